@@ -1,0 +1,12 @@
+# Third-party libraries, each as one imported target the subsystems link.
+find_package(PkgConfig REQUIRED)
+find_package(OpenSSL REQUIRED)
+
+find_path(FIREBIRD_INCLUDE_DIR firebird/Interface.h)
+find_library(FIREBIRD_LIBRARY fbclient)
+if(FIREBIRD_INCLUDE_DIR AND FIREBIRD_LIBRARY)
+  add_library(Firebird::fbclient UNKNOWN IMPORTED)
+  set_target_properties(Firebird::fbclient PROPERTIES
+    IMPORTED_LOCATION ${FIREBIRD_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${FIREBIRD_INCLUDE_DIR})
+endif()

@@ -1,0 +1,15 @@
+#pragma once
+// Limits of the support library, in one place.
+#include <chrono>
+#include <cstddef>
+
+namespace ws::limits {
+
+// Seconds timer: how long the thread sleeps between two looks at the clock.
+inline constexpr std::chrono::milliseconds TimerPollInterval{100};
+
+// Log-file writer: attempts to open a file another process holds, and the pause between them.
+inline constexpr int LogOpenAttempts = 3001;
+inline constexpr std::chrono::milliseconds LogOpenRetryPause{500};
+
+} // namespace ws::limits
