@@ -1,0 +1,34 @@
+#pragma once
+// The competition database: creation of a new file with its schema and first row, and the
+// version check with its upgrade, run each time a competition is opened.
+#include "db/database_info.h"
+
+#include <string>
+#include <vector>
+
+namespace ws {
+
+// Version written into new files, and the version the upgrade brings older files to.
+inline constexpr const char* CreatedSchemaVersion = "2018001";
+inline constexpr const char* UpgradedSchemaVersion = "16.22";
+
+// Makes a new competition file. An empty file name becomes competitionsDirectory + a new GUID +
+// ".FDB"; the GUID is the file name without directory and extension. On success fileName holds
+// the full path; on failure it comes back empty.
+[[nodiscard]] bool CreateCompetitionDatabase(std::string& fileName, std::string& error,
+                                             const std::string& competitionsDirectory = {});
+
+// Runs the creation script and writes the first COMPETITION row.
+[[nodiscard]] bool CreateSchema(const TDatabaseInfo& database, const std::string& competitionGuid,
+                                std::string& error);
+
+// Brings an older file up to date; errors are ignored and leave the file as it was.
+void CheckDatabaseVersion(const std::string& fileName);
+
+std::vector<std::string> CreationScript(const std::string& competitionGuid);
+std::vector<std::string> CategoryWinnersScript();
+
+// 32 lower-case hexadecimal digits.
+std::string NewCompetitionGuid();
+
+} // namespace ws
