@@ -9,7 +9,7 @@
 namespace ws {
 
 class TDataBuffer {
-public:
+  public:
     explicit TDataBuffer(std::size_t capacity);
     virtual ~TDataBuffer() = default;
     TDataBuffer(const TDataBuffer&) = delete;
@@ -23,7 +23,7 @@ public:
 
     std::size_t Capacity() const { return Items.size(); }
 
-private:
+  private:
     std::size_t Next(std::size_t index) const { return (index + 1) % Items.size(); }
 
     std::vector<std::string> Items;

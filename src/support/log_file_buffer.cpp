@@ -13,8 +13,7 @@ namespace ws {
 
 TLogFileBuffer::TLogFileBuffer(std::size_t capacity, std::string directory, int flushSeconds)
     : TDataBuffer(capacity), Directory(std::move(directory)), FlushSeconds(flushSeconds),
-      OpenAttempts(limits::LogOpenAttempts), DayStamp(TodayStamp),
-      FlushTimer(flushSeconds) {
+      OpenAttempts(limits::LogOpenAttempts), DayStamp(TodayStamp), FlushTimer(flushSeconds) {
     std::error_code ignored;
     std::filesystem::create_directories(Directory, ignored);
     FlushTimer.SetOnTimer([this] { Flush(); });
@@ -43,7 +42,8 @@ void TLogFileBuffer::WriteWaitingLines() {
     int fd = OpenForAppend(FileNameFor(DayStamp()));
     if (fd < 0) return;
     std::string chunk;
-    while (HasData()) chunk += Pop() + "\r\n";
+    while (HasData())
+        chunk += Pop() + "\r\n";
     const char* data = chunk.data();
     std::size_t left = chunk.size();
     while (left > 0) {

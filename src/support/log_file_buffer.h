@@ -10,7 +10,7 @@
 namespace ws {
 
 class TLogFileBuffer : public TDataBuffer {
-public:
+  public:
     TLogFileBuffer(std::size_t capacity, std::string directory, int flushSeconds);
     ~TLogFileBuffer() override;
 
@@ -25,7 +25,7 @@ public:
     // The day whose file a flush writes; the local date, taken at each flush.
     std::function<std::string()> DayStamp;
 
-private:
+  private:
     int OpenForAppend(const std::string& path) const;
     void WriteWaitingLines();
 

@@ -11,7 +11,9 @@ TSecTimerThread::TSecTimerThread(int intervalSeconds, std::function<void()> onTi
     : Interval(intervalSeconds), OnTimer(std::move(onTimer)), LastFiring(Clock::now()),
       Thread([this](std::stop_token stop) { Run(stop); }) {}
 
-TSecTimerThread::~TSecTimerThread() { Stop(); }
+TSecTimerThread::~TSecTimerThread() {
+    Stop();
+}
 
 void TSecTimerThread::Stop() {
     Enabled = false;

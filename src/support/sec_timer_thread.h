@@ -9,7 +9,7 @@
 namespace ws {
 
 class TSecTimerThread {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
     explicit TSecTimerThread(int intervalSeconds, std::function<void()> onTimer = {});
@@ -26,7 +26,7 @@ public:
     // Set before enabling; the thread reads it only while enabled.
     void SetOnTimer(std::function<void()> handler) { OnTimer = std::move(handler); }
 
-private:
+  private:
     void Run(std::stop_token stop);
     void Tick();
 

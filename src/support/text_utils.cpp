@@ -8,9 +8,15 @@
 
 namespace ws {
 namespace {
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+char Upper(char c) {
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+char Lower(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+bool IsLetter(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) != 0;
+}
 } // namespace
 
 std::string GetToken(std::string& text, char delimiter) {
@@ -42,8 +48,8 @@ std::string LowerCase(std::string_view text) {
 }
 
 bool SameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Upper(x) == Upper(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return Upper(x) == Upper(y); });
 }
 
 std::string Trim(std::string_view text) {
@@ -85,7 +91,9 @@ std::string Pad(std::string text, int width, char fill) {
     return width > 0 ? text + padding : padding + text;
 }
 
-std::string PadLeft(std::string text, int width, char fill) { return Pad(std::move(text), -width, fill); }
+std::string PadLeft(std::string text, int width, char fill) {
+    return Pad(std::move(text), -width, fill);
+}
 
 std::string SecondsToHMS(long long seconds) {
     char buffer[48];
@@ -144,10 +152,18 @@ std::string CurrencyText(double value, const TFormatSettings& settings) {
     const std::string& symbol = settings.CurrencyString;
     std::string text;
     switch (settings.CurrencyFormat) {
-    case 1: text = amount + symbol; break;
-    case 2: text = symbol + " " + amount; break;
-    case 3: text = amount + " " + symbol; break;
-    default: text = symbol + amount; break;
+    case 1:
+        text = amount + symbol;
+        break;
+    case 2:
+        text = symbol + " " + amount;
+        break;
+    case 3:
+        text = amount + " " + symbol;
+        break;
+    default:
+        text = symbol + amount;
+        break;
     }
     bool negative = value < 0 && std::stod(number) != 0.0;
     return negative ? "-" + text : text;

@@ -24,7 +24,8 @@ TEST(DataBuffer, KeepsOrderAcrossTheWrap) {
 
 TEST(DataBuffer, FullRingDropsNewLinesButNeverLooksEmpty) {
     TDataBuffer buffer(3);
-    for (const char* line : {"1", "2", "3", "4", "5"}) buffer.Push(line);
+    for (const char* line : {"1", "2", "3", "4", "5"})
+        buffer.Push(line);
     EXPECT_TRUE(buffer.HasData());
     EXPECT_EQ(buffer.Pop(), "1");
     EXPECT_EQ(buffer.Pop(), "2");
@@ -37,16 +38,19 @@ TEST(DataBuffer, ConcurrentWritersNeverBlockAndLinesStayWhole) {
     std::vector<std::thread> writers;
     for (int w = 0; w < 4; ++w)
         writers.emplace_back([&buffer, w] {
-            for (int i = 0; i < 1000; ++i) buffer.Push("w" + std::to_string(w) + "-" + std::to_string(i));
+            for (int i = 0; i < 1000; ++i)
+                buffer.Push("w" + std::to_string(w) + "-" + std::to_string(i));
         });
     std::atomic<int> popped{0};
     std::thread reader([&] {
         for (int i = 0; i < 20000; ++i)
             if (!buffer.Pop().empty()) ++popped;
     });
-    for (auto& t : writers) t.join();
+    for (auto& t : writers)
+        t.join();
     reader.join();
-    while (!buffer.Pop().empty()) ++popped;
+    while (!buffer.Pop().empty())
+        ++popped;
     // Contention may drop lines, but never invents or duplicates them.
     EXPECT_GT(popped.load(), 0);
     EXPECT_LE(popped.load(), 4000);

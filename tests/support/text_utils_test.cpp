@@ -8,7 +8,8 @@ namespace {
 TEST(GetToken, TakesFieldsApartOneByOne) {
     struct Case {
         std::string text, token, rest;
-    } cases[] = {{"a,b", "a", "b"}, {"abc", "abc", ""}, {",x", "", "x"}, {"", "", ""}, {"a,,b", "a", ",b"}};
+    } cases[] = {
+        {"a,b", "a", "b"}, {"abc", "abc", ""}, {",x", "", "x"}, {"", "", ""}, {"a,,b", "a", ",b"}};
     for (const auto& c : cases) {
         std::string text = c.text;
         EXPECT_EQ(GetToken(text, ','), c.token) << c.text;

@@ -1,0 +1,117 @@
+#include "support/program_state.h"
+
+#include "support/text_utils.h"
+
+#include <atomic>
+#include <charconv>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+
+#ifndef WS_PROGRAM_VERSION
+#define WS_PROGRAM_VERSION "0.0.0.0"
+#endif
+
+namespace ws {
+namespace {
+
+// A text value that is swapped whole under a tiny lock.
+class TSharedText {
+  public:
+    explicit TSharedText(std::string initial) : value_(std::move(initial)) {}
+    std::string Get() const {
+        std::lock_guard guard(mutex_);
+        return value_;
+    }
+    void Set(std::string value) {
+        std::lock_guard guard(mutex_);
+        value_.swap(value);
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::string value_;
+};
+
+TSharedText scaleWeight{"0.000"};
+TSharedText localAddresses{""};
+TSharedText currentDatabase{""};
+std::atomic<bool> onlineConnected{false};
+std::atomic<long> weighInDays{std::chrono::sys_days(Today()).time_since_epoch().count()};
+
+int PartValue(const std::string& text) {
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
+} // namespace
+
+TDate Today() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return TDate{std::chrono::year(local.tm_year + 1900),
+                 std::chrono::month(static_cast<unsigned>(local.tm_mon + 1)),
+                 std::chrono::day(static_cast<unsigned>(local.tm_mday))};
+}
+
+std::string DateText(TDate date) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    return buffer;
+}
+
+TDate WeighInDate() {
+    return TDate(std::chrono::sys_days(std::chrono::days(weighInDays.load())));
+}
+void SetWeighInDate(TDate date) {
+    weighInDays = std::chrono::sys_days(date).time_since_epoch().count();
+}
+
+std::string ScaleWeightText() {
+    return scaleWeight.Get();
+}
+void SetScaleWeightText(std::string text) {
+    scaleWeight.Set(std::move(text));
+}
+std::string LocalAddresses() {
+    return localAddresses.Get();
+}
+void SetLocalAddresses(std::string addresses) {
+    localAddresses.Set(std::move(addresses));
+}
+std::string CurrentDatabaseFile() {
+    return currentDatabase.Get();
+}
+void SetCurrentDatabaseFile(std::string path) {
+    currentDatabase.Set(std::move(path));
+}
+bool OnlineConnected() {
+    return onlineConnected;
+}
+void SetOnlineConnected(bool connected) {
+    onlineConnected = connected;
+}
+
+const std::string& ProgramVersion() {
+    static const std::string version = WS_PROGRAM_VERSION;
+    return version;
+}
+
+std::string VersionControlFor(const std::string& version) {
+    std::string rest = version;
+    int weights[] = {10000, 1000, 100, 1};
+    int total = 0;
+    for (int weight : weights)
+        total += weight * PartValue(GetToken(rest, '.'));
+    return std::to_string(total);
+}
+
+const std::string& VersionControl() {
+    static const std::string control = VersionControlFor(ProgramVersion());
+    return control;
+}
+
+} // namespace ws

@@ -1,0 +1,57 @@
+#pragma once
+// The station's settings (section "SETTINGS" of the ini file beside the executable) and the
+// process-wide program state. Both are published as immutable snapshots: readers take a copy
+// of the pointer and use it for a whole request; writers publish a new value.
+#include <memory>
+#include <string>
+
+namespace ws {
+
+inline constexpr const char* SettingsSection = "SETTINGS";
+inline constexpr const char* NoPrinter = "DO NOT PRINT";
+
+enum class TStationMode { Standalone = 0, Test = 1, Master = 2, Slave = 3 };
+
+struct TSettings {
+    std::string PORT = "1080";
+    bool AUTOSCROLL = false;
+    int SCROLLDELAY = 200;
+    std::string PRINTER = NoPrinter;
+    int UNITS = 0; // 0 metric, 1 imperial
+    int PRINTERWIDTH = 40;
+    int PRINTERCOPIES = 1;
+    bool USECKEDITOR = true;
+    int MODE = 0;
+    bool SIGNATURE = false;
+    bool ASKFORTAG = false;
+    std::string MASTERID;
+    std::string SLAVEID;
+    bool MANYDEVICES = false;
+    bool LASTTEAMNAME = false;
+    std::string TAGFILTER;
+    std::string SCALEPORT;
+    bool SCALEACTIVE = false;
+
+    // The port as a number; 1080 when the text is not one.
+    int PortNumber() const;
+    TStationMode Mode() const;
+    bool PrintingOn() const { return !PRINTER.empty() && PRINTER != NoPrinter; }
+};
+
+// Reads the file; missing keys and non-numbers give the defaults. A missing MASTERID gets a new
+// station identifier (not yet written back).
+TSettings LoadSettings(const std::string& iniPath);
+[[nodiscard]] bool SaveSettings(const std::string& iniPath, const TSettings& settings);
+// Writes only MASTERID back, so a generated identifier persists.
+[[nodiscard]] bool SaveMasterId(const std::string& iniPath, const std::string& masterId);
+
+// Three numbers from 100 to 998 joined by "-".
+std::string NewStationId();
+
+std::shared_ptr<const TSettings> Settings();
+void PublishSettings(TSettings settings);
+
+// The "." decimal separator is used for every number in texts, SQL and pages.
+std::string FormatFloat(double value, int decimals);
+
+} // namespace ws

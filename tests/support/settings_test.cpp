@@ -1,0 +1,112 @@
+#include "support/ini_file.h"
+#include "support/program_state.h"
+#include "support/settings.h"
+#include "testkit/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <thread>
+
+namespace ws {
+namespace {
+
+using testkit::TempDir;
+
+TEST(Settings, MissingFileGivesDefaultsAndANewStationId) {
+    TempDir dir;
+    TSettings s = LoadSettings(dir.File("weighstation.ini"));
+    EXPECT_EQ(s.PortNumber(), 1080);
+    EXPECT_FALSE(s.PrintingOn());
+    EXPECT_EQ(s.PRINTER, "DO NOT PRINT");
+    EXPECT_EQ(s.Mode(), TStationMode::Standalone);
+    EXPECT_TRUE(s.USECKEDITOR);
+    EXPECT_EQ(s.SCROLLDELAY, 200);
+    EXPECT_EQ(s.PRINTERWIDTH, 40);
+    EXPECT_TRUE(std::regex_match(s.MASTERID, std::regex(R"(\d{3}-\d{3}-\d{3})"))) << s.MASTERID;
+
+    ASSERT_TRUE(SaveMasterId(dir.File("weighstation.ini"), s.MASTERID));
+    EXPECT_EQ(dir.Read("weighstation.ini"), "[SETTINGS]\nMASTERID=" + s.MASTERID + "\n");
+    EXPECT_EQ(LoadSettings(dir.File("weighstation.ini")).MASTERID, s.MASTERID);
+}
+
+TEST(Settings, BadNumbersFallBackAndBooleansAreOneOrZero) {
+    TempDir dir;
+    dir.Write("s.ini", "[other]\nPORT=9\n[settings]\nport=abc\nScrollDelay=fast\nUNITS=1\n"
+                       "AUTOSCROLL=1\nUSECKEDITOR=0\nSIGNATURE=yes\nMODE=3\n");
+    TSettings s = LoadSettings(dir.File("s.ini"));
+    EXPECT_EQ(s.PORT, "abc");
+    EXPECT_EQ(s.PortNumber(), 1080);
+    EXPECT_EQ(s.SCROLLDELAY, 200);
+    EXPECT_EQ(s.UNITS, 1);
+    EXPECT_TRUE(s.AUTOSCROLL);
+    EXPECT_FALSE(s.USECKEDITOR);
+    EXPECT_FALSE(s.SIGNATURE);
+    EXPECT_EQ(s.Mode(), TStationMode::Slave);
+}
+
+TEST(Settings, SaveRoundTripsAndKeepsOtherSections) {
+    TempDir dir;
+    dir.Write("s.ini", "[WINDOW]\nLEFT=10\n");
+    TSettings s;
+    s.PORT = "8080";
+    s.PRINTER = "Receipts";
+    s.MANYDEVICES = true;
+    s.TAGFILTER = "Zone A*";
+    s.MASTERID = "123-456-789";
+    ASSERT_TRUE(SaveSettings(dir.File("s.ini"), s));
+    TSettings back = LoadSettings(dir.File("s.ini"));
+    EXPECT_EQ(back.PortNumber(), 8080);
+    EXPECT_TRUE(back.PrintingOn());
+    EXPECT_TRUE(back.MANYDEVICES);
+    EXPECT_EQ(back.TAGFILTER, "Zone A*");
+    EXPECT_EQ(back.MASTERID, "123-456-789");
+    EXPECT_EQ(TIniFile(dir.File("s.ini")).ReadInteger("window", "left", 0), 10);
+    EXPECT_NE(dir.Read("s.ini").find("MANYDEVICES=1\n"), std::string::npos);
+}
+
+TEST(Settings, StationIdPartsStayWithinRange) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 2000; ++i) {
+        std::string id = NewStationId();
+        seen.insert(id);
+        for (std::string rest = id; !rest.empty();) {
+            int part = std::stoi(rest.substr(0, 3));
+            EXPECT_GE(part, 100);
+            EXPECT_LE(part, 998);
+            rest = rest.size() > 4 ? rest.substr(4) : "";
+        }
+    }
+    EXPECT_GT(seen.size(), 1990u);
+}
+
+TEST(ProgramState, VersionControlWeighsTheFourParts) {
+    EXPECT_EQ(VersionControlFor("1.9.7.0"), "19700");
+    EXPECT_EQ(VersionControlFor("2.0.1.5"), "20105");
+    EXPECT_EQ(VersionControlFor("1.x"), "10000");
+    EXPECT_EQ(VersionControlFor(ProgramVersion()), VersionControl());
+}
+
+TEST(ProgramState, SharedTextIsReadWholeWhileReplaced) {
+    const std::string a(200, 'a'), b(300, 'b');
+    std::atomic<bool> torn{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 20000; ++i)
+            SetScaleWeightText(i % 2 ? a : b);
+    });
+    for (int i = 0; i < 20000; ++i) {
+        std::string seen = ScaleWeightText();
+        if (seen != a && seen != b && seen != "0.000") torn = true;
+    }
+    writer.join();
+    EXPECT_FALSE(torn);
+}
+
+TEST(ProgramState, FloatsUseAPointWhateverTheLocale) {
+    EXPECT_EQ(FormatFloat(1234.5678, 3), "1234.568");
+    EXPECT_EQ(FormatFloat(0.1, 4), "0.1000");
+}
+
+} // namespace
+} // namespace ws
