@@ -1,0 +1,54 @@
+#pragma once
+// Points of a weigh-in from the tournament formula, as text.
+#include "scoring/formula_evaluator.h"
+#include "support/result.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ws {
+
+// The quantities a scoring formula can name.
+struct TWeighInValues {
+    int numfish = 0;
+    int numdead = 0;
+    int numshort = 0;
+    int numpenalty = 0;
+    double valweight = 0;
+    double vallen = 0;
+    double valline = 0;
+    double pntweight = 0;
+    double pntspecies = 0;
+    double pntdead = 0;
+    double pntshort = 0;
+    double pntlen = 0;
+    double pntpenalty = 0;
+};
+
+// Points text of a value: right-aligned in 7 characters, 4 decimals, "." as separator.
+std::string FormatPoints(double value);
+
+// The formula over names bound to values (parallel lists), formatted as points.
+TResult Evaluate(std::string_view formula, const std::vector<std::string>& names,
+                 const std::vector<double>& values, std::string& text);
+
+// The error text of a failed evaluation.
+std::string FormulaErrorText(const TResult& failure);
+
+// The points of one weigh-in. On any failure the points are "0.0" and errorText says why;
+// on success errorText is empty.
+std::string CalcPoints(std::string_view formula, const TWeighInValues& values,
+                       std::string& errorText);
+
+// A formula parsed once for the points of many weigh-ins. Not thread-safe.
+class TPointsFormula {
+  public:
+    explicit TPointsFormula(std::string_view formula);
+    std::string CalcPoints(const TWeighInValues& values, std::string& errorText);
+
+  private:
+    TFormulaEvaluator evaluator_;
+};
+
+} // namespace ws
