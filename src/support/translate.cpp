@@ -1,0 +1,379 @@
+#include "support/translate.h"
+
+#include "support/file_utils.h"
+#include "support/text_utils.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+
+namespace ws {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view OpenMarker = "<tl>";
+constexpr std::string_view CloseMarker = "</tl>";
+constexpr std::string_view LanguageExtension = ".lang";
+constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+        return std::hash<std::string_view>{}(text);
+    }
+};
+
+// A line without "=" names no phrase; it is kept in the file but never matches.
+std::string_view PhraseOf(std::string_view line) {
+    auto equal = line.find('=');
+    return equal == std::string_view::npos ? line : line.substr(0, equal);
+}
+
+// Blanks and control characters alone count as no translation.
+bool IsBlank(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
+// CR, LF and CR LF all end a line; empty lines carry nothing.
+std::vector<std::string> SplitLines(std::string_view content) {
+    if (content.starts_with(Utf8Bom)) content.remove_prefix(Utf8Bom.size());
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        auto end = content.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = content.size();
+        if (end > start) lines.emplace_back(content.substr(start, end - start));
+        start = end + 1;
+        if (end < content.size() && content[end] == '\r' && start < content.size() &&
+            content[start] == '\n')
+            ++start;
+    }
+    return lines;
+}
+
+std::optional<fs::file_time_type> ModificationTime(const std::string& path) {
+    std::error_code error;
+    auto time = fs::last_write_time(path, error);
+    if (error) return std::nullopt;
+    return time;
+}
+
+// Written beside the target and renamed over it, so a failed write never leaves half a file.
+bool ReplaceFile(const std::string& path, const std::string& content) {
+    std::string temporary = path + ".tmp";
+    if (!WriteFileText(temporary, content)) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return false;
+    }
+    std::error_code error;
+    fs::rename(temporary, path, error);
+    if (!error) return true;
+    fs::remove(temporary, error);
+    return false;
+}
+
+} // namespace
+
+struct TcvxTranslate::TLanguage {
+    std::string Name; // upper case
+    std::set<std::string> Lines;
+    // Phrase to translation, from the first line of each phrase in sort order.
+    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> Index;
+    std::optional<fs::file_time_type> FileTime; // none: exists only in memory
+    bool Changed = false;
+    std::string FilePath;                // the file this language is read from
+    std::vector<std::string> StrayFiles; // loaded files not under the upper-case name
+
+    void AddLine(std::string line) {
+        auto [position, added] = Lines.insert(std::move(line));
+        if (!added) return;
+        std::string_view text = *position;
+        auto phrase = PhraseOf(text);
+        if (phrase.size() == text.size()) return;
+        // An earlier line in sort order for the same phrase keeps its place in the index.
+        auto first = Lines.lower_bound(std::string(phrase) + "=");
+        if (first == position) Index[std::string(phrase)] = text.substr(phrase.size() + 1);
+    }
+
+    void ReplaceLines(const std::vector<std::string>& lines) {
+        Lines.clear();
+        Index.clear();
+        for (const auto& line : lines)
+            AddLine(line);
+    }
+};
+
+TcvxTranslate::TcvxTranslate(const std::string& directory)
+    : directory_(IncludeTrailingDelimiter(directory)) {
+    std::error_code ignored;
+    fs::create_directories(directory_, ignored);
+    LoadDirectory();
+}
+
+TcvxTranslate::~TcvxTranslate() {
+    SaveChanged();
+}
+
+void TcvxTranslate::LoadDirectory() {
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (fs::directory_iterator it(directory_, error), end; !error && it != end;
+         it.increment(error)) {
+        const auto& path = it->path();
+        if (it->is_regular_file() && SameText(path.extension().string(), LanguageExtension))
+            files.push_back(path);
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+        std::string content;
+        if (!ReadFileText(file.string(), content)) continue;
+        std::string name = UpperCase(file.stem().string());
+        std::string ownPath = directory_ + name + std::string(LanguageExtension);
+        TLanguage* language = FindLanguage(name);
+        if (!language) {
+            languages_.push_back(std::make_unique<TLanguage>());
+            language = languages_.back().get();
+            language->Name = name;
+            language->FileTime = ModificationTime(file.string());
+            language->FilePath = file.string();
+        } else {
+            // Two files of one language: merged, and written back as one file.
+            language->Changed = true;
+        }
+        if (file.string() != ownPath) language->StrayFiles.push_back(file.string());
+        for (auto& line : SplitLines(content))
+            language->AddLine(std::move(line));
+    }
+}
+
+TcvxTranslate::TLanguage* TcvxTranslate::FindLanguage(std::string_view upperName) const {
+    for (const auto& language : languages_)
+        if (language->Name == upperName) return language.get();
+    return nullptr;
+}
+
+TcvxTranslate::TLanguage& TcvxTranslate::LanguageLocked(std::string_view language) {
+    std::string name = UpperCase(language);
+    if (TLanguage* found = FindLanguage(name)) return *found;
+    languages_.push_back(std::make_unique<TLanguage>());
+    TLanguage& created = *languages_.back();
+    created.Name = name;
+    created.FilePath = directory_ + name + std::string(LanguageExtension);
+    return created;
+}
+
+int TcvxTranslate::LanguageIndex(std::string_view language) {
+    std::unique_lock guard(lock_);
+    TLanguage& found = LanguageLocked(language);
+    for (std::size_t i = 0; i < languages_.size(); ++i)
+        if (languages_[i].get() == &found) return static_cast<int>(i);
+    return -1;
+}
+
+int TcvxTranslate::LanguageNames(std::vector<std::string>& names) {
+    names.clear();
+    {
+        std::shared_lock guard(lock_);
+        for (const auto& language : languages_)
+            names.push_back(language->Name);
+    }
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return UpperCase(a) < UpperCase(b);
+    });
+    return static_cast<int>(names.size());
+}
+
+std::optional<std::string> TcvxTranslate::LookUp(std::string_view phrase,
+                                                 std::string_view upperLanguage) {
+    // Nothing to translate, and nothing worth a line in the file.
+    if (phrase.empty()) return std::string();
+    auto shown = [phrase](std::string_view translation) {
+        return std::string(IsBlank(translation) ? phrase : translation);
+    };
+    {
+        std::shared_lock reading(lock_, std::try_to_lock);
+        if (!reading) return std::nullopt;
+        if (const TLanguage* language = FindLanguage(upperLanguage)) {
+            auto found = language->Index.find(phrase);
+            if (found != language->Index.end()) return shown(found->second);
+        }
+    }
+    // Unknown: learn it, but only if nobody else holds the lock.
+    std::unique_lock writing(lock_, std::try_to_lock);
+    if (!writing) return std::nullopt;
+    TLanguage& language = LanguageLocked(upperLanguage);
+    auto found = language.Index.find(phrase);
+    if (found != language.Index.end()) return shown(found->second);
+    language.AddLine(std::string(phrase) + "=");
+    language.Changed = true;
+    return std::string(phrase);
+}
+
+std::optional<std::string> TcvxTranslate::TryTranslate(std::string_view phrase,
+                                                       std::string_view language) {
+    if (phrase.find('=') != std::string_view::npos) return std::string(EqualInPhraseText);
+    return LookUp(phrase, UpperCase(language));
+}
+
+std::string TcvxTranslate::Translate(std::string_view phrase, std::string_view language) {
+    auto translation = TryTranslate(phrase, language);
+    return translation ? std::move(*translation) : std::string(phrase);
+}
+
+std::string TcvxTranslate::Walk(std::string_view text, std::string_view language,
+                                bool keepMarkers) {
+    std::string upperLanguage = UpperCase(language);
+    std::string result;
+    result.reserve(text.size() + text.size() / 8);
+    std::size_t position = 0;
+    while (position < text.size()) {
+        auto open = text.find(OpenMarker, position);
+        if (open == std::string_view::npos) break;
+        result.append(text.substr(position, open - position));
+        position = open + OpenMarker.size();
+        auto close = text.find(CloseMarker, position);
+        if (close == std::string_view::npos) {
+            // No phrase can close any more: every remaining opening marker is dropped.
+            result += RemoveAll(std::string(text.substr(position)), OpenMarker);
+            return result;
+        }
+        auto phrase = text.substr(position, close - position);
+        position = close + CloseMarker.size();
+        if (keepMarkers) result.append(OpenMarker);
+        if (phrase.find('=') != std::string_view::npos) {
+            result.append(EqualInPhraseText);
+        } else if (auto translation = LookUp(phrase, upperLanguage)) {
+            result.append(*translation);
+        } else {
+            result.append(phrase);
+        }
+        if (keepMarkers) result.append(CloseMarker);
+    }
+    if (position < text.size()) result.append(text.substr(position));
+    return result;
+}
+
+std::string TcvxTranslate::TranslateText(std::string_view text, std::string_view language) {
+    return Walk(text, language, false);
+}
+
+std::string TcvxTranslate::TranslateMarked(std::string_view text, std::string_view language) {
+    return Walk(text, language, true);
+}
+
+void TcvxTranslate::RefreshLanguage(TLanguage& language) {
+    auto time = ModificationTime(language.FilePath);
+    if (time && language.FileTime == time) return;
+    std::vector<std::string> scratch;
+    if (time) {
+        std::string content;
+        if (!ReadFileText(language.FilePath, content)) return;
+        scratch = SplitLines(content);
+    }
+    // Hand edits win; phrases learned since the last save are kept.
+    std::set<std::string_view> filePhrases;
+    for (const auto& line : scratch)
+        filePhrases.insert(PhraseOf(line));
+    std::vector<std::string> learned;
+    for (const auto& line : language.Lines)
+        if (!filePhrases.contains(PhraseOf(line))) learned.push_back(line);
+    scratch.insert(scratch.end(), learned.begin(), learned.end());
+    language.ReplaceLines(scratch);
+    language.Changed = true;
+}
+
+void TcvxTranslate::Refresh() {
+    std::unique_lock guard(lock_);
+    for (auto& language : languages_)
+        RefreshLanguage(*language);
+    for (auto& language : languages_)
+        if (language->Changed) WriteLanguage(*language);
+}
+
+void TcvxTranslate::SaveChanged() {
+    std::unique_lock guard(lock_);
+    for (auto& language : languages_)
+        if (language->Changed) WriteLanguage(*language);
+}
+
+bool TcvxTranslate::WriteLanguage(TLanguage& language) {
+    std::string content;
+    for (const auto& line : language.Lines) {
+        content += line;
+        content += "\r\n";
+    }
+    std::string path = directory_ + language.Name + std::string(LanguageExtension);
+    if (!ReplaceFile(path, content)) return false;
+    language.FileTime = ModificationTime(path);
+    language.Changed = false;
+    language.FilePath = path;
+    // The language now lives under its upper-case name; the file it came from would load as a
+    // second copy of it at the next start.
+    std::error_code ignored;
+    for (const auto& stray : language.StrayFiles)
+        fs::remove(stray, ignored);
+    language.StrayFiles.clear();
+    return true;
+}
+
+std::vector<std::string> TcvxTranslate::Lines(std::string_view language) {
+    std::shared_lock guard(lock_);
+    const TLanguage* found = FindLanguage(UpperCase(language));
+    if (!found) return {};
+    return {found->Lines.begin(), found->Lines.end()};
+}
+
+bool TcvxTranslate::SetTranslation(std::string_view language, std::string_view phrase,
+                                   std::string_view translation) {
+    std::unique_lock guard(lock_);
+    TLanguage& target = LanguageLocked(language);
+    std::string prefix = std::string(phrase) + "=";
+    auto line = target.Lines.lower_bound(prefix);
+    if (line == target.Lines.end() || !line->starts_with(prefix)) return false;
+    // A line break would split the entry in the file.
+    std::string value(translation);
+    std::replace_if(
+        value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    target.Lines.erase(line);
+    target.Lines.insert(prefix + value);
+    auto first = target.Lines.lower_bound(prefix);
+    target.Index[std::string(phrase)] = first->substr(prefix.size());
+    target.Changed = true;
+    return true;
+}
+
+bool TcvxTranslate::SaveLanguage(std::string_view language) {
+    std::unique_lock guard(lock_);
+    return WriteLanguage(LanguageLocked(language));
+}
+
+namespace {
+std::atomic<TcvxTranslate*> sharedLanguage{nullptr};
+std::atomic<TcvxTranslate*> sharedTermSet{nullptr};
+} // namespace
+
+void CreateSharedTranslators(const std::string& baseDirectory) {
+    FreeSharedTranslators();
+    std::string base = IncludeTrailingDelimiter(baseDirectory);
+    sharedLanguage = new TcvxTranslate(base + "lang");
+    sharedTermSet = new TcvxTranslate(base + "lingo");
+}
+
+void FreeSharedTranslators() {
+    delete sharedLanguage.exchange(nullptr);
+    delete sharedTermSet.exchange(nullptr);
+}
+
+TcvxTranslate* LanguageTranslator() {
+    return sharedLanguage;
+}
+TcvxTranslate* TermSetTranslator() {
+    return sharedTermSet;
+}
+
+} // namespace ws

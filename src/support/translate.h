@@ -1,0 +1,82 @@
+#pragma once
+// Page translation: every phrase between "<tl>" and "</tl>" is replaced by its translation into
+// the reader's language. One translator serves one directory of "<LANGUAGE>.lang" files holding
+// "phrase=translation" lines. Unknown phrases are learned with an empty translation, so the files
+// collect every phrase the station shows.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ws {
+
+inline constexpr std::string_view EqualInPhraseText = "Do not use an equal(=) in phrases";
+
+class TcvxTranslate {
+  public:
+    // Creates the directory when missing and loads every "*.lang" file in it.
+    explicit TcvxTranslate(const std::string& directory);
+    // Saves what changed.
+    ~TcvxTranslate();
+    TcvxTranslate(const TcvxTranslate&) = delete;
+    TcvxTranslate& operator=(const TcvxTranslate&) = delete;
+
+    // Never waits: when the translator is busy the phrase comes back untranslated.
+    std::string Translate(std::string_view phrase, std::string_view language);
+    // As Translate, but empty when the translator was busy (the phrase was neither looked up nor
+    // learned).
+    std::optional<std::string> TryTranslate(std::string_view phrase, std::string_view language);
+    // Replaces every marked phrase and drops the markers.
+    std::string TranslateText(std::string_view text, std::string_view language);
+    // Replaces every marked phrase and keeps the markers, for a second pass.
+    std::string TranslateMarked(std::string_view text, std::string_view language);
+
+    // The language's number; an unknown name gets a new, empty language.
+    int LanguageIndex(std::string_view language);
+    // Fills names with the language names, sorted without regard to case; returns the count.
+    int LanguageNames(std::vector<std::string>& names);
+
+    // Re-reads files changed on disk (hand edits win, learned phrases survive), then saves.
+    void Refresh();
+    // Writes every changed language; a failed write stays pending for the next save.
+    void SaveChanged();
+
+    // Editing support: a copy of a language's lines in sort order.
+    std::vector<std::string> Lines(std::string_view language);
+    // Replaces the translation of a known phrase; false when the phrase is not in the list.
+    bool SetTranslation(std::string_view language, std::string_view phrase,
+                        std::string_view translation);
+    // Writes one language now, whether changed or not.
+    bool SaveLanguage(std::string_view language);
+
+    const std::string& Directory() const { return directory_; }
+
+  private:
+    struct TLanguage;
+
+    TLanguage* FindLanguage(std::string_view upperName) const;
+    TLanguage& LanguageLocked(std::string_view language);
+    std::optional<std::string> LookUp(std::string_view phrase, std::string_view upperLanguage);
+    std::string Walk(std::string_view text, std::string_view language, bool keepMarkers);
+    void LoadDirectory();
+    void RefreshLanguage(TLanguage& language);
+    bool WriteLanguage(TLanguage& language);
+
+    std::string directory_;
+    // Lookups share the lock and only try it; writers hold it exclusively.
+    mutable std::shared_mutex lock_;
+    std::vector<std::unique_ptr<TLanguage>> languages_;
+};
+
+// The two translators every page uses: reader languages in "lang", competition term sets in
+// "lingo". Created once at start-up below the given base directory, freed at shutdown.
+void CreateSharedTranslators(const std::string& baseDirectory);
+void FreeSharedTranslators();
+// Null before CreateSharedTranslators and after FreeSharedTranslators.
+TcvxTranslate* LanguageTranslator();
+TcvxTranslate* TermSetTranslator();
+
+} // namespace ws
