@@ -1,0 +1,201 @@
+#include "web/layout.h"
+
+namespace ws {
+namespace {
+
+const char* const CrLf = "\r\n";
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines)
+        text += line + CrLf;
+    return text;
+}
+
+void AddMenuHeading(std::vector<std::string>& lines, const std::string& heading) {
+    lines.push_back("<center><red><tl>" + heading + "</tl></red></center>");
+}
+
+void AddWeighingMenu(std::vector<std::string>& lines, const TFrameContext& c) {
+    const TSettings& s = c.Settings;
+    AddMenuHeading(lines, s.MODE == 3 ? "Weigh Slave" : "Weigh Master");
+    lines.push_back("<a href=\"getweighstation\"><tl>Weigh Fish</tl></a></span>");
+    lines.push_back("<a href=\"listdiscard\"><tl>Discard Mistakes</tl></a></span>");
+    if (s.MODE == 3 && c.OnlineConnected)
+        lines.push_back("<a href=\"uploadresults\"><tl>Send Results to Master</tl></a></span>");
+    if (s.MODE == 2 && c.OnlineConnected)
+        lines.push_back("<a href=\"fetchresults\"><tl>Fetch results from Slaves</tl></a></span>");
+    lines.push_back("<hr />");
+}
+
+void AddCompetitionMenus(std::vector<std::string>& lines, const TFrameContext& c) {
+    if (c.IsLocal || c.Settings.MANYDEVICES) AddWeighingMenu(lines, c);
+    AddMenuHeading(lines, "Competition Info");
+    lines.insert(lines.end(), {"<a href=\"announcements\"><tl>Announcements</tl></a>",
+                               "<a href=\"organisors\"><tl>Organisers</tl></a>",
+                               "<a href=\"rules\"><tl>Rules</tl></a>",
+                               "<a href=\"sponsors\"><tl>Sponsors</tl></a>",
+                               "<a href=\"teams\"><tl>Teams</tl></a>", "<hr />"});
+    AddMenuHeading(lines, "Live Results");
+    lines.insert(lines.end(), {"<a href=\"results\"><tl>All Results</tl></a>",
+                               "<a href=\"dashboard\"><tl>Dashboard</tl></a>",
+                               "<a href=\"minidashboard2\"><tl>Mini Dashboard</tl></a>", "<hr />"});
+    AddMenuHeading(lines, "Team Profiles");
+    lines.insert(lines.end(),
+                 {"<a href=\"showteaminfo\"><tl>Who is at the Scale</tl></a></span>",
+                  "<a href=\"showteaminfo2\"><tl>Alternating Info</tl></a></span>",
+                  "<a href=\"shownextteaminfo\"><tl>Rotate through all Teams</tl></a></span>",
+                  "<hr />"});
+    AddMenuHeading(lines, "Scale Info");
+    lines.push_back("<a href=\"showscalepage\"><tl>Scale Full</tl></a></span>");
+    lines.push_back("<a href=\"showscaleonly\"><tl>Scale Mini</tl></a></span>");
+    if (c.Settings.SCALEACTIVE)
+        lines.push_back("<a href=\"currentweight\"><tl>Weight Only</tl></a>");
+    lines.push_back("<hr />");
+}
+
+void AddGeneralMenu(std::vector<std::string>& lines) {
+    AddMenuHeading(lines, "General");
+    lines.insert(lines.end(),
+                 {"<a href=\"currenttime\"><tl>Clock (Start and End)</tl></a>",
+                  "<a href=\"currenttime2\"><tl>Clock (Time Only)</tl></a>",
+                  "<a href=\"pictures\"><tl>Show Picture Loop</tl></a></span>",
+                  "<a href=\"listvideos\"><tl>Show Videos</tl></a></span>",
+                  "<a href=\"weather\"><tl>Show Local Weather (Internet)</tl></a></span>",
+                  "<a href=\"license\"><tl>About</tl></a></span>",
+                  "<a href=\"help\"><tl>Help</tl></a></span>", "</div></div>"});
+}
+
+std::string ModeText(const TSettings& s) {
+    switch (s.MODE) {
+    case 1:
+        return "&nbsp;<span style=\"color : cyan\">Mode:TESTING</span>";
+    case 2:
+        return "&nbsp;<span style=\"color : lime\">Mode:MASTER, ID=" + s.MASTERID + "</span>";
+    case 3:
+        return "&nbsp;<span style=\"color : yellow\">Mode:SLAVE, ID=" + s.SLAVEID + "</span>";
+    default:
+        return "";
+    }
+}
+
+// The selector with the reader's language marked as selected.
+std::string SelectorFor(const std::vector<std::string>& selector, const std::string& language) {
+    const std::string quoted = "\"" + language + "\"";
+    std::string text;
+    bool marked = false;
+    for (std::string line : selector) {
+        auto pos = line.find(quoted);
+        if (!marked && pos != std::string::npos && line.find("<option") != std::string::npos) {
+            line.insert(pos + quoted.size(), " selected");
+            marked = true;
+        }
+        text += line + CrLf;
+    }
+    return "<div id=\"getlanguage\">" + text + "</div>";
+}
+
+} // namespace
+
+std::string SectionBox(const std::string& title, const std::string& content) {
+    return "<fieldset><legend><tl>" + title + "</tl></legend>" + content + "</fieldset>";
+}
+
+std::string AutoRefresh(int seconds, bool enabled) {
+    if (!enabled) return "";
+    return JoinLines({"<script>", "function autoRefresh()", "{",
+                      "\twindow.location = window.location.href;", "}",
+                      " setInterval(\"autoRefresh()\", " + std::to_string(seconds * 1000) + ");",
+                      "</script>"});
+}
+
+std::string Marquee(bool scroll, int scrollDelay, const std::string& content) {
+    if (!scroll) return content;
+    return "<marquee class=\"myscroll\" direction=\"up\" scrolldelay=\"" +
+           std::to_string(scrollDelay) + "\">" + content + "</marquee>";
+}
+
+std::string HelpDialog() {
+    return JoinLines({"<dialog id=\"helpdialog\">",
+                      "   <H1>Help </tl><span id=\"helptitle\"></span></H1>",
+                      "      <div id=\"helptext\"></div>",
+                      "   <right><button id=\"helpexit\" "
+                      "onclick=\"helpdialog.style.display='none';\">(X)</button></right>",
+                      "</dialog>"});
+}
+
+std::vector<std::string> LanguageSelectorLines(const std::vector<std::string>& languageNames) {
+    std::vector<std::string> lines{"<select class=\"form-control form-control-sm\" "
+                                   "title=\"Language\" name=\"language\" id=\"language\">"};
+    for (const auto& name : languageNames)
+        lines.push_back(" <option value=\"" + name + "\">" + name + "</option>");
+    lines.push_back("</select>");
+    return lines;
+}
+
+std::string HeadLines(const TFrameContext& context) {
+    std::vector<std::string> lines{
+        "<meta charset=\"UTF-8\">",
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1.0\">",
+        "<title>Weigh Station Software (TFN)</title>",
+        "<link rel=\"apple-touch-icon\" sizes=\"180x180\" href=\"html/apple-touch-icon.png\">",
+        "<link rel=\"icon\" type=\"image/png\" href=\"html/favicon-32x32.png\" sizes=\"32x32\">",
+        "<link rel=\"icon\" type=\"image/png\" href=\"html/favicon-16x16.png\" sizes=\"16x16\">",
+        "<link rel=\"manifest\" href=\"html/manifest.json\">",
+        "<link rel=\"mask-icon\" href=\"html/safari-pinned-tab.svg\" color=\"#5bbad5\">",
+        "<script type=\"text/javascript\" src=\"html/jquery-1.12.3.js\"></script>"};
+    const std::string& d = context.Document;
+    if (d == "createcomp" || d == "updatecomp" || d == "changecomp")
+        lines.push_back(
+            "<script type=\"text/javascript\" src=\"html/ckeditor/ckeditor.js\"></script>");
+    return JoinLines(lines);
+}
+
+std::string HeadLinks() {
+    return JoinLines(
+        {"<link type=\"text/css\" href=\"html/weighstation.css\" rel=\"stylesheet\">"});
+}
+
+std::string HeaderLines(const TFrameContext& c, const std::vector<std::string>& selector) {
+    std::vector<std::string> lines{"<header>", "<div class=\"dropdown\"><span>&#9776;</span>",
+                                   "<div class=\"dropdown-content\">"};
+    if (c.IsLocal) {
+        AddMenuHeading(lines, "Manage");
+        lines.push_back("<a href=\"selectcomp\"><tl>Competitions</tl></a></span>");
+        lines.push_back("<hr />");
+    }
+    bool loaded = !c.CompName.empty();
+    if (loaded) AddCompetitionMenus(lines, c);
+    AddGeneralMenu(lines);
+    lines.push_back(loaded
+                        ? "<div id=\"pageheader\">" + c.CompName + ModeText(c.Settings) + "</div>"
+                        : "<div></div>");
+    if (!selector.empty()) lines.push_back(SelectorFor(selector, c.Language));
+    lines.push_back(std::string(loaded ? "<div id=\"currentcomp\">" : "<div id=\"pageheader\">") +
+                    "&nbsp;Tallyfin<trade>&trade;</trade> - Weigh Station Software</div>");
+    if (!c.UserName.empty())
+        lines.push_back("&nbsp;-&nbsp;<a href=\"tfnlogout?\">" + c.UserName +
+                        "&nbsp;(<tl>Logout</tl>)</a>");
+    lines.push_back("</div>");
+    lines.push_back("</header>");
+    return JoinLines(lines);
+}
+
+std::string FooterLines(int mode) {
+    static const char* const openings[] = {"<footer style=\"background : red; color : black\">",
+                                           "<footer style=\"background : blue\">",
+                                           "<footer style=\"background : lime; color : black\">",
+                                           "<footer style=\"background : yellow; color : black\">"};
+    std::vector<std::string> lines;
+    if (mode >= 0 && mode <= 3) lines.push_back(openings[mode]);
+    lines.push_back("<div id=\"pagefooter\">");
+    lines.push_back("<div id=\"sponsorname\"><tl>Sponsored By</tl> <a style=\"color : black\" "
+                    "href=\"https://www.tallyfin.net\">Tallyfin&trade;</a></div>");
+    lines.push_back("<div id=\"footernote\">Weigh Station Software</div>");
+    lines.push_back("</div>");
+    lines.push_back("</footer>");
+    lines.push_back("<script type=\"text/javascript\" src=\"html/weighstation.js\"></script>");
+    return JoinLines(lines);
+}
+
+} // namespace ws

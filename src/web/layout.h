@@ -1,0 +1,36 @@
+#pragma once
+// The frame every full page shares (head, header with the navigation menu, footer) and the
+// small layout pieces page builders insert into their bodies.
+#include "support/settings.h"
+
+#include <string>
+#include <vector>
+
+namespace ws {
+
+// What the frame needs to know about the request and the station.
+struct TFrameContext {
+    std::string Document;
+    bool IsLocal = false;
+    std::string Language;
+    std::string UserName; // the USERNAME cookie, empty when absent
+    std::string CompName; // empty when no competition is loaded
+    bool OnlineConnected = false;
+    TSettings Settings;
+};
+
+std::string SectionBox(const std::string& title, const std::string& content);
+std::string AutoRefresh(int seconds, bool enabled);
+std::string Marquee(bool scroll, int scrollDelay, const std::string& content);
+std::string HelpDialog();
+
+// The select element listing the languages, one line per entry.
+std::vector<std::string> LanguageSelectorLines(const std::vector<std::string>& languageNames);
+
+std::string HeadLines(const TFrameContext& context);
+std::string HeadLinks();
+// The header before translation; the caller translates it into the reader's language.
+std::string HeaderLines(const TFrameContext& context, const std::vector<std::string>& selector);
+std::string FooterLines(int mode);
+
+} // namespace ws

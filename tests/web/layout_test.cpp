@@ -1,0 +1,123 @@
+#include "web/layout.h"
+
+#include <gtest/gtest.h>
+
+namespace ws {
+namespace {
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TFrameContext LocalWithoutCompetition() {
+    TFrameContext c;
+    c.IsLocal = true;
+    c.Language = "ENGLISH_ZA";
+    return c;
+}
+
+TEST(Header, MenusFollowWhoAsksAndTheStationState) {
+    struct Case {
+        const char* name;
+        bool local, manyDevices, loaded, online;
+        int mode;
+        std::vector<const char*> present, absent;
+    } cases[] = {
+        {"local, nothing loaded",
+         true,
+         false,
+         false,
+         false,
+         0,
+         {"<tl>Manage</tl>", "<tl>General</tl>", "<div></div>",
+          "<div id=\"pageheader\">&nbsp;Tallyfin"},
+         {"Live Results", "Weigh Master", "currentcomp"}},
+        {"tablet with many devices",
+         false,
+         true,
+         true,
+         false,
+         0,
+         {"Weigh Master", "getweighstation", "<div id=\"currentcomp\">"},
+         {"<tl>Manage</tl>", "Weigh Slave"}},
+        {"tablet without many devices",
+         false,
+         false,
+         true,
+         false,
+         0,
+         {"Live Results"},
+         {"getweighstation", "<tl>Manage</tl>"}},
+        {"slave online",
+         true,
+         false,
+         true,
+         true,
+         3,
+         {"Weigh Slave", "uploadresults", "Mode:SLAVE, ID=9-9"},
+         {"fetchresults"}},
+        {"slave offline", true, false, true, false, 3, {"Weigh Slave"}, {"uploadresults"}},
+        {"master online",
+         true,
+         false,
+         true,
+         true,
+         2,
+         {"fetchresults", "<div id=\"pageheader\">Cup&nbsp;<span style=\"color : lime\">",
+          "Mode:MASTER, ID=123-456-789"},
+         {"uploadresults"}},
+    };
+    for (const auto& k : cases) {
+        TFrameContext c = LocalWithoutCompetition();
+        c.IsLocal = k.local;
+        c.Settings.MANYDEVICES = k.manyDevices;
+        c.Settings.MODE = k.mode;
+        c.Settings.MASTERID = "123-456-789";
+        c.Settings.SLAVEID = "9-9";
+        c.OnlineConnected = k.online;
+        if (k.loaded) c.CompName = "Cup";
+        std::string header = HeaderLines(c, {});
+        for (const char* part : k.present)
+            EXPECT_TRUE(Has(header, part)) << k.name << ": " << part;
+        for (const char* part : k.absent)
+            EXPECT_FALSE(Has(header, part)) << k.name << ": " << part;
+    }
+}
+
+TEST(Header, MarksTheReadersLanguageOnly) {
+    auto selector = LanguageSelectorLines({"AFRIKAANS", "ENGLISH_ZA"});
+    std::string header = HeaderLines(LocalWithoutCompetition(), selector);
+    EXPECT_TRUE(Has(header, " <option value=\"ENGLISH_ZA\" selected>ENGLISH_ZA</option>\r\n"));
+    EXPECT_TRUE(Has(header, " <option value=\"AFRIKAANS\">AFRIKAANS</option>\r\n"));
+    TFrameContext unknown = LocalWithoutCompetition();
+    unknown.Language = "KLINGON";
+    EXPECT_FALSE(Has(HeaderLines(unknown, selector), "selected"));
+}
+
+TEST(Header, LoggedInUserGetsALogoutLink) {
+    TFrameContext c = LocalWithoutCompetition();
+    c.UserName = "JOHN";
+    EXPECT_TRUE(Has(HeaderLines(c, {}), "<a href=\"tfnlogout?\">JOHN&nbsp;(<tl>Logout</tl>)</a>"));
+}
+
+TEST(Layout, PiecesAndFrame) {
+    EXPECT_TRUE(Has(AutoRefresh(60, true), " setInterval(\"autoRefresh()\", 60000);\r\n"));
+    EXPECT_EQ(AutoRefresh(60, false), "");
+    EXPECT_EQ(Marquee(false, 200, "x"), "x");
+    EXPECT_EQ(Marquee(true, 150, "x"),
+              "<marquee class=\"myscroll\" direction=\"up\" scrolldelay=\"150\">x</marquee>");
+    EXPECT_EQ(SectionBox("Teams", "t"), "<fieldset><legend><tl>Teams</tl></legend>t</fieldset>");
+
+    TFrameContext c;
+    c.Document = "changecomp";
+    EXPECT_TRUE(Has(HeadLines(c), "ckeditor.js"));
+    c.Document = "results";
+    EXPECT_FALSE(Has(HeadLines(c), "ckeditor.js"));
+
+    EXPECT_TRUE(Has(FooterLines(1), "<footer style=\"background : blue\">"));
+    EXPECT_TRUE(Has(FooterLines(0), "<footer style=\"background : red; color : black\">"));
+    EXPECT_FALSE(Has(FooterLines(7), "<footer"));
+}
+
+} // namespace
+} // namespace ws
