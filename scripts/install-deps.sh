@@ -9,7 +9,7 @@ PACKAGES=(
   libssl-dev libcurl4-openssl-dev libzip-dev libmuparser-dev
   libcups2-dev cups socat
   clang libclang-rt-14-dev
-  wrk nginx-light curl python3
+  wrk nginx curl python3
 )
 
 missing=()
@@ -19,11 +19,22 @@ for pkg in "${PACKAGES[@]}"; do
   fi
 done
 
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# Browser libraries the pages load, and the browser test runner; versions are pinned in
+# package.json.
+if ! command -v npm >/dev/null 2>&1; then
+  $SUDO apt-get install -y -qq --no-install-recommends nodejs npm >/dev/null
+fi
+cd "$(dirname "$0")/.."
+if [ ! -f node_modules/jquery/package.json ] || [ ! -f node_modules/ckeditor4/package.json ] ||
+   [ ! -f node_modules/playwright-core/package.json ]; then
+  npm install --no-audit --no-fund --no-package-lock >/dev/null
 fi
