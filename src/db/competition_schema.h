@@ -27,6 +27,9 @@ void CheckDatabaseVersion(const std::string& fileName);
 
 std::vector<std::string> CreationScript(const std::string& competitionGuid);
 std::vector<std::string> CategoryWinnersScript();
+// What CheckDatabaseVersion runs for a file with that version and GUID; empty when nothing.
+std::vector<std::string> UpgradeScript(const std::string& version, const std::string& guid,
+                                       bool hasCategoryWinners);
 
 // 32 lower-case hexadecimal digits.
 std::string NewCompetitionGuid();

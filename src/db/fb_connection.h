@@ -114,6 +114,8 @@ class TfbConnection {
     struct TImpl;
 
   private:
+    bool RunStatement(const std::string& statement, bool wantRows);
+
     std::unique_ptr<TImpl> Impl;
 };
 

@@ -23,7 +23,8 @@ class TlanSQLScript {
     std::vector<std::string> Script;
 
     // Stops at the first failing statement and returns false; the connection holds the error
-    // and the transaction is left for the caller to roll back.
+    // and the transaction is left for the caller to roll back. Executing again after that
+    // starts after the last COMMIT the script reached, whose work is already stored.
     [[nodiscard]] bool Execute();
     // The statement that failed, empty when none did.
     const std::string& FailedStatement() const { return Failed; }
@@ -31,6 +32,7 @@ class TlanSQLScript {
   private:
     TfbConnection& Connection;
     std::string Failed;
+    std::size_t ResumeFrom = 0;
 };
 
 } // namespace ws

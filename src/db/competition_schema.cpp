@@ -1,0 +1,108 @@
+#include "db/competition_schema.h"
+
+#include "db/fb_connection.h"
+#include "db/sql_operations.h"
+#include "support/file_utils.h"
+
+#include <filesystem>
+#include <random>
+
+namespace ws {
+
+namespace {
+
+struct TStoredVersion {
+    bool Readable = false;
+    std::string Version;
+    std::string Guid;
+    bool HasCategoryWinners = false;
+};
+
+TStoredVersion ReadStoredVersion(const TDatabaseInfo& info) {
+    TStoredVersion stored;
+    TfbConnection db(info);
+    if (!db.Connect()) return stored;
+    stored.Readable = true;
+    if (db.OpenQuery("SELECT a.C_VERSION, a.C_COMPGUID FROM COMPETITION a") && !db.Eof()) {
+        stored.Version = db.AsString(0);
+        stored.Guid = db.AsString(1);
+    }
+    db.CloseQuery();
+    if (db.OpenQuery("SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'CATEGORYWINNERS'"))
+        stored.HasCategoryWinners = !db.Eof();
+    db.CloseQuery();
+    return stored;
+}
+
+std::string CompetitionsDirectory(const std::string& requested) {
+    return IncludeTrailingDelimiter(requested.empty() ? AppDir() + "competitions" : requested);
+}
+
+} // namespace
+
+std::string NewCompetitionGuid() {
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::random_device source;
+    std::string guid;
+    for (int i = 0; i < 32; ++i) guid += Digits[source() % 16];
+    return guid;
+}
+
+std::vector<std::string> UpgradeScript(const std::string& version, const std::string& guid,
+                                       bool hasCategoryWinners) {
+    std::vector<std::string> script;
+    const bool older = version < UpgradedSchemaVersion;
+    // Files created at version 2018001 sort after 16.22 but lack the procedure as well.
+    if (older || !hasCategoryWinners) script = CategoryWinnersScript();
+    if (older)
+        script.push_back("UPDATE COMPETITION SET C_VERSION = " + SQLQuote(UpgradedSchemaVersion) +
+                         " WHERE C_COMPGUID = " + SQLQuote(guid) + ";");
+    return script;
+}
+
+void CheckDatabaseVersion(const std::string& fileName) {
+    TDatabaseInfo info = DatabaseInfoFor(fileName);
+    TStoredVersion stored = ReadStoredVersion(info);
+    if (!stored.Readable) return;
+    auto script = UpgradeScript(stored.Version, stored.Guid, stored.HasCategoryWinners);
+    if (script.empty()) return;
+    std::string ignored;
+    (void)RunSQLScript(info, script, ignored);
+}
+
+bool CreateSchema(const TDatabaseInfo& database, const std::string& competitionGuid,
+                  std::string& error) {
+    if (!RunSQLScript(database, CreationScript(competitionGuid), error)) return false;
+    const std::vector<std::string> firstRow = {
+        "INSERT INTO COMPETITION ( C_COMPGUID ) VALUES (" + SQLQuote(competitionGuid) + ");"};
+    if (!RunSQLScript(database, firstRow, error)) return false;
+    CheckDatabaseVersion(database.DatabaseName);
+    return true;
+}
+
+bool CreateCompetitionDatabase(std::string& fileName, std::string& error,
+                               const std::string& competitionsDirectory) {
+    namespace fs = std::filesystem;
+    std::string path = fileName;
+    if (path.empty()) {
+        std::string directory = CompetitionsDirectory(competitionsDirectory);
+        std::error_code ignored;
+        fs::create_directories(directory, ignored);
+        path = directory + NewCompetitionGuid() + ".FDB";
+    }
+    fileName.clear();
+    const std::string guid = fs::path(path).stem().string();
+    TDatabaseInfo info = DatabaseInfoFor(path);
+    if (!CreateDatabase(info, error)) return false;
+    if (!CreateSchema(info, guid, error)) {
+        // A file without its schema would show up as a broken competition.
+        std::error_code ignored;
+        fs::remove(path, ignored);
+        return false;
+    }
+    std::error_code ignored;
+    fileName = fs::absolute(path, ignored).string();
+    return true;
+}
+
+} // namespace ws

@@ -1,0 +1,61 @@
+#include "db/database_holder.h"
+
+#include "db/engine.h"
+#include "db/fb_api.h"
+
+namespace ws {
+
+struct TDatabaseHolder::TAttachment {
+    Firebird::IAttachment* Handle = nullptr;
+
+    ~TAttachment() {
+        if (!Handle) return;
+        try {
+            fb::TStatus status;
+            Handle->detach(&status.Wrapper);
+        } catch (...) {
+            Handle->release();
+        }
+    }
+};
+
+TDatabaseHolder::TDatabaseHolder() = default;
+
+TDatabaseHolder::~TDatabaseHolder() { Release(); }
+
+TResult TDatabaseHolder::Hold(const std::string& fileName) {
+    std::lock_guard guard(Lock);
+    if (Attachment && File == fileName) return TResult::Success();
+    Attachment.reset();
+    File.clear();
+    TResult started = InitDatabaseEngine();
+    if (!started) return started;
+    try {
+        TDatabaseInfo info = DatabaseInfoFor(fileName);
+        auto dpb = fb::AttachParameters(info);
+        fb::TStatus status;
+        auto attachment = std::make_unique<TAttachment>();
+        attachment->Handle = fb::Provider()->attachDatabase(
+            &status.Wrapper, fb::ConnectionString(info).c_str(),
+            static_cast<unsigned>(dpb.size()), dpb.data());
+        Attachment = std::move(attachment);
+        File = fileName;
+        return TResult::Success();
+    } catch (...) {
+        auto error = fb::ErrorFromCurrentException();
+        return TResult::Failure(error.ErrorClass, error.Message);
+    }
+}
+
+void TDatabaseHolder::Release() {
+    std::lock_guard guard(Lock);
+    Attachment.reset();
+    File.clear();
+}
+
+std::string TDatabaseHolder::HeldFile() const {
+    std::lock_guard guard(Lock);
+    return File;
+}
+
+} // namespace ws

@@ -1,0 +1,42 @@
+#include "db/engine.h"
+
+#include "support/file_utils.h"
+
+#include <filesystem>
+#include <mutex>
+#include <stdlib.h>
+
+namespace ws {
+
+namespace {
+
+std::once_flag EngineStarted;
+TResult StartResult;
+std::string LockDirectory;
+
+void SetLockDirectory(const std::string& requested) {
+    std::string directory = requested.empty() ? AppDir() + "fblock" : requested;
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    if (!std::filesystem::is_directory(directory)) {
+        StartResult = TResult::Failure("InitDatabaseEngine",
+                                       "Cannot create the lock directory " + directory);
+        return;
+    }
+    // The engine's lock files hold no secrets, but other users have no business in them.
+    std::filesystem::permissions(directory, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, error);
+    ::setenv("FIREBIRD_LOCK", directory.c_str(), 1);
+    LockDirectory = directory;
+}
+
+} // namespace
+
+TResult InitDatabaseEngine(const std::string& lockDirectory) {
+    std::call_once(EngineStarted, SetLockDirectory, lockDirectory);
+    return StartResult;
+}
+
+std::string DatabaseLockDirectory() { return LockDirectory; }
+
+} // namespace ws

@@ -1,0 +1,338 @@
+#include "db/fb_connection.h"
+
+#include "db/fb_connection_impl.h"
+#include "db/engine.h"
+#include "db/limits.h"
+#include "support/file_utils.h"
+#include "support/text_utils.h"
+
+namespace ws {
+
+using namespace Firebird;
+
+namespace {
+
+constexpr const char* QueryOpenClass = "TfbConnection";
+constexpr const char* QueryOpenMessage =
+    "Query already open. Call CloseQuery first before trying another query";
+
+// Read committed so that every statement sees what others committed; a writer waits a bounded
+// time for a row another transaction holds, then fails with a conflict the caller may retry.
+std::vector<unsigned char> TransactionParameters() {
+    fb::TStatus status;
+    IXpbBuilder* tpb = fb::Util()->getXpbBuilder(&status.Wrapper, IXpbBuilder::TPB, nullptr, 0);
+    tpb->insertTag(&status.Wrapper, isc_tpb_write);
+    tpb->insertTag(&status.Wrapper, isc_tpb_read_committed);
+    tpb->insertTag(&status.Wrapper, isc_tpb_rec_version);
+    tpb->insertTag(&status.Wrapper, isc_tpb_wait);
+    tpb->insertInt(&status.Wrapper, isc_tpb_lock_timeout, limits::LockTimeoutSeconds);
+    const unsigned char* data = tpb->getBuffer(&status.Wrapper);
+    std::vector<unsigned char> result(data, data + tpb->getBufferLength(&status.Wrapper));
+    tpb->dispose();
+    return result;
+}
+
+const std::vector<unsigned char>& CachedTransactionParameters() {
+    static const std::vector<unsigned char> parameters = TransactionParameters();
+    return parameters;
+}
+
+} // namespace
+
+const char* SqlEventLabel(TSqlEvent kind) {
+    switch (kind) {
+    case TSqlEvent::Custom: return "Custom:  ";
+    case TSqlEvent::Prepare: return "Prepare: ";
+    case TSqlEvent::Execute: return "Execute: ";
+    case TSqlEvent::Fetch: return "Fetch:   ";
+    case TSqlEvent::Commit: return "Commit:  ";
+    case TSqlEvent::Rollback: return "Rollback:";
+    }
+    return "Unknown event. Please fix program code.";
+}
+
+// ---- state helpers
+
+void TfbConnection::TImpl::Log(TSqlEvent kind, const std::string& text) {
+    if (SqlLog) SqlLog->Push(std::string(SqlEventLabel(kind)) + " " + text);
+}
+
+void TfbConnection::TImpl::Fail(const fb::TEngineError& error) {
+    ErrorClass = error.ErrorClass;
+    ErrorMessage = error.Message;
+    ErrorCode = error.Code;
+    Conflict = error.Conflict;
+}
+
+void TfbConnection::TImpl::ClearError() { Fail({}); }
+
+void TfbConnection::TImpl::StartTransactionIfNone(ThrowStatusWrapper& status) {
+    if (Transaction) return;
+    const auto& tpb = CachedTransactionParameters();
+    Transaction = Attachment->startTransaction(&status, static_cast<unsigned>(tpb.size()),
+                                               tpb.data());
+}
+
+void TfbConnection::TImpl::ReleaseStatement() {
+    fb::TStatus status;
+    if (Cursor) {
+        try {
+            Cursor->close(&status.Wrapper);
+        } catch (...) {
+            Cursor->release();
+        }
+        Cursor = nullptr;
+    }
+    if (Statement) {
+        try {
+            Statement->free(&status.Wrapper);
+        } catch (...) {
+            Statement->release();
+        }
+        Statement = nullptr;
+    }
+}
+
+void TfbConnection::TImpl::FetchRow(ThrowStatusWrapper& status) {
+    if (Cursor->fetchNext(&status, Row.Buffer()) == IStatus::RESULT_OK) {
+        Row.Decode(status, Attachment, Transaction);
+        Eof = false;
+    } else {
+        Eof = true;
+    }
+}
+
+void TfbConnection::TImpl::Run(ThrowStatusWrapper& status, const std::string& statement,
+                               bool wantRows) {
+    ReleaseStatement();
+    Row.Clear();
+    Eof = true;
+    RowsAffected = 0;
+    StartTransactionIfNone(status);
+    Log(TSqlEvent::Prepare, statement);
+    Statement = Attachment->prepare(&status, Transaction, 0, statement.c_str(),
+                                    limits::DatabaseDialect,
+                                    IStatement::PREPARE_PREFETCH_METADATA);
+    IMessageMetadata* output = Statement->getOutputMetadata(&status);
+    if (output->getCount(&status) > 0) {
+        Row.Describe(status, output);
+    } else {
+        output->release();
+    }
+    Log(TSqlEvent::Execute, statement);
+    if (Statement->getFlags(&status) & IStatement::FLAG_HAS_CURSOR) {
+        Cursor = Statement->openCursor(&status, Transaction, nullptr, nullptr, Row.Metadata(), 0);
+        if (wantRows) {
+            Log(TSqlEvent::Fetch, statement);
+            FetchRow(status);
+        }
+        return;
+    }
+    // Statements without a cursor give at most one row (RETURNING, EXECUTE PROCEDURE).
+    const bool hasRow = Row.Metadata() != nullptr;
+    Statement->execute(&status, Transaction, nullptr, nullptr, Row.Metadata(),
+                       hasRow ? Row.Buffer() : nullptr);
+    RowsAffected = static_cast<long long>(Statement->getAffectedRecords(&status));
+    if (hasRow) {
+        Row.Decode(status, Attachment, Transaction);
+        Eof = false;
+    }
+}
+
+// ---- public operations
+
+TfbConnection::TfbConnection(TDatabaseInfo info, bool logging) : Impl(std::make_unique<TImpl>()) {
+    Impl->Info = std::move(info);
+    Impl->Logging = logging;
+    if (logging)
+        Impl->SqlLog = std::make_unique<TLogFileBuffer>(
+            limits::SqlLogCapacity, AppDir() + "fblogs", limits::SqlLogFlushSeconds);
+}
+
+TfbConnection::~TfbConnection() {
+    CloseQuery();
+    Disconnect();
+}
+
+bool TfbConnection::Connect() {
+    if (Impl->Attachment) return true;
+    try {
+        TResult started = InitDatabaseEngine();
+        if (!started) {
+            Impl->Fail({started.ErrorClass, started.Message, 0, false});
+            return false;
+        }
+        fb::TStatus status;
+        std::string path = fb::ConnectionString(Impl->Info);
+        auto dpb = fb::AttachParameters(Impl->Info);
+        Impl->Log(TSqlEvent::Custom, "Connect " + path);
+        Impl->Attachment = fb::Provider()->attachDatabase(
+            &status.Wrapper, path.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
+        return true;
+    } catch (...) {
+        Impl->Fail(fb::ErrorFromCurrentException());
+        return false;
+    }
+}
+
+void TfbConnection::Disconnect() {
+    if (!Impl->Attachment) return;
+    Impl->ReleaseStatement();
+    if (Impl->Transaction && !Commit()) Rollback();
+    fb::TStatus status;
+    try {
+        Impl->Log(TSqlEvent::Custom, "Disconnect " + fb::ConnectionString(Impl->Info));
+        Impl->Attachment->detach(&status.Wrapper);
+    } catch (...) {
+        Impl->Attachment->release();
+    }
+    Impl->Attachment = nullptr;
+}
+
+bool TfbConnection::OpenQuery(const std::string& statement) {
+    if (Impl->QueryOpen) {
+        Impl->Fail({QueryOpenClass, QueryOpenMessage, 0, false});
+        return false;
+    }
+    return RunStatement(statement, true);
+}
+
+bool TfbConnection::ExecSQL(const std::string& statement) { return RunStatement(statement, false); }
+
+bool TfbConnection::RunStatement(const std::string& statement, bool wantRows) {
+    Impl->QueryOpen = false;
+    Impl->ClearError();
+    if (!Connect()) return false;
+    try {
+        fb::TStatus status;
+        Impl->Run(status.Wrapper, statement, wantRows);
+        Impl->QueryOpen = true;
+        return true;
+    } catch (...) {
+        Impl->Fail(fb::ErrorFromCurrentException());
+        Impl->ReleaseStatement();
+        Impl->Row.Clear();
+        Impl->Eof = true;
+        return false;
+    }
+}
+
+void TfbConnection::CloseQuery() {
+    Impl->ReleaseStatement();
+    Impl->Row.Clear();
+    Impl->Eof = true;
+    Impl->QueryOpen = false;
+}
+
+bool TfbConnection::Commit() {
+    if (!Impl->Transaction) return true;
+    // The engine closes cursors at commit; the current row stays readable from its copy.
+    Impl->ReleaseStatement();
+    try {
+        fb::TStatus status;
+        Impl->Log(TSqlEvent::Commit, "");
+        Impl->Transaction->commit(&status.Wrapper);
+        Impl->Transaction = nullptr;
+        return true;
+    } catch (...) {
+        Impl->Fail(fb::ErrorFromCurrentException());
+        return false;
+    }
+}
+
+bool TfbConnection::Rollback() {
+    if (!Impl->Transaction) return true;
+    Impl->ReleaseStatement();
+    try {
+        fb::TStatus status;
+        Impl->Log(TSqlEvent::Rollback, "");
+        Impl->Transaction->rollback(&status.Wrapper);
+        Impl->Transaction = nullptr;
+        return true;
+    } catch (...) {
+        Impl->Fail(fb::ErrorFromCurrentException());
+        Impl->Transaction->release();
+        Impl->Transaction = nullptr;
+        return false;
+    }
+}
+
+bool TfbConnection::InTransaction() const { return Impl->Transaction != nullptr; }
+
+// ---- rows
+
+bool TfbConnection::Eof() const { return !Impl->QueryOpen || Impl->Eof; }
+
+bool TfbConnection::Next() {
+    if (Eof()) return false;
+    if (!Impl->Cursor) {
+        Impl->Eof = true;
+        return false;
+    }
+    try {
+        fb::TStatus status;
+        Impl->FetchRow(status.Wrapper);
+    } catch (...) {
+        Impl->Fail(fb::ErrorFromCurrentException());
+        Impl->Eof = true;
+    }
+    return !Impl->Eof;
+}
+
+int TfbConnection::FieldCount() const { return static_cast<int>(Impl->Row.Fields().size()); }
+
+const std::vector<TFieldInfo>& TfbConnection::Fields() const { return Impl->Row.Fields(); }
+
+std::vector<std::string> TfbConnection::FieldNames() const {
+    std::vector<std::string> names;
+    for (const auto& field : Impl->Row.Fields()) names.push_back(field.Name);
+    return names;
+}
+
+int TfbConnection::FieldIndex(std::string_view name) const {
+    const auto& fields = Impl->Row.Fields();
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (SameText(fields[i].Name, name)) return static_cast<int>(i);
+    return -1;
+}
+
+namespace {
+const fb::TFieldValue& ValueOrNull(const fb::TRowDecoder& row, bool eof, int index) {
+    static const fb::TFieldValue null;
+    const fb::TFieldValue* value = eof ? nullptr : row.Value(index);
+    return value ? *value : null;
+}
+} // namespace
+
+bool TfbConnection::IsNull(int index) const { return ValueOrNull(Impl->Row, Eof(), index).Null; }
+std::string TfbConnection::AsString(int index) const {
+    return ValueOrNull(Impl->Row, Eof(), index).Text;
+}
+long long TfbConnection::AsInteger(int index) const {
+    return ValueOrNull(Impl->Row, Eof(), index).Integer;
+}
+double TfbConnection::AsFloat(int index) const {
+    return ValueOrNull(Impl->Row, Eof(), index).Float;
+}
+TDbDateTime TfbConnection::AsDateTime(int index) const {
+    return ValueOrNull(Impl->Row, Eof(), index).DateTime;
+}
+
+long long TfbConnection::RowsAffected() const { return Impl->RowsAffected; }
+
+// ---- state
+
+bool TfbConnection::Connected() const { return Impl->Attachment != nullptr; }
+bool TfbConnection::QueryOpen() const { return Impl->QueryOpen; }
+const TDatabaseInfo& TfbConnection::Info() const { return Impl->Info; }
+const std::string& TfbConnection::ErrorClass() const { return Impl->ErrorClass; }
+const std::string& TfbConnection::ErrorMessage() const { return Impl->ErrorMessage; }
+long TfbConnection::ErrorCode() const { return Impl->ErrorCode; }
+bool TfbConnection::LastErrorIsConflict() const { return Impl->Conflict; }
+
+TResult TfbConnection::LastError() const {
+    if (Impl->ErrorClass.empty() && Impl->ErrorMessage.empty()) return TResult::Success();
+    return TResult::Failure(Impl->ErrorClass, Impl->ErrorMessage);
+}
+
+} // namespace ws

@@ -1,0 +1,57 @@
+#pragma once
+// Private to the database layer: turns the engine's output message into typed column values.
+#include "db/fb_api.h"
+#include "db/fb_connection.h"
+
+#include <string>
+#include <vector>
+
+namespace ws::fb {
+
+struct TFieldValue {
+    bool Null = true;
+    std::string Text;
+    long long Integer = 0;
+    double Float = 0;
+    TDbDateTime DateTime;
+};
+
+class TRowDecoder {
+public:
+    // Takes over the statement's output layout; clears the fields when it has none.
+    void Describe(Firebird::ThrowStatusWrapper& status, Firebird::IMessageMetadata* metadata);
+    void Clear();
+
+    Firebird::IMessageMetadata* Metadata() const { return Layout; }
+    unsigned char* Buffer() { return Message.data(); }
+    // Decodes the message buffer into the values of the current row (blobs are read through
+    // the attachment and transaction that produced the row).
+    void Decode(Firebird::ThrowStatusWrapper& status, Firebird::IAttachment* attachment,
+                Firebird::ITransaction* transaction);
+
+    const std::vector<TFieldInfo>& Fields() const { return Infos; }
+    const TFieldValue* Value(int index) const;
+
+    ~TRowDecoder() { Clear(); }
+
+private:
+    struct TColumn {
+        unsigned Type = 0;
+        int SubType = 0;
+        int Scale = 0;
+        unsigned Length = 0;
+        unsigned Offset = 0;
+        unsigned NullOffset = 0;
+    };
+
+    TFieldValue DecodeColumn(Firebird::ThrowStatusWrapper& status, const TColumn& column,
+                             Firebird::IAttachment* attachment, Firebird::ITransaction* transaction);
+
+    Firebird::IMessageMetadata* Layout = nullptr;
+    std::vector<TColumn> Columns;
+    std::vector<TFieldInfo> Infos;
+    std::vector<unsigned char> Message;
+    std::vector<TFieldValue> Values;
+};
+
+} // namespace ws::fb
