@@ -1,0 +1,83 @@
+#include "html/flags.h"
+
+#include "html/limits.h"
+#include "support/file_utils.h"
+#include "support/text_utils.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+
+namespace ws {
+namespace {
+
+constexpr std::string_view FlagOpen = "<flag";
+constexpr std::string_view FlagClose = "</flag>";
+constexpr const char* FlagsDirectory = "html/flags/";
+
+bool IsFlagSize(const std::string& size) {
+    return std::find(std::begin(limits::FlagSizes), std::end(limits::FlagSizes), size) !=
+           std::end(limits::FlagSizes);
+}
+
+// The size a tag asks for: its attribute value, whatever the attribute is called.
+std::string TagSize(const std::string& attributes) {
+    auto equal = attributes.find('=');
+    std::string value = equal == std::string::npos ? attributes : attributes.substr(equal + 1);
+    return RemoveAll(value, "\"");
+}
+
+} // namespace
+
+std::string FlagImage(const std::string& name, const std::string& size, bool imageFirst,
+                      bool hideName, const std::string& flagsRoot) {
+    std::string path = FlagsDirectory + size + "/" + name + ".png";
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(IncludeTrailingDelimiter(flagsRoot) + path, error))
+        return name;
+    std::string label = hideName ? "" : name;
+    std::string image = "<img src=\"" + path + "\" width=\"" + size + "\" height=\"" + size +
+                        "\" style=\"vertical-align:middle;\"/>";
+    if (imageFirst)
+        return image + "&nbsp;<span style=\"vertical-align:middle;\">" + label + "</span>";
+    return "<span style=\"vertical-align:middle;\">" + label + " </span>&nbsp;" + image;
+}
+
+std::string FlagImage(const std::string& name, const std::string& size, bool imageFirst,
+                      bool hideName) {
+    return FlagImage(name, size, imageFirst, hideName, AppDir());
+}
+
+std::string ReplaceFlags(std::string_view html, bool imageFirst, bool hideName,
+                         const std::string& flagsRoot) {
+    std::string result;
+    result.reserve(html.size());
+    std::string size = limits::DefaultFlagSize;
+    std::size_t position = 0;
+    while (position < html.size()) {
+        auto open = html.find(FlagOpen, position);
+        if (open == std::string_view::npos) {
+            result.append(html.substr(position));
+            break;
+        }
+        result.append(html.substr(position, open - position));
+        position = open + FlagOpen.size();
+        auto tagEnd = std::min(html.find('>', position), html.size());
+        std::string asked = TagSize(Trim(html.substr(position, tagEnd - position)));
+        if (IsFlagSize(asked)) size = asked;
+        position = std::min(tagEnd + 1, html.size());
+        // An opening tag without a closing one is dropped; the text after it stays.
+        auto close = html.find(FlagClose, position);
+        if (close == std::string_view::npos) continue;
+        std::string name = ProperCase(html.substr(position, close - position));
+        result += FlagImage(name, size, imageFirst, hideName, flagsRoot);
+        position = close + FlagClose.size();
+    }
+    return result;
+}
+
+std::string ReplaceFlags(std::string_view html, bool imageFirst, bool hideName) {
+    return ReplaceFlags(html, imageFirst, hideName, AppDir());
+}
+
+} // namespace ws

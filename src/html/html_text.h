@@ -1,0 +1,15 @@
+#pragma once
+// Small text-to-HTML writers.
+#include <string>
+#include <string_view>
+
+namespace ws {
+
+// Line feeds become "<br/>", blanks "&nbsp;", tabs four "&nbsp;"; carriage returns stay.
+std::string TextToHTML(std::string_view text);
+// A bordered two-column table of "name=value" lines.
+std::string NameValueTable(std::string_view text);
+// The text safe inside an element or a double-quoted attribute.
+std::string EscapeHTML(std::string_view text);
+
+} // namespace ws

@@ -1,0 +1,13 @@
+#pragma once
+// Limits of the HTML toolkit and the pages built on it, in one place.
+
+namespace ws::limits {
+
+// Rows of the translation editor shown per page.
+inline constexpr int EditorRowsPerPage = 20;
+
+// Flag picture sizes a flag tag may ask for; any other size leaves the one in force.
+inline constexpr const char* FlagSizes[] = {"16", "24", "32", "48"};
+inline constexpr const char* DefaultFlagSize = "16";
+
+} // namespace ws::limits

@@ -1,0 +1,130 @@
+#include "html/update_table.h"
+
+#include "html/display_format.h"
+
+#include <cstdio>
+#include <random>
+
+namespace ws {
+namespace {
+
+// The blank row goes into a single-quoted script string.
+std::string ScriptString(const std::string& text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 16);
+    for (char c : text) {
+        switch (c) {
+        case '\\':
+            quoted += "\\\\";
+            break;
+        case '\'':
+            quoted += "\\'";
+            break;
+        case '\n':
+            quoted += "\\n";
+            break;
+        case '\r':
+            quoted += "\\r";
+            break;
+        case '/':
+            quoted += "\\/";
+            break; // keeps "</script>" out of the script
+        default:
+            quoted += c;
+        }
+    }
+    return quoted;
+}
+
+} // namespace
+
+std::string NewTableId() {
+    std::random_device device;
+    std::string id;
+    for (int i = 0; i < 4; ++i) {
+        char buffer[9];
+        std::snprintf(buffer, sizeof buffer, "%08X", static_cast<unsigned>(device()));
+        id += buffer;
+    }
+    return id;
+}
+
+TUpdateTable::TUpdateTable(TDatabaseInfo info, bool deleteButtons, bool logging)
+    : TSQLHTMLTable(std::move(info), logging), deleteButtons_(deleteButtons) {
+    TableId = NewTableId();
+}
+
+std::string TUpdateTable::GetCell(int column, int row, bool blank) {
+    const TColumnFormat& format = Columns[column];
+    std::string value = blank ? format.DefaultValue : GetFormattedCell(column, row);
+    if (format.InputKind == InputFloat) value = FixedPoint(value, 2).value_or("0.00");
+    if (format.InputKind == InputFloat4) value = FixedPoint(value, 4).value_or(value);
+    if (!format.Template.empty()) return FillTemplate(column, row, value);
+    if (format.InputKind == InputNone) return value;
+    bool disabled =
+        format.EditMode == EditNever || (format.EditMode == EditWhileEmpty && !value.empty());
+    std::string name = std::to_string(column) + "~" + format.FieldName;
+    return InputControl(column, name, value, disabled, true);
+}
+
+std::string TUpdateTable::Script() const {
+    std::string id = TableId;
+    return "<script>\n"
+           "function candelete(n) { return true; }\n"
+           "function addrow(n) {\n"
+           "  var row = $(n).closest('tr');\n"
+           "  var added = $('" +
+           ScriptString(BlankRowTemplate) +
+           "');\n"
+           "  row.after(added);\n"
+           "  n = added;\n"
+           "  " +
+           AfterInsertJSFunction +
+           "\n"
+           "}\n"
+           "$('body').on('click','#" +
+           id +
+           "_delete',function(event) {\n"
+           "  var n = $('#" +
+           id +
+           " tbody tr:first');\n"
+           "  var a = $(this).closest('tr').find('input:first').val();\n"
+           "  var ok = " +
+           CanDeleteJSFunction +
+           "\n"
+           "  if (ok) {\n"
+           "    $(this).closest('tr').remove();\n"
+           "    " +
+           AfterDeleteJSFunction +
+           "\n"
+           "  }\n"
+           "});\n"
+           "$('body').on('click','#" +
+           id +
+           "_add',function(event) { addrow(this); });\n"
+           "function addrowonenter(e,n) {\n"
+           "  if (e.keyCode == 13) { addrow(n); e.preventDefault(); return false; }\n"
+           "}\n"
+           "</script>";
+}
+
+std::string TUpdateTable::GetHTML() {
+    if (NoAddorDelete) return THTMLTable::GetHTML();
+    if (RowCount() == 0) AddRow();
+    if (FirstColumnHidden && ColCount() > 0) Columns[0].InputKind = InputHidden;
+    AddColumn();
+    int buttons = ColCount() - 1;
+    std::string buttonsCell = AddButton() + (deleteButtons_ ? DeleteButton() : "");
+    for (int r = 0; r < RowCount(); ++r)
+        SetCell(buttons, r, buttonsCell);
+    Columns[buttons].Header.clear();
+    OutputLines.clear();
+    OutputLines.push_back(THTMLTable::GetHTML());
+    OutputLines.push_back(Script());
+    std::string html;
+    for (const auto& line : OutputLines)
+        html += line + "\n";
+    return html;
+}
+
+} // namespace ws
