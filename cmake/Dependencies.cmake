@@ -1,6 +1,7 @@
 # Third-party libraries, each as one imported target the subsystems link.
 find_package(PkgConfig REQUIRED)
 find_package(OpenSSL REQUIRED)
+find_package(Cups REQUIRED)
 
 find_path(FIREBIRD_INCLUDE_DIR firebird/Interface.h)
 find_library(FIREBIRD_LIBRARY fbclient)
