@@ -16,4 +16,13 @@ inline constexpr int PointsDecimals = 4;
 // "pwr" multiplies repeatedly for whole exponents up to this magnitude.
 inline constexpr double PwrLargestWholeExponent = 2147483647.0;
 
+// A weigh-in whose points clash with a concurrent writer during a whole recalculation is tried
+// again this many times in all, this far apart.
+inline constexpr int RecalcConflictAttempts = 20;
+inline constexpr std::chrono::milliseconds RecalcConflictPause{5};
+
+// Step of the tour scale at a place when the rules give no point intervals: the step of the
+// scale used when a competition has no rules at all.
+inline constexpr double TourScaleDefaultStep = 1;
+
 } // namespace ws::limits

@@ -1,0 +1,29 @@
+#pragma once
+// Points of stored weigh-ins from the tournament formula. Each write fires the database trigger
+// that brings the team's totals up to date.
+#include "db/database_info.h"
+#include "db/fb_connection.h"
+#include "scoring/formula.h"
+
+#include <string>
+#include <string_view>
+
+namespace ws {
+
+// Computes and stores one weigh-in's points, then commits. False when the weigh-in cannot be
+// read or written (errorText says why). A formula error still stores "0.0" and returns true
+// with the formula's error in errorText; otherwise errorText comes back empty.
+bool RecalcWeighIn(long long weighInId, TPointsFormula& formula, TfbConnection& connection,
+                   std::string& errorText);
+bool RecalcWeighIn(long long weighInId, std::string_view formula, TfbConnection& connection,
+                   std::string& errorText);
+
+// RecalcWeighIn on a connection of its own; a clash with a concurrent writer is retried.
+bool RecalcOne(const TDatabaseInfo& database, long long weighInId, std::string_view formula,
+               std::string& errorText);
+
+// Every weigh-in in turn on one connection, the formula parsed once; stops at the first
+// weigh-in that cannot be read or written. True when there are none.
+bool RecalcAll(const TDatabaseInfo& database, std::string_view formula, std::string& errorText);
+
+} // namespace ws

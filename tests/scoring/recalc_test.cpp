@@ -1,0 +1,110 @@
+#include "scoring/recalc.h"
+#include "scoring/tour_rules.h"
+
+#include "competition_file.h"
+
+#include <gtest/gtest.h>
+
+namespace ws {
+namespace {
+
+using scoringtest::TCompetitionFile;
+
+class Recalc : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        file.SetPointConstants(-1, -1.5, 0.5, 4, -2);
+        file.AddSpecies(1, 10);
+        file.AddSpecies(2, 3);
+        file.AddTeam(7, "A7", "", 0.25);
+        file.AddTeam(8, "A8");
+    }
+
+    double WeighInPoints(long long id) const {
+        return file.Number("SELECT W_POINTS FROM WEIGHIN WHERE W_ID = " + std::to_string(id));
+    }
+    double TeamTotal(long long team) const {
+        return file.Number("SELECT T_TOTALPOINTS FROM TEAM WHERE T_ID = " + std::to_string(team));
+    }
+
+    TCompetitionFile file;
+};
+
+TEST_F(Recalc, OneWeighInTakesItsValuesFromTheDatabase) {
+    // 3*10 + 1*-1 + 2*-1.5 + 1*-2 + 2.5*4 + 12*0.5 = 40
+    file.AddWeighIn({.Team = 7,
+                     .Species = 1,
+                     .Fish = 3,
+                     .Weight = 2.5,
+                     .Dead = 1,
+                     .Short = 2,
+                     .Length = 12,
+                     .Late = 1});
+    std::string error = "stale";
+    ASSERT_TRUE(RecalcOne(file.Info(), 1, DefaultFormula, error)) << error;
+    EXPECT_EQ(error, "");
+    EXPECT_DOUBLE_EQ(WeighInPoints(1), 40);
+    EXPECT_DOUBLE_EQ(TeamTotal(7), 40); // the trigger followed the update
+}
+
+TEST_F(Recalc, TeamLineAndRoundingToThreeDecimals) {
+    file.AddWeighIn({.Team = 7, .Species = 2, .Fish = 1, .Weight = 1});
+    std::string error;
+    ASSERT_TRUE(RecalcOne(file.Info(), 1, "valline * pi", error)) << error;
+    EXPECT_DOUBLE_EQ(WeighInPoints(1), 0.785); // 0.7854 in a three-decimal column
+}
+
+TEST_F(Recalc, FormulaErrorStoresZeroAndReportsTheError) {
+    file.AddWeighIn({.Team = 7, .Fish = 2, .Points = 55});
+    std::string error;
+    EXPECT_TRUE(RecalcOne(file.Info(), 1, "numfish / numdead", error));
+    EXPECT_EQ(error.rfind("ERROR With Expression:", 0), 0u) << error;
+    EXPECT_DOUBLE_EQ(WeighInPoints(1), 0);
+    EXPECT_DOUBLE_EQ(TeamTotal(7), 0);
+}
+
+TEST_F(Recalc, MissingWeighInIsAFailureAndWritesNothing) {
+    file.AddWeighIn({.Team = 7, .Points = 5});
+    std::string error;
+    EXPECT_FALSE(RecalcOne(file.Info(), 99, DefaultFormula, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_DOUBLE_EQ(WeighInPoints(1), 5);
+}
+
+TEST_F(Recalc, WeighInOnAnOpenConnectionIsCommitted) {
+    file.AddWeighIn({.Team = 8, .Fish = 2});
+    std::string error;
+    {
+        TfbConnection connection(file.Info());
+        ASSERT_TRUE(RecalcWeighIn(1, "numfish * 2.5", connection, error)) << error;
+        EXPECT_FALSE(connection.InTransaction());
+    }
+    EXPECT_DOUBLE_EQ(WeighInPoints(1), 5);
+}
+
+TEST_F(Recalc, AllWeighInsWithOneFormula) {
+    file.AddWeighIn({.Team = 7, .Species = 1, .Fish = 2, .Weight = 1});
+    file.AddWeighIn({.Team = 7, .Species = 2, .Fish = 1, .Weight = 3});
+    file.AddWeighIn({.Team = 8, .Species = 1, .Fish = 4, .Weight = 0.5, .Discard = 1});
+    std::string error = "stale";
+    ASSERT_TRUE(RecalcAll(file.Info(), "numfish * pntspecies + valweight * pntweight", error))
+        << error;
+    EXPECT_EQ(error, "");
+    EXPECT_DOUBLE_EQ(WeighInPoints(1), 24);
+    EXPECT_DOUBLE_EQ(WeighInPoints(2), 15);
+    EXPECT_DOUBLE_EQ(WeighInPoints(3), 42);
+    EXPECT_DOUBLE_EQ(TeamTotal(7), 39);
+}
+
+TEST(RecalcAllWeighIns, EmptyCompetitionSucceedsAndAMissingFileFails) {
+    TCompetitionFile file;
+    std::string error;
+    EXPECT_TRUE(RecalcAll(file.Info(), DefaultFormula, error)) << error;
+    TDatabaseInfo missing = file.Info();
+    missing.DatabaseName += ".missing";
+    EXPECT_FALSE(RecalcAll(missing, DefaultFormula, error));
+    EXPECT_EQ(error.rfind("ERROR With SQL Error is:", 0), 0u) << error;
+}
+
+} // namespace
+} // namespace ws
