@@ -1,0 +1,104 @@
+#include "html/form_controls.h"
+
+#include <gtest/gtest.h>
+
+// Designated initializers name only the fields a case sets.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace ws {
+namespace {
+
+TEST(HTMLInput, AttributesOfEachKind) {
+    struct Case {
+        const char* name;
+        TInputSpec spec;
+        const char* expected;
+    } cases[] = {
+        {"text with everything",
+         {.Name = "n",
+          .Label = "Name",
+          .Value = "v",
+          .Kind = 1,
+          .Title = "t",
+          .Pattern = "[a-z]+",
+          .Extra = " onkeydown=\"k(event)\"",
+          .Required = true,
+          .Disabled = true,
+          .InputClass = "c",
+          .ExtraAfter = "data-x",
+          .Placeholder = "p"},
+         "<label for=\"n\">Name</label><input  placeholder=\"p\"  title=\"t\"  name=\"n\"  "
+         "id=\"n\"  class=\"c\"  type=\"text\" value=\"v\" onkeydown=\"k(event)\" "
+         "required=\"required\"   disabled=\"disabled\"  pattern=\"[a-z]+\"  data-x />"},
+        {"read-only takes nothing else",
+         {.Name = "n",
+          .Value = "v",
+          .Kind = 4,
+          .Size = 5,
+          .Pattern = "x",
+          .Required = true,
+          .Disabled = true},
+         "<input  name=\"n\"  id=\"n\"  READONLY type=\"text\" size=\"5\" value=\"v\"  />"},
+        {"sized text",
+         {.Name = "n", .Value = "v", .Kind = 8, .Size = 100},
+         "<input  name=\"n\"  id=\"n\"  type=\"text\" size=\"100\" maxlength=\"100\" "
+         "value=\"v\"  />"},
+        {"float has its own pattern and class",
+         {.Name = "n", .Value = "1.50", .Kind = 9, .Pattern = "ignored", .InputClass = "wide"},
+         "<input  name=\"n\"  id=\"n\"  type=\"text\" value=\"1.50\" "
+         "pattern=\"\\d+(\\.\\d{2})?\" class=\"float wide\"  />"},
+        {"hidden keeps required only",
+         {.Name = "n", .Value = "7", .Kind = 7, .Pattern = "x", .Required = true},
+         "<input  name=\"n\"  id=\"n\"  type=\"hidden\" value=\"7\" required=\"required\"   />"},
+        {"step of three decimals",
+         {.Name = "n", .Value = "1", .Kind = 23},
+         "<input  name=\"n\"  id=\"n\"  type=\"number\" value=\"1\" step=\"0.001\"  "
+         "class=\"float\"  />"},
+        {"url",
+         {.Name = "n", .Value = "u", .Kind = 11},
+         "<input  name=\"n\"  id=\"n\"  type=\"url\" value=\"u\" pattern=\"https?://.+\"  />"},
+        {"no type", {.Name = "n", .Value = "v", .Kind = 16}, "<input  name=\"n\"  id=\"n\"   />"},
+        {"disabled twin",
+         {.Name = "n", .Value = "v", .Kind = 2, .Disabled = true, .HiddenTwin = true},
+         "<input  name=\"n\"  id=\"n\"  type=\"number\" value=\"v\"  disabled=\"disabled\"   />"
+         "<input  name=\"n\"  type=\"hidden\" value=\"v\"  />"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HTMLInput(c.spec), c.expected) << c.name;
+}
+
+TEST(HTMLInput, CheckboxPostsZeroOrItsRealState) {
+    EXPECT_EQ(HTMLInput({.Name = "b", .Value = "1", .Kind = 3}),
+              "<input type=\"hidden\"  name=\"b\"  id=\"b\"  value=\"0\" />"
+              "<input type=\"checkbox\"  name=\"b\"  id=\"b\"  value=\"1\"  checked=\"yes\"  />");
+    // A disabled box is not posted: the hidden field carries its state instead of 0.
+    EXPECT_EQ(
+        HTMLInput({.Name = "b", .Value = "1", .Kind = 3, .Disabled = true, .HiddenTwin = true}),
+        "<input type=\"checkbox\"  name=\"b\"  id=\"b\"  value=\"1\"  checked=\"yes\"   "
+        "disabled=\"disabled\"  /><input  name=\"b\"  type=\"hidden\" value=\"1\" />");
+}
+
+TEST(HTMLRadioGroup, ChecksTheValueAndTwinsWhenDisabled) {
+    EXPECT_EQ(HTMLRadioGroup("r", "2", {"One", "Two"}, {"1", "2"}, true, " x", "c", true),
+              "<input type=\"radio\" name=\"r\" value=\"1\" disabled=\"disabled\"  x "
+              "class=\"c\" />One"
+              "<input type=\"radio\" name=\"r\" value=\"2\" checked=\"checked\"  "
+              "disabled=\"disabled\"  x class=\"c\" />Two"
+              "<input name=\"r\" type=\"hidden\" value=\"2\" />");
+}
+
+TEST(HTMLSelect, OptionValuesAndTheDisabledTwin) {
+    EXPECT_EQ(
+        HTMLSelect("s", "", "1", {"Mon", "Tue"}, {}, true, "Day", true, "onchange=\"f()\" ", true),
+        "<select  title=\"Day\"  name=\"s\"  id=\"s\"   disabled=\"disabled\"  "
+        "onchange=\"f()\" class=\"form-control form-control-sm\">"
+        "<option Value=\"0\">Mon</option><option selected=\"yes\" Value=\"1\">Tue</option>"
+        "</select><input  name=\"s\"  type=\"hidden\" value=\"1\" />");
+    EXPECT_EQ(HTMLSelect("s", "", "Tue", {"Mon", "Tue"}, {}, false, "", false, "", true),
+              "<select  name=\"s\"  id=\"s\"  class=\"form-control form-control-sm\">"
+              "<option Value=\"Mon\">Mon</option><option selected=\"yes\" Value=\"Tue\">Tue"
+              "</option></select>");
+}
+
+} // namespace
+} // namespace ws
