@@ -44,7 +44,8 @@ std::string NewCompetitionGuid() {
     static constexpr char Digits[] = "0123456789abcdef";
     std::random_device source;
     std::string guid;
-    for (int i = 0; i < 32; ++i) guid += Digits[source() % 16];
+    for (int i = 0; i < 32; ++i)
+        guid += Digits[source() % 16];
     return guid;
 }
 
@@ -73,8 +74,8 @@ void CheckDatabaseVersion(const std::string& fileName) {
 bool CreateSchema(const TDatabaseInfo& database, const std::string& competitionGuid,
                   std::string& error) {
     if (!RunSQLScript(database, CreationScript(competitionGuid), error)) return false;
-    const std::vector<std::string> firstRow = {
-        "INSERT INTO COMPETITION ( C_COMPGUID ) VALUES (" + SQLQuote(competitionGuid) + ");"};
+    const std::vector<std::string> firstRow = {"INSERT INTO COMPETITION ( C_COMPGUID ) VALUES (" +
+                                               SQLQuote(competitionGuid) + ");"};
     if (!RunSQLScript(database, firstRow, error)) return false;
     CheckDatabaseVersion(database.DatabaseName);
     return true;

@@ -21,7 +21,9 @@ struct TDatabaseHolder::TAttachment {
 
 TDatabaseHolder::TDatabaseHolder() = default;
 
-TDatabaseHolder::~TDatabaseHolder() { Release(); }
+TDatabaseHolder::~TDatabaseHolder() {
+    Release();
+}
 
 TResult TDatabaseHolder::Hold(const std::string& fileName) {
     std::lock_guard guard(Lock);
@@ -35,9 +37,9 @@ TResult TDatabaseHolder::Hold(const std::string& fileName) {
         auto dpb = fb::AttachParameters(info);
         fb::TStatus status;
         auto attachment = std::make_unique<TAttachment>();
-        attachment->Handle = fb::Provider()->attachDatabase(
-            &status.Wrapper, fb::ConnectionString(info).c_str(),
-            static_cast<unsigned>(dpb.size()), dpb.data());
+        attachment->Handle =
+            fb::Provider()->attachDatabase(&status.Wrapper, fb::ConnectionString(info).c_str(),
+                                           static_cast<unsigned>(dpb.size()), dpb.data());
         Attachment = std::move(attachment);
         File = fileName;
         return TResult::Success();

@@ -43,7 +43,9 @@ IMaster* Master() {
     return master;
 }
 
-IUtil* Util() { return Master()->getUtilInterface(); }
+IUtil* Util() {
+    return Master()->getUtilInterface();
+}
 
 IProvider* Provider() {
     static IProvider* provider = Master()->getDispatcher();
@@ -54,8 +56,8 @@ TEngineError ErrorFrom(const FbException& error) {
     TEngineError result;
     result.ErrorClass = EngineErrorClass;
     std::string text(limits::ErrorTextSize, '\0');
-    unsigned length = Util()->formatStatus(text.data(), static_cast<unsigned>(text.size()),
-                                           error.getStatus());
+    unsigned length =
+        Util()->formatStatus(text.data(), static_cast<unsigned>(text.size()), error.getStatus());
     text.resize(std::min<std::size_t>(length, text.size()));
     result.Message = text.c_str();
     const intptr_t* errors = error.getStatus()->getErrors();

@@ -1,7 +1,7 @@
 #include "db/fb_connection.h"
 
-#include "db/fb_connection_impl.h"
 #include "db/engine.h"
+#include "db/fb_connection_impl.h"
 #include "db/limits.h"
 #include "support/file_utils.h"
 #include "support/text_utils.h"
@@ -41,12 +41,18 @@ const std::vector<unsigned char>& CachedTransactionParameters() {
 
 const char* SqlEventLabel(TSqlEvent kind) {
     switch (kind) {
-    case TSqlEvent::Custom: return "Custom:  ";
-    case TSqlEvent::Prepare: return "Prepare: ";
-    case TSqlEvent::Execute: return "Execute: ";
-    case TSqlEvent::Fetch: return "Fetch:   ";
-    case TSqlEvent::Commit: return "Commit:  ";
-    case TSqlEvent::Rollback: return "Rollback:";
+    case TSqlEvent::Custom:
+        return "Custom:  ";
+    case TSqlEvent::Prepare:
+        return "Prepare: ";
+    case TSqlEvent::Execute:
+        return "Execute: ";
+    case TSqlEvent::Fetch:
+        return "Fetch:   ";
+    case TSqlEvent::Commit:
+        return "Commit:  ";
+    case TSqlEvent::Rollback:
+        return "Rollback:";
     }
     return "Unknown event. Please fix program code.";
 }
@@ -64,13 +70,15 @@ void TfbConnection::TImpl::Fail(const fb::TEngineError& error) {
     Conflict = error.Conflict;
 }
 
-void TfbConnection::TImpl::ClearError() { Fail({}); }
+void TfbConnection::TImpl::ClearError() {
+    Fail({});
+}
 
 void TfbConnection::TImpl::StartTransactionIfNone(ThrowStatusWrapper& status) {
     if (Transaction) return;
     const auto& tpb = CachedTransactionParameters();
-    Transaction = Attachment->startTransaction(&status, static_cast<unsigned>(tpb.size()),
-                                               tpb.data());
+    Transaction =
+        Attachment->startTransaction(&status, static_cast<unsigned>(tpb.size()), tpb.data());
 }
 
 void TfbConnection::TImpl::ReleaseStatement() {
@@ -111,8 +119,7 @@ void TfbConnection::TImpl::Run(ThrowStatusWrapper& status, const std::string& st
     StartTransactionIfNone(status);
     Log(TSqlEvent::Prepare, statement);
     Statement = Attachment->prepare(&status, Transaction, 0, statement.c_str(),
-                                    limits::DatabaseDialect,
-                                    IStatement::PREPARE_PREFETCH_METADATA);
+                                    limits::DatabaseDialect, IStatement::PREPARE_PREFETCH_METADATA);
     IMessageMetadata* output = Statement->getOutputMetadata(&status);
     if (output->getCount(&status) > 0) {
         Row.Describe(status, output);
@@ -145,8 +152,8 @@ TfbConnection::TfbConnection(TDatabaseInfo info, bool logging) : Impl(std::make_
     Impl->Info = std::move(info);
     Impl->Logging = logging;
     if (logging)
-        Impl->SqlLog = std::make_unique<TLogFileBuffer>(
-            limits::SqlLogCapacity, AppDir() + "fblogs", limits::SqlLogFlushSeconds);
+        Impl->SqlLog = std::make_unique<TLogFileBuffer>(limits::SqlLogCapacity, AppDir() + "fblogs",
+                                                        limits::SqlLogFlushSeconds);
 }
 
 TfbConnection::~TfbConnection() {
@@ -197,7 +204,9 @@ bool TfbConnection::OpenQuery(const std::string& statement) {
     return RunStatement(statement, true);
 }
 
-bool TfbConnection::ExecSQL(const std::string& statement) { return RunStatement(statement, false); }
+bool TfbConnection::ExecSQL(const std::string& statement) {
+    return RunStatement(statement, false);
+}
 
 bool TfbConnection::RunStatement(const std::string& statement, bool wantRows) {
     Impl->QueryOpen = false;
@@ -257,11 +266,15 @@ bool TfbConnection::Rollback() {
     }
 }
 
-bool TfbConnection::InTransaction() const { return Impl->Transaction != nullptr; }
+bool TfbConnection::InTransaction() const {
+    return Impl->Transaction != nullptr;
+}
 
 // ---- rows
 
-bool TfbConnection::Eof() const { return !Impl->QueryOpen || Impl->Eof; }
+bool TfbConnection::Eof() const {
+    return !Impl->QueryOpen || Impl->Eof;
+}
 
 bool TfbConnection::Next() {
     if (Eof()) return false;
@@ -279,13 +292,18 @@ bool TfbConnection::Next() {
     return !Impl->Eof;
 }
 
-int TfbConnection::FieldCount() const { return static_cast<int>(Impl->Row.Fields().size()); }
+int TfbConnection::FieldCount() const {
+    return static_cast<int>(Impl->Row.Fields().size());
+}
 
-const std::vector<TFieldInfo>& TfbConnection::Fields() const { return Impl->Row.Fields(); }
+const std::vector<TFieldInfo>& TfbConnection::Fields() const {
+    return Impl->Row.Fields();
+}
 
 std::vector<std::string> TfbConnection::FieldNames() const {
     std::vector<std::string> names;
-    for (const auto& field : Impl->Row.Fields()) names.push_back(field.Name);
+    for (const auto& field : Impl->Row.Fields())
+        names.push_back(field.Name);
     return names;
 }
 
@@ -304,7 +322,9 @@ const fb::TFieldValue& ValueOrNull(const fb::TRowDecoder& row, bool eof, int ind
 }
 } // namespace
 
-bool TfbConnection::IsNull(int index) const { return ValueOrNull(Impl->Row, Eof(), index).Null; }
+bool TfbConnection::IsNull(int index) const {
+    return ValueOrNull(Impl->Row, Eof(), index).Null;
+}
 std::string TfbConnection::AsString(int index) const {
     return ValueOrNull(Impl->Row, Eof(), index).Text;
 }
@@ -318,17 +338,33 @@ TDbDateTime TfbConnection::AsDateTime(int index) const {
     return ValueOrNull(Impl->Row, Eof(), index).DateTime;
 }
 
-long long TfbConnection::RowsAffected() const { return Impl->RowsAffected; }
+long long TfbConnection::RowsAffected() const {
+    return Impl->RowsAffected;
+}
 
 // ---- state
 
-bool TfbConnection::Connected() const { return Impl->Attachment != nullptr; }
-bool TfbConnection::QueryOpen() const { return Impl->QueryOpen; }
-const TDatabaseInfo& TfbConnection::Info() const { return Impl->Info; }
-const std::string& TfbConnection::ErrorClass() const { return Impl->ErrorClass; }
-const std::string& TfbConnection::ErrorMessage() const { return Impl->ErrorMessage; }
-long TfbConnection::ErrorCode() const { return Impl->ErrorCode; }
-bool TfbConnection::LastErrorIsConflict() const { return Impl->Conflict; }
+bool TfbConnection::Connected() const {
+    return Impl->Attachment != nullptr;
+}
+bool TfbConnection::QueryOpen() const {
+    return Impl->QueryOpen;
+}
+const TDatabaseInfo& TfbConnection::Info() const {
+    return Impl->Info;
+}
+const std::string& TfbConnection::ErrorClass() const {
+    return Impl->ErrorClass;
+}
+const std::string& TfbConnection::ErrorMessage() const {
+    return Impl->ErrorMessage;
+}
+long TfbConnection::ErrorCode() const {
+    return Impl->ErrorCode;
+}
+bool TfbConnection::LastErrorIsConflict() const {
+    return Impl->Conflict;
+}
 
 TResult TfbConnection::LastError() const {
     if (Impl->ErrorClass.empty() && Impl->ErrorMessage.empty()) return TResult::Success();

@@ -19,7 +19,8 @@ template <typename T> T Read(const unsigned char* at) {
 
 long long PowerOfTen(int exponent) {
     long long result = 1;
-    while (exponent-- > 0) result *= 10;
+    while (exponent-- > 0)
+        result *= 10;
     return result;
 }
 
@@ -33,7 +34,8 @@ std::string ScaledText(long long value, int scale) {
         digits.insert(0, decimals + 1 - digits.size(), '0');
     std::string whole = digits.substr(0, digits.size() - decimals);
     std::string fraction = digits.substr(digits.size() - decimals);
-    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.pop_back();
     std::string text = (value < 0 ? "-" : "") + whole;
     if (!fraction.empty()) text += "." + fraction;
     return text;
@@ -75,7 +77,8 @@ void SetTime(TFieldValue& value, ISC_TIME time) {
 void SetNumbersFromText(TFieldValue& value) {
     const char* begin = value.Text.data();
     const char* end = begin + value.Text.size();
-    while (begin < end && *begin == ' ') ++begin;
+    while (begin < end && *begin == ' ')
+        ++begin;
     if (std::from_chars(begin, end, value.Float).ec != std::errc()) value.Float = 0;
     value.Integer = std::llround(value.Float);
     long long whole = 0;
@@ -83,8 +86,8 @@ void SetNumbersFromText(TFieldValue& value) {
     if (parsed.ec == std::errc() && parsed.ptr == end) value.Integer = whole;
 }
 
-std::string ReadBlob(ThrowStatusWrapper& status, IAttachment* attachment,
-                     ITransaction* transaction, ISC_QUAD id) {
+std::string ReadBlob(ThrowStatusWrapper& status, IAttachment* attachment, ITransaction* transaction,
+                     ISC_QUAD id) {
     IBlob* blob = attachment->openBlob(&status, transaction, &id, 0, nullptr);
     std::string content;
     char chunk[16384];
@@ -101,19 +104,30 @@ std::string ReadBlob(ThrowStatusWrapper& status, IAttachment* attachment,
 TFieldType TypeOf(unsigned type, int subType, int scale) {
     switch (type) {
     case SQL_TEXT:
-    case SQL_VARYING: return TFieldType::String;
-    case SQL_SHORT: return scale < 0 ? TFieldType::BCD : TFieldType::SmallInt;
-    case SQL_LONG: return scale < 0 ? TFieldType::BCD : TFieldType::Integer;
-    case SQL_INT64: return scale < 0 ? TFieldType::BCD : TFieldType::LargeInt;
+    case SQL_VARYING:
+        return TFieldType::String;
+    case SQL_SHORT:
+        return scale < 0 ? TFieldType::BCD : TFieldType::SmallInt;
+    case SQL_LONG:
+        return scale < 0 ? TFieldType::BCD : TFieldType::Integer;
+    case SQL_INT64:
+        return scale < 0 ? TFieldType::BCD : TFieldType::LargeInt;
     case SQL_FLOAT:
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: return TFieldType::Float;
-    case SQL_TYPE_DATE: return TFieldType::Date;
-    case SQL_TYPE_TIME: return TFieldType::Time;
-    case SQL_TIMESTAMP: return TFieldType::DateTime;
-    case SQL_BOOLEAN: return TFieldType::Boolean;
-    case SQL_BLOB: return subType == 1 ? TFieldType::Memo : TFieldType::Blob;
-    default: return TFieldType::Unknown;
+    case SQL_D_FLOAT:
+        return TFieldType::Float;
+    case SQL_TYPE_DATE:
+        return TFieldType::Date;
+    case SQL_TYPE_TIME:
+        return TFieldType::Time;
+    case SQL_TIMESTAMP:
+        return TFieldType::DateTime;
+    case SQL_BOOLEAN:
+        return TFieldType::Boolean;
+    case SQL_BLOB:
+        return subType == 1 ? TFieldType::Memo : TFieldType::Blob;
+    default:
+        return TFieldType::Unknown;
     }
 }
 
@@ -149,8 +163,8 @@ void TRowDecoder::Describe(ThrowStatusWrapper& status, IMessageMetadata* metadat
         info.Relation = metadata->getRelation(&status, i);
         info.DataType = TypeOf(column.Type, column.SubType, column.Scale);
         info.Scale = column.Scale < 0 ? -column.Scale : 0;
-        info.Size = info.DataType == TFieldType::String ? static_cast<int>(column.Length)
-                                                        : info.Scale;
+        info.Size =
+            info.DataType == TFieldType::String ? static_cast<int>(column.Length) : info.Scale;
         Infos.push_back(info);
     }
     Message.assign(metadata->getMessageLength(&status), 0);
@@ -192,8 +206,8 @@ TFieldValue TRowDecoder::DecodeColumn(ThrowStatusWrapper& status, const TColumn&
                                                   : Read<long long>(at);
         value.Text = ScaledText(raw, column.Scale);
         value.Float = static_cast<double>(raw) * std::pow(10.0, column.Scale);
-        value.Integer = column.Scale < 0 ? std::llround(value.Float)
-                                         : raw * PowerOfTen(column.Scale);
+        value.Integer =
+            column.Scale < 0 ? std::llround(value.Float) : raw * PowerOfTen(column.Scale);
         break;
     }
     case SQL_FLOAT:
@@ -207,8 +221,12 @@ TFieldValue TRowDecoder::DecodeColumn(ThrowStatusWrapper& status, const TColumn&
         value.Text = ShortestText(value.Float);
         value.Integer = std::llround(value.Float);
         break;
-    case SQL_TYPE_DATE: SetDate(value, Read<ISC_DATE>(at)); break;
-    case SQL_TYPE_TIME: SetTime(value, Read<ISC_TIME>(at)); break;
+    case SQL_TYPE_DATE:
+        SetDate(value, Read<ISC_DATE>(at));
+        break;
+    case SQL_TYPE_TIME:
+        SetTime(value, Read<ISC_TIME>(at));
+        break;
     case SQL_TIMESTAMP: {
         auto stamp = Read<ISC_TIMESTAMP>(at);
         TFieldValue time;
@@ -230,7 +248,9 @@ TFieldValue TRowDecoder::DecodeColumn(ThrowStatusWrapper& status, const TColumn&
         value.Text = ReadBlob(status, attachment, transaction, Read<ISC_QUAD>(at));
         SetNumbersFromText(value);
         break;
-    default: value.Null = true; break;
+    default:
+        value.Null = true;
+        break;
     }
     return value;
 }

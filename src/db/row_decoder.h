@@ -17,7 +17,7 @@ struct TFieldValue {
 };
 
 class TRowDecoder {
-public:
+  public:
     // Takes over the statement's output layout; clears the fields when it has none.
     void Describe(Firebird::ThrowStatusWrapper& status, Firebird::IMessageMetadata* metadata);
     void Clear();
@@ -34,7 +34,7 @@ public:
 
     ~TRowDecoder() { Clear(); }
 
-private:
+  private:
     struct TColumn {
         unsigned Type = 0;
         int SubType = 0;
@@ -45,7 +45,8 @@ private:
     };
 
     TFieldValue DecodeColumn(Firebird::ThrowStatusWrapper& status, const TColumn& column,
-                             Firebird::IAttachment* attachment, Firebird::ITransaction* transaction);
+                             Firebird::IAttachment* attachment,
+                             Firebird::ITransaction* transaction);
 
     Firebird::IMessageMetadata* Layout = nullptr;
     std::vector<TColumn> Columns;

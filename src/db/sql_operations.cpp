@@ -20,10 +20,17 @@ std::string HtmlEscape(std::string_view text) {
     result.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': result += "&amp;"; break;
-        case '<': result += "&lt;"; break;
-        case '>': result += "&gt;"; break;
-        default: result += c;
+        case '&':
+            result += "&amp;";
+            break;
+        case '<':
+            result += "&lt;";
+            break;
+        case '>':
+            result += "&gt;";
+            break;
+        default:
+            result += c;
         }
     }
     return result;
@@ -85,8 +92,8 @@ TResult RunInTransactionWithRetry(const TDatabaseInfo& info,
 }
 
 bool ExecuteSQL(const TDatabaseInfo& info, const std::string& statement, std::string& errorHtml) {
-    TResult result = RunInTransactionWithRetry(
-        info, [&](TfbConnection& db) { return db.ExecSQL(statement); });
+    TResult result =
+        RunInTransactionWithRetry(info, [&](TfbConnection& db) { return db.ExecSQL(statement); });
     if (result) return true;
     errorHtml = "<b>Error Class</b> = " + HtmlEscape(result.ErrorClass) +
                 "<br><b>Message</b> = " + HtmlEscape(result.Message) +

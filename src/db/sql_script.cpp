@@ -8,7 +8,9 @@ namespace ws {
 
 namespace {
 
-bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool IsBlank(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
 
 // The end of the quoted text that starts at begin; a doubled quote stays inside it.
 std::size_t QuoteEnd(const std::string& text, std::size_t begin) {
@@ -59,7 +61,7 @@ bool IsCommit(const std::string& statement) {
 }
 
 class TSplitter {
-public:
+  public:
     std::vector<TScriptStatement> Split(const std::string& text) {
         std::size_t at = 0;
         while (at < text.size()) {
@@ -80,7 +82,7 @@ public:
         return std::move(Statements);
     }
 
-private:
+  private:
     // Leading blanks and comments belong to no statement; inside one they are sent as written.
     std::size_t Keep(const std::string& text, std::size_t begin, std::size_t end) {
         if (HasContent) Current.append(text, begin, end - begin);
@@ -112,7 +114,8 @@ private:
 
 std::vector<TScriptStatement> SplitSQLScript(const std::vector<std::string>& lines) {
     std::string text;
-    for (const auto& line : lines) text += line + "\n";
+    for (const auto& line : lines)
+        text += line + "\n";
     return TSplitter().Split(text);
 }
 

@@ -1,0 +1,54 @@
+#include "competition_file.h"
+#include "isql_process.h"
+
+#include "db/competition_schema.h"
+#include "db/database_holder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace ws::testing {
+namespace {
+
+class HolderTest : public CompetitionFileTest {};
+
+TEST_F(HolderTest, HeldFileServesShortConnectionsAndIsFreedByRelease) {
+    TDatabaseHolder holder;
+    ASSERT_TRUE(holder.Hold(File));
+    EXPECT_EQ(holder.HeldFile(), File);
+    AddTeam(1, "Pike");
+    EXPECT_EQ(Text("SELECT T_NAME FROM TEAM"), "Pike");
+    EXPECT_FALSE(OtherProcessCanOpen(File)) << "the holder keeps the file open";
+
+    holder.Release();
+    EXPECT_EQ(holder.HeldFile(), "");
+    std::string output;
+    EXPECT_TRUE(OtherProcessCanOpen(File, &output)) << output;
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::remove(File, error)) << error.message();
+}
+
+TEST_F(HolderTest, HoldingAnotherFileLetsGoOfTheFirst) {
+    TDatabaseHolder holder;
+    ASSERT_TRUE(holder.Hold(File));
+    std::string second = Dir.File("second.FDB"), error;
+    ASSERT_TRUE(CreateCompetitionDatabase(second, error)) << error;
+    ASSERT_TRUE(holder.Hold(second));
+    EXPECT_EQ(holder.HeldFile(), second);
+    EXPECT_TRUE(OtherProcessCanOpen(File));
+}
+
+TEST_F(HolderTest, FileThatCannotBeOpenedIsNotHeld) {
+    TDatabaseHolder holder;
+    ASSERT_TRUE(holder.Hold(File));
+    TResult result = holder.Hold(Dir.File("missing.FDB"));
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.ErrorClass, "FbException");
+    EXPECT_NE(result.Message.find("missing.FDB"), std::string::npos) << result.Message;
+    EXPECT_EQ(holder.HeldFile(), "");
+    EXPECT_TRUE(OtherProcessCanOpen(File)) << "the previous file was let go";
+}
+
+} // namespace
+} // namespace ws::testing

@@ -1,0 +1,217 @@
+#include "competition_file.h"
+#include "isql_process.h"
+
+#include "db/fb_connection.h"
+#include "db/sql_operations.h"
+#include "support/file_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace ws::testing {
+namespace {
+
+class ConnectionTest : public CompetitionFileTest {};
+
+TEST_F(ConnectionTest, SecondOpenQueryIsRefusedAndTheFirstResultStaysReadable) {
+    AddTeam(1, "Pike");
+    AddTeam(2, "Perch");
+    TfbConnection db(Info);
+    ASSERT_TRUE(db.OpenQuery("SELECT T_NAME FROM TEAM ORDER BY T_ID"));
+    EXPECT_FALSE(db.OpenQuery("SELECT T_ID FROM TEAM"));
+    EXPECT_EQ(db.ErrorClass(), "TfbConnection");
+    EXPECT_EQ(db.ErrorMessage(),
+              "Query already open. Call CloseQuery first before trying another query");
+    EXPECT_EQ(db.AsString(0), "Pike");
+    ASSERT_TRUE(db.Next());
+    EXPECT_EQ(db.AsString(0), "Perch");
+    EXPECT_FALSE(db.Next());
+    EXPECT_TRUE(db.Eof());
+    db.CloseQuery();
+    EXPECT_TRUE(db.OpenQuery("SELECT T_ID FROM TEAM"));
+}
+
+TEST_F(ConnectionTest, ExecSQLLeavesTheQueryOpenUntilCloseQuery) {
+    TfbConnection db(Info);
+    ASSERT_TRUE(db.ExecSQL("INSERT INTO SPECIES (S_ID) VALUES (7)"));
+    EXPECT_EQ(db.RowsAffected(), 1);
+    EXPECT_FALSE(db.OpenQuery("SELECT S_ID FROM SPECIES"));
+    EXPECT_EQ(db.ErrorClass(), "TfbConnection");
+    db.CloseQuery();
+    ASSERT_TRUE(db.OpenQuery("SELECT S_ID FROM SPECIES"));
+    EXPECT_EQ(db.AsInteger(0), 7) << "a transaction sees its own uncommitted rows";
+}
+
+TEST_F(ConnectionTest, ReadsValuesTypesAndNamesOfEveryColumnKind) {
+    Exec("UPDATE COMPETITION SET C_NAME = 'Lake ''Open''', C_DATE = '2026-05-17', "
+         "C_WEIGHT_POINTS = 12.5, C_BAGSIZE = 5, C_RULES = 'line1\nline2 <b>'");
+    TfbConnection db(Info);
+    ASSERT_TRUE(db.OpenQuery(
+        "SELECT C_NAME AS NAME, C_DATE, C_WEIGHT_POINTS, C_BAGSIZE, C_RULES, C_VENUE, "
+        "CAST('2026-05-17 07:08:09' AS TIMESTAMP) AS STAMP, CAST(-0.125 AS DOUBLE PRECISION) "
+        "AS FLOATING, CAST(-3.05 AS DECIMAL(10,3)) AS NEGATIVE, CAST(9000000000 AS BIGINT) AS BIG, "
+        "CAST(2 AS SMALLINT) AS SMALL FROM COMPETITION"))
+        << db.ErrorMessage();
+    ASSERT_FALSE(db.Eof());
+    EXPECT_EQ(db.FieldCount(), 11);
+    EXPECT_EQ(db.FieldNames()[0], "NAME") << "the alias names the column";
+
+    struct Expected {
+        const char* Name;
+        TFieldType Type;
+        const char* Text;
+        bool Null;
+    };
+    const Expected columns[] = {
+        {"NAME", TFieldType::String, "Lake 'Open'", false},
+        {"C_DATE", TFieldType::Date, "2026-05-17", false},
+        {"C_WEIGHT_POINTS", TFieldType::BCD, "12.5", false},
+        {"C_BAGSIZE", TFieldType::Integer, "5", false},
+        {"C_RULES", TFieldType::Blob, "line1\nline2 <b>", false},
+        {"C_VENUE", TFieldType::String, "", true},
+        {"STAMP", TFieldType::DateTime, "2026-05-17 07:08:09", false},
+        {"FLOATING", TFieldType::Float, "-0.125", false},
+        {"NEGATIVE", TFieldType::BCD, "-3.05", false},
+        {"BIG", TFieldType::LargeInt, "9000000000", false},
+        {"SMALL", TFieldType::SmallInt, "2", false},
+    };
+    for (const auto& column : columns) {
+        int index = db.FieldIndex(column.Name);
+        ASSERT_GE(index, 0) << column.Name;
+        EXPECT_EQ(db.Fields()[index].DataType, column.Type) << column.Name;
+        EXPECT_EQ(db.AsString(column.Name), column.Text) << column.Name;
+        EXPECT_EQ(db.IsNull(column.Name), column.Null) << column.Name;
+    }
+    EXPECT_EQ(db.Fields()[db.FieldIndex("C_WEIGHT_POINTS")].Size, 3);
+    EXPECT_EQ(db.Fields()[db.FieldIndex("NAME")].Size, 80);
+    EXPECT_DOUBLE_EQ(db.AsFloat("C_WEIGHT_POINTS"), 12.5);
+    EXPECT_EQ(db.AsInteger("c_bagsize"), 5) << "names are found without regard to case";
+    EXPECT_EQ(db.AsInteger("BIG"), 9000000000LL);
+    EXPECT_EQ(db.AsInteger("NEGATIVE"), -3);
+    TDbDateTime stamp = db.AsDateTime("STAMP");
+    EXPECT_EQ(stamp.Year * 10000 + stamp.Month * 100 + stamp.Day, 20260517);
+    EXPECT_EQ(stamp.Hour * 3600 + stamp.Minute * 60 + stamp.Second, 7 * 3600 + 8 * 60 + 9);
+    EXPECT_TRUE(db.IsNull("NO_SUCH_COLUMN"));
+    EXPECT_EQ(db.AsString("NO_SUCH_COLUMN"), "");
+}
+
+TEST_F(ConnectionTest, ChangesAreCommittedWhenTheObjectIsFreedUnlessRolledBack) {
+    {
+        TfbConnection db(Info);
+        ASSERT_TRUE(db.ExecSQL("INSERT INTO SPECIES (S_ID) VALUES (1)"));
+    }
+    {
+        TfbConnection db(Info);
+        ASSERT_TRUE(db.ExecSQL("INSERT INTO SPECIES (S_ID) VALUES (2)"));
+        db.CloseQuery();
+        EXPECT_TRUE(db.Rollback());
+    }
+    EXPECT_EQ(Text("SELECT LIST(S_ID) FROM SPECIES"), "1");
+}
+
+TEST_F(ConnectionTest, StatementWithoutCursorReturnsItsSingleRow) {
+    TfbConnection db(Info);
+    ASSERT_TRUE(db.OpenQuery("INSERT INTO WEIGHIN (W_ID) VALUES (NULL) RETURNING W_ID"))
+        << db.ErrorMessage();
+    EXPECT_FALSE(db.Eof());
+    EXPECT_EQ(db.AsInteger("W_ID"), 1);
+    EXPECT_FALSE(db.Next());
+}
+
+TEST_F(ConnectionTest, LoggingWritesLabelledEventsIntoTheDailyFile) {
+    const std::string marker =
+        "SELECT 'log-" + Dir.Path().filename().string() + "' FROM RDB$DATABASE";
+    {
+        TfbConnection db(Info, true);
+        ASSERT_TRUE(db.OpenQuery(marker));
+    }
+    std::string log;
+    ASSERT_TRUE(ReadFileText(AppDir() + "fblogs/" + TodayStamp() + ".log", log));
+    EXPECT_NE(log.find("Prepare:  " + marker + "\r\n"), std::string::npos);
+    EXPECT_NE(log.find("Execute:  " + marker + "\r\n"), std::string::npos);
+    EXPECT_NE(log.find("Fetch:    " + marker + "\r\n"), std::string::npos);
+    EXPECT_NE(log.find("Commit:  "), std::string::npos);
+}
+
+// ---- bad input: false, a readable error, nothing half-written
+
+TEST(ConnectionFailureTest, UnusableFilesFailWithTheEngineErrorAndStayAsTheyWere) {
+    testkit::TempDir dir;
+    dir.Write("notadb.FDB", std::string(40000, 'x'));
+    struct Case {
+        const char* Name;
+        std::string File;
+        const char* MessagePart;
+    };
+    const Case cases[] = {
+        {"missing file", dir.File("missing.FDB"), "No such file"},
+        {"not a database", dir.File("notadb.FDB"), "not a valid database"},
+        {"directory", dir.Path().string(), "I/O error"},
+    };
+    for (const auto& c : cases) {
+        TfbConnection db(DatabaseInfoFor(c.File));
+        EXPECT_FALSE(db.OpenQuery("SELECT 1 FROM RDB$DATABASE")) << c.Name;
+        EXPECT_FALSE(db.Connected()) << c.Name;
+        EXPECT_EQ(db.ErrorClass(), "FbException") << c.Name;
+        EXPECT_NE(db.ErrorMessage().find(c.MessagePart), std::string::npos)
+            << c.Name << ": " << db.ErrorMessage();
+        std::string error;
+        EXPECT_FALSE(ExecuteSQL(DatabaseInfoFor(c.File), "DELETE FROM TEAM", error)) << c.Name;
+        EXPECT_EQ(error.rfind("<b>Error Class</b> = FbException<br><b>Message</b> = ", 0), 0u)
+            << c.Name << ": " << error;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("missing.FDB")));
+    EXPECT_EQ(dir.Read("notadb.FDB"), std::string(40000, 'x'));
+}
+
+TEST_F(ConnectionTest, SqlErrorsFailAndChangeNothing) {
+    AddTeam(1, "Pike");
+    struct Case {
+        const char* Name;
+        const char* Statement;
+        const char* MessagePart;
+    };
+    const Case cases[] = {
+        {"syntax error", "INSRT INTO TEAM (T_ID) VALUES (2)", "Token unknown"},
+        {"unknown table", "INSERT INTO NO_TABLE (X) VALUES (2)", "Table unknown"},
+        {"primary key", "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK) VALUES (1, 9)",
+         "violation of PRIMARY or UNIQUE KEY"},
+        {"text too long", "UPDATE TEAM SET T_TAG = '12345678901'", "truncation"},
+    };
+    for (const auto& c : cases) {
+        std::string error = ExecFails(c.Statement);
+        EXPECT_NE(error.find(c.MessagePart), std::string::npos) << c.Name << ": " << error;
+        const std::string tail = std::string("<br><b>SQL</b> = ") + c.Statement;
+        EXPECT_EQ(error.substr(error.size() - std::min(error.size(), tail.size())), tail) << c.Name;
+    }
+    EXPECT_EQ(Text("SELECT LIST(T_ID || ':' || T_TOUR_TEAM_LINK || ':' || T_TAG) FROM TEAM"),
+              "1:1:");
+}
+
+TEST_F(ConnectionTest, FileHeldByAnotherProcessFailsReadablyAndWorksOnceReleased) {
+    TIsqlProcess other;
+    ASSERT_TRUE(other.Open(File)) << other.Output();
+    TfbConnection db(Info);
+    EXPECT_FALSE(db.OpenQuery("SELECT 1 FROM RDB$DATABASE"));
+    EXPECT_EQ(db.ErrorClass(), "FbException");
+    EXPECT_NE(db.ErrorMessage().find("already opened"), std::string::npos) << db.ErrorMessage();
+    std::string error;
+    EXPECT_FALSE(ExecuteSQL(Info, "INSERT INTO SPECIES (S_ID) VALUES (1)", error));
+    other.Close();
+    EXPECT_EQ(Integer("SELECT COUNT(*) FROM SPECIES"), 0);
+    EXPECT_TRUE(db.OpenQuery("SELECT 1 FROM RDB$DATABASE")) << "the next call connects again";
+}
+
+TEST_F(ConnectionTest, ReadOnlyDatabaseCanBeReadButNotWritten) {
+    AddTeam(1, "Pike");
+    std::string output;
+    ASSERT_EQ(std::system(("gfix -mode read_only -user SYSDBA " + File + " 2>&1").c_str()), 0);
+    EXPECT_EQ(Text("SELECT T_NAME FROM TEAM"), "Pike");
+    std::string error = ExecFails("UPDATE TEAM SET T_NAME = 'Perch'");
+    EXPECT_NE(error.find("read-only"), std::string::npos) << error;
+    EXPECT_EQ(Text("SELECT T_NAME FROM TEAM"), "Pike");
+}
+
+} // namespace
+} // namespace ws::testing
