@@ -1,0 +1,117 @@
+// Translation of a whole page against a plain scan of the same page for the opening marker:
+// the part of a page's cost that translation adds. A 100 KB page holds 300 marked phrases, all
+// known to the language. Prints the median of each and their ratio.
+#include "support/translate.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <stdlib.h>
+#include <string_view>
+
+namespace {
+
+constexpr int PageBytes = 100 * 1024;
+constexpr int MarkedPhrases = 300;
+constexpr int DistinctPhrases = 120;
+constexpr const char* Language = "AFRIKAANS";
+
+struct TBenchPage {
+    std::filesystem::path Directory;
+    std::string Page;
+    ws::TcvxTranslate* Translator = nullptr;
+
+    TBenchPage() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "wsbench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        Directory = pattern;
+        std::ofstream file(Directory / "AFRIKAANS.lang", std::ios::binary);
+        for (int i = 0; i < DistinctPhrases; ++i)
+            file << "Phrase number " << i << "=Frase nommer " << i << "\r\n";
+        file.close();
+        Translator = new ws::TcvxTranslate(Directory.string());
+        // Table rows of ordinary markup, with a marked phrase every so often.
+        std::string filler = "<tr><td class=\"cell\" style=\"text-align:right\">12.345</td>"
+                             "<td><a href=\"teamprofile?teamid=17&\">Team name</a></td></tr>\n";
+        int fillerPerPhrase = PageBytes / MarkedPhrases / static_cast<int>(filler.size());
+        for (int i = 0; i < MarkedPhrases; ++i) {
+            for (int f = 0; f < fillerPerPhrase; ++f)
+                Page += filler;
+            Page += "<th><tl>Phrase number " + std::to_string(i % DistinctPhrases) + "</tl></th>";
+        }
+        while (Page.size() < PageBytes)
+            Page += ' ';
+    }
+    ~TBenchPage() {
+        delete Translator;
+        std::error_code ignored;
+        std::filesystem::remove_all(Directory, ignored);
+    }
+};
+
+TBenchPage& BenchPage() {
+    static TBenchPage page;
+    return page;
+}
+
+void PlainScan(benchmark::State& state) {
+    std::string_view page = BenchPage().Page;
+    for (auto _ : state) {
+        int found = 0;
+        for (auto at = page.find("<tl>"); at != std::string_view::npos;
+             at = page.find("<tl>", at + 4))
+            ++found;
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(page.size()));
+}
+
+void TranslateText(benchmark::State& state) {
+    TBenchPage& page = BenchPage();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(page.Translator->TranslateText(page.Page, Language));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(page.Page.size()));
+}
+
+constexpr int Repetitions = 9;
+
+BENCHMARK(PlainScan)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(Repetitions)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(TranslateText)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(Repetitions)
+    ->ReportAggregatesOnly(true);
+
+// Keeps the medians while printing as usual.
+class TMedianReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.aggregate_name == "median")
+                Medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> Medians;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    TMedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto scan = reporter.Medians.find("PlainScan");
+    auto translate = reporter.Medians.find("TranslateText");
+    if (scan != reporter.Medians.end() && translate != reporter.Medians.end() && scan->second > 0)
+        std::printf("median over a %zu-byte page with %d marked phrases: plain scan %.1f us, "
+                    "TranslateText %.1f us, ratio %.2fx (target at most 3x)\n",
+                    BenchPage().Page.size(), MarkedPhrases, scan->second, translate->second,
+                    translate->second / scan->second);
+    benchmark::Shutdown();
+    return 0;
+}
