@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cstdlib>
+#include <cups/cups.h>
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
@@ -85,7 +86,9 @@ bool THermeticCups::StartDaemon(std::string& error) {
                                      << "WebInterface No\nLogLevel warn\n"
                                      << "<Location />\n  Order allow,deny\n  Allow all\n"
                                      << "</Location>\n";
+    // Child tools and new threads read the variable; this thread may have its server cached.
     ::setenv("CUPS_SERVER", (d + "/cups.sock").c_str(), 1);
+    cupsSetServer((d + "/cups.sock").c_str());
     if (!cupsd_.Start(
             {FindTool("cupsd"), "-f", "-c", d + "/cupsd.conf", "-s", d + "/cups-files.conf"},
             dir_.File("log/cupsd.log"))) {
