@@ -39,7 +39,7 @@ TLines CompetitionTable() {
     return {"CREATE TABLE COMPETITION",
             "(",
             "C_VERSION Varchar(10) default " + SQLQuote(CreatedSchemaVersion) + ",",
-            "C_COMPGUID Varchar(40) NOT NULL,",
+            "C_COMPGUID Varchar(40),",
             "C_NAME Varchar(80),",
             "C_TOURNAMENT_LINK Bigint,",
             "C_DATE Date,",

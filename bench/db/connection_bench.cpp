@@ -1,0 +1,105 @@
+// Cost of a short-lived connection (attach, one select, detach) to a competition file, with
+// and without another attachment holding the file open. Prints the median of each and the
+// ratio held / not held.
+#include "db/competition_schema.h"
+#include "db/database_holder.h"
+#include "db/fb_connection.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <stdlib.h>
+
+namespace {
+
+struct TBenchFile {
+    std::filesystem::path Directory;
+    std::string File;
+
+    TBenchFile() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "wsbench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        Directory = pattern;
+        File = (Directory / "0123456789abcdef0123456789abcdef.FDB").string();
+        std::string error;
+        if (!ws::CreateCompetitionDatabase(File, error)) {
+            std::fprintf(stderr, "cannot create the benchmark file: %s\n", error.c_str());
+            std::abort();
+        }
+    }
+    ~TBenchFile() {
+        std::error_code ignored;
+        std::filesystem::remove_all(Directory, ignored);
+    }
+};
+
+TBenchFile& BenchFile() {
+    static TBenchFile file;
+    return file;
+}
+
+void AttachSelectDetach(benchmark::State& state) {
+    const ws::TDatabaseInfo info = ws::DatabaseInfoFor(BenchFile().File);
+    for (auto _ : state) {
+        ws::TfbConnection db(info);
+        if (!db.OpenQuery("SELECT a.C_VERSION, a.C_COMPGUID FROM COMPETITION a")) {
+            state.SkipWithError(db.ErrorMessage().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(db.AsString(0));
+    }
+}
+
+void WithoutHolder(benchmark::State& state) {
+    AttachSelectDetach(state);
+}
+
+void WithHolder(benchmark::State& state) {
+    ws::TDatabaseHolder holder;
+    if (!holder.Hold(BenchFile().File)) {
+        state.SkipWithError("cannot hold the file");
+        return;
+    }
+    AttachSelectDetach(state);
+}
+
+constexpr int Repetitions = 9;
+
+BENCHMARK(WithoutHolder)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(Repetitions)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(WithHolder)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(Repetitions)
+    ->ReportAggregatesOnly(true);
+
+// Keeps the medians while printing as usual.
+class TMedianReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.aggregate_name == "median")
+                Medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> Medians;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    TMedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto without = reporter.Medians.find("WithoutHolder");
+    auto with = reporter.Medians.find("WithHolder");
+    if (without != reporter.Medians.end() && with != reporter.Medians.end() && without->second > 0)
+        std::printf("median attach+select+detach: without holder %.3f ms, with holder %.3f ms, "
+                    "ratio %.1f%%\n",
+                    without->second, with->second, 100.0 * with->second / without->second);
+    benchmark::Shutdown();
+    return 0;
+}
