@@ -149,7 +149,9 @@ std::string HTMLInput(const TInputSpec& spec) {
                                  : Attribute("class", spec.InputClass);
     std::string html = label + "<input " + placeholder + title + name + id + inputClass +
                        KindAttributes(spec, layout) + " " + spec.ExtraAfter + " />";
-    if (spec.Disabled && spec.HiddenTwin)
+    // Kinds that are never disabled (hidden, read-only) post their value themselves; a twin
+    // would post it twice and shift the rows of an update table.
+    if (spec.Disabled && spec.HiddenTwin && layout.Disabled)
         html += "<input " + name + " type=\"hidden\" value=\"" + spec.Value + "\"" + " " +
                 spec.ExtraAfter + " />";
     return html;

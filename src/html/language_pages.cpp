@@ -64,7 +64,8 @@ TEditorParams ReadParams(const TLanguagePageRequest& request) {
     if (!params.Language) params.Language = Param(request.Query, "language");
     auto page = Param(request.Query, "page");
     if (!page) page = Param(request.Posted, "page");
-    params.Page = static_cast<int>(std::max(1LL, ParseInteger(page.value_or("")).value_or(1)));
+    long long number = ParseInteger(page.value_or("")).value_or(1);
+    params.Page = static_cast<int>(std::clamp<long long>(number, 1, limits::EditorMaxPage));
     std::string order = Param(request.Query, "order").value_or("");
     params.ByTranslation = !(order.empty() || order == "1");
     params.Order = EscapeHTML(order);
@@ -159,7 +160,7 @@ std::string TranslationTable(TcvxTranslate& translator, const std::string& name,
     translation.DataType = 1;
     translation.FieldName = name;
     translation.InputKind = InputSizedText;
-    translation.Size = 100;
+    translation.Size = limits::EditorTranslationSize;
     translation.EditMode = EditAlways;
     std::size_t first = static_cast<std::size_t>(params.Page - 1) * limits::EditorRowsPerPage;
     shown = 0;

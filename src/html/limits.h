@@ -5,6 +5,12 @@ namespace ws::limits {
 
 // Rows of the translation editor shown per page.
 inline constexpr int EditorRowsPerPage = 20;
+// Highest page number the editor accepts; larger ones show the (empty) last page.
+inline constexpr int EditorMaxPage = 1'000'000;
+// Size and maximum length of the editor's translation fields.
+inline constexpr int EditorTranslationSize = 100;
+// Size of the position column a query table adds.
+inline constexpr int PositionColumnSize = 5;
 
 // Flag picture sizes a flag tag may ask for; any other size leaves the one in force.
 inline constexpr const char* FlagSizes[] = {"16", "24", "32", "48"};

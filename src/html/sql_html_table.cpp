@@ -1,6 +1,7 @@
 #include "html/sql_html_table.h"
 
 #include "html/html_text.h"
+#include "html/limits.h"
 #include "support/text_utils.h"
 
 #include <cmath>
@@ -9,8 +10,6 @@
 
 namespace ws {
 namespace {
-
-constexpr int PositionSize = 5;
 
 bool IsRightAligned(TFieldType type) {
     int number = static_cast<int>(type);
@@ -79,7 +78,7 @@ void TSQLHTMLTable::Execute(const std::string& statement) {
         column.Header = "#";
         column.DataType = static_cast<int>(TFieldType::Integer);
         column.FieldName = "Pos";
-        column.Size = PositionSize;
+        column.Size = limits::PositionColumnSize;
         column.Align = AlignLeft;
     }
     if (!query.OpenQuery(statement)) {

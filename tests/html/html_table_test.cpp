@@ -234,6 +234,16 @@ TEST_F(UpdateTableTest, InputsAreNamedByColumnAndFieldWithHiddenTwins) {
     EXPECT_EQ(html.find("Id</th>"), std::string::npos);
 }
 
+TEST_F(UpdateTableTest, AHiddenKeyThatCannotBeEditedIsPostedOncePerRow) {
+    table.Columns[0].EditMode = EditNever;
+    std::string html = table.GetHTML();
+    std::size_t count = 0;
+    for (auto at = html.find("name=\"0~T_ID\""); at != std::string::npos;
+         at = html.find("name=\"0~T_ID\"", at + 1))
+        ++count;
+    EXPECT_EQ(count, 3u) << "two rows and the blank row";
+}
+
 TEST_F(UpdateTableTest, ButtonsAndTheBlankRowScript) {
     std::string html = table.GetHTML();
     const std::string id = table.TableId;

@@ -65,6 +65,10 @@ TEST_F(LanguagePagesTest, NextLinkOnlyAfterAFullPage) {
     EXPECT_TRUE(Has(last, "page=3\""));
     EXPECT_FALSE(Has(last, "page=5\""));
 
+    std::string beyond = Page({"language=0", "page=99999999999"});
+    EXPECT_TRUE(Has(beyond, "value=\"1000000\">"));
+    EXPECT_FALSE(Has(beyond, ">Phrase"));
+
     std::string single = Page({"language=1"});
     EXPECT_FALSE(Has(single, "<div class=\"pages\""));
 }
