@@ -34,12 +34,12 @@ void PrintReceipt(const std::string& competitionName, const std::string& weighIn
 // As PrintReceipt with the printer of the current settings.
 void PrintReceipt(const std::string& competitionName, const std::string& weighInId,
                   const std::string& databaseFile, const std::string& language,
-                  const TTranslateFn& translate);
+                  const TTranslateFn& translate = ReaderLanguageTranslation());
 
 // A sample receipt with ten "Name ... Value" lines, when a printer is set.
 void TestReceipt(const std::string& competitionName, const std::string& language,
                  const TTranslateFn& translate, const TReceiptPrinter& printer);
 void TestReceipt(const std::string& competitionName, const std::string& language,
-                 const TTranslateFn& translate);
+                 const TTranslateFn& translate = ReaderLanguageTranslation());
 
 } // namespace ws

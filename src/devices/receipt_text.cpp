@@ -3,6 +3,7 @@
 #include "devices/esc_pos.h"
 #include "devices/limits.h"
 #include "support/text_utils.h"
+#include "support/translate.h"
 
 #include <ctime>
 
@@ -10,6 +11,13 @@ namespace ws {
 
 std::string UntranslatedPhrase(const std::string& phrase, const std::string&) {
     return phrase;
+}
+
+TTranslateFn ReaderLanguageTranslation() {
+    return [](const std::string& phrase, const std::string& language) {
+        TcvxTranslate* translator = LanguageTranslator();
+        return translator ? translator->Translate(phrase, language) : phrase;
+    };
 }
 
 std::string ReceiptLine(const std::string& label, const std::string& value, int width) {

@@ -12,6 +12,9 @@ using TTranslateFn =
     std::function<std::string(const std::string& phrase, const std::string& language)>;
 // Returns the phrase as it is; for callers without a translator.
 std::string UntranslatedPhrase(const std::string& phrase, const std::string& language);
+// The station's shared language translator ("lang"); phrases stay as they are while it does
+// not exist.
+TTranslateFn ReaderLanguageTranslation();
 
 // The label padded on the right so that the value ends at the right margin. A label that is
 // already that long is kept whole.

@@ -1,6 +1,7 @@
 #include "devices/esc_pos.h"
 #include "devices/raw_printer.h"
 #include "devices/receipt_text.h"
+#include "support/translate.h"
 #include "testkit/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,17 @@ TEST_F(ReceiptTextTest, EmptyBodyStillPrintsHeaderAndFooter) {
 TEST_F(ReceiptTextTest, TestBodyIsTenSampleLines) {
     auto lines = SplitCrLf(TestReceiptBody(Layout()));
     EXPECT_EQ(lines, std::vector<std::string>(10, ReceiptLine("AFRIKAANS:Name", "Value", 40)));
+}
+
+TEST(ReceiptTranslation, UsesTheSharedLanguageTranslatorWhileItExists) {
+    testkit::TempDir base;
+    base.Write("lang/AFRIKAANS.lang", "Printed=Gedruk\n");
+    base.Write("lingo/AFRIKAANS.lang", "Printed=Wrong translator\n");
+    TTranslateFn translate = ReaderLanguageTranslation();
+    CreateSharedTranslators(base.Path().string());
+    EXPECT_EQ(translate("Printed", "AFRIKAANS"), "Gedruk");
+    FreeSharedTranslators();
+    EXPECT_EQ(translate("Printed", "AFRIKAANS"), "Printed");
 }
 
 TEST(RawJob, InitLinesWithCrLfMessageOfTheDayAndCut) {
