@@ -110,3 +110,13 @@ std::vector<unsigned char> CreateParameters(const TDatabaseInfo& info) {
 }
 
 } // namespace ws::fb
+
+// The client library and the libraries it loads keep process-wide state for the life of the
+// process; leak checking in sanitizer builds must not count it against the program.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfbclient.so\n"
+           "leak:libEngine12.so\n"
+           "leak:libtommath.so\n"
+           "leak:libicuuc.so\n"
+           "leak:libicui18n.so\n";
+}

@@ -1,12 +1,14 @@
 #include "competition_file.h"
 #include "isql_process.h"
 
+#include "db/engine.h"
 #include "db/fb_connection.h"
 #include "db/sql_operations.h"
 #include "support/file_utils.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace ws::testing {
@@ -203,14 +205,43 @@ TEST_F(ConnectionTest, FileHeldByAnotherProcessFailsReadablyAndWorksOnceReleased
     EXPECT_TRUE(db.OpenQuery("SELECT 1 FROM RDB$DATABASE")) << "the next call connects again";
 }
 
-TEST_F(ConnectionTest, ReadOnlyDatabaseCanBeReadButNotWritten) {
+TEST_F(ConnectionTest, ReadOnlyFileRefusesWritesAndKeepsItsData) {
+    namespace fs = std::filesystem;
     AddTeam(1, "Pike");
-    std::string output;
-    ASSERT_EQ(std::system(("gfix -mode read_only -user SYSDBA " + File + " 2>&1").c_str()), 0);
-    EXPECT_EQ(Text("SELECT T_NAME FROM TEAM"), "Pike");
+    fs::permissions(File, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
     std::string error = ExecFails("UPDATE TEAM SET T_NAME = 'Perch'");
-    EXPECT_NE(error.find("read-only"), std::string::npos) << error;
+    EXPECT_EQ(error.rfind("<b>Error Class</b> = FbException<br><b>Message</b> = ", 0), 0u);
+    EXPECT_NE(error.find("no permission for read-write access"), std::string::npos) << error;
+
+    fs::permissions(File, fs::perms::owner_write, fs::perm_options::add);
     EXPECT_EQ(Text("SELECT T_NAME FROM TEAM"), "Pike");
+}
+
+TEST_F(ConnectionTest, EngineLocksLiveInTheProgramsOwnDirectory) {
+    EXPECT_EQ(Text("SELECT 1 FROM RDB$DATABASE"), "1");
+    const std::string directory = DatabaseLockDirectory();
+    ASSERT_FALSE(directory.empty());
+    EXPECT_EQ(directory, AppDir() + "fblock");
+    ASSERT_NE(std::getenv("FIREBIRD_LOCK"), nullptr);
+    EXPECT_EQ(std::getenv("FIREBIRD_LOCK"), directory);
+    EXPECT_FALSE(std::filesystem::is_empty(directory)) << "the engine put its lock files there";
+}
+
+TEST_F(ConnectionTest, ConfiguredLoginGoesIntoTheInfoAndFilesStillOpen) {
+    const TDatabaseLogin saved = DatabaseLogin();
+    EXPECT_EQ(saved.UserName, "tfn");
+    EXPECT_EQ(saved.Password, "qjx");
+    SetDatabaseLogin({"station", "secret"});
+    TDatabaseInfo info = DatabaseInfoFor(File);
+    SetDatabaseLogin(saved);
+    EXPECT_EQ(info.HostName, "");
+    EXPECT_EQ(info.DatabaseName, File);
+    EXPECT_EQ(info.UserName, "station");
+    EXPECT_EQ(info.Password, "secret");
+    TfbConnection db(info);
+    ASSERT_TRUE(db.OpenQuery("SELECT TRIM(CURRENT_USER) FROM RDB$DATABASE")) << db.ErrorMessage();
+    EXPECT_EQ(db.AsString(0), "SYSDBA") << "embedded access always logs in as SYSDBA";
 }
 
 } // namespace
