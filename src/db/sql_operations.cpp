@@ -67,6 +67,7 @@ TResult RunInTransactionWithRetry(const TDatabaseInfo& info,
                                   const std::function<bool(TfbConnection&)>& work) {
     TfbConnection db(info);
     TResult error;
+    const auto started = std::chrono::steady_clock::now();
     for (int attempt = 1; attempt <= limits::ConflictAttempts; ++attempt) {
         bool done = false;
         try {
@@ -86,6 +87,7 @@ TResult RunInTransactionWithRetry(const TDatabaseInfo& info,
         db.CloseQuery();
         db.Rollback();
         if (!conflict) return error;
+        if (std::chrono::steady_clock::now() - started > limits::ConflictRetryBudget) return error;
         PauseBeforeRetry(attempt);
     }
     return error;
