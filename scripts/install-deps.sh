@@ -10,6 +10,7 @@ PACKAGES=(
   libcups2-dev cups socat
   clang libclang-rt-14-dev
   wrk nginx curl python3
+  chromium
 )
 
 missing=()
