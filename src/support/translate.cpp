@@ -133,7 +133,7 @@ void TcvxTranslate::LoadDirectory() {
         std::string content;
         if (!ReadFileText(file.string(), content)) continue;
         std::string name = UpperCase(file.stem().string());
-        std::string ownPath = directory_ + name + std::string(LanguageExtension);
+        std::string ownName = name + std::string(LanguageExtension);
         TLanguage* language = FindLanguage(name);
         if (!language) {
             languages_.push_back(std::make_unique<TLanguage>());
@@ -145,7 +145,7 @@ void TcvxTranslate::LoadDirectory() {
             // Two files of one language: merged, and written back as one file.
             language->Changed = true;
         }
-        if (file.string() != ownPath) language->StrayFiles.push_back(file.string());
+        if (file.filename().string() != ownName) language->StrayFiles.push_back(file.string());
         for (auto& line : SplitLines(content))
             language->AddLine(std::move(line));
     }

@@ -82,6 +82,18 @@ TEST_F(TranslateTest, LearnedPhrasesAreSavedSortedUnderTheUpperCaseName) {
     EXPECT_EQ(reloaded.LanguageNames(names), 2);
 }
 
+TEST_F(TranslateTest, TwoFilesOfOneLanguageBecomeOne) {
+    dir.Write("ITALIAN.lang", "Fish=Pesce\r\n");
+    dir.Write("Italian.lang", "Boat=Barca\r\n");
+    {
+        TcvxTranslate translator(Dir());
+        EXPECT_EQ(translator.TranslateText("<tl>Fish</tl> <tl>Boat</tl>", "italian"),
+                  "Pesce Barca");
+    }
+    EXPECT_EQ(File("ITALIAN.lang"), "Boat=Barca\r\nFish=Pesce\r\n");
+    EXPECT_FALSE(fs::exists(dir.Path() / "Italian.lang"));
+}
+
 TEST_F(TranslateTest, UnchangedLanguagesAreNotRewritten) {
     dir.Write("ENGLISH.lang", "b=1\na=2\n");
     { TcvxTranslate translator(Dir()); }
