@@ -4,6 +4,7 @@
 #include "db/database_info.h"
 #include "db/fb_connection.h"
 #include "db/sql_operations.h"
+#include "scoring/formula.h"
 #include "scoring/recalc.h"
 #include "scoring/tour_points.h"
 #include "scoring/tour_rules.h"
@@ -148,6 +149,30 @@ void BM_PlainWeighInUpdates(benchmark::State& state) {
     });
 }
 
+// The formula alone for as many weigh-ins: parsed once, as RecalcAll does, and parsed per row.
+void BM_FormulaParsedOnce(benchmark::State& state) {
+    Timed(state, "FormulaOnce", WeighInCount, [](benchmark::State&) {
+        TPointsFormula formula(DefaultFormula);
+        TWeighInValues values{.numfish = 3, .valweight = 2.5, .pntweight = 1, .pntspecies = 2};
+        std::string error;
+        for (int row = 0; row < WeighInCount; ++row) {
+            values.numdead = row % 3;
+            benchmark::DoNotOptimize(formula.CalcPoints(values, error));
+        }
+    });
+}
+
+void BM_FormulaParsedPerRow(benchmark::State& state) {
+    Timed(state, "FormulaPerRow", WeighInCount, [](benchmark::State&) {
+        TWeighInValues values{.numfish = 3, .valweight = 2.5, .pntweight = 1, .pntspecies = 2};
+        std::string error;
+        for (int row = 0; row < WeighInCount; ++row) {
+            values.numdead = row % 3;
+            benchmark::DoNotOptimize(CalcPoints(DefaultFormula, values, error));
+        }
+    });
+}
+
 void BM_ComputeTourPoints(benchmark::State& state) {
     const TDatabaseInfo& info = File().Info();
     Timed(state, "TourPoints", TeamCount, [&](benchmark::State& s) {
@@ -178,6 +203,8 @@ void BM_PlainTeamUpdates(benchmark::State& state) {
 // other processes on the disk falls on both alike.
 BENCHMARK(BM_RecalcAll)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_PlainWeighInUpdates)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_FormulaParsedOnce)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_FormulaParsedPerRow)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_ComputeTourPoints)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_PlainTeamUpdates)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
@@ -207,6 +234,9 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     std::printf("\nMeans per run, against the same number of plain UPDATE statements:\n");
     PrintRatio("RecalcAll, 5000 weigh-ins, one commit each", "RecalcAll", "PlainWeighInUpdates");
+    PrintRatio("Formula parsed once, 5000 evaluations, against RecalcAll", "FormulaOnce",
+               "RecalcAll");
+    PrintRatio("Formula parsed per row against parsed once", "FormulaPerRow", "FormulaOnce");
     PrintRatio("ComputeTourPoints, 500 teams, one batch", "TourPoints", "UpdateTeams");
     return 0;
 }
