@@ -2,6 +2,7 @@
 
 #include "support/text_utils.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>

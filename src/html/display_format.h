@@ -1,6 +1,6 @@
 #pragma once
-// Display formats of table cells and totals. A text that a numeric format cannot read is shown
-// as it is, so one bad cell never costs the whole page.
+// Display formats of table cells and totals. A text that the time, currency or whole-number
+// format cannot read is shown as it is, so one bad cell never costs the whole page.
 #include "html/column_format.h"
 
 #include <optional>

@@ -5,7 +5,7 @@ namespace ws::limits {
 
 // Rows of the translation editor shown per page.
 inline constexpr int EditorRowsPerPage = 20;
-// Highest page number the editor accepts; larger ones show the (empty) last page.
+// Highest page number the editor accepts; a larger one counts as this one.
 inline constexpr int EditorMaxPage = 1'000'000;
 // Size and maximum length of the editor's translation fields.
 inline constexpr int EditorTranslationSize = 100;
