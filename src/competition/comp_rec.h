@@ -1,0 +1,54 @@
+#pragma once
+// The in-memory summary of one competition that almost every page reads, copied by value.
+#include "scoring/tour_rules.h"
+
+#include <string>
+
+namespace ws {
+
+struct TCompRec {
+    std::string CompGUID;
+    std::string CompDate; // YYYY-MM-DD
+    std::string StartTime = "07:00";
+    std::string EndTime = "16:00";
+    std::string CompName;
+    std::string Country = "South Africa";
+    std::string Province;
+    std::string Venue;
+    std::string ShortPoints, DeadPoints, LengthPoints, WeightPoints, LatePoints;
+    std::string GPRules;
+    // One line per team: T_ID, T_NAME, T_CATEGORY, T_DIVISION (flag markup), T_TAG, each
+    // followed by a comma; ordered by name.
+    std::string TeamList;
+    std::string Announcements, Organisors, Sponsors, Rules;
+    // One line per species: S_NAME, S_POINTS, S_ID, each followed by a comma.
+    std::string SpeciesList;
+    std::string Comments, Categories, Divisions;
+    std::string TourLink = "-1";
+    // Cached report fragments, rebuilt by the results refresh.
+    std::string ResultsHtml, CatResultsHtml, WeighedHtml, OnScaleHtml, HeavyBagHtml, HeavyFishHtml,
+        DivResultHtml, DivTotResultHtml;
+    std::string LastWeighInID;
+    std::string TeamIDs; // comma-separated
+    std::string FirstTeamID = "-1";
+    std::string TeamMin = "1";
+    std::string TeamMax = "1";
+    std::string Version;
+    std::string Expression{DefaultFormula};
+};
+
+// 32 lower-case hexadecimal digits of a new random GUID.
+std::string NewGUID();
+// The defaults, with today's date.
+TCompRec CompDefaults();
+// Reads the record from a competition file; what could not be read keeps its default and the
+// failure goes to the event log.
+TCompRec GetCompInfo(const std::string& fileName);
+// As GetCompInfo, reporting a failure instead of logging it.
+bool ReadCompInfo(const std::string& fileName, TCompRec& record, std::string& error);
+// The highest weigh-in id of the file; empty when there is none or the query fails.
+std::string ReadLastWeighInID(const std::string& fileName);
+// Every CR LF pair removed and every "+" turned into a blank.
+std::string WithoutLineBreaks(const std::string& text);
+
+} // namespace ws

@@ -1,0 +1,94 @@
+#include "competition/comp_rec.h"
+#include "competition/current_competition.h"
+#include "db/competition_schema.h"
+#include "db/sql_operations.h"
+#include "support/program_state.h"
+#include "testkit/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <thread>
+
+namespace ws {
+namespace {
+
+using testkit::TempDir;
+
+class CompRecTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(CreateCompetitionDatabase(file, error, dir.File("competitions/"))) << error;
+    }
+    void Run(const std::string& sql) {
+        std::string error;
+        if (!ExecuteSQL(DatabaseInfoFor(file), sql, error)) FAIL() << error;
+    }
+
+    TempDir dir;
+    std::string file;
+};
+
+TEST_F(CompRecTest, ReadsTheCompetitionTeamsAndSpecies) {
+    Run("UPDATE COMPETITION SET C_NAME='Bass Cup', C_DATE='2026-03-07', C_STARTTIME='06:30', "
+        "C_VENUE='Vaal', C_GRAND_PRIX_RULES='bagsize=5\r\nExpression = numfish * 2 \r\n'");
+    Run("INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME, T_TAG, T_CATEGORY, T_DIVISION) "
+        "VALUES (7, 70, 'Zebra', '12', 'Open', 'ZA')");
+    Run("INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME, T_TAG, T_CATEGORY, T_DIVISION) "
+        "VALUES (3, 30, 'Anchors', '4', 'Junior', 'NA')");
+    Run("INSERT INTO SPECIES (S_ID, S_NAME, S_POINTS) VALUES (1, 'CARP', 2)");
+
+    TCompRec r;
+    std::string error;
+    ASSERT_TRUE(ReadCompInfo(file, r, error)) << error;
+    EXPECT_EQ(r.CompName, "Bass Cup");
+    EXPECT_EQ(r.CompDate, "2026-03-07");
+    EXPECT_EQ(r.StartTime, "06:30");
+    EXPECT_EQ(r.Version, "2018001");
+    EXPECT_EQ(r.Expression, "numfish * 2");
+    EXPECT_EQ(r.TeamList, "3,Anchors,Junior,<flag size=\"16\">NA</flag>,4,\r\n"
+                          "7,Zebra,Open,<flag size=\"16\">ZA</flag>,12,\r\n");
+    EXPECT_NE(r.SpeciesList.find("CARP,2"), std::string::npos) << r.SpeciesList;
+    EXPECT_EQ(r.TeamIDs.size(), 3u) << r.TeamIDs;
+    EXPECT_EQ(r.LastWeighInID, "");
+}
+
+TEST_F(CompRecTest, EmptyRulesGiveTheDefaultFormulaAndNoTeamsGiveNoFirstTeam) {
+    TCompRec r = GetCompInfo(file);
+    EXPECT_EQ(r.Expression, DefaultFormula);
+    EXPECT_EQ(r.FirstTeamID, "-1");
+    EXPECT_EQ(r.TeamMax, "1");
+}
+
+TEST(CompRec, MissingFileKeepsTheDefaultsAndReportsTheError) {
+    TempDir dir;
+    TCompRec r;
+    std::string error;
+    EXPECT_FALSE(ReadCompInfo(dir.File("none.FDB"), r, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(r.StartTime, "07:00");
+    EXPECT_EQ(r.CompDate, DateText(Today()));
+    EXPECT_EQ(ReadLastWeighInID(dir.File("none.FDB")), "");
+}
+
+TEST(CompRec, GuidsAndLineBreaks) {
+    std::string guid = NewGUID();
+    EXPECT_TRUE(std::regex_match(guid, std::regex("[0-9a-f]{32}"))) << guid;
+    EXPECT_NE(guid, NewGUID());
+    EXPECT_EQ(WithoutLineBreaks("a\r\nb+c\nd"), "ab c\nd");
+}
+
+TEST(CurrentCompetition, ARefreshForAFileNoLongerSelectedIsDropped) {
+    PublishCurrentCompetition({"a.FDB", CompDefaults()});
+    TCompRec refreshed = CompDefaults();
+    refreshed.ResultsHtml = "<table>";
+    EXPECT_FALSE(PublishCompInfoFor("b.FDB", refreshed));
+    EXPECT_EQ(CurrentCompetition()->CompInfo.ResultsHtml, "");
+    EXPECT_TRUE(PublishCompInfoFor("a.FDB", refreshed));
+    EXPECT_EQ(CurrentCompetition()->CompInfo.ResultsHtml, "<table>");
+    PublishCurrentCompetition({});
+}
+
+} // namespace
+} // namespace ws
