@@ -1,0 +1,60 @@
+#include "support/page_request.h"
+
+#include "support/text_utils.h"
+
+namespace ws {
+
+std::vector<std::string> SplitParams(const std::string& params) {
+    std::vector<std::string> items;
+    if (params.empty()) return items;
+    char separator = params.find('&') != std::string::npos ? '&' : '|';
+    std::size_t start = 0;
+    while (start < params.size()) {
+        auto end = params.find(separator, start);
+        if (end == std::string::npos) end = params.size();
+        items.push_back(params.substr(start, end - start));
+        start = end + 1;
+    }
+    return items;
+}
+
+bool FindNamedValue(const std::vector<std::string>& entries, const std::string& name,
+                    std::string& value) {
+    for (const auto& entry : entries) {
+        auto equals = entry.find('=');
+        if (equals != std::string::npos &&
+            SameText(std::string_view(entry).substr(0, equals), name)) {
+            value = entry.substr(equals + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string TPageRequest::FirstParam() const {
+    return Params.empty() ? "" : Params.front();
+}
+
+std::string TPageRequest::Param(const std::string& name) const {
+    std::string value;
+    FindNamedValue(Params, name, value);
+    return value;
+}
+
+bool TPageRequest::HasParam(const std::string& name) const {
+    std::string value;
+    return FindNamedValue(Params, name, value);
+}
+
+std::string TPageRequest::Posted(const std::string& name) const {
+    std::string value;
+    FindNamedValue(PostFields, name, value);
+    return value;
+}
+
+bool TPageRequest::HasPosted(const std::string& name) const {
+    std::string value;
+    return FindNamedValue(PostFields, name, value);
+}
+
+} // namespace ws

@@ -1,0 +1,44 @@
+#pragma once
+// What a page builder knows of the request that asked for its page: the router fills it, the
+// builders in the feature layers read it. Builders never see the HTTP records themselves.
+#include <string>
+#include <vector>
+
+namespace ws {
+
+struct TPageRequest {
+    std::string Document;                // page name
+    std::string Method;                  // "GET", "POST", ...
+    std::vector<std::string> Params;     // query items, split at "&" or else at "|"
+    std::vector<std::string> PostFields; // posted name=value entries, decoded once
+    std::string RemoteIP;
+    bool IsLocal = false;
+    std::string Language = "ENGLISH_ZA";
+    std::string SessionId;
+    std::string UserName;
+    std::string UploadedFile; // a raw upload saved in the tmp directory, or empty
+
+    // The first query item, empty when there is none.
+    std::string FirstParam() const;
+    // Value of the query item "name=value" (name without regard to case); empty when absent.
+    std::string Param(const std::string& name) const;
+    bool HasParam(const std::string& name) const;
+    // Value of the posted field with that name (without regard to case); empty when absent.
+    std::string Posted(const std::string& name) const;
+    bool HasPosted(const std::string& name) const;
+};
+
+// What a page or data handler may add to the answer besides its body.
+struct TPageResponse {
+    std::vector<std::string> Headers; // extra header lines, e.g. "Set-Cookie: LANG=X;"
+    std::string ContentType;          // empty: text/html
+    int StatusCode = 200;
+};
+
+// Splits a query string at "&" when it holds one, otherwise at "|".
+std::vector<std::string> SplitParams(const std::string& params);
+// Value of "name=value" in a list of such entries, name without regard to case.
+bool FindNamedValue(const std::vector<std::string>& entries, const std::string& name,
+                    std::string& value);
+
+} // namespace ws
