@@ -1,6 +1,7 @@
 #pragma once
 // What a page builder knows of the request that asked for its page: the router fills it, the
 // builders in the feature layers read it. Builders never see the HTTP records themselves.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,22 @@ struct TPageResponse {
     std::vector<std::string> Headers; // extra header lines, e.g. "Set-Cookie: LANG=X;"
     std::string ContentType;          // empty: text/html
     int StatusCode = 200;
+};
+
+// Who may reach a page: every client, the station itself, or the station and (with the
+// MANYDEVICES setting) any device on the network.
+enum class TAccess { Any, Local, LocalOrDevices };
+
+// Builds a page body (page routes: framed and translated by the router) or a complete answer
+// (data routes: sent as returned). An empty data answer means "not handled".
+using TPageHandler = std::function<std::string(const TPageRequest&, TPageResponse&)>;
+
+// One name the router answers. Each feature layer exports its table of routes.
+struct TRoute {
+    std::string Name;
+    TAccess Access = TAccess::Any;
+    TPageHandler Handler;
+    bool NeedsParam = false; // only with at least one query item
 };
 
 // Splits a query string at "&" when it holds one, otherwise at "|".
