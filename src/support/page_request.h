@@ -41,7 +41,7 @@ struct TPageResponse {
 enum class TAccess { Any, Local, LocalOrDevices };
 
 // Builds a page body (page routes: framed and translated by the router) or a complete answer
-// (data routes: sent as returned). An empty data answer means "not handled".
+// (data routes: sent as returned, even when empty).
 using TPageHandler = std::function<std::string(const TPageRequest&, TPageResponse&)>;
 
 // One name the router answers. Each feature layer exports its table of routes.
