@@ -1,6 +1,7 @@
 #pragma once
 // The frame every full page shares (head, header with the navigation menu, footer) and the
 // small layout pieces page builders insert into their bodies.
+#include "html/layout_pieces.h"
 #include "support/settings.h"
 
 #include <string>
@@ -18,11 +19,6 @@ struct TFrameContext {
     bool OnlineConnected = false;
     TSettings Settings;
 };
-
-std::string SectionBox(const std::string& title, const std::string& content);
-std::string AutoRefresh(int seconds, bool enabled);
-std::string Marquee(bool scroll, int scrollDelay, const std::string& content);
-std::string HelpDialog();
 
 // The select element listing the languages, one line per entry.
 std::vector<std::string> LanguageSelectorLines(const std::vector<std::string>& languageNames);
