@@ -35,6 +35,13 @@ std::string UserFor(const TDatabaseInfo& info) {
     return info.HostName.empty() ? EmbeddedUserName : info.UserName;
 }
 
+// The embedded engine ignores a password, but giving one makes the client run its
+// authentication plugin, which costs about as much again as attaching to an open file.
+void InsertLogin(IXpbBuilder* dpb, ThrowStatusWrapper& status, const TDatabaseInfo& info) {
+    dpb->insertString(&status, isc_dpb_user_name, UserFor(info).c_str());
+    if (!info.HostName.empty()) dpb->insertString(&status, isc_dpb_password, info.Password.c_str());
+}
+
 } // namespace
 
 IMaster* Master() {
@@ -86,8 +93,7 @@ std::string ConnectionString(const TDatabaseInfo& info) {
 std::vector<unsigned char> AttachParameters(const TDatabaseInfo& info) {
     ThrowStatusWrapper status(Master()->getStatus());
     IXpbBuilder* dpb = Util()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
-    dpb->insertString(&status, isc_dpb_user_name, UserFor(info).c_str());
-    dpb->insertString(&status, isc_dpb_password, info.Password.c_str());
+    InsertLogin(dpb, status, info);
     auto result = Buffer(dpb, status);
     dpb->dispose();
     status.dispose();
@@ -97,8 +103,7 @@ std::vector<unsigned char> AttachParameters(const TDatabaseInfo& info) {
 std::vector<unsigned char> CreateParameters(const TDatabaseInfo& info) {
     ThrowStatusWrapper status(Master()->getStatus());
     IXpbBuilder* dpb = Util()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
-    dpb->insertString(&status, isc_dpb_user_name, UserFor(info).c_str());
-    dpb->insertString(&status, isc_dpb_password, info.Password.c_str());
+    InsertLogin(dpb, status, info);
     dpb->insertInt(&status, isc_dpb_page_size, limits::DatabasePageSize);
     dpb->insertInt(&status, isc_dpb_sql_dialect, limits::DatabaseDialect);
     dpb->insertString(&status, isc_dpb_set_db_charset, "NONE");
