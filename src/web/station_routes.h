@@ -1,0 +1,17 @@
+#pragma once
+// Every route table of the station's layers, merged by the web application.
+#include "support/page_request.h"
+
+#include <functional>
+#include <vector>
+
+namespace ws {
+
+std::vector<std::vector<TRoute>> StationDataRoutes();
+std::vector<std::vector<TRoute>> StationPageRoutes();
+// The body of every page name no route answers.
+TPageHandler StationDefaultPage();
+// Periodic work of the layers, run by the timer routine.
+std::vector<std::function<void()>> StationTimerSteps();
+
+} // namespace ws

@@ -1,0 +1,185 @@
+#include "web/web_application.h"
+
+#include "competition/current_competition.h"
+#include "scoring/tour_rules.h"
+#include "support/event_log.h"
+#include "support/file_utils.h"
+#include "support/program_state.h"
+#include "support/settings.h"
+#include "support/translate.h"
+#include "web/layout.h"
+#include "web/limits.h"
+#include "web/request_context.h"
+#include "web/station_routes.h"
+
+#include <exception>
+
+namespace ws {
+namespace {
+
+std::string ApplyHandler(const TRoute& route, const TPageRequest& page, TPageResponse& answer) {
+    try {
+        return route.Handler(page, answer);
+    } catch (const std::exception& e) {
+        LogEvent(TEventLevel::Error, "Page " + route.Name + " failed: " + e.what());
+    } catch (...) {
+        LogEvent(TEventLevel::Error, "Page " + route.Name + " failed");
+    }
+    return "<h3><tl>This page could not be built. Please try again.</tl></h3>";
+}
+
+TFrameContext FrameContextFor(const http::TRequestInfo& request) {
+    TFrameContext context;
+    context.Document = request.Document;
+    context.IsLocal = IsLocalAddress(request.RemoteIP, LocalAddresses());
+    context.Language = LanguageOf(request);
+    context.UserName = CookieValue(request.Cookies, "USERNAME");
+    context.CompName = CurrentCompetition()->CompInfo.CompName;
+    context.OnlineConnected = OnlineConnected();
+    context.Settings = *Settings();
+    return context;
+}
+
+} // namespace
+
+TWebServer::TWebServer(TWebServerOptions options) : options_(std::move(options)) {
+    if (options_.BaseDirectory.empty()) options_.BaseDirectory = AppDir();
+    std::vector<std::string> names;
+    if (auto* translator = LanguageTranslator()) translator->LanguageNames(names);
+    languageSelector_ = LanguageSelectorLines(names);
+    lastTranslationReload_ = std::chrono::steady_clock::now();
+    AddRoutes();
+    InstallHandlers();
+}
+
+TWebServer::~TWebServer() {
+    Stop();
+}
+
+void TWebServer::AddRoutes() {
+    for (const auto& table : StationDataRoutes())
+        router_.AddDataRoutes(table);
+    for (const auto& table : StationPageRoutes())
+        router_.AddPageRoutes(table);
+    router_.SetDefaultPage(StationDefaultPage());
+}
+
+void TWebServer::InstallHandlers() {
+    auto& c = component_;
+    c.Port = options_.Port;
+    c.BindIP = options_.BindIP;
+    c.RootDir = IncludeTrailingDelimiter(options_.BaseDirectory);
+    c.UploadDir = IncludeTrailingDelimiter(options_.BaseDirectory) + "tmp/";
+    c.ServerTitle = StationTitle;
+    c.TimerInterval = web_limits::TimerIntervalSeconds;
+    c.TimerEnabled = true;
+    c.OnRequest = [this](const std::string& document, const http::TcvxWebServer::TParams& params,
+                         http::TRequestInfo& request, http::TResponseInfo& response,
+                         bool& handled) {
+        HandleData(document, params, request, response, handled);
+    };
+    c.OnPage = [this](http::TRequestInfo& request, http::TResponseInfo& response,
+                      const std::string& document, const std::string& method,
+                      const http::TcvxWebServer::TParams& params,
+                      std::vector<std::string>& postFields, const std::string&, std::string& body) {
+        HandlePage(request, response, document, method, params, postFields, body);
+    };
+    c.OnHead = [](http::TRequestInfo& request, std::string& text) {
+        text = HeadLines(FrameContextFor(request));
+    };
+    c.OnHeadLinks = [](std::string& text) { text = HeadLinks(); };
+    c.OnHeader = [this](http::TRequestInfo& request, std::string& text) {
+        text = FrameHeader(request);
+    };
+    c.OnFooter = [](http::TRequestInfo&, std::string& text) {
+        text = FooterLines(Settings()->MODE);
+    };
+    c.OnTimer = [this](http::TcvxWebServer&) { TimerRoutine(); };
+}
+
+TResult TWebServer::Start() {
+    PublishCurrentCompetition({options_.CompFile, options_.CompFile.empty()
+                                                      ? CompDefaults()
+                                                      : GetCompInfo(options_.CompFile)});
+    TResult started = component_.Start();
+    SetLocalAddresses(component_.LocalAddresses());
+    return started;
+}
+
+void TWebServer::Stop() {
+    component_.Stop();
+}
+
+int TWebServer::BoundPort() const {
+    return component_.BoundPort();
+}
+
+std::string TWebServer::FrameHeader(http::TRequestInfo& request) const {
+    TFrameContext context = FrameContextFor(request);
+    std::string header = HeaderLines(context, languageSelector_);
+    auto* translator = LanguageTranslator();
+    return translator ? translator->TranslateText(header, context.Language) : header;
+}
+
+// Phrases of the competition's term set ("Team" may read "Boat") are replaced first, keeping
+// their markers for the language pass.
+std::string TWebServer::TermSetPass(const std::string& text) const {
+    auto current = CurrentCompetition();
+    if (current->CompInfo.CompName.empty()) return text;
+    TTourRules rules(current->CompInfo.GPRules);
+    auto* terms = TermSetTranslator();
+    if (!terms || rules.tourterm.empty() || rules.tourterm == "NONE") return text;
+    return terms->TranslateMarked(text, rules.tourterm);
+}
+
+void TWebServer::HandleData(const std::string&, const std::vector<std::string>& params,
+                            http::TRequestInfo& request, http::TResponseInfo& response,
+                            bool& handled) {
+    TPageRequest page = MakePageRequest(request, params, {}, LocalAddresses());
+    if (const TRoute* route = router_.FindData(page, *Settings())) {
+        TPageResponse answer;
+        response.Content = ApplyHandler(*route, page, answer);
+        for (auto& line : answer.Headers)
+            response.Headers.push_back(std::move(line));
+        if (!answer.ContentType.empty()) response.ContentType = answer.ContentType;
+        response.StatusCode = answer.StatusCode;
+        handled = true;
+    }
+    response.Content = TermSetPass(response.Content);
+}
+
+void TWebServer::HandlePage(http::TRequestInfo& request, http::TResponseInfo& response,
+                            const std::string&, const std::string& method,
+                            const std::vector<std::string>& params,
+                            std::vector<std::string>& postFields, std::string& body) {
+    std::vector<std::string> posted =
+        method == "POST" ? DecodePostedFields(postFields) : std::vector<std::string>{};
+    TPageRequest page = MakePageRequest(request, params, posted, LocalAddresses());
+    TPageResponse answer;
+    if (const TRoute* route = router_.FindPage(page, *Settings())) {
+        body = ApplyHandler(*route, page, answer);
+    } else if (router_.DefaultPage()) {
+        body = ApplyHandler(TRoute{"default", TAccess::Any, router_.DefaultPage()}, page, answer);
+    }
+    for (auto& line : answer.Headers)
+        response.Headers.push_back(std::move(line));
+    // An empty body is answered by the component's own text, unframed.
+    if (body.empty()) return;
+    body = TermSetPass(body);
+    auto* translator = LanguageTranslator();
+    body = "<div id=\"body\">" +
+           (translator ? translator->TranslateText(body, page.Language) : body) + "</div>";
+}
+
+void TWebServer::TimerRoutine() {
+    auto now = std::chrono::steady_clock::now();
+    for (const auto& step : StationTimerSteps())
+        step();
+    if (now - lastTranslationReload_ >= web_limits::TranslationReloadInterval) {
+        lastTranslationReload_ = now;
+        if (auto* translator = LanguageTranslator()) translator->Refresh();
+        if (auto* terms = TermSetTranslator()) terms->Refresh();
+    }
+}
+
+} // namespace ws

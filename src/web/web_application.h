@@ -1,0 +1,62 @@
+#pragma once
+// The weigh-station web application: owns the web-server component, routes every data and page
+// request by name and access class, frames pages, and runs the periodic timer routine.
+#include "http/web_server.h"
+#include "support/result.h"
+#include "web/router.h"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ws {
+
+inline constexpr const char* StationTitle = "Tallyfin - Weigh Station Software";
+
+struct TWebServerOptions {
+    int Port = 1080;           // 0 picks a free port (tests)
+    std::string BaseDirectory; // empty: the executable's directory
+    std::string CompFile;      // the competition that was current before a restart
+    std::string BindIP = "0.0.0.0";
+};
+
+class TWebServer {
+  public:
+    explicit TWebServer(TWebServerOptions options);
+    ~TWebServer();
+    TWebServer(const TWebServer&) = delete;
+    TWebServer& operator=(const TWebServer&) = delete;
+
+    // Starts the component; the text of a failure is the status message.
+    TResult Start();
+    void Stop();
+
+    int BoundPort() const;
+    const TRouter& Router() const { return router_; }
+    // The timer routine (every 16 seconds on the component's timer thread).
+    void TimerRoutine();
+
+    // Data router and page router, as installed in the component.
+    void HandleData(const std::string& document, const std::vector<std::string>& params,
+                    http::TRequestInfo& request, http::TResponseInfo& response, bool& handled);
+    void HandlePage(http::TRequestInfo& request, http::TResponseInfo& response,
+                    const std::string& document, const std::string& method,
+                    const std::vector<std::string>& params, std::vector<std::string>& postFields,
+                    std::string& body);
+
+  private:
+    void InstallHandlers();
+    void AddRoutes();
+    std::string FrameHeader(http::TRequestInfo& request) const;
+    std::string TermSetPass(const std::string& text) const;
+
+    TWebServerOptions options_;
+    TRouter router_;
+    std::vector<std::string> languageSelector_;
+    std::chrono::steady_clock::time_point lastTranslationReload_;
+    http::TcvxWebServer component_;
+};
+
+} // namespace ws
