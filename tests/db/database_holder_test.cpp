@@ -29,6 +29,16 @@ TEST_F(HolderTest, HeldFileServesShortConnectionsAndIsFreedByRelease) {
     EXPECT_TRUE(std::filesystem::remove(File, error)) << error.message();
 }
 
+TEST_F(HolderTest, HeldFileCanBeUpgradedWhenOpened) {
+    TDatabaseHolder holder;
+    ASSERT_TRUE(holder.Hold(File));
+    Exec("DROP PROCEDURE CATEGORYWINNERS");
+    Exec("UPDATE COMPETITION SET C_VERSION = '16.1'");
+    CheckDatabaseVersion(File);
+    EXPECT_EQ(Text("SELECT C_VERSION FROM COMPETITION"), "16.22");
+    EXPECT_EQ(Text("SELECT COUNT(*) FROM CATEGORYWINNERS(1) p"), "0");
+}
+
 TEST_F(HolderTest, HoldingAnotherFileLetsGoOfTheFirst) {
     TDatabaseHolder holder;
     ASSERT_TRUE(holder.Hold(File));

@@ -1,5 +1,6 @@
 #include "competition_file.h"
 
+#include "db/database_holder.h"
 #include "db/sql_operations.h"
 #include "testkit/temp_dir.h"
 
@@ -71,44 +72,55 @@ TEST(CreateDatabaseTest, ExistingFileIsRefusedAndKept) {
 
 // Weigh-ins of one team from several devices at once all fire the team-totals trigger on the
 // same row; the engine lets one of two clashing transactions fail, and the retry must hide it.
+// Run once on its own and once while the station holds the file open, as it does in use.
 TEST_F(OperationsTest, ConcurrentWeighInsIntoOneTeamAllArriveWithExactTotals) {
-    AddTeam(1, "Pike");
     AddSpecies(1);
     constexpr int Threads = 4;
     constexpr int PerThread = 50;
-    std::vector<std::string> failures(Threads);
-    std::vector<std::thread> writers;
-    for (int t = 0; t < Threads; ++t) {
-        writers.emplace_back([&, t] {
-            for (int i = 0; i < PerThread; ++i) {
+    for (long long team : {1, 2}) {
+        TDatabaseHolder holder;
+        if (team == 2) ASSERT_TRUE(holder.Hold(File));
+        AddTeam(team, "Team" + std::to_string(team));
+        std::vector<std::string> failures(Threads);
+        std::vector<std::thread> writers;
+        for (int t = 0; t < Threads; ++t) {
+            writers.emplace_back([&, t] {
                 const std::string insert =
                     "INSERT INTO WEIGHIN (W_TEAM_LINK, W_SPECIES_LINK, W_FISH, W_WEIGHT, "
-                    "W_POINTS) VALUES (1, 1, 1, '1.234', '" +
-                    std::to_string(t + 1) + ".5')";
-                if (t % 2 == 0) {
-                    std::string error;
-                    if (!ExecuteSQL(Info, insert, error)) failures[t] += error + "\n";
-                } else {
+                    "W_POINTS) VALUES (" +
+                    std::to_string(team) + ", 1, 1, '1.234', '" + std::to_string(t + 1) + ".5')";
+                for (int i = 0; i < PerThread; ++i) {
+                    if (t % 2 == 0) {
+                        std::string error;
+                        if (!ExecuteSQL(Info, insert, error)) failures[t] += error + "\n";
+                        continue;
+                    }
                     // A store that reads back inside its transaction, as a weigh-in page does.
                     TResult done = RunInTransactionWithRetry(Info, [&](TfbConnection& db) {
                         if (!db.ExecSQL(insert)) return false;
                         db.CloseQuery();
-                        return db.OpenQuery("SELECT T_FISH FROM TEAM WHERE T_ID = 1") &&
+                        return db.OpenQuery("SELECT T_FISH FROM TEAM WHERE T_ID = " +
+                                            std::to_string(team)) &&
                                !db.IsNull(0);
                     });
                     if (!done) failures[t] += done.Message + "\n";
                 }
-            }
-        });
+            });
+        }
+        for (auto& writer : writers)
+            writer.join();
+        for (int t = 0; t < Threads; ++t)
+            EXPECT_EQ(failures[t], "") << "team " << team << " thread " << t;
+        const std::string where = " WHERE W_TEAM_LINK = " + std::to_string(team);
+        EXPECT_EQ(Integer("SELECT COUNT(*) FROM WEIGHIN" + where), Threads * PerThread);
+        EXPECT_EQ(Text("SELECT T_FISH || '/' || T_WEIGHT || '/' || T_TOTALPOINTS FROM TEAM "
+                       "WHERE T_ID = " +
+                       std::to_string(team)),
+                  "200/246.800/" +
+                      std::to_string(PerThread * (1 + 2 + 3 + 4) + Threads * PerThread / 2) +
+                      ".000")
+            << "team " << team;
     }
-    for (auto& writer : writers)
-        writer.join();
-    for (int t = 0; t < Threads; ++t)
-        EXPECT_EQ(failures[t], "") << "thread " << t;
-    EXPECT_EQ(Integer("SELECT COUNT(*) FROM WEIGHIN"), Threads * PerThread);
-    EXPECT_EQ(Text("SELECT T_FISH || '/' || T_WEIGHT || '/' || T_TOTALPOINTS FROM TEAM"),
-              "200/246.800/" +
-                  std::to_string(PerThread * (1 + 2 + 3 + 4) + Threads * PerThread / 2) + ".000");
 }
 
 TEST_F(OperationsTest, RetryGivesUpAtOnceOnOrdinaryErrors) {
