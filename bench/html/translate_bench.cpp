@@ -92,11 +92,14 @@ class TMedianReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (run.aggregate_name == "median")
+            if (run.aggregate_name == "median") {
                 Medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+                CpuMedians[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> Medians;
+    std::map<std::string, double> CpuMedians;
 };
 
 } // namespace
@@ -105,13 +108,17 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     TMedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto scan = reporter.Medians.find("PlainScan");
-    auto translate = reporter.Medians.find("TranslateText");
-    if (scan != reporter.Medians.end() && translate != reporter.Medians.end() && scan->second > 0)
-        std::printf("median over a %zu-byte page with %d marked phrases: plain scan %.1f us, "
-                    "TranslateText %.1f us, ratio %.2fx (target at most 3x)\n",
-                    BenchPage().Page.size(), MarkedPhrases, scan->second, translate->second,
-                    translate->second / scan->second);
+    // The machine may be shared: wall and CPU time are both shown.
+    for (auto* medians : {&reporter.Medians, &reporter.CpuMedians}) {
+        auto scan = medians->find("PlainScan");
+        auto translate = medians->find("TranslateText");
+        if (scan == medians->end() || translate == medians->end() || scan->second <= 0) continue;
+        std::printf(
+            "median %s time over a %zu-byte page with %d marked phrases: plain scan %.1f us, "
+            "TranslateText %.1f us, ratio %.2fx (target at most 3x)\n",
+            medians == &reporter.Medians ? "wall" : "CPU", BenchPage().Page.size(), MarkedPhrases,
+            scan->second, translate->second, translate->second / scan->second);
+    }
     benchmark::Shutdown();
     return 0;
 }
