@@ -9,6 +9,19 @@
 namespace ws {
 namespace {
 
+TEST(StrippedHeader, DropsTheSortPrefixAndSpacesTheRest) {
+    struct Case {
+        const char *alias, *header;
+    } cases[] = {{"2_Total_Weight", "Total Weight"},
+                 {"Team", ""},
+                 {"1__Big", " Big"},
+                 {"_", ""},
+                 {"3_", ""},
+                 {"A_B_C_D", "B C D"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(StrippedHeader(c.alias), c.header) << c.alias;
+}
+
 class SQLTableTest : public ::testing::Test {
   protected:
     void SetUp() override {
