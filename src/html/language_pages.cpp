@@ -6,38 +6,13 @@
 #include "html/limits.h"
 #include "support/text_utils.h"
 #include "support/translate.h"
+#include "support/url_coding.h"
 
 #include <algorithm>
 #include <optional>
 
 namespace ws {
 namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// Form encoding: "+" is a blank, "%XX" a byte.
-std::string FormDecode(std::string_view text) {
-    std::string decoded;
-    decoded.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '+') {
-            decoded += ' ';
-        } else if (c == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
-                   HexDigit(text[i + 2]) >= 0) {
-            decoded += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
-            i += 2;
-        } else {
-            decoded += c;
-        }
-    }
-    return decoded;
-}
 
 std::optional<std::string> Param(const std::vector<std::string>& items, std::string_view name) {
     for (const auto& item : items) {

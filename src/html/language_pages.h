@@ -14,8 +14,8 @@ inline constexpr const char* UpdateFailedText = "Update failed !!";
 
 struct TLanguagePageRequest {
     std::string LangDirectory;
-    // "name=value" items as they arrive, still form-encoded: the query string's items and the
-    // posted form fields.
+    // "name=value" items: the query string's items, and the posted form fields as the body
+    // holds them (form-encoded; they are decoded here).
     std::vector<std::string> Query;
     std::vector<std::string> Posted;
     std::string ReaderLanguage; // empty means DefaultReaderLanguage
