@@ -6,7 +6,6 @@
 #include "html/limits.h"
 #include "support/text_utils.h"
 #include "support/translate.h"
-#include "support/url_coding.h"
 
 #include <algorithm>
 #include <optional>
@@ -18,7 +17,7 @@ std::optional<std::string> Param(const std::vector<std::string>& items, std::str
     for (const auto& item : items) {
         auto equal = item.find('=');
         if (SameText(std::string_view(item).substr(0, equal), name))
-            return equal == std::string::npos ? std::string() : FormDecode(item.substr(equal + 1));
+            return equal == std::string::npos ? std::string() : item.substr(equal + 1);
     }
     return std::nullopt;
 }
@@ -210,7 +209,7 @@ TResult TUpdateLanguagePost::Apply(const std::string& langDirectory) {
     // Translation fields are named LANGUAGE~phrase; anything else is not a translation.
     std::optional<std::string> language;
     for (const auto& field : fields_) {
-        std::string name = FormDecode(field.substr(0, field.find('=')));
+        std::string name = field.substr(0, field.find('='));
         if (name.find('~') != std::string::npos) {
             language = name.substr(0, name.find('~'));
             break;
@@ -223,12 +222,12 @@ TResult TUpdateLanguagePost::Apply(const std::string& langDirectory) {
     translator.LanguageIndex(*language);
     for (const auto& field : fields_) {
         auto equal = field.find('=');
-        std::string name = FormDecode(field.substr(0, equal));
+        std::string name = field.substr(0, equal);
         auto tilde = name.find('~');
         if (tilde == std::string::npos || equal == std::string::npos) continue;
         std::string rest = name.substr(tilde + 1);
         std::string phrase = rest.substr(0, rest.find('~'));
-        std::string value = FormDecode(field.substr(equal + 1));
+        std::string value = field.substr(equal + 1);
         if (!value.empty()) translator.SetTranslation(*language, phrase, value);
     }
     if (!translator.SaveLanguage(*language))

@@ -122,8 +122,8 @@ TEST_F(LanguagePagesTest, PhrasesAndTranslationsAreShownAsText) {
 
 TEST_F(LanguagePagesTest, UpdateKeepsOldTranslationsForEmptyValues) {
     request.Query = {"order=1", "dir=desc", "language=0", "page=1"};
-    request.Posted = {"AFRIKAANS~Phrase+01=Nuwe+%22frase%22",
-                      "AFRIKAANS~Phrase%2002=", "AFRIKAANS~Unknown=x"};
+    request.Posted = {"AFRIKAANS~Phrase 01=Nuwe \"frase\"", "AFRIKAANS~Phrase 02=",
+                      "AFRIKAANS~Unknown=x"};
     std::string page = UpdateLanguageMaintenance(request);
     EXPECT_TRUE(Has(page, "value=\"Nuwe &quot;frase&quot;\"")) << page;
     std::string saved = dir.Read("lang/AFRIKAANS.lang");
@@ -135,7 +135,7 @@ TEST_F(LanguagePagesTest, UpdateKeepsOldTranslationsForEmptyValues) {
 
 TEST_F(LanguagePagesTest, UpdateFailures) {
     request.Query = {"language=0"};
-    request.Posted = {"..%2F..%2Fescape~Fish=x"};
+    request.Posted = {"../../escape~Fish=x"};
     EXPECT_EQ(UpdateLanguageMaintenance(request), "Update failed !!");
     EXPECT_FALSE(std::filesystem::exists(dir.Path().parent_path() / "ESCAPE.lang"));
 
