@@ -87,6 +87,17 @@ TEST(CreateCompetitionDatabaseTest, ExistingFileIsRefusedUntouchedAndNameComesBa
     EXPECT_EQ(dir.Read("taken.FDB"), "someone else's");
 }
 
+TEST(CreateCompetitionDatabaseTest, FailedSchemaLeavesNoHalfMadeFileBehind) {
+    testkit::TempDir dir;
+    // The GUID columns hold 40 characters; a longer name cannot be the competition's GUID.
+    const std::string path = dir.File(std::string(41, 'a') + ".FDB");
+    std::string file = path, error;
+    EXPECT_FALSE(CreateCompetitionDatabase(file, error));
+    EXPECT_EQ(file, "");
+    EXPECT_EQ(error.rfind("ERROR With SQL Error is:", 0), 0u) << error;
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 TEST_F(SchemaTest, ExplicitIdMovesTheGeneratorPastIt) {
     AddTeam(1, "Pike");
     AddSpecies(1);
