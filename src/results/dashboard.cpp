@@ -1,0 +1,129 @@
+#include "results/dashboard.h"
+
+#include "db/fb_connection.h"
+#include "html/flags.h"
+#include "html/sql_html_table.h"
+#include "results/limits.h"
+#include "support/text_utils.h"
+
+#include <mutex>
+
+namespace ws {
+namespace {
+
+enum class TFlags { None, NameShown, ImageOnly };
+
+struct TPanel {
+    std::string TDashboard::*Field;
+    std::string Statement;
+    bool Header;
+    TFlags Flags;
+};
+
+std::vector<TPanel> Panels(const TCompRec& record) {
+    std::string overall =
+        record.TeamMax != "1"
+            ? "SELECT first 8 a.T_NAME || ' (' || (select list(d.A_NAME) from anglers d where "
+              "d.A_TEAM_LINK=a.T_TOUR_TEAM_LINK) || ')' as TEAM , a.T_TOTALPOINTS FROM TEAM a "
+              "order by a.T_TOTALPOINTS desc;"
+            : "SELECT first 8 a.T_NAME as TEAM , a.T_TOTALPOINTS FROM TEAM a order by "
+              "a.T_TOTALPOINTS desc;";
+    return {
+        {&TDashboard::OverallPositions, overall, false, TFlags::None},
+        {&TDashboard::CategoryWinners,
+         "SELECT * FROM CATEGORYWINNERS(" + std::to_string(limits::CategoryWinnersTop) + ") p;",
+         false, TFlags::None},
+        {&TDashboard::Everybody,
+         "SELECT a.T_NAME, a.T_TOTALPOINTS FROM TEAM a order by a.T_TOTALPOINTS desc;", false,
+         TFlags::None},
+        {&TDashboard::DailyBags,
+         "Select first 8 (select b.T_NAME from team b where b.T_ID=a.W_TEAM_LINK) as Team, "
+         "sum(a.w_fish) as Fish,sum(a.W_Weight) Bag_Weight from WEIGHIN a where a.W_DISCARD = 0 "
+         "group by a.W_TEAM_LINK, Cast(a.W_WHEN as date) order by 3 desc;",
+         false, TFlags::None},
+        {&TDashboard::HeaviestFish,
+         "SELECT first 8 b.T_NAME as Name, c.S_NAME as Species,  a.W_WEIGHT as Weight FROM "
+         "WEIGHIN a, team b, SPECIES c where (a.W_POINTS > 0) and (a.W_DISCARD=0) and "
+         "(a.W_FISH=1) and (b.T_ID=a.W_TEAM_LINK) and (c.S_ID=a.W_SPECIES_LINK) order by "
+         "a.W_WEIGHT desc;",
+         false, TFlags::None},
+        {&TDashboard::DivisionStandings,
+         "SELECT first 8  '<flag size=\"16\">' || a.T_DIVISION || '</flag>' "
+         ",sum(a.T_TOTALPOINTS) FROM TEAM a group by a.T_DIVISION order by 2 desc",
+         false, TFlags::NameShown},
+        {&TDashboard::DivisionDetail,
+         "SELECT '<flag size=\"32\">' || a.T_DIVISION || '</flag>' as DIVISION "
+         ",sum(a.T_GPPOINTS) as GP,sum(a.T_WEIGHT) WGHT, max(a.T_WEIGHT) as BAG,sum(a.T_FISH) as "
+         "FISH, (select max(c.W_WEIGHT) from WEIGHIN c join TEAM b on b.T_ID=c.W_TEAM_LINK and "
+         "a.T_DIVISION=b.T_DIVISION where c.W_FISH=1 and c.W_DISCARD=0 group by b.T_DIVISION) as "
+         "BIG FROM TEAM a group by a.T_DIVISION order by 2 asc,3 desc,4 desc, 5 desc,6 desc",
+         true, TFlags::NameShown},
+        {&TDashboard::EverybodyDetail,
+         "SELECT a.T_NAME as TEAM,'<flag size=\"32\">'|| a.T_DIVISION || '</flag>' as "
+         "DIV,a.T_GPPOINTS as GP,a.T_WEIGHT as WGHT,a.T_FISH as FISH, a.T_TOTALPOINTS as PNTS,  "
+         "(select max(c.W_WEIGHT) from WEIGHIN c where c.W_TEAM_LINK=a.T_ID and c.W_FISH=1 and "
+         "c.W_DISCARD=0 group by c.W_TEAM_LINK) as BIG  FROM TEAM a order by 3 asc,2 desc, 3 "
+         "desc, 5 desc ;",
+         true, TFlags::ImageOnly},
+    };
+}
+
+std::string PanelText(TfbConnection& connection, const TPanel& panel) {
+    if (!connection.OpenQuery(panel.Statement)) return {};
+    std::string html = OneLine(DataSetToHTMLTable(connection, "", "", true, panel.Header));
+    connection.CloseQuery();
+    if (panel.Flags == TFlags::None) return html;
+    return ReplaceFlags(html, true, panel.Flags == TFlags::ImageOnly);
+}
+
+std::mutex& StateMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<const TDisplayState>& StateSnapshot() {
+    // Starts five minutes back, so no team counts as just selected.
+    static std::shared_ptr<const TDisplayState> state = std::make_shared<const TDisplayState>(
+        TDisplayState{{}, TDisplayClock::now() - std::chrono::minutes(5)});
+    return state;
+}
+
+} // namespace
+
+std::string OneLine(const std::string& html) {
+    std::string text = WithoutLineBreaks(html);
+    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+    return text;
+}
+
+TDashboard ComputeDashboard(const std::string& file, const TCompRec& record) {
+    TDashboard dashboard;
+    TfbConnection connection(DatabaseInfoFor(file));
+    for (const TPanel& panel : Panels(record))
+        dashboard.*panel.Field = PanelText(connection, panel);
+    return dashboard;
+}
+
+TDashboard ComputeDashboard(const std::string& file) {
+    return ComputeDashboard(file, GetCompInfo(file));
+}
+
+std::shared_ptr<const TDisplayState> DisplayState() {
+    std::lock_guard guard(StateMutex());
+    return StateSnapshot();
+}
+
+void UpdateDisplayState(const std::function<void(TDisplayState&)>& change) {
+    std::lock_guard guard(StateMutex());
+    TDisplayState next = *StateSnapshot();
+    change(next);
+    StateSnapshot() = std::make_shared<const TDisplayState>(std::move(next));
+}
+
+void RefreshDashboard(const std::string& file, const TCompRec& record) {
+    TDashboard dashboard = ComputeDashboard(file, record);
+    dashboard.ScaleInfo = OneLine(record.OnScaleHtml);
+    UpdateDisplayState([&dashboard](TDisplayState& state) { state.Dashboard = dashboard; });
+}
+
+} // namespace ws

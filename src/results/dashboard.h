@@ -1,0 +1,53 @@
+#pragma once
+// The display texts of the public screens and the process-wide display state that holds them.
+// The state is published whole; readers take a snapshot and never wait for a writer.
+#include "competition/comp_rec.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ws {
+
+// Every field is HTML without line breaks, so it fits one event-stream data line.
+struct TDashboard {
+    std::string OverallPositions;
+    std::string DailyBags;
+    std::string HeaviestFish;
+    std::string DivisionStandings;
+    std::string CategoryWinners;
+    std::string ScaleInfo;
+    std::string Everybody;
+    std::string TeamProfile;
+    std::string TeamDailyTotal;
+    std::string TeamCompetitionTotal;
+    std::string DivisionDetail;
+    std::string EverybodyDetail;
+};
+
+using TDisplayClock = std::chrono::system_clock;
+
+struct TDisplayState {
+    TDashboard Dashboard;
+    // When the weigh station page last produced a team summary.
+    TDisplayClock::time_point LastProfileUpdate;
+};
+
+// The panels that come from the database; ScaleInfo and the team fields stay empty. A
+// statement that fails leaves its panel empty.
+TDashboard ComputeDashboard(const std::string& file);
+TDashboard ComputeDashboard(const std::string& file, const TCompRec& record);
+
+std::shared_ptr<const TDisplayState> DisplayState();
+// Applies change to a copy of the state and publishes it; concurrent updates do not get lost.
+void UpdateDisplayState(const std::function<void(TDisplayState&)>& change);
+
+// After a results refresh: the whole dashboard replaced (team fields emptied), then what is on
+// the scale set to the last weigh-in.
+void RefreshDashboard(const std::string& file, const TCompRec& record);
+
+// HTML on one line: CR LF pairs removed as everywhere, then any lone line end.
+std::string OneLine(const std::string& html);
+
+} // namespace ws

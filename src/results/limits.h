@@ -1,0 +1,27 @@
+#pragma once
+// Limits and timings of the results reports and the public displays, in one place.
+#include <chrono>
+
+namespace ws::limits {
+
+// Public results pages and raw fragments reload themselves this often.
+inline constexpr int ResultsRefreshSeconds = 60;
+// The rotating team profile page shows the next team after this many seconds.
+inline constexpr int TeamRotationSeconds = 10;
+// How long after a team's selection at the scale its profile is shown instead of the mini
+// dashboard; from one second more the mini dashboard comes back.
+inline constexpr std::chrono::seconds ProfileShowWindow{100};
+// Teams per category the dashboard's category winners list.
+inline constexpr int CategoryWinnersTop = 20;
+// Reconnection delay sent with every event answer, so public screens refresh at a known rate
+// instead of whatever their browser picks.
+inline constexpr int EventRetryMilliseconds = 3000;
+// Clock and weight panels poll this often.
+inline constexpr int ClockPollMilliseconds = 1000;
+inline constexpr int WeightPollMilliseconds = 200;
+// Team profile page fed by polling: how often it asks whether the profile changed.
+inline constexpr int ProfilePollMilliseconds = 1000;
+// Decimals of weights and other exact numbers in report cells and subtotals.
+inline constexpr int ReportDecimals = 3;
+
+} // namespace ws::limits

@@ -1,0 +1,207 @@
+#include "results/live_pages.h"
+
+#include "html/layout_pieces.h"
+#include "results/limits.h"
+#include "results/results_report.h"
+
+#include <ctime>
+
+namespace ws {
+namespace {
+
+std::string Panel(const std::string& title, const std::string& id, const std::string& content) {
+    return "<div class=\"topheader\"><tl>" + title + "</tl></div><div id=\"" + id + "\">" +
+           content + "</div>";
+}
+
+std::string EverybodyPanel(const TDashboard& dashboard, bool autoScroll, int scrollDelay,
+                           const std::string& notScrolling) {
+    std::string heading = "<div class=\"topheader\"><tl>Everybody</tl></div>";
+    if (autoScroll)
+        return heading + Marquee(true, scrollDelay,
+                                 "<div id=\"everybody\">" + dashboard.Everybody + "</div>");
+    return heading + "<div id=\"everybody\"> " + notScrolling + "</div>";
+}
+
+std::string Join(const std::vector<std::string>& lines) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        text += (i ? "\r\n" : "") + lines[i];
+    return text;
+}
+
+std::tm LocalTime(TDisplayClock::time_point time) {
+    std::time_t seconds = TDisplayClock::to_time_t(time);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return local;
+}
+
+std::string Formatted(TDisplayClock::time_point time, const char* format) {
+    std::tm local = LocalTime(time);
+    char text[32];
+    std::strftime(text, sizeof text, format, &local);
+    return text;
+}
+
+// A timed background request; a 401 answer stops the timer.
+std::string PollingScript(const std::string& function, const std::string& request,
+                          const std::string& element, int milliseconds) {
+    std::string timer = function + "Timer";
+    return Join({"<script>", "var " + timer + ";", "function " + function + "() {",
+                 "    $.ajax({ url: \"" + request + "\", cache: false,",
+                 "        success: function(data) { $(\"#" + element + "\").html(data); },",
+                 "        statusCode: { 401: function() { clearInterval(" + timer + "); } } });",
+                 "}",
+                 "$(document).ready(function() { " + timer + " = setInterval(" + function + ", " +
+                     std::to_string(milliseconds) + "); });",
+                 "</script>"});
+}
+
+} // namespace
+
+std::string EventSourceScript(const std::vector<std::pair<std::string, std::string>>& streams) {
+    std::vector<std::string> lines{"<script>"};
+    for (const auto& [request, id] : streams) {
+        lines.push_back("if(typeof(EventSource) !== \"undefined\") {");
+        lines.push_back("    var source = new EventSource(\"" + request + "\");");
+        lines.push_back("    source.onmessage = function(event) {");
+        lines.push_back("        $(\"#" + id + "\").html(event.data);");
+        lines.push_back("    };");
+        lines.push_back("} else {");
+        lines.push_back("    $(\"#" + id +
+                        "\").html(\"<tl>Sorry, your browser does not support server-sent "
+                        "events...</tl>\");");
+        lines.push_back("}");
+    }
+    lines.push_back("</script>");
+    return Join(lines);
+}
+
+std::string DashboardPage(const TDashboard& d, bool autoScroll, int scrollDelay) {
+    return Join({
+        "<table id=\"dashboard\">",
+        "<tr><td>" + Panel("Overall Position", "overallposistion", d.OverallPositions) +
+            "</td><td rowspan=\"2\">" + Panel("Categories", "categories", d.CategoryWinners) +
+            "</td><td rowspan=\"5\">" + EverybodyPanel(d, autoScroll, scrollDelay, d.Everybody) +
+            "</td></tr>",
+        "<tr><td>" + Panel("Best Daily bag", "dailybag", d.DailyBags) + "</td></tr>",
+        "<tr><td>" + Panel("Heaviest Fish", "heaviestfish", d.HeaviestFish) +
+            "</td><td rowspan=\"2\">" + Panel("Scale Information", "scaleinfo", d.ScaleInfo) +
+            "</td></tr>",
+        "<tr><td>" + Panel("Division Standings", "areastandings", d.DivisionStandings) +
+            "</td></tr>",
+        "</table>",
+        "",
+        EventSourceScript({{"getoverallposistion", "overallposistion"},
+                           {"getcategories", "categories"},
+                           {"geteverybody", "everybody"},
+                           {"getdailybag", "dailybag"},
+                           {"getheaviestfish", "heaviestfish"},
+                           {"getareastandings", "areastandings"},
+                           {"getscaleonly", "scaleinfo"}}),
+    });
+}
+
+std::string MiniDashboard(const TDashboard& d, bool autoScroll, int scrollDelay) {
+    return OneLine(Join({
+        "<table id=\"minidashboard\">",
+        "<tr><td>" + Panel("Division Standings", "areastandings", d.DivisionDetail) + "</td><td>" +
+            EverybodyPanel(d, autoScroll, scrollDelay, d.EverybodyDetail) + "</td></tr>",
+        "</table>",
+        EventSourceScript(
+            {{"geteverybodydetail", "everybody"}, {"getareadetail", "areastandings"}}),
+    }));
+}
+
+std::string ScalePage(bool scaleOnly) {
+    std::string box = scaleOnly ? "<div class=\"onthescaleonly\" id=\"onthescale\"></div>"
+                                : "<div class=\"onthescale\" id=\"onthescale\"></div>";
+    return Join({SectionBox("Scale Live!", box), "",
+                 EventSourceScript({{scaleOnly ? "getscaleonly" : "getscale", "onthescale"}})});
+}
+
+std::string TeamInfoEventPage() {
+    return Join({"<div class=\"teamprofile\" id=\"teamprofile\"><h1><tl>This will be updated as "
+                 "teams are selected on the Weigh Fish page</tl></h1></div>",
+                 "", EventSourceScript({{"getteamprofile", "teamprofile"}})});
+}
+
+std::string TeamInfoPollPage(TDisplayClock::time_point now) {
+    return Join({
+        "<div class=\"teamprofile\" id=\"teamprofile\"></div>",
+        "",
+        "<script>",
+        "var profileTimer;",
+        "function getnewinfo() {",
+        "    $.ajax({ url: \"getteamprofile2\", cache: false,",
+        "        success: function(data) { $(\"#teamprofile\").html(data); },",
+        "        statusCode: { 401: function() { clearInterval(profileTimer); } } });",
+        "}",
+        "function checkforupdate() {",
+        "    $.ajax({ url: \"getlastprofileupdate?\", cache: false,",
+        "        success: function(data) {",
+        "            if ($.trim(data) != $.trim($(\"#lastupdated\").val())) {",
+        "                $(\"#lastupdated\").val(data);",
+        "                getnewinfo();",
+        "            }",
+        "        },",
+        "        statusCode: { 401: function() { clearInterval(profileTimer); } } });",
+        "}",
+        "$(document).ready(function() { profileTimer = setInterval(checkforupdate, " +
+            std::to_string(limits::ProfilePollMilliseconds) + "); });",
+        "</script>",
+        "<input type=\"hidden\" id=\"lastupdated\" value=\"" + ProfileStamp(now) + "\">",
+    });
+}
+
+std::string TeamProfileOrMiniDashboard(const TDisplayState& state, bool autoScroll, int scrollDelay,
+                                       TDisplayClock::time_point now) {
+    auto apart = now > state.LastProfileUpdate ? now - state.LastProfileUpdate
+                                               : state.LastProfileUpdate - now;
+    if (std::chrono::duration_cast<std::chrono::seconds>(apart) <= limits::ProfileShowWindow)
+        return state.Dashboard.TeamProfile;
+    return MiniDashboard(state.Dashboard, autoScroll, scrollDelay);
+}
+
+std::string ProfileStamp(TDisplayClock::time_point time) {
+    return Formatted(time, "%y%m%d%H%M%S");
+}
+
+std::string ClockTime(TDisplayClock::time_point time) {
+    return Formatted(time, "%H:%M:%S");
+}
+
+std::string ClockText(bool showAll, const std::string& startTime, const std::string& endTime,
+                      TDisplayClock::time_point now) {
+    std::string text = ClockTime(now);
+    if (!showAll) return text;
+    return text + "<table id=\"startendtimes\"><tr><td><tl>START</tl>&nbsp;" + startTime +
+           "</td><td><tl>END</tl>&nbsp;" + endTime + "</td></tr></table>";
+}
+
+std::string ClockPanel(bool showAll, const std::string& startTime, const std::string& endTime,
+                       TDisplayClock::time_point now) {
+    return Join(
+        {"<fieldset>", "<legend><tl>Current Time</tl></legend>",
+         "<div id=\"currenttime\">" + ClockText(showAll, startTime, endTime, now) + "</div>",
+         "</fieldset>",
+         PollingScript("setnewtime",
+                       std::string("getthecurrenttime?showall=") + (showAll ? "-1" : "0"),
+                       "currenttime", limits::ClockPollMilliseconds)});
+}
+
+std::string WeightPanel(const std::string& weight) {
+    return Join({"<fieldset>", "<legend><tl>Scale Weight</tl></legend>",
+                 "<div id=\"currentweight\">" + weight + "</div>", "</fieldset>",
+                 PollingScript("setnewweight", "getcurrentweight?", "currentweight",
+                               limits::WeightPollMilliseconds)});
+}
+
+std::string ScaleEventText(const TDashboard& d) {
+    return "<p>" + d.ScaleInfo + "</p><p><table><tr><td width=\"50%\" valign=\"top\">" +
+           d.TeamCompetitionTotal + "</td><td width=\"50%\" valign=\"top\">" + d.TeamDailyTotal +
+           "</td></tr></table></p>";
+}
+
+} // namespace ws

@@ -1,0 +1,24 @@
+#include "results/refresh.h"
+
+#include "competition/current_competition.h"
+#include "results/dashboard.h"
+#include "results/results_refresh.h"
+#include "scoring/results_lock.h"
+
+namespace ws {
+
+void RefreshResultsAndDashboard(const std::string& file) {
+    if (file.empty()) return;
+    // Held until the new record is published, so an older refresh never overwrites a newer one.
+    TResultsLockGuard lock = TryLockResults();
+    if (!lock.owns_lock()) return;
+    auto current = CurrentCompetition();
+    bool isCurrent = current->CompFile == file;
+    TCompRec record = isCurrent ? current->CompInfo : GetCompInfo(file);
+    RebuildResultsFragments(file, record);
+    if (!isCurrent) return;
+    if (!PublishCompInfoFor(file, record)) return;
+    RefreshDashboard(file, record);
+}
+
+} // namespace ws

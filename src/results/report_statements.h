@@ -1,0 +1,31 @@
+#pragma once
+// The query behind each results table. The order of rows is fixed by the statement and the
+// tournament rules; nothing of the request goes into it.
+#include "results/report_kind.h"
+#include "scoring/tour_rules.h"
+
+#include <string>
+#include <vector>
+
+namespace ws {
+
+struct TReportOptions {
+    // Teams are shown with their anglers' names in brackets.
+    bool WithAnglers = false;
+    // The discard list offers a reprint button per weigh-in.
+    bool Reprint = false;
+    // Weigh-in days "YYYY-MM-DD", for the kinds with day columns.
+    std::vector<std::string> Days;
+};
+
+// Tour points sort direction of the rules: " desc " for gptype 0, else " asc ".
+std::string TourDirection(const TTourRules& rules);
+
+std::string ReportStatement(TReportKind kind, const TTourRules& rules,
+                            const TReportOptions& options);
+
+// The distinct days with counted weigh-ins, in the order the database returns them.
+inline constexpr const char* FishDaysStatement =
+    "SELECT distinct Cast(a.W_WHEN as Date) as FishDate FROM WEIGHIN a where a.W_DISCARD=0;";
+
+} // namespace ws

@@ -1,0 +1,197 @@
+#include "results/report_table.h"
+
+#include "competition/comp_rec.h"
+#include "results/limits.h"
+#include "support/settings.h"
+#include "support/text_utils.h"
+
+#include <optional>
+
+namespace ws {
+namespace {
+
+bool IsNumeric(TFieldType type) {
+    switch (type) {
+    case TFieldType::SmallInt:
+    case TFieldType::Integer:
+    case TFieldType::Float:
+    case TFieldType::BCD:
+    case TFieldType::LargeInt:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Where the columns the writer needs are; -1 when the result has none. The last match counts.
+struct TReportColumns {
+    int Category = -1;
+    int Division = -1;
+    int Dead = -1;
+    int Weight = -1;
+    int Results = -1;
+    int Ranking = -1;
+};
+
+TReportColumns FindColumns(const std::vector<TFieldInfo>& fields, const TTourRules& rules) {
+    const char* ranking = (rules.max != 0 || rules.min != 0) ? "RESULTS" : "POINTS";
+    TReportColumns found;
+    for (int i = 0; i < static_cast<int>(fields.size()); ++i) {
+        std::string name = UpperCase(fields[i].Name);
+        auto has = [&name](const char* part) { return name.find(part) != std::string::npos; };
+        if (has("CATEGORY")) found.Category = i;
+        if (has("DIVISION")) found.Division = i;
+        if (has("DEAD")) found.Dead = i;
+        if (has("WEIGHT")) found.Weight = i;
+        if (has("RESULTS")) found.Results = i;
+        if (has(ranking)) found.Ranking = i;
+    }
+    return found;
+}
+
+std::string Decimals(double value) {
+    return FormatFloat(value, limits::ReportDecimals);
+}
+
+// Running sums of one division for its subtotal row.
+struct TDivisionSums {
+    long long Dead = 0;
+    double Weight = 0, Ranking = 0, Results = 0;
+};
+
+class TReportWriter {
+  public:
+    TReportWriter(TfbConnection& query, TReportKind kind, const TTourRules& rules)
+        : query_(query), kind_(kind), columns_(FindColumns(query.Fields(), rules)) {}
+
+    std::vector<std::string> Write(const std::string& id) {
+        lines_.push_back("<table class=\"teamresulttable\" id=\"" + id + "\">");
+        WriteHeader();
+        for (; !query_.Eof(); query_.Next())
+            WriteRow();
+        if (kind_ == rkDivisionTeams && division_) WriteSubtotal();
+        lines_.push_back("</table>");
+        lines_.push_back("<input class=\"clipboard\" type=\"button\" value=\"Copy to Clipboard\" "
+                         "onclick=\"selectElementContents( document.getElementById('" +
+                         id + "') );\">");
+        return std::move(lines_);
+    }
+
+  private:
+    void WriteHeader() {
+        lines_.push_back("<tr>");
+        if (IsNumbered(kind_)) lines_.push_back("<th><tl>POS</tl></th>");
+        for (const TFieldInfo& field : query_.Fields())
+            lines_.push_back("<th><tl>" + ReplaceText(field.Name, "_", " ") + "</tl></th>");
+        lines_.push_back("</tr>");
+    }
+
+    std::string Value(int column) const { return column < 0 ? "" : query_.AsString(column); }
+
+    void AdvancePosition() {
+        if (RestartsPerCategory(kind_) && Value(columns_.Category) != category_) {
+            category_ = Value(columns_.Category);
+            position_ = 0;
+            tieCount_ = 1;
+            ranking_.reset();
+        }
+        if (kind_ == rkDivisionTeams) StartOrAddDivision();
+        if (!SharesTiedPositions(kind_)) {
+            ++position_;
+            return;
+        }
+        std::string value = ReportCellText(query_, columns_.Ranking);
+        if (ranking_ && *ranking_ == value) {
+            ++tieCount_;
+        } else {
+            position_ += tieCount_;
+            tieCount_ = 1;
+        }
+        ranking_ = value;
+    }
+
+    void StartOrAddDivision() {
+        std::string division = Value(columns_.Division);
+        if (division_ && *division_ != division) {
+            WriteSubtotal();
+            position_ = 0;
+        }
+        if (!division_ || *division_ != division) sums_ = {};
+        division_ = division;
+        if (columns_.Dead >= 0) sums_.Dead += query_.AsInteger(columns_.Dead);
+        if (columns_.Weight >= 0) sums_.Weight += query_.AsFloat(columns_.Weight);
+        if (columns_.Ranking >= 0) sums_.Ranking += query_.AsFloat(columns_.Ranking);
+        if (columns_.Results >= 0) sums_.Results += query_.AsFloat(columns_.Results);
+    }
+
+    void WriteRow() {
+        AdvancePosition();
+        lines_.push_back("<tr>");
+        if (IsNumbered(kind_)) lines_.push_back("<td>" + std::to_string(position_) + " </td>");
+        const auto& fields = query_.Fields();
+        for (int f = 0; f < static_cast<int>(fields.size()); ++f) {
+            const char* cellClass = IsNumeric(fields[f].DataType) ? "tdright" : "tdleft";
+            lines_.push_back("<td class=\"" + std::string(cellClass) + "\">" +
+                             ReportCellText(query_, f) + "</td>");
+        }
+        lines_.push_back("</tr>");
+    }
+
+    // The sum of a column under that column, so the subtotals line up with the rows above.
+    std::string SumFor(int column) const {
+        if (column == columns_.Dead) return std::to_string(sums_.Dead);
+        if (column == columns_.Weight) return Decimals(sums_.Weight);
+        if (column == columns_.Ranking) return Decimals(sums_.Ranking);
+        if (column == columns_.Results) return Decimals(sums_.Results);
+        return {};
+    }
+
+    void WriteSubtotal() {
+        int fieldCount = query_.FieldCount();
+        int firstSum = fieldCount;
+        for (int column : {columns_.Dead, columns_.Weight, columns_.Ranking, columns_.Results})
+            if (column >= 0 && column < firstSum) firstSum = column;
+        lines_.push_back("<tr>");
+        lines_.push_back("<td class=\"tdleft\" colspan=\"" + std::to_string(firstSum + 1) +
+                         "\"><b><tl>Totals for</tl> " + division_.value_or("") + "</b></td>");
+        for (int column = firstSum; column < fieldCount; ++column) {
+            std::string sum = SumFor(column);
+            lines_.push_back(sum.empty() ? "<td></td>"
+                                         : "<td class=\"tdright\"><b>" + sum + "</b></td>");
+        }
+        lines_.push_back("</tr>");
+    }
+
+    TfbConnection& query_;
+    TReportKind kind_;
+    TReportColumns columns_;
+    std::vector<std::string> lines_;
+    int position_ = 0;
+    int tieCount_ = 1;
+    std::optional<std::string> category_;
+    std::optional<std::string> ranking_;
+    std::optional<std::string> division_;
+    TDivisionSums sums_;
+};
+
+} // namespace
+
+std::string ReportCellText(const TfbConnection& query, int column) {
+    if (column < 0 || query.IsNull(column)) return {};
+    TFieldType type = query.Fields()[column].DataType;
+    if (type == TFieldType::BCD || type == TFieldType::Float)
+        return Decimals(query.AsFloat(column));
+    return query.AsString(column);
+}
+
+std::vector<std::string> ReportTableLines(TfbConnection& query, TReportKind kind,
+                                          const TTourRules& rules, const std::string& tableId) {
+    return TReportWriter(query, kind, rules).Write(tableId);
+}
+
+std::vector<std::string> ReportTableLines(TfbConnection& query, TReportKind kind,
+                                          const TTourRules& rules) {
+    return ReportTableLines(query, kind, rules, NewGUID());
+}
+
+} // namespace ws

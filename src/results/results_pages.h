@@ -1,0 +1,34 @@
+#pragma once
+// Bodies of the results pages: the menu and a cached fragment; nothing here reads the
+// database except the discard list, which is the operator's own page.
+#include "competition/comp_rec.h"
+
+#include <string>
+
+namespace ws {
+
+enum class TResultsPage {
+    Overall,
+    Category,
+    Weighed,
+    HeavyFish,
+    HeavyBag,
+    DivResult,
+    DivTotal,
+    OnScale
+};
+
+// The cached fragment that page shows.
+const std::string& ResultsFragment(const TCompRec& record, TResultsPage page);
+
+// A framed results page. Readers on the network get the marquee (when autoScroll is on and
+// the page scrolls) and a reload after a minute; the station itself gets neither.
+std::string ResultsPageBody(const TCompRec& record, TResultsPage page, bool isLocal,
+                            bool autoScroll, int scrollDelay);
+// The same fragment without the page frame, for other screens to embed.
+std::string RawResultsBody(const TCompRec& record, TResultsPage page);
+
+// The operator's list of weigh-ins with their discard links.
+std::string DiscardListBody(const std::string& file, const TCompRec& record);
+
+} // namespace ws

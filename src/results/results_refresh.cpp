@@ -1,0 +1,132 @@
+#include "results/results_refresh.h"
+
+#include "db/fb_connection.h"
+#include "results/results_report.h"
+#include "scoring/results_lock.h"
+#include "scoring/tour_points.h"
+#include "support/event_log.h"
+
+#include <memory>
+#include <mutex>
+
+namespace ws {
+namespace {
+
+std::mutex lastWeighedMutex;
+std::string lastTeam, lastSpecies;
+
+void RememberLastWeighed(std::string team, std::string species) {
+    std::lock_guard guard(lastWeighedMutex);
+    lastTeam = std::move(team);
+    lastSpecies = std::move(species);
+}
+
+std::string Section(const std::string& title, const std::string& venue, const std::string& report) {
+    return "<div class=\"topheader\"><tl>" + title + "</tl> " + venue +
+           "</div><div id=\"teamresults\">" + report + "</div>";
+}
+
+// The heading, the frame and the report of one titled table, each line followed by a break.
+std::string SectionLines(const std::string& title, const std::string& file, TReportKind kind,
+                         const TCompRec& record) {
+    return JoinWithLineBreaks(
+        {"<div class=\"topheader\"><tl>" + title + "</tl> " + record.Venue + "</div>",
+         "<div id=\"teamresults\">", ResultsReport(file, kind, record), "</div>"});
+}
+
+const char* const LastWeighedStatement =
+    "select b.T_NAME as Team, a.W_WHEN as Weighed_at, c.S_NAME as Species,c.S_POINTS as "
+    "Specie_Points, a.W_FISH as Fish, a.W_DEAD as Dead, a.W_SHORT as Short, a.W_LENGTH as Len, "
+    "a.W_WEIGHT as Weight, a.W_LATE as Bag_Penalty, a.W_OTHER as Tour_Bonus, a.W_POINTS as "
+    "Points, iif(a.W_DISCARD = '0' ,'NO','YES') as Discard FROM WEIGHIN a, TEAM b, SPECIES c "
+    "where a.W_ID = (SELECT MAX(f.W_ID) FROM WEIGHIN f) and b.T_ID = a.W_TEAM_LINK and "
+    "c.S_ID=a.W_SPECIES_LINK  order by a.W_WHEN desc;";
+
+} // namespace
+
+void RebuildResultsFragments(const std::string& file, TCompRec& record) {
+    TResult tour = ComputeTourPoints(DatabaseInfoFor(file), record.GPRules);
+    if (!tour) LogEvent(TEventLevel::Error, "Tour points of " + file + ": " + tour.Message);
+    const std::string& venue = record.Venue;
+    std::string statistics = "<div class=\"topheader\"><tl>Competition Statistics</tl> " + venue +
+                             "</div><div id=\"teamresults\">" +
+                             ResultsReport(file, rkStatistics, record) + "</div>";
+    record.ResultsHtml =
+        Section("Overall Team Results", venue, ResultsReport(file, rkOverall, record));
+    record.CatResultsHtml =
+        Section("Category Results", venue, ResultsReport(file, rkCategory, record));
+    record.WeighedHtml =
+        statistics + Section("Already Weighed", venue, ResultsReport(file, rkWeighed, record));
+    record.DivResultHtml =
+        Section("Team Points by Division", venue, ResultsReport(file, rkDivisionTeams, record));
+    record.DivTotResultHtml =
+        Section("Divisional Standings", venue, ResultsReport(file, rkDivisionDaily, record));
+    record.OnScaleHtml = "<div>" + LastWeighedTable(file) + "</div>";
+    record.LastWeighInID = ReadLastWeighInID(file);
+    for (std::string* fragment : {&record.DivResultHtml, &record.DivTotResultHtml,
+                                  &record.ResultsHtml, &record.CatResultsHtml})
+        *fragment += statistics;
+    record.HeavyFishHtml =
+        SectionLines("Heaviest Fish Overall", file, rkHeaviestFish, record) +
+        SectionLines("Heaviest Fish by Category", file, rkHeaviestFishByCategory, record) +
+        SectionLines("Heaviest Fish by Species", file, rkHeaviestFishBySpecies, record);
+    record.HeavyBagHtml =
+        SectionLines("Heaviest Bag Overall", file, rkHeaviestBag, record) +
+        SectionLines("Heaviest Bag by Category", file, rkHeaviestBagByCategory, record) +
+        SectionLines("Heaviest Daily Bag", file, rkDailyBags, record) +
+        SectionLines("Top TEN Bags", file, rkTopTenBags, record);
+}
+
+bool RefreshResults(const std::string& file, TCompRec& record) {
+    TResultsLockGuard lock = TryLockResults();
+    if (!lock.owns_lock()) return false;
+    RebuildResultsFragments(file, record);
+    return true;
+}
+
+std::string LastWeighedTable(const std::string& file) {
+    TfbConnection connection(DatabaseInfoFor(file));
+    if (!connection.OpenQuery(LastWeighedStatement) || connection.Eof()) return {};
+    RememberLastWeighed(connection.AsString("Team"), connection.AsString("Species"));
+    std::vector<std::string> lines{"<table>"};
+    const auto& fields = connection.Fields();
+    for (int f = 0; f < static_cast<int>(fields.size()); ++f)
+        lines.push_back("<tr><td><tl>" + fields[f].Name + "</tl></td><td>" +
+                        connection.AsString(f) + "</td></tr>");
+    lines.push_back("</table>");
+    connection.CloseQuery();
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        text += (i ? "\r\n" : "") + lines[i];
+    return text;
+}
+
+std::string LastWeighedTeam() {
+    std::lock_guard guard(lastWeighedMutex);
+    return lastTeam;
+}
+
+std::string LastWeighedSpecies() {
+    std::lock_guard guard(lastWeighedMutex);
+    return lastSpecies;
+}
+
+std::string ResultsMenu(const std::string& prefix) {
+    static const char* const entries[] = {
+        "results\"><tl>Overall Standings</tl></a></td>",
+        "catresults\"><tl>Category Standings</tl></a></td>",
+        "heavybag\"><tl>Heaviest Bag</tl></a></td>",
+        "heavyfish\"><tl>Heaviest Fish</tl></a></td>",
+        "divresult\"><tl>Points by Division</tl></a></td>",
+        "divtotresult\"><tl>Divisional Standings</tl></a></td>",
+        "weighed\"><tl>Who has Weighed</tl></a></td>",
+        "onscale\"><tl>Last at the Scale</tl></a></td>",
+        "compinfo\"><tl>Competition Info</tl></a></td>",
+    };
+    std::string menu = "<table class=\"resultsmenu\"><tr>";
+    for (const char* entry : entries)
+        menu += "\r\n<td><a href=\"" + prefix + entry;
+    return menu + "\r\n</tr></table>";
+}
+
+} // namespace ws

@@ -1,0 +1,181 @@
+#include "results/routes.h"
+
+#include "competition/current_competition.h"
+#include "html/layout_pieces.h"
+#include "results/dashboard.h"
+#include "results/discard.h"
+#include "results/limits.h"
+#include "results/live_pages.h"
+#include "results/refresh.h"
+#include "results/results_pages.h"
+#include "results/team_profile.h"
+#include "support/program_state.h"
+#include "support/settings.h"
+#include "support/translate.h"
+
+namespace ws {
+namespace {
+
+using TDashboardText = std::string (*)(const TDashboard&);
+
+TRoute Page(std::string name, TAccess access, TPageHandler handler) {
+    return TRoute{std::move(name), access, std::move(handler)};
+}
+
+TRoute ResultsPage(std::string name, TResultsPage page) {
+    return Page(std::move(name), TAccess::Any, [page](const TPageRequest& request, TPageResponse&) {
+        auto settings = Settings();
+        return ResultsPageBody(CurrentCompetition()->CompInfo, page, request.IsLocal,
+                               settings->AUTOSCROLL, settings->SCROLLDELAY);
+    });
+}
+
+TRoute RawPage(std::string name, TResultsPage page) {
+    return Page(std::move(name), TAccess::Any, [page](const TPageRequest&, TPageResponse&) {
+        return RawResultsBody(CurrentCompetition()->CompInfo, page);
+    });
+}
+
+TRoute EventRoute(std::string name, TDashboardText text) {
+    return Page(std::move(name), TAccess::Any,
+                [text](const TPageRequest&, TPageResponse& response) {
+                    return EventAnswer(text(DisplayState()->Dashboard), response);
+                });
+}
+
+std::string ClockPage(bool showAll) {
+    auto current = CurrentCompetition();
+    return ClockPanel(showAll, current->CompInfo.StartTime, current->CompInfo.EndTime,
+                      TDisplayClock::now());
+}
+
+std::string DiscardPage(const TPageRequest& request, TPageResponse&) {
+    std::string file = CurrentCompetition()->CompFile;
+    std::string error;
+    if (!file.empty() && ToggleDiscard(file, request.Params, error) && !request.Params.empty())
+        RefreshResultsAndDashboard(file);
+    return error + DiscardListBody(file, CurrentCompetition()->CompInfo);
+}
+
+std::string CurrentTimeAnswer(const TPageRequest& request, TPageResponse&) {
+    auto current = CurrentCompetition();
+    std::string text = ClockText(request.Param("showall") != "0", current->CompInfo.StartTime,
+                                 current->CompInfo.EndTime, TDisplayClock::now());
+    TcvxTranslate* translator = LanguageTranslator();
+    return translator ? translator->TranslateText(text, request.Language) : text;
+}
+
+std::string TeamProfileAnswer(const TPageRequest&, TPageResponse&) {
+    auto settings = Settings();
+    return TeamProfileOrMiniDashboard(*DisplayState(), settings->AUTOSCROLL, settings->SCROLLDELAY,
+                                      TDisplayClock::now());
+}
+
+} // namespace
+
+std::string EventAnswer(const std::string& text, TPageResponse& response) {
+    response.ContentType = "text/event-stream";
+    response.Headers.push_back("Cache-Control: no-cache");
+    response.Headers.push_back("Expires:-1");
+    return "retry:" + std::to_string(limits::EventRetryMilliseconds) + "\ndata:" + text + "\n\n";
+}
+
+std::string ClockPageBody(const TPageRequest&, TPageResponse&) {
+    return ClockPage(true);
+}
+
+std::vector<TRoute> ResultsPageRoutes() {
+    std::vector<TRoute> routes{
+        ResultsPage("results", TResultsPage::Overall),
+        ResultsPage("catresults", TResultsPage::Category),
+        ResultsPage("weighed", TResultsPage::Weighed),
+        ResultsPage("heavyfish", TResultsPage::HeavyFish),
+        ResultsPage("heavybag", TResultsPage::HeavyBag),
+        ResultsPage("divresult", TResultsPage::DivResult),
+        ResultsPage("divtotresult", TResultsPage::DivTotal),
+        ResultsPage("onscale", TResultsPage::OnScale),
+        Page("listdiscard", TAccess::Local,
+             [](const TPageRequest&, TPageResponse&) {
+                 auto current = CurrentCompetition();
+                 return DiscardListBody(current->CompFile, current->CompInfo);
+             }),
+        Page("discard", TAccess::Local, DiscardPage),
+        Page("dashboard", TAccess::Any,
+             [](const TPageRequest&, TPageResponse&) {
+                 auto settings = Settings();
+                 return DashboardPage(DisplayState()->Dashboard, settings->AUTOSCROLL,
+                                      settings->SCROLLDELAY);
+             }),
+        Page("minidashboard2", TAccess::Any,
+             [](const TPageRequest&, TPageResponse&) {
+                 auto settings = Settings();
+                 return MiniDashboard(DisplayState()->Dashboard, settings->AUTOSCROLL,
+                                      settings->SCROLLDELAY);
+             }),
+        Page("showscalepage", TAccess::Any,
+             [](const TPageRequest&, TPageResponse&) { return ScalePage(false); }),
+        Page("showscaleonly", TAccess::Any,
+             [](const TPageRequest&, TPageResponse&) { return ScalePage(true); }),
+        Page("showteaminfo", TAccess::Any,
+             [](const TPageRequest&, TPageResponse&) { return TeamInfoEventPage(); }),
+        Page("showteaminfo2", TAccess::Any,
+             [](const TPageRequest&, TPageResponse&) {
+                 return TeamInfoPollPage(TDisplayClock::now());
+             }),
+        Page("shownextteaminfo", TAccess::Any,
+             [](const TPageRequest&, TPageResponse&) {
+                 return NextTeamOfCurrentCompetition() +
+                        AutoRefresh(limits::TeamRotationSeconds, true);
+             }),
+        Page("teamprofile", TAccess::Any,
+             [](const TPageRequest& request, TPageResponse&) {
+                 return TeamInformation(CurrentCompetition()->CompFile, request.Param("teamid"),
+                                        pmSideBySide);
+             }),
+        Page("currenttime2", TAccess::Any,
+             [](const TPageRequest&, TPageResponse&) { return ClockPage(false); }),
+        Page("currentweight", TAccess::Any,
+             [](const TPageRequest&, TPageResponse&) { return WeightPanel(ScaleWeightText()); }),
+    };
+    for (const char* name : {"currenttime", "home", "index", ""})
+        routes.push_back(Page(name, TAccess::Any, ClockPageBody));
+    return routes;
+}
+
+std::vector<TRoute> ResultsDataRoutes() {
+    return {
+        RawPage("rawresults", TResultsPage::Overall),
+        RawPage("rawcatresults", TResultsPage::Category),
+        RawPage("rawweighed", TResultsPage::Weighed),
+        RawPage("rawonscale", TResultsPage::OnScale),
+        RawPage("rawheavyfish", TResultsPage::HeavyFish),
+        RawPage("rawheavybag", TResultsPage::HeavyBag),
+        RawPage("rawdivresult", TResultsPage::DivResult),
+        RawPage("rawdivtotresult", TResultsPage::DivTotal),
+        EventRoute("getoverallposistion", [](const TDashboard& d) { return d.OverallPositions; }),
+        EventRoute("getcategories", [](const TDashboard& d) { return d.CategoryWinners; }),
+        EventRoute("geteverybody", [](const TDashboard& d) { return d.Everybody; }),
+        EventRoute("getdailybag", [](const TDashboard& d) { return d.DailyBags; }),
+        EventRoute("getheaviestfish", [](const TDashboard& d) { return d.HeaviestFish; }),
+        EventRoute("getareastandings", [](const TDashboard& d) { return d.DivisionStandings; }),
+        EventRoute("getareadetail", [](const TDashboard& d) { return d.DivisionDetail; }),
+        EventRoute("geteverybodydetail", [](const TDashboard& d) { return d.EverybodyDetail; }),
+        EventRoute("getscaleonly", [](const TDashboard& d) { return d.ScaleInfo; }),
+        EventRoute("getscale", ScaleEventText),
+        EventRoute("getteamprofile", [](const TDashboard& d) { return d.TeamProfile; }),
+        Page("getweightonscale", TAccess::Any,
+             [](const TPageRequest&, TPageResponse& response) {
+                 return EventAnswer(ScaleWeightText(), response);
+             }),
+        Page("getlastprofileupdate", TAccess::Any,
+             [](const TPageRequest&, TPageResponse&) {
+                 return ProfileStamp(DisplayState()->LastProfileUpdate);
+             }),
+        Page("getteamprofile2", TAccess::Any, TeamProfileAnswer),
+        Page("getthecurrenttime", TAccess::Any, CurrentTimeAnswer),
+        Page("getcurrentweight", TAccess::Any,
+             [](const TPageRequest&, TPageResponse&) { return ScaleWeightText(); }),
+    };
+}
+
+} // namespace ws

@@ -1,0 +1,99 @@
+#include "results/team_profile.h"
+
+#include "competition/current_competition.h"
+#include "db/fb_connection.h"
+#include "db/sql_operations.h"
+#include "html/display_format.h"
+#include "support/text_utils.h"
+
+#include <mutex>
+
+namespace ws {
+namespace {
+
+std::string AnglerLine(const std::string& info, int mode) {
+    switch (mode) {
+    case pmWholeText:
+        return info;
+    case pmAngler:
+        return ExtractElement(info, "angler");
+    case pmScores:
+        return ExtractElement(info, "scores");
+    default:
+        return "<table><tr><td width=\"50%\" valign=\"top\">" + ExtractElement(info, "angler") +
+               "</td><td width=\"50%\" valign=\"top\">" + ExtractElement(info, "scores") +
+               "</td></tr></table>";
+    }
+}
+
+// The item of a comma-separated list that follows id; the first item after the last one.
+std::string NextId(const std::string& ids, const std::string& id) {
+    std::string rest = ids;
+    std::string first = GetToken(rest, ',');
+    auto at = ("," + ids).find("," + id + ",");
+    if (at == std::string::npos) return first;
+    std::string after = ids.substr(at + id.size() + 1);
+    std::string next = GetToken(after, ',');
+    return next.empty() ? first : next;
+}
+
+std::mutex rotationMutex;
+std::string rotationFile;
+std::string rotationId;
+
+} // namespace
+
+std::string ExtractElement(const std::string& text, const std::string& tag) {
+    std::string open = "<" + tag + ">", close = "</" + tag + ">";
+    auto start = text.find(open);
+    if (start == std::string::npos) return open + close;
+    start += open.size();
+    auto end = text.find(close, start);
+    std::string part =
+        text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    return open + part + close;
+}
+
+std::string TeamInformation(const std::string& file, const std::string& teamId, int mode) {
+    if (!ParseInteger(teamId)) return {};
+    TfbConnection connection(DatabaseInfoFor(file));
+    if (!connection.OpenQuery("select a.T_NAME, b.A_ANGLER_LINK, b.A_NAME,b.A_INFO FROM TEAM a "
+                              "left join anglers b on b.A_TEAM_LINK=a.T_TOUR_TEAM_LINK where "
+                              "a.T_ID=" +
+                              SQLQuote(Trim(teamId)) + ";") ||
+        connection.Eof())
+        return {};
+    std::string text = "<div class=\"topheader\">" + connection.AsString("T_NAME") + "</div>";
+    for (; !connection.Eof(); connection.Next())
+        text += "\r\n" + AnglerLine(connection.AsString("A_INFO"), mode);
+    connection.CloseQuery();
+    return RemoveControlChars(text);
+}
+
+std::string NextTeamInformation(TCompRec& record, const std::string& file) {
+    if (record.FirstTeamID == "-1") return {};
+    std::string result = TeamInformation(file, record.FirstTeamID, pmSideBySide);
+    record.FirstTeamID = NextId(record.TeamIDs, record.FirstTeamID);
+    return result;
+}
+
+std::string NextTeamOfCurrentCompetition() {
+    auto current = CurrentCompetition();
+    TCompRec record = current->CompInfo;
+    {
+        std::lock_guard guard(rotationMutex);
+        if (rotationFile == current->CompFile && !rotationId.empty() && record.FirstTeamID != "-1")
+            record.FirstTeamID = rotationId;
+    }
+    std::string shown = record.FirstTeamID;
+    std::string result = NextTeamInformation(record, current->CompFile);
+    std::lock_guard guard(rotationMutex);
+    // A request that raced past us has already moved on; keep its position.
+    if (rotationFile != current->CompFile || rotationId.empty() || rotationId == shown) {
+        rotationFile = current->CompFile;
+        rotationId = record.FirstTeamID;
+    }
+    return result;
+}
+
+} // namespace ws
