@@ -155,6 +155,13 @@ TEST(TourPoints, EmptyRulesLeaveTourPointsAsTheyAre) {
     EXPECT_DOUBLE_EQ(file.TourPoints(1), 12.5);
 }
 
+TEST(TourPoints, UnreadableDatabaseIsReported) {
+    TCompetitionFile file;
+    TDatabaseInfo missing = file.Info();
+    missing.DatabaseName += ".missing";
+    EXPECT_FALSE(ComputeTourPoints(missing, Rules("tie=0")));
+}
+
 TEST(TourPoints, SplitBigFishBonus) {
     TCompetitionFile file;
     file.AddSpecies(1, 1);
