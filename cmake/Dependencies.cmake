@@ -11,3 +11,6 @@ if(FIREBIRD_INCLUDE_DIR AND FIREBIRD_LIBRARY)
     IMPORTED_LOCATION ${FIREBIRD_LIBRARY}
     INTERFACE_INCLUDE_DIRECTORIES ${FIREBIRD_INCLUDE_DIR})
 endif()
+
+# Zip archives of competitions (backup, upload files, tournament archives).
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)

@@ -1,0 +1,357 @@
+#include "competition/archive_import.h"
+
+#include "competition/comp_files.h"
+#include "competition/comp_pages.h"
+#include "competition/comp_rec.h"
+#include "competition/db_steps.h"
+#include "competition/limits.h"
+#include "competition/refresh_hooks.h"
+#include "competition/station_dirs.h"
+#include "db/competition_schema.h"
+#include "db/sql_operations.h"
+#include "html/display_format.h"
+#include "html/html_text.h"
+#include "html/layout_pieces.h"
+#include "scoring/recalc.h"
+#include "scoring/tour_rules.h"
+#include "support/file_utils.h"
+#include "support/program_state.h"
+#include "support/settings.h"
+#include "support/text_utils.h"
+#include "support/translate.h"
+
+#include <cctype>
+#include <filesystem>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace ws {
+namespace {
+
+const char* const NoTeamsText =
+    "<tl>Competition created but there are no teams. Please add anglers/teams to your tournament "
+    "and then do a sync on the weighstation software.</tl>";
+
+// The unpacked members of one archive, removed with their directory when done.
+class TUnpacked {
+  public:
+    explicit TUnpacked(const std::string& archive)
+        : directory_(TmpDir() + "unpack_" + NewGUID() + "/") {}
+    ~TUnpacked() {
+        std::error_code ignored;
+        fs::remove_all(directory_, ignored);
+    }
+    bool Unpack(const std::string& archive, std::string& error) {
+        if (!UnpackArchive(archive, directory_, error)) return false;
+        prefix_ = ArchivePrefix(archive);
+        if (!fs::exists(Member("_tournament.txt"))) FindPrefix();
+        return true;
+    }
+    std::string Member(const std::string& suffix) const { return directory_ + prefix_ + suffix; }
+    bool Read(const std::string& suffix, std::string& text, std::string& error) const {
+        if (ReadFileText(Member(suffix), text)) return true;
+        error = "<tl>The tournament archive has no file</tl> " + EscapeHTML(prefix_ + suffix);
+        return false;
+    }
+    const std::string& Directory() const { return directory_; }
+
+  private:
+    // An uploaded archive has a temporary name: take the prefix of its tournament member.
+    void FindPrefix() {
+        std::error_code error;
+        for (fs::directory_iterator it(directory_, error), end; !error && it != end;
+             it.increment(error)) {
+            std::string name = it->path().filename().string();
+            const std::string suffix = "_tournament.txt";
+            if (name.size() > suffix.size() && name.ends_with(suffix)) {
+                prefix_ = name.substr(0, name.size() - suffix.size());
+                return;
+            }
+        }
+    }
+    std::string directory_;
+    std::string prefix_;
+};
+
+std::vector<std::string> NonBlankLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!Trim(line).empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> Fields(std::string line) {
+    std::vector<std::string> fields;
+    while (!line.empty())
+        fields.push_back(GetToken(line, ','));
+    return fields;
+}
+
+std::string WholeOr(const std::string& text, const std::string& fallback) {
+    return IsWholeNumber(text) ? Trim(text) : fallback;
+}
+
+struct TTournament {
+    std::map<std::string, std::string> Info;
+    std::string Rules, Organisors, Categories, Divisions, GPRules;
+    std::string Value(const std::string& key) const {
+        auto it = Info.find(key);
+        return it == Info.end() ? "" : Trim(it->second);
+    }
+};
+
+bool ReadTournament(const TUnpacked& unpacked, TTournament& t, std::string& error) {
+    std::string info;
+    if (!unpacked.Read("_tournament.txt", info, error)) return false;
+    t.Info = KeyValues(info);
+    std::pair<const char*, std::string*> texts[] = {{"_rules.txt", &t.Rules},
+                                                    {"_organisors.txt", &t.Organisors},
+                                                    {"_categories.txt", &t.Categories},
+                                                    {"_divisions.txt", &t.Divisions},
+                                                    {"_gprules.txt", &t.GPRules}};
+    for (auto& [suffix, text] : texts) {
+        if (!unpacked.Read(suffix, *text, error)) return false;
+        *text = Trim(*text);
+    }
+    return true;
+}
+
+void ReplaceTermSet(const TUnpacked& unpacked, const TTourRules& rules) {
+    if (rules.tourterm.empty() || rules.tourterm == "NONE") return;
+    std::error_code error;
+    for (fs::directory_iterator it(unpacked.Directory(), error), end; !error && it != end;
+         it.increment(error)) {
+        std::string name = it->path().filename().string();
+        if (!SameText(name, rules.tourterm + ".lang")) continue;
+        std::string target = StationDir("lingo") + rules.tourterm + ".lang";
+        fs::create_directories(StationDir("lingo"), error);
+        fs::remove(target, error);
+        fs::copy_file(it->path(), target, error);
+        if (TcvxTranslate* lingo = TermSetTranslator()) lingo->Refresh();
+        return;
+    }
+}
+
+std::string CompetitionUpdate(const TTournament& t, const TTourRules& rules, const TCompRec& r,
+                              bool full) {
+    std::vector<std::pair<std::string, std::string>> columns{{" C_NAME = ", t.Value("Name")},
+                                                             {" C_COUNTRY = ", t.Value("Country")}};
+    if (full) {
+        columns.insert(columns.end(), {{" C_DATE = ", DateText(Today())},
+                                       {" C_STARTTIME = ", t.Value("CompStart")},
+                                       {" C_ENDTIME = ", t.Value("CompEnd")},
+                                       {" C_TOURNAMENT_LINK = ", WholeOr(t.Value("TourID"), "-1")},
+                                       {" C_PROVINCE = ", t.Value("Province")},
+                                       {" C_VENUE = ", t.Value("Venue")},
+                                       {" C_ANNOUNCEMENTS = ", r.Announcements},
+                                       {" C_SPONSORS = ", r.Sponsors},
+                                       {" C_COMMENTS = ", r.Comments}});
+    }
+    auto number = [](double value) { return FormatFloat(value, 3); };
+    columns.insert(columns.end(),
+                   {{" C_GRAND_PRIX_RULES = ", t.GPRules},
+                    {" C_DEAD_POINTS = ", number(rules.deadfish)},
+                    {" C_SHORT_POINTS = ", number(rules.shortfish)},
+                    {" C_LENGTH_POINTS = ", number(rules.fishlength)},
+                    {" C_WEIGHT_POINTS = ", number(rules.fishweight)},
+                    {" C_LATE_POINTS = ", number(rules.latepoints)},
+                    {" C_BAGSIZE = ", std::to_string(static_cast<long long>(rules.bagsize))},
+                    {" C_RULES = ", t.Rules},
+                    {" C_TEAM_MIN = ", WholeOr(t.Value("MinTeamMembers"), "1")},
+                    {" C_TEAM_MAX = ", WholeOr(t.Value("MaxTeamMembers"), "1")},
+                    {" C_ORGANISORS = ", t.Organisors},
+                    {" C_CATEGORIES = ", t.Categories},
+                    {" C_DIVISIONS = ", t.Divisions}});
+    std::string sql = "UPDATE COMPETITION SET \r\n";
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        sql += columns[i].first + SQLQuote(columns[i].second) +
+               (i + 1 < columns.size() ? ",\r\n" : "\r\n");
+    return sql + " WHERE C_COMPGUID = " + SQLQuote(r.CompGUID) + ";";
+}
+
+bool TeamScript(const std::vector<std::string>& lines, const std::string& guid,
+                const TTourRules& rules, std::vector<std::string>& script, std::string& error) {
+    std::string ids;
+    for (const auto& line : lines) {
+        auto f = Fields(line);
+        f.resize(7);
+        if (!IsWholeNumber(f[0]) || !IsWholeNumber(f[1]) ||
+            !ParseNumber(f[6].empty() ? "0" : f[6])) {
+            error = "<tl>A team line of the archive is not valid</tl>: " + EscapeHTML(line);
+            return false;
+        }
+        std::string id = Trim(f[0]);
+        std::string line6 = Trim(f[6]).empty() ? "0" : Trim(f[6]);
+        std::string values = SQLQuote(id) + ", " + SQLQuote(guid) + ", " + SQLQuote(Trim(f[1])) +
+                             ", " + SQLQuote(id) + ", " + SQLQuote(f[2]) + ", " + SQLQuote(f[3]) +
+                             ", " + SQLQuote(f[4]);
+        if (rules.downloadtags)
+            script.push_back("UPDATE OR INSERT INTO TEAM (T_ID,T_COMPGUID, T_TOUR_LINK, "
+                             "T_TOUR_TEAM_LINK, T_NAME, T_CATEGORY, T_DIVISION,T_TAG,T_LINE) "
+                             "VALUES (" +
+                             values + ", " + SQLQuote(f[5]) + ", " + SQLQuote(line6) +
+                             ") matching (T_TOUR_TEAM_LINK);");
+        else
+            script.push_back("UPDATE OR INSERT INTO TEAM (T_ID,T_COMPGUID, T_TOUR_LINK, "
+                             "T_TOUR_TEAM_LINK, T_NAME, T_CATEGORY, T_DIVISION,T_LINE) VALUES (" +
+                             values + ", " + SQLQuote(line6) + ") matching (T_TOUR_TEAM_LINK);");
+        ids += (ids.empty() ? "" : ",") + id;
+    }
+    script.push_back("delete FROM TEAM a where a.T_TOUR_TEAM_LINK not in (" + ids + ");");
+    std::string filter = Trim(Settings()->TAGFILTER);
+    if (!filter.empty())
+        script.push_back("delete FROM TEAM a where upper(a.T_TAG) not like " +
+                         SQLQuote(UpperCase(filter) + "%") + ";");
+    return true;
+}
+
+bool AnglerScript(const TUnpacked& unpacked, const std::string& guid,
+                  std::vector<std::string>& script, std::string& error) {
+    script.push_back("delete from Anglers a where  a.A_COMPGUID=" + SQLQuote(guid) + ";");
+    std::string text;
+    if (!ReadFileText(unpacked.Member("_anglers.txt"), text)) return true;
+    text = ReplaceText(ReplaceText(text, "%\r\n", ""), "%\n", "");
+    for (const auto& line : NonBlankLines(text)) {
+        std::string rest = line;
+        std::string member = GetToken(rest, ','), name = GetToken(rest, ',');
+        std::string team = GetToken(rest, ','), angler = GetToken(rest, ',');
+        if (!IsWholeNumber(member) || !IsWholeNumber(team) || !IsWholeNumber(angler)) {
+            error = "<tl>An angler line of the archive is not valid</tl>: " + EscapeHTML(line);
+            return false;
+        }
+        script.push_back("INSERT INTO ANGLERS (A_COMPGUID, A_TEAM_MEMBER_LINK, A_NAME, "
+                         "A_TEAM_LINK, A_ANGLER_LINK,A_INFO) VALUES (" +
+                         SQLQuote(guid) + "," + SQLQuote(Trim(member)) + "," + SQLQuote(name) +
+                         "," + SQLQuote(Trim(team)) + "," + SQLQuote(Trim(angler)) + "," +
+                         SQLQuote(DecodeAnglerInfo(rest)) + ");");
+    }
+    return true;
+}
+
+bool SpeciesScript(const std::string& text, const std::string& guid,
+                   std::vector<std::string>& script, std::string& error) {
+    for (const auto& line : NonBlankLines(text)) {
+        auto f = Fields(line);
+        f.resize(3);
+        if (!IsWholeNumber(f[2]) || !ParseNumber(f[1])) {
+            error = "<tl>A species line of the archive is not valid</tl>: " + EscapeHTML(line);
+            return false;
+        }
+        script.push_back("UPDATE OR INSERT INTO SPECIES (S_ID, S_COMPGUID, S_NAME, S_POINTS) "
+                         "Values (" +
+                         SQLQuote(Trim(f[2])) + "," + SQLQuote(guid) + "," + SQLQuote(f[0]) + "," +
+                         SQLQuote(Trim(f[1])) + ");");
+    }
+    return true;
+}
+
+std::string Apply(const TUnpacked& unpacked, const std::string& file, bool full) {
+    TCompRec r = GetCompInfo(file);
+    TDatabaseInfo info = DatabaseInfoFor(file);
+    TTournament t;
+    std::string error;
+    if (!ReadTournament(unpacked, t, error)) return error;
+    TTourRules rules(t.GPRules);
+    ReplaceTermSet(unpacked, rules);
+    if (!ExecuteSQL(info, CompetitionUpdate(t, rules, r, full), error)) return error;
+    std::string teamsText;
+    if (!unpacked.Read("_teams.txt", teamsText, error)) return error;
+    auto teamLines = NonBlankLines(teamsText);
+    if (teamLines.empty()) return NoTeamsText;
+    std::vector<std::string> script;
+    if (!TeamScript(teamLines, r.CompGUID, rules, script, error) ||
+        !RunSQLScript(info, script, error))
+        return error;
+    script.clear();
+    if (!AnglerScript(unpacked, r.CompGUID, script, error) || !RunSQLScript(info, script, error))
+        return error;
+    std::string speciesText;
+    script.clear();
+    if (!unpacked.Read("_species.txt", speciesText, error) ||
+        !SpeciesScript(speciesText, r.CompGUID, script, error) ||
+        (!script.empty() && !RunSQLScript(info, script, error)))
+        return error;
+    if (!RecalcAll(info, rules.expression, error)) return EscapeHTML(error);
+    RefreshAfterChange(file);
+    return CompetitionForm(file);
+}
+
+} // namespace
+
+std::string ArchivePrefix(const std::string& archive) {
+    std::string stem = fs::path(archive).stem().string();
+    return stem.substr(0, stem.find('_'));
+}
+
+std::map<std::string, std::string> KeyValues(const std::string& text) {
+    std::map<std::string, std::string> values;
+    for (const auto& line : NonBlankLines(text)) {
+        auto equals = line.find('=');
+        if (equals != std::string::npos)
+            values[Trim(line.substr(0, equals))] = line.substr(equals + 1);
+    }
+    return values;
+}
+
+std::string DecodeAnglerInfo(const std::string& text) {
+    std::string source = ReplaceText(ReplaceText(text, "%\r\n", ""), "%\n", "");
+    std::string decoded;
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        if (source[i] == '%' && i + 2 < source.size() &&
+            std::isxdigit(static_cast<unsigned char>(source[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(source[i + 2]))) {
+            decoded += static_cast<char>(std::stoi(source.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            decoded += source[i];
+        }
+    }
+    return decoded;
+}
+
+std::string ApplyTournament(const std::string& archive, const std::string& file, bool full) {
+    TUnpacked unpacked(archive);
+    std::string error;
+    if (!unpacked.Unpack(archive, error)) return EscapeHTML(error);
+    std::string page = Apply(unpacked, file, full);
+    return page.empty() ? "Syncing Failed" : page;
+}
+
+std::string CreateFromArchive(const std::string& archive) {
+    // An archive that cannot be read leaves no empty competition behind.
+    TUnpacked unpacked(archive);
+    TTournament tournament;
+    std::string file, error;
+    if (!unpacked.Unpack(archive, error)) return EscapeHTML(error);
+    if (!ReadTournament(unpacked, tournament, error)) return error;
+    if (!CreateCompetitionDatabase(file, error, CompetitionsDir())) return error;
+    std::string page = Apply(unpacked, file, true);
+    return page.empty() ? "Syncing Failed" : page;
+}
+
+std::string ImportArchiveForm() {
+    return SectionBox("Import a Tournament Archive",
+                      "<form name=\"nd\" id=\"importarchive\" action=\"importarchivefile\" "
+                      "method=\"post\" enctype=\"multipart/form-data\"><input type=\"file\" "
+                      "name=\"archive\" id=\"archive\" accept=\".zip\" required><input "
+                      "type=\"submit\" value=\"<tl>Import</tl>\"></form>");
+}
+
+std::string ImportArchivePage(const std::string& uploadedFile) {
+    std::error_code error;
+    if (uploadedFile.empty() || !fs::is_regular_file(uploadedFile, error))
+        return SectionBox("Error", "<tl>No archive was uploaded</tl>") + ImportArchiveForm();
+    std::string page;
+    if (fs::file_size(uploadedFile, error) > limits::MaxUploadBytes)
+        page = SectionBox("Error", "<tl>The archive is too large</tl>") + ImportArchiveForm();
+    else
+        page = CreateFromArchive(uploadedFile);
+    fs::remove(uploadedFile, error);
+    return page;
+}
+
+} // namespace ws

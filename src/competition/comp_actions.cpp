@@ -1,0 +1,127 @@
+#include "competition/comp_actions.h"
+
+#include "competition/comp_files.h"
+#include "competition/comp_info.h"
+#include "competition/current_competition.h"
+#include "competition/page_hooks.h"
+#include "competition/refresh_hooks.h"
+#include "competition/station_dirs.h"
+#include "db/competition_schema.h"
+#include "support/event_log.h"
+#include "support/file_utils.h"
+#include "support/program_state.h"
+#include "support/settings.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace ws {
+namespace {
+
+std::string GuidOf(const TCompRec& record, const std::string& file) {
+    return record.CompGUID.empty() ? BareStem(file) : record.CompGUID;
+}
+
+// Moves the database into the backup directory and zips it there as GUID + ".zip".
+bool ArchiveIntoBackup(const std::string& file, const std::string& guid) {
+    std::string moved;
+    if (!MoveFileInto(file, BackupDir(), moved)) return false;
+    if (!ZipFiles(std::vector<std::string>{moved}, BackupDir() + guid + ".zip")) return false;
+    std::error_code error;
+    return fs::remove(moved, error);
+}
+
+void ClearCurrentIf(const std::string& file) {
+    if (CurrentCompetition()->CompFile != file) return;
+    PublishCurrentCompetition(TCurrentCompetition{"", CompDefaults()});
+}
+
+} // namespace
+
+TCompRec CompInfoWithReports(const std::string& file) {
+    TCompRec record = GetCompInfo(file);
+    auto hooks = CompetitionPageHooks();
+    if (hooks.FillReportFragments) hooks.FillReportFragments(file, record);
+    return record;
+}
+
+std::string ResultsDocument(const std::string& action, const TCompRec& r) {
+    auto hooks = CompetitionPageHooks();
+    std::string menu = hooks.ResultsMenu ? hooks.ResultsMenu(r.CompGUID + "/") : "";
+    const std::string crlf = "\r\n";
+    std::string doc = "ACTION=" + action + crlf + "GUID=" + r.CompGUID + crlf +
+                      "NAME=" + r.CompName + crlf + "COUNTRY=" + r.Country + crlf +
+                      "PROVINCE=" + r.Province + crlf + "VENUE=" + r.Venue + crlf +
+                      "TOURLINK=" + r.TourLink + crlf;
+    doc += "<!--compinfo-->" + crlf + CompetitionInfoSection(r) + crlf;
+    doc += "<!--resultsmenu-->" + crlf + menu + crlf;
+    const std::pair<const char*, const std::string*> fragments[] = {
+        {"<!--results-->", &r.ResultsHtml},     {"<!--catresults-->", &r.CatResultsHtml},
+        {"<!--weighed-->", &r.WeighedHtml},     {"<!--heavyfish-->", &r.HeavyFishHtml},
+        {"<!--heavybag-->", &r.HeavyBagHtml},   {"<!--onscale-->", &r.OnScaleHtml},
+        {"<!--divresult-->", &r.DivResultHtml}, {"<!--divtotresult-->", &r.DivTotResultHtml}};
+    for (const auto& [marker, text] : fragments)
+        doc += marker + crlf + *text + crlf;
+    return doc + "<!--END-->" + crlf;
+}
+
+bool WriteResultsDocument(const std::string& file, const std::string& action,
+                          const TCompRec& record) {
+    std::string html = WithExtension(file, ".html");
+    if (FileIsLocked(html)) return false;
+    return WriteFileText(html, ResultsDocument(action, record));
+}
+
+bool QueueCompetitionAction(const std::string& file, const std::string& action,
+                            const TCompRec& record) {
+    if (!WriteResultsDocument(file, action, record)) return false;
+    std::string html = WithExtension(file, ".html");
+    if (!ZipFiles(std::vector<std::string>{html}, WithExtension(file, ".upl"))) return false;
+    std::error_code error;
+    fs::remove(html, error);
+    return true;
+}
+
+bool DeleteCompetition(const std::string& file) {
+    TCompRec record = GetCompInfo(file);
+    if (!QueueCompetitionAction(file, "DELETE", record))
+        LogEvent(TEventLevel::Warning, "DeleteCompetition: cannot queue DELETE for " + file);
+    if (!ArchiveIntoBackup(file, GuidOf(record, file))) return false;
+    ClearCurrentIf(file);
+    return true;
+}
+
+void FinaliseCompetition(const std::string& file, const std::string& /*session*/) {
+    std::error_code error;
+    if (!fs::is_regular_file(file, error)) return;
+    TCompRec record = CompInfoWithReports(file);
+    std::string html = WithExtension(file, ".html");
+    if (!WriteResultsDocument(file, "FINAL", record) ||
+        !ZipFiles(std::vector<std::string>{file, html}, WithExtension(file, ".upl"))) {
+        LogEvent(TEventLevel::Error,
+                 "FinaliseCompetition: cannot write the final archive of " + file);
+        return; // the database stays listed, so finalising can be tried again
+    }
+    auto hooks = CompetitionPageHooks();
+    if (Settings()->Mode() == TStationMode::Slave && hooks.FinalSlaveSend)
+        hooks.FinalSlaveSend(file);
+    if (ArchiveIntoBackup(file, GuidOf(record, file))) ClearCurrentIf(file);
+    fs::remove(html, error);
+}
+
+void SelectCompetition(const std::string& file) {
+    if (file.empty()) {
+        PublishCurrentCompetition(TCurrentCompetition{"", CompDefaults()});
+        SetCurrentDatabaseFile("");
+        return;
+    }
+    CheckDatabaseVersion(file);
+    PublishCurrentCompetition(TCurrentCompetition{file, GetCompInfo(file)});
+    SetCurrentDatabaseFile(file);
+    RefreshAfterChange(file);
+    auto hooks = CompetitionPageHooks();
+    if (hooks.ReloadTranslations) hooks.ReloadTranslations();
+}
+
+} // namespace ws

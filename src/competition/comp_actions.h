@@ -1,0 +1,34 @@
+#pragma once
+// What happens to a competition file as a whole: selecting it, queuing an update or deletion
+// for the online service, finalising and deleting it.
+#include "competition/comp_rec.h"
+
+#include <string>
+
+namespace ws {
+
+// The record with the report fragments the results layer provides.
+TCompRec CompInfoWithReports(const std::string& file);
+
+// The results document for the online service (lines ending CR LF, "<!--END-->" last).
+std::string ResultsDocument(const std::string& action, const TCompRec& record);
+// Writes the document beside the file (".html") unless that file is in use.
+bool WriteResultsDocument(const std::string& file, const std::string& action,
+                          const TCompRec& record);
+// Writes the document and zips it alone into the ".upl" file; the ".html" is removed once
+// zipped. False when the document is in use or cannot be written or zipped.
+bool QueueCompetitionAction(const std::string& file, const std::string& action,
+                            const TCompRec& record);
+
+// Queues "DELETE", then moves the file into the backup directory zipped as GUID + ".zip".
+// Clears the current competition when it was this file.
+bool DeleteCompetition(const std::string& file);
+
+// Final archive (".upl" with the database and a "FINAL" document), then the database zipped
+// into the backup directory. Nothing happens when the file does not exist.
+void FinaliseCompetition(const std::string& file, const std::string& session);
+
+// Makes file the current competition (empty clears it): upgrade check, record, reports.
+void SelectCompetition(const std::string& file);
+
+} // namespace ws

@@ -1,0 +1,191 @@
+#include "competition/comp_files.h"
+
+#include "competition/limits.h"
+#include "competition/station_dirs.h"
+#include "support/text_utils.h"
+#include "support/url_coding.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace ws {
+namespace {
+
+bool HasExtension(const fs::path& path, const std::string& extension) {
+    return SameText(path.extension().string(), extension);
+}
+
+fs::path Canonical(const std::string& directory) {
+    std::error_code error;
+    fs::path path = fs::weakly_canonical(fs::path(directory), error);
+    if (path.has_filename() == false) path = path.parent_path();
+    return path;
+}
+
+std::vector<std::string> FilesWithExtension(const std::string& directory,
+                                            const std::string& extension) {
+    std::vector<std::string> files;
+    std::error_code error;
+    for (fs::directory_iterator it(directory, error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->is_regular_file(error) && HasExtension(it->path(), extension))
+            files.push_back(directory + it->path().filename().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string BareName(std::string name) {
+    auto slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+    return name;
+}
+
+bool WriteMember(zip_t* archive, zip_int64_t index, const fs::path& target, std::size_t& total,
+                 std::string& error) {
+    zip_stat_t stat;
+    if (zip_stat_index(archive, index, 0, &stat) != 0) return false;
+    total += static_cast<std::size_t>(stat.size);
+    if (total > limits::MaxUnpackedBytes) {
+        error = "The archive unpacks to more than the station accepts";
+        return false;
+    }
+    zip_file_t* member = zip_fopen_index(archive, index, 0);
+    if (!member) {
+        error = zip_strerror(archive);
+        return false;
+    }
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    char buffer[8192];
+    zip_int64_t read = 0;
+    std::size_t written = 0;
+    while ((read = zip_fread(member, buffer, sizeof buffer)) > 0) {
+        written += static_cast<std::size_t>(read);
+        if (written > stat.size) break; // the member is longer than its header said
+        out.write(buffer, read);
+    }
+    zip_fclose(member);
+    if (read < 0 || written > stat.size || !out) {
+        error = "Cannot unpack " + target.filename().string();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ResolveCompetitionFile(const std::string& requested, std::string& file) {
+    std::string text = Trim(PercentDecode(requested));
+    if (text.empty()) return false;
+    fs::path path(text);
+    std::string name = path.filename().string();
+    if (name.empty() || name == "." || name == ".." || !HasExtension(path, ".FDB")) return false;
+    std::string directory = CompetitionsDir();
+    if (path.has_parent_path() && Canonical(path.parent_path().string()) != Canonical(directory))
+        return false;
+    file = directory + name;
+    return true;
+}
+
+bool ExistingCompetitionFile(const std::string& requested, std::string& file) {
+    std::error_code error;
+    return ResolveCompetitionFile(requested, file) && fs::is_regular_file(file, error);
+}
+
+std::vector<std::string> CompetitionFiles() {
+    return FilesWithExtension(CompetitionsDir(), ".FDB");
+}
+
+bool UploadsWaiting() {
+    return !FilesWithExtension(CompetitionsDir(), ".upl").empty();
+}
+
+std::string WithExtension(const std::string& file, const std::string& extension) {
+    return fs::path(file).replace_extension(extension).string();
+}
+
+std::string BareStem(const std::string& file) {
+    return fs::path(file).stem().string();
+}
+
+bool ZipFiles(const std::string& fileList, const std::string& zipName) {
+    std::vector<std::string> files;
+    std::istringstream lines(fileList);
+    for (std::string line; std::getline(lines, line);) {
+        line = Trim(line);
+        if (!line.empty()) files.push_back(line);
+    }
+    return ZipFiles(files, zipName);
+}
+
+bool ZipFiles(const std::vector<std::string>& files, const std::string& zipName) {
+    int code = 0;
+    zip_t* archive = zip_open(zipName.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!archive) return false;
+    for (const auto& file : files) {
+        zip_source_t* source = zip_source_file(archive, file.c_str(), 0, -1);
+        if (!source ||
+            zip_file_add(archive, BareName(file).c_str(), source, ZIP_FL_OVERWRITE) < 0) {
+            if (source) zip_source_free(source);
+            zip_discard(archive);
+            std::error_code ignored;
+            fs::remove(zipName, ignored);
+            return false;
+        }
+    }
+    if (zip_close(archive) != 0) {
+        zip_discard(archive);
+        return false;
+    }
+    return true;
+}
+
+bool UnpackArchive(const std::string& zipName, const std::string& directory, std::string& error) {
+    int code = 0;
+    zip_t* archive = zip_open(zipName.c_str(), ZIP_RDONLY, &code);
+    if (!archive) {
+        zip_error_t zipError;
+        zip_error_init_with_code(&zipError, code);
+        error = "Cannot open the archive: " + std::string(zip_error_strerror(&zipError));
+        zip_error_fini(&zipError);
+        return false;
+    }
+    std::error_code fsError;
+    fs::create_directories(directory, fsError);
+    zip_int64_t count = zip_get_num_entries(archive, 0);
+    bool ok = count <= limits::MaxArchiveMembers;
+    if (!ok) error = "The archive holds too many files";
+    std::size_t total = 0;
+    for (zip_int64_t i = 0; ok && i < count; ++i) {
+        const char* raw = zip_get_name(archive, i, 0);
+        std::string name = raw ? BareName(raw) : "";
+        if (name.empty() || name == "." || name == "..") continue;
+        ok = WriteMember(archive, i, fs::path(directory) / name, total, error);
+    }
+    zip_discard(archive);
+    return ok;
+}
+
+bool MoveFileInto(const std::string& file, const std::string& directory, std::string& moved) {
+    std::error_code error;
+    fs::create_directories(directory, error);
+    fs::path target = fs::path(directory) / fs::path(file).filename();
+    fs::rename(file, target, error);
+    if (error) {
+        error.clear();
+        fs::copy_file(file, target, fs::copy_options::overwrite_existing, error);
+        if (error) return false;
+        fs::remove(file, error);
+        if (error) return false;
+    }
+    moved = target.string();
+    return true;
+}
+
+} // namespace ws

@@ -1,0 +1,39 @@
+#pragma once
+// Competition files on disk: names from outside resolved inside the competitions directory,
+// the list of files, zip archives and moving files into the backup directory.
+#include <string>
+#include <vector>
+
+namespace ws {
+
+// A competition file named in a query or form (URL-encoded or not, bare name or full path)
+// as a path inside the competitions directory. False when the name points anywhere else or is
+// not a ".FDB" file name. The file need not exist.
+bool ResolveCompetitionFile(const std::string& requested, std::string& file);
+// As ResolveCompetitionFile, and the file exists.
+bool ExistingCompetitionFile(const std::string& requested, std::string& file);
+
+// Every "*.FDB" file of the competitions directory, sorted by name.
+std::vector<std::string> CompetitionFiles();
+// "*.upl" files waiting in the competitions directory.
+bool UploadsWaiting();
+
+// The file name with another extension (".FDB" -> ".upl").
+std::string WithExtension(const std::string& file, const std::string& extension);
+// The file name without directory and extension.
+std::string BareStem(const std::string& file);
+
+// A zip archive holding each listed file (one path per line) under its bare file name.
+bool ZipFiles(const std::string& fileList, const std::string& zipName);
+bool ZipFiles(const std::vector<std::string>& files, const std::string& zipName);
+
+// Unpacks every member under its bare name into directory (created when missing); members
+// whose bare name is empty, "." or ".." are skipped. Refuses archives with too many members or
+// too many bytes unpacked.
+bool UnpackArchive(const std::string& zipName, const std::string& directory, std::string& error);
+
+// Moves a file into directory under the same name (renames, or copies and removes across
+// file systems). The new path comes back in moved.
+bool MoveFileInto(const std::string& file, const std::string& directory, std::string& moved);
+
+} // namespace ws

@@ -1,0 +1,305 @@
+#include "competition/comp_pages.h"
+
+#include "competition/comp_actions.h"
+#include "competition/comp_files.h"
+#include "competition/comp_info.h"
+#include "competition/comp_rec.h"
+#include "competition/current_competition.h"
+#include "competition/info_texts.h"
+#include "competition/limits.h"
+#include "competition/page_hooks.h"
+#include "competition/refresh_hooks.h"
+#include "db/sql_operations.h"
+#include "html/html_text.h"
+#include "html/layout_pieces.h"
+#include "scoring/tour_points.h"
+#include "support/event_log.h"
+#include "support/program_state.h"
+#include "support/settings.h"
+#include "support/text_utils.h"
+#include "support/url_coding.h"
+
+#include <algorithm>
+
+namespace ws {
+namespace {
+
+const char* const CompleteTitle =
+    "<tl>Only select this if it is an actual competition that is now complete and you are happy "
+    "that the results are correct</tl>";
+
+const char* const ListNotices =
+    "<p><h2> Please DELETE any test or temporary competitions as this will ensure that Tallyfin "
+    "Net is not showing your test competitions. Also remember to COMPLETE your competition once "
+    "you have checked all your results and are 100% sure this is correct.</h2></p>"
+    "<p><h2>Only COMPLETED competitions will be used to provide TOURNAMENT results. Competitions "
+    "that have not been COMPLETED within 72 hours after the last weighing was done will "
+    "automatically be DELETED from Tallyfin Net. They will not be deleted from your "
+    "computer.</h2></p>";
+
+std::string SyncButton(const std::string& file, const std::string& session) {
+    return CompButton("Synchronise the Latest Tournament info to this competition", "synccomp",
+                      file, session.empty() ? "Login to Sync" : "Sync");
+}
+
+std::string ListRow(const std::string& file, const TCompRec& r, const std::string& session) {
+    return "<tr><td>" + r.CompDate + "</td><td>" + r.CompName + "</td><td>" + r.Venue +
+           "</td><td>" + r.Version + "</td><td>&nbsp;&nbsp;" +
+           CompButton("Change details for this competition", "changecomp", file, "Edit") +
+           SyncButton(file, session) +
+           CompButton("Change teams for this competition", "compteams", file, "Teams") +
+           CompButton("Make this the current active competition", "setasdefault", file, "Select") +
+           CompButton("Manually upload results to the Tallyfin Net website", "sendresults", file,
+                      "Update Online") +
+           "<button type=\"button\" title=\"" + CompleteTitle +
+           "\" onclick=\"window.location.href='finalizecomp?" + UrlEncode(file) +
+           "|'\"><tl>Complete</tl></button><td>" +
+           CompButton("Delete this competition", "confirmdeletecomp", file, "Delete") +
+           "</td></tr>";
+}
+
+// Rows ordered by date, then by the row text (which starts with date and name).
+std::string ListRows(const std::string& session) {
+    std::vector<std::string> keyed;
+    for (const auto& file : CompetitionFiles()) {
+        TCompRec record;
+        std::string error;
+        if (!ReadCompInfo(file, record, error) || record.Version != limits::ListedSchemaVersion)
+            continue;
+        keyed.push_back(record.CompDate + "=" + ListRow(file, record, session));
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const std::string& a, const std::string& b) {
+        return LowerCase(a) < LowerCase(b);
+    });
+    std::string rows;
+    for (const auto& entry : keyed)
+        rows += entry.substr(entry.find('=') + 1);
+    return rows;
+}
+
+std::string OfflineButtons() {
+    return "<p><button type=\"button\" title=\"<tl>Create a competition on this station without "
+           "the online service</tl>\" onclick=\"window.location.href='newcomp'\"><tl>New "
+           "Competition</tl></button>&nbsp;<button type=\"button\" title=\"<tl>Create a "
+           "competition from a tournament archive file</tl>\" "
+           "onclick=\"window.location.href='importarchive'\"><tl>Import a Tournament "
+           "Archive</tl></button></p>";
+}
+
+std::string FormButtons(const std::string& file, const std::string& session) {
+    std::string update = CompButton("Manually upload results to the Tallyfin Net website",
+                                    "sendresults", file, "Update Online", false);
+    return "<right>" + CompButton("Change teams for this competition", "compteams", file, "Teams") +
+           SyncButton(file, session) +
+           CompButton("Make this the current active competition", "setasdefault", file, "Select") +
+           update + "<button type=\"button\" title=\"" + CompleteTitle +
+           "\" onclick=\"window.location.href='finalizecomp?" + UrlEncode(file) +
+           "|'\"><tl>Complete</tl></button></right>";
+}
+
+std::string TimeInput(const std::string& id, const std::string& value, const std::string& title) {
+    return "<input type=\"time\" id=\"" + id + "\" name=\"" + id + "\" value=\"" +
+           EscapeHTML(value) + "\" required title=\"" + title + "\">";
+}
+
+std::string DetailsTable(const TCompRec& r) {
+    std::string max = std::to_string(limits::PlaceInputLength);
+    return "<table class=\"compdetailstable\"><tr><td><tl>Date</tl></td><td>"
+           "<input type=\"date\" id=\"compdate\" name=\"compdate\" value=\"" +
+           EscapeHTML(r.CompDate) +
+           "\" required title=\"<tl>You must select a date</tl>\">&nbsp;<tl>Start</tl>&nbsp;" +
+           TimeInput("compstart", r.StartTime, "<tl>You must select a start time</tl>") +
+           "&nbsp;<tl>End</tl>&nbsp;" +
+           TimeInput("compend", r.EndTime, "<tl>You must select an end time</tl>") +
+           "</td></tr><tr><td class=\"help\" id=\"compnamehelp\"><tl>Name</tl></td><td>" +
+           EscapeHTML(r.CompName) +
+           "</td></tr><tr><td class=\"help\" id=\"countryhelp\"><tl>Country</tl></td><td>" +
+           EscapeHTML(r.Country) +
+           "</td></tr><tr><td><tl>Province</tl></td><td><input type=\"text\" id=\"compprovince\" "
+           "name=\"compprovince\" required autofocus maxlength=\"" +
+           max + "\" value=\"" + EscapeHTML(r.Province) +
+           "\" placeholder=\"<tl>You must enter a Province or district</tl>\"></td></tr>"
+           "<tr><td><tl>Venue</tl></td><td><input type=\"text\" id=\"compvenue\" "
+           "name=\"compvenue\" required maxlength=\"" +
+           max + "\" value=\"" + EscapeHTML(r.Venue) +
+           "\" placeholder=\"<tl>You must enter a competition venue</tl>\"></td></tr></table>"
+           "<input type=\"submit\" value=\"<tl>Submit</tl>\"></fieldset>";
+}
+
+std::string Cell(const std::string& content) {
+    return "<td width=\"25%\" style=\"vertical-align:top;\">" + content + "</td>";
+}
+
+std::string ReadOnlySections(const TCompRec& r) {
+    std::string species = r.SpeciesList.empty() ? "Bass,1," : r.SpeciesList;
+    std::string html =
+        "<fieldset><legend><tl>Species</tl>,&nbsp;<tl>Points</tl>,&nbsp;<tl>Teams</tl>&nbsp;"
+        "<tl>and</tl>&nbsp;<tl>Categories</tl></legend><table><tr><th><tl>Species</tl></th>"
+        "<th><tl>Competition Points</tl></th><th><tl>Teams</tl></th><th><tl>Categories</tl></th>"
+        "</tr><tr>" +
+        Cell(CommaTable(species, 2)) + Cell(NameValueTable(r.GPRules)) +
+        Cell(LinesTable(r.Divisions)) + Cell(LinesTable(r.Categories)) + "</tr></table></fieldset>";
+    if (!r.Rules.empty()) html += SectionBox("Rules", r.Rules);
+    if (!r.Organisors.empty()) html += SectionBox("Organisors", r.Organisors);
+    return html;
+}
+
+std::string TextAreaSection(const std::string& legend, const std::string& id,
+                            const std::string& helpId, const std::string& attribute,
+                            const std::string& value) {
+    return "<fieldset><legend><tl>" + legend + "</tl>&nbsp;<span class=\"help\" id=\"" + helpId +
+           "\">?</span></legend><textarea id=\"" + id + "\" name=\"" + id +
+           "\" rows=\"8\" cols=\"100\" " + attribute + ">" + EscapeHTML(value) +
+           "</textarea><br><input type=\"submit\" value=\"<tl>Submit</tl>\"></fieldset>";
+}
+
+std::string EditorScript() {
+    return "<script>CKEDITOR.replace('compannouncements');CKEDITOR.replace('comsponsors');"
+           "CKEDITOR.replace('compcomments');</script>";
+}
+
+std::string WaitingOrList(const std::string& session) {
+    if (!UploadsWaiting()) return CompetitionListPage(session);
+    return "<tl>Waiting for competition to upload to </tl>Tallyfin Net. <red><tl>Do not shut down "
+           "your computer</tl></red>" +
+           AutoRefresh(limits::UploadWaitRefreshSeconds, true);
+}
+
+} // namespace
+
+std::string CompButton(const std::string& title, const std::string& page, const std::string& file,
+                       const std::string& label, bool closed) {
+    return "<button type=\"button\" title=\"<tl>" + title +
+           "</tl>\" onclick=\"window.location.href='" + page + "?" + UrlEncode(file) + "|'\"><tl>" +
+           label + "</tl>" + (closed ? "</button>" : "");
+}
+
+std::string CompetitionListPage(const std::string& session) {
+    std::string html = ListNotices;
+    html += "<right><span class=\"help\" id=\"complisthelp\">?</span></right>"
+            "<table id=\"competitions\">";
+    html += ListRows(session) + "</table>";
+    if (session.empty())
+        html += "<p><button type=\"button\"  title=\"<tl>Create an offline competition from one "
+                "of your existing tournaments</tl>\" onclick=\"window.location.href='fetchcomp'\">"
+                "Create a Competition from one of my Tournaments</button></p>";
+    html += OfflineButtons() + HelpDialog();
+    html = SectionBox("My Competitions", html);
+    auto hooks = CompetitionPageHooks();
+    if (!session.empty() && hooks.ListTournaments) {
+        std::string tournaments = hooks.ListTournaments(session, ProgramVersion());
+        if (tournaments.find("error") == std::string::npos)
+            html += SectionBox("Create a Competition from one of my Tournaments", tournaments);
+    }
+    return html;
+}
+
+std::string CompetitionForm(const std::string& file, const std::string& session) {
+    TCompRec r = GetCompInfo(file);
+    const auto settings = Settings();
+    if (r.Sponsors.empty() && !settings->USECKEDITOR) r.Sponsors = PhotoBanner();
+    std::string html = "<form name=\"nd\" id=\"createnewcomppage\" action=\"updatecomp?" +
+                       EscapeHTML(file) +
+                       "\" method=\"post\"><fieldset><legend><tl>Update this "
+                       "Competition</tl></legend>" +
+                       FormButtons(file, session) + DetailsTable(r) + ReadOnlySections(r);
+    html += TextAreaSection("Announcements", "compannouncements", "announcementshelp",
+                            "title=\"<tl>Enter announcements using any text including HTML "
+                            "markup</tl>\"",
+                            r.Announcements);
+    html += TextAreaSection(
+        "Sponsors", "comsponsors", "sponsorshelp",
+        "placeholder=\"<tl>Enter sponsors using any text including HTML markup</tl>\"", r.Sponsors);
+    html += TextAreaSection("Tallyfin Comments", "compcomments", "commentshelp",
+                            "placeholder=\"<tl>These comments are for the tallyfin and "
+                            "tournament directors reference only</tl>\"",
+                            r.Comments);
+    html += "<input type=\"hidden\" name=\"compguid\" id=\"compguid\" value=\"" +
+            EscapeHTML(r.CompGUID) + "\"></form>";
+    if (settings->USECKEDITOR) html += EditorScript();
+    return html + HelpDialog();
+}
+
+bool UpdateCompetition(const std::string& file, const TPageRequest& form, std::string& error) {
+    const char* const fields[] = {"compguid",          "compdate",     "compstart",
+                                  "compend",           "compprovince", "compvenue",
+                                  "compannouncements", "comsponsors",  "compcomments"};
+    std::vector<std::string> script{
+        "Update or INSERT INTO COMPETITION (C_COMPGUID, C_DATE, C_STARTTIME, C_ENDTIME, "
+        "C_PROVINCE, C_VENUE, C_ANNOUNCEMENTS, C_SPONSORS,C_COMMENTS) VALUES ("};
+    for (std::size_t i = 0; i < std::size(fields); ++i)
+        script.push_back(SQLQuote(form.Posted(fields[i])) + (i + 1 < std::size(fields) ? "," : ""));
+    script.push_back(");");
+    TDatabaseInfo info = DatabaseInfoFor(file);
+    if (!RunSQLScript(info, script, error)) return false;
+    std::string guid = SQLQuote(form.Posted("compguid"));
+    if (!ExecuteSQL(
+            info, "UPDATE WEIGHIN SET W_COMPGUID = " + guid + "  WHERE W_COMPGUID = " + guid + ";",
+            error))
+        return false;
+    TResult points = ComputeTourPointsLocked(info, GetCompInfo(file).GPRules);
+    if (!points && points.ErrorClass != "TResultsLock") {
+        error = points.ErrorClass + " " + points.Message;
+        return false;
+    }
+    RefreshAfterChange(file);
+    return true;
+}
+
+std::string CompetitionInfoPage() {
+    return CompetitionInfoSection(CurrentCompetition()->CompInfo);
+}
+
+std::string FinaliseConfirmPage(const std::string& file) {
+    std::string html;
+    if (Settings()->Mode() == TStationMode::Slave)
+        html = "<H2><tl>This competition was run in SLAVE mode. This function will do one final "
+               "update to Tallyfin Net before archiving the results. MAKE SURE YOU HAVE AN "
+               "INTERNET CONNECTION WHEN DOING THIS. </tl></H2><br><br>";
+    else
+        html = "<H2><tl>This is an actual competition that is completed and you have verified "
+               "that the results are accurate. Once finalised you will not be able to alter or "
+               "delete this competition. <br><br>MAKE SURE YOU HAVE AN INTERNET CONNECTION WHEN "
+               "DOING THIS. Verify on Tallyfin Net that your results says FINAL and not "
+               "PRELIMINARY before shutting down your computer.<br><br>If this is a test "
+               "competition please delete it to remove any results from Tallyfin "
+               "Net<br><br>Please do not proceed if this is only a test competition!</tl></H2>";
+    html += std::string(" <button type=\"button\" title=\"") + CompleteTitle +
+            "\" onclick=\"window.location.href='upload?" + UrlEncode(file) +
+            "|'\"><tl>Proceed with finalising this competition?</tl></button>";
+    return SectionBox("Finalise Competition", html);
+}
+
+std::string UploadPage(const std::string& file, const std::string& session) {
+    if (!file.empty()) FinaliseCompetition(file, session);
+    return WaitingOrList(session);
+}
+
+std::string ConfirmDeletePage(const std::string& file) {
+    return SectionBox(
+        "Delete Competition",
+        "<H2><tl>It is good practice to delete all your test competitions as it cleans up any "
+        "results from Tallyfin Net. Deleted competitions are zipped up and moved to the "
+        "kfs/backup directory. <br><br>To restore a \"deleted\"  competition unzip it and copy "
+        "the unzipped file back to to kfs/competitions directory. It will be listed again when "
+        "you refresh the page. </tl></H2>" +
+            CompButton("Delete this competition", "deletecomp", file,
+                       "Proceed with deleting this competition?"));
+}
+
+std::string DeleteCompetitionPage(const std::string& file, const std::string& session) {
+    if (file.empty() || !DeleteCompetition(file))
+        return "<tl>There was an error deleting this competition</tl>:" + EscapeHTML(file);
+    return CompetitionListPage(session);
+}
+
+std::string SendResultsPage(const std::string& file, const std::string& session) {
+    if (!file.empty()) {
+        RefreshAfterChange(file);
+        if (!QueueCompetitionAction(file, "UPDATE", CompInfoWithReports(file)))
+            LogEvent(TEventLevel::Warning, "sendresults: cannot queue UPDATE for " + file);
+    }
+    return CompetitionListPage(session);
+}
+
+} // namespace ws

@@ -1,0 +1,213 @@
+#include "competition/csv_import.h"
+
+#include "competition/comp_rec.h"
+#include "competition/db_steps.h"
+#include "competition/limits.h"
+#include "competition/refresh_hooks.h"
+#include "competition/teams.h"
+#include "db/sql_operations.h"
+#include "html/html_text.h"
+#include "html/layout_pieces.h"
+#include "support/file_utils.h"
+#include "support/text_utils.h"
+
+#include <filesystem>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace ws {
+namespace {
+
+struct TColumns {
+    int Name = -1, Tag = -1, Category = -1, Division = -1;
+    std::vector<int> Anglers;
+};
+
+TColumns HeaderColumns(const std::vector<std::string>& header) {
+    TColumns columns;
+    for (int i = 0; i < static_cast<int>(header.size()); ++i) {
+        std::string name = LowerCase(Trim(header[i]));
+        if (name == "name" || name == "team")
+            columns.Name = i;
+        else if (name == "tag")
+            columns.Tag = i;
+        else if (name == "category")
+            columns.Category = i;
+        else if (name == "division")
+            columns.Division = i;
+        else if (name.starts_with("angler"))
+            columns.Anglers.push_back(i);
+    }
+    return columns;
+}
+
+std::string FieldAt(const std::vector<std::string>& fields, int column) {
+    return column >= 0 && column < static_cast<int>(fields.size()) ? Trim(fields[column]) : "";
+}
+
+// Why a team cannot be stored, or empty.
+std::string TeamProblem(const TCsvTeam& t) {
+    const auto tooLong = [](const std::string& s, int limit) {
+        return s.size() > static_cast<std::size_t>(limit);
+    };
+    if (t.Name.empty()) return "the name is empty";
+    if (t.Name.find(',') != std::string::npos) return "the name contains a comma";
+    if (tooLong(t.Name, limits::NameLength)) return "the name is longer than 80 characters";
+    if (tooLong(t.Tag, limits::TagLength)) return "the tag is longer than 10 characters";
+    if (tooLong(t.Category, limits::NameLength) || tooLong(t.Division, limits::NameLength))
+        return "the category or division is longer than 80 characters";
+    if (t.Anglers.size() > static_cast<std::size_t>(limits::MaxAnglersPerTeam))
+        return "more than 20 anglers";
+    for (const auto& angler : t.Anglers)
+        if (angler.find(',') != std::string::npos || tooLong(angler, limits::NameLength))
+            return "an angler name contains a comma or is longer than 80 characters";
+    return "";
+}
+
+bool InsertTeam(TfbConnection& db, const std::string& guid, const TCsvTeam& t) {
+    std::string id;
+    if (!NewTeamId(db, id)) return false;
+    if (!ExecStep(db, "INSERT INTO TEAM (T_ID, T_COMPGUID, T_TOUR_LINK, T_TOUR_TEAM_LINK, T_NAME, "
+                      "T_TAG, T_CATEGORY, T_DIVISION) VALUES (" +
+                          id + ", " + SQLQuote(guid) + ", -1, " + id + ", " + SQLQuote(t.Name) +
+                          ", " + SQLQuote(t.Tag) + ", " + SQLQuote(t.Category) + ", " +
+                          SQLQuote(t.Division) + ");"))
+        return false;
+    for (const auto& angler : t.Anglers)
+        if (!ExecStep(db, "INSERT INTO ANGLERS (A_COMPGUID, A_TEAM_MEMBER_LINK, A_NAME, "
+                          "A_TEAM_LINK, A_ANGLER_LINK, A_INFO) VALUES (" +
+                              SQLQuote(guid) + ", -1, " + SQLQuote(angler) + ", " + id +
+                              ", -1, '');"))
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::vector<std::string> CsvFields(const std::string& line) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                fields.back() += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                fields.back() += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',' || c == ';') {
+            fields.emplace_back();
+        } else if (c != '\r') {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+std::vector<TCsvTeam> ParseTeamsCsv(const std::string& text, std::vector<std::string>& errors) {
+    std::vector<TCsvTeam> teams;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    TColumns columns;
+    bool header = false;
+    while (std::getline(in, line)) {
+        ++number;
+        if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3); // byte order mark
+        if (Trim(line).empty()) continue;
+        auto fields = CsvFields(line);
+        if (!header) {
+            columns = HeaderColumns(fields);
+            header = true;
+            if (columns.Name < 0) {
+                errors.push_back("Line " + std::to_string(number) +
+                                 ": the header row has no column \"name\"");
+                return {};
+            }
+            continue;
+        }
+        if (number > limits::MaxCsvLines) {
+            errors.push_back("The file has more than " + std::to_string(limits::MaxCsvLines) +
+                             " lines");
+            break;
+        }
+        TCsvTeam team{FieldAt(fields, columns.Name),
+                      FieldAt(fields, columns.Tag),
+                      FieldAt(fields, columns.Category),
+                      FieldAt(fields, columns.Division),
+                      {}};
+        for (int column : columns.Anglers)
+            if (!FieldAt(fields, column).empty()) team.Anglers.push_back(FieldAt(fields, column));
+        std::string problem = TeamProblem(team);
+        if (!problem.empty())
+            errors.push_back("Line " + std::to_string(number) + ": " + problem);
+        else
+            teams.push_back(std::move(team));
+    }
+    if (!header) errors.push_back("The file is empty");
+    return teams;
+}
+
+bool ImportTeams(const std::string& file, const std::vector<TCsvTeam>& teams, std::string& error) {
+    TCompRec r = GetCompInfo(file);
+    TResult result = RunInTransactionWithRetry(DatabaseInfoFor(file), [&](TfbConnection& db) {
+        for (const auto& team : teams)
+            if (!InsertTeam(db, r.CompGUID, team)) return false;
+        return true;
+    });
+    if (!result) {
+        error = EscapeHTML(result.ErrorClass + " " + result.Message);
+        return false;
+    }
+    RefreshAfterChange(file);
+    return true;
+}
+
+std::string ImportTeamsForm(const std::string& file) {
+    return SectionBox(
+        "Import Teams",
+        "<p><tl>A CSV file with a header row: name, tag, category, division and one or more "
+        "angler columns (angler1, angler2, ...). Names must not contain commas.</tl></p>"
+        "<form name=\"nd\" id=\"importteams\" action=\"importteamscsv\" method=\"post\" "
+        "enctype=\"multipart/form-data\"><input type=\"hidden\" name=\"compfile\" "
+        "id=\"compfile\" value=\"" +
+            EscapeHTML(file) +
+            "\"><input type=\"file\" name=\"csvfile\" id=\"csvfile\" accept=\".csv,.txt\" "
+            "required><input type=\"submit\" value=\"<tl>Import</tl>\"></form>");
+}
+
+std::string ImportTeamsPage(const std::string& file, const std::string& uploadedFile) {
+    std::error_code fsError;
+    std::string text;
+    bool tooLarge =
+        !uploadedFile.empty() && fs::file_size(uploadedFile, fsError) > limits::MaxUploadBytes;
+    bool read = !uploadedFile.empty() && !tooLarge && ReadFileText(uploadedFile, text);
+    if (!uploadedFile.empty()) fs::remove(uploadedFile, fsError);
+    if (!read)
+        return SectionBox("Error", tooLarge ? "<tl>The file is too large</tl>"
+                                            : "<tl>No file was uploaded</tl>") +
+               ImportTeamsForm(file);
+    if (!IsLocalCompetition(GetCompInfo(file).TourLink))
+        return SectionBox("Error", "<tl>Teams of a competition from the online service come "
+                                   "from its tournament</tl>");
+    std::vector<std::string> errors;
+    auto teams = ParseTeamsCsv(text, errors);
+    std::string error;
+    if (errors.empty() && !ImportTeams(file, teams, error)) errors.push_back(error);
+    if (!errors.empty()) {
+        std::string list = "<p><tl>Nothing was imported.</tl></p><ul>";
+        for (const auto& e : errors)
+            list += "<li>" + EscapeHTML(e) + "</li>";
+        return SectionBox("Error", list + "</ul>") + ImportTeamsForm(file);
+    }
+    return SectionBox("Teams", "<p>" + std::to_string(teams.size()) +
+                                   " <tl>teams imported</tl></p>" + TeamEditPage(file));
+}
+
+} // namespace ws

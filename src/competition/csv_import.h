@@ -1,0 +1,26 @@
+#pragma once
+// Teams and their anglers imported from a CSV file uploaded in the browser.
+#include <string>
+#include <vector>
+
+namespace ws {
+
+struct TCsvTeam {
+    std::string Name, Tag, Category, Division;
+    std::vector<std::string> Anglers;
+};
+
+// Reads the file: a header row naming the columns name (required), tag, category, division
+// and any number of columns starting with "angler". Every bad line adds an error naming its
+// line number; with errors, teams is not to be used.
+std::vector<TCsvTeam> ParseTeamsCsv(const std::string& text, std::vector<std::string>& errors);
+// One CSV line split into fields (double quotes around a field, "" inside for a quote).
+std::vector<std::string> CsvFields(const std::string& line);
+// All teams in one transaction: every team is imported or none.
+bool ImportTeams(const std::string& file, const std::vector<TCsvTeam>& teams, std::string& error);
+
+std::string ImportTeamsForm(const std::string& file);
+// Imports the uploaded file (removed afterwards) and shows the team edit page or the errors.
+std::string ImportTeamsPage(const std::string& file, const std::string& uploadedFile);
+
+} // namespace ws

@@ -1,0 +1,139 @@
+#include "competition/info_pages.h"
+
+#include "competition/comp_info.h"
+#include "competition/current_competition.h"
+#include "competition/info_texts.h"
+#include "competition/limits.h"
+#include "competition/station_dirs.h"
+#include "html/html_text.h"
+#include "html/layout_pieces.h"
+#include "support/url_coding.h"
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace ws {
+namespace {
+
+using TPictureList = std::vector<std::string>;
+
+std::mutex picturesMutex;
+std::shared_ptr<const TPictureList>& Pictures() {
+    static std::shared_ptr<const TPictureList> pictures = std::make_shared<TPictureList>();
+    return pictures;
+}
+
+std::mt19937& Random() {
+    thread_local std::mt19937 generator{std::random_device{}()};
+    return generator;
+}
+
+// Files below directory whose extension (as written) occurs in the list, relative to the base
+// directory with "/" separators.
+std::vector<std::string> MediaFiles(const std::string& directory, const std::string& extensions) {
+    std::vector<std::string> files;
+    std::error_code error;
+    const fs::path base = StationBase();
+    for (fs::recursive_directory_iterator it(directory, error), end; !error && it != end;
+         it.increment(error)) {
+        std::string extension = it->path().extension().string();
+        if (extension.empty() || !it->is_regular_file(error)) continue;
+        if (extensions.find(extension) == std::string::npos) continue;
+        files.push_back(it->path().lexically_relative(base).generic_string());
+    }
+    return files;
+}
+
+} // namespace
+
+std::string AnnouncementsPage() {
+    return SectionBox("Announcements", CurrentCompetition()->CompInfo.Announcements) +
+           AutoRefresh(limits::AnnouncementsRefreshSeconds, true);
+}
+
+std::string RulesPage() {
+    auto current = CurrentCompetition();
+    return SectionBox("Competition Rules", CompetitionInfoSection(current->CompInfo) +
+                                               SectionBox("Rules", current->CompInfo.Rules));
+}
+
+std::string OrganisersPage() {
+    return SectionBox("Organisers", CurrentCompetition()->CompInfo.Organisors);
+}
+
+std::string SponsorsPage() {
+    return SectionBox("Sponsors", CurrentCompetition()->CompInfo.Sponsors);
+}
+
+std::string WeatherPage() {
+    return SectionBox("Weather", WeatherWidget());
+}
+
+std::string HelpPageSection(const std::string& language) {
+    return SectionBox("Help", HelpPage(language.empty() ? "ENGLISH_ZA" : language));
+}
+
+std::string PicturesPage() {
+    auto list =
+        std::make_shared<TPictureList>(MediaFiles(StationDir("pictures"), ".png;.gif;.jpg;.bmp"));
+    for (std::size_t i = 0; i + 1 < list->size(); ++i) {
+        std::uniform_int_distribution<std::size_t> pick(i, list->size() - 1);
+        std::swap((*list)[i], (*list)[pick(Random())]);
+    }
+    {
+        std::lock_guard guard(picturesMutex);
+        Pictures() = std::move(list);
+    }
+    std::string script = "<div id=\"pictures\"></div>\r\n\r\n<script>\r\n"
+                         "function getnextpicture() {\r\n"
+                         "   $.ajax({\r\n"
+                         "     type       : \"GET\",\r\n"
+                         "     url        : \"getapicture?\",\r\n"
+                         "     async\t    : true, // This must be true in this instance\r\n"
+                         "     success    : function( data )  { $(\"#pictures\").html(data) },\r\n"
+                         "     statusCode : { 401: function() { cleartimer(picturetimer); }}\r\n"
+                         "  });\r\n"
+                         "};\r\n\r\n"
+                         "$(document).ready(function() { picturetimer  = setInterval(function () { "
+                         "getnextpicture(); }, " +
+                         std::to_string(limits::PictureSeconds) +
+                         " * 1000); getnextpicture(); });\r\n"
+                         "</script>\r\n";
+    return SectionBox("Pictures", script);
+}
+
+std::string PictureAnswer() {
+    std::shared_ptr<const TPictureList> list;
+    {
+        std::lock_guard guard(picturesMutex);
+        list = Pictures();
+    }
+    if (list->empty()) return "Sorry no pictures loaded";
+    std::uniform_int_distribution<std::size_t> pick(0, list->size() - 1);
+    return "<img id=\"pictureimage\"  src=\"" + EscapeHTML((*list)[pick(Random())]) + "\" />";
+}
+
+std::string VideoListPage() {
+    std::string html;
+    for (const auto& video : MediaFiles(StationDir("videos"), ".mp4;.ogg"))
+        html += "<h2><a href=\"showvideo?src=" + EscapeHTML(video) + "&\">" +
+                EscapeHTML(fs::path(video).filename().string()) + "</a></h2>";
+    return SectionBox("Videos", html);
+}
+
+std::string VideoPage(const std::string& source) {
+    std::string src = EscapeHTML(PercentDecode(source));
+    return SectionBox("Video", "<center><video width=\"1062\" height=\"600\" controls autoplay>"
+                               "\r\n  <source src=\"" +
+                                   src + "\" type=\"video/mp4\">\r\n  <source src=\"" + src +
+                                   "\" type=\"video/ogg\">\r\n  Your browser does not support "
+                                   "HTML5 video.\r\n</video><h3>" +
+                                   src + "</h3></center>");
+}
+
+} // namespace ws

@@ -1,0 +1,31 @@
+#pragma once
+// Limits of the competition pages, in one place.
+#include <cstddef>
+
+namespace ws::limits {
+
+// Version of the competition files the list shows; other versions are left out.
+inline constexpr const char* ListedSchemaVersion = "2018001";
+// Largest upload (CSV file or tournament archive) the station accepts.
+inline constexpr std::size_t MaxUploadBytes = 16 * 1024 * 1024;
+// Largest total of unpacked archive members, so a crafted archive cannot fill the disk.
+inline constexpr std::size_t MaxUnpackedBytes = 64 * 1024 * 1024;
+// Most members an archive may hold.
+inline constexpr int MaxArchiveMembers = 64;
+// Most lines of a CSV import.
+inline constexpr int MaxCsvLines = 5000;
+// Most anglers one imported or edited team may have.
+inline constexpr int MaxAnglersPerTeam = 20;
+// Column sizes of the schema that the offline forms enforce before writing.
+inline constexpr int NameLength = 80;
+inline constexpr int TagLength = 10;
+inline constexpr int SpeciesNameLength = 50;
+// Length limit of the province and venue inputs.
+inline constexpr int PlaceInputLength = 80;
+// Seconds between reloads of the upload waiting page and the announcements page.
+inline constexpr int UploadWaitRefreshSeconds = 10;
+inline constexpr int AnnouncementsRefreshSeconds = 60;
+// The slideshow shows a new picture this often (seconds).
+inline constexpr int PictureSeconds = 10;
+
+} // namespace ws::limits

@@ -1,0 +1,365 @@
+#include "competition/new_comp.h"
+
+#include "competition/comp_pages.h"
+#include "competition/comp_rec.h"
+#include "competition/db_steps.h"
+#include "competition/limits.h"
+#include "competition/refresh_hooks.h"
+#include "competition/station_dirs.h"
+#include "db/competition_schema.h"
+#include "db/sql_operations.h"
+#include "html/display_format.h"
+#include "html/html_text.h"
+#include "html/layout_pieces.h"
+#include "html/update_table.h"
+#include "scoring/formula.h"
+#include "scoring/tour_rules.h"
+#include "support/program_state.h"
+#include "support/settings.h"
+#include "support/text_utils.h"
+#include "support/url_coding.h"
+
+#include <filesystem>
+#include <regex>
+
+namespace ws {
+namespace {
+
+struct TRuleField {
+    const char* Key;
+    const char* Label;
+    const char* Default;
+    bool Whole;
+};
+
+const TRuleField RuleFields[] = {
+    {"deadfish", "Points for Dead Fish", "-1", false},
+    {"shortfish", "Points for Short Fish", "-1.5", false},
+    {"fishlength", "Points for Fish Length", "0", false},
+    {"fishweight", "Points for Fish Weight", "1", false},
+    {"latepoints", "Penalty Points", "0", false},
+    {"bagsize", "Bag size", "5", true},
+    {"max", "Tour scale maximum", "100", false},
+    {"min", "Tour scale minimum", "0", false},
+};
+
+std::string TextInput(const std::string& id, const std::string& value, int maxLength, bool required,
+                      const std::string& placeholder = "") {
+    return "<input type=\"text\" id=\"" + id + "\" name=\"" + id + "\" value=\"" +
+           EscapeHTML(value) + "\" maxlength=\"" + std::to_string(maxLength) + "\"" +
+           (required ? " required" : "") +
+           (placeholder.empty() ? "" : " placeholder=\"" + placeholder + "\"") + ">";
+}
+
+std::string Row(const std::string& label, const std::string& control) {
+    return "<tr><td><tl>" + label + "</tl></td><td>" + control + "</td></tr>";
+}
+
+std::string Select(const std::string& id,
+                   const std::vector<std::pair<std::string, std::string>>& options) {
+    std::string html = "<select id=\"" + id + "\" name=\"" + id + "\">";
+    for (const auto& [value, label] : options)
+        html += "<option value=\"" + value + "\"><tl>" + label + "</tl></option>";
+    return html + "</select>";
+}
+
+std::string DetailsFieldset() {
+    std::string html = "<fieldset><legend><tl>Competition</tl></legend><table>";
+    html += Row("Name", TextInput("compname", "", limits::NameLength, true));
+    html += Row("Date", "<input type=\"date\" id=\"compdate\" name=\"compdate\" value=\"" +
+                            DateText(Today()) + "\" required>");
+    html += Row("Start Time", "<input type=\"time\" id=\"compstart\" name=\"compstart\" "
+                              "value=\"07:00\" required>");
+    html += Row("End Time", "<input type=\"time\" id=\"compend\" name=\"compend\" "
+                            "value=\"16:00\" required>");
+    html += Row("Country", TextInput("compcountry", "South Africa", limits::NameLength, true));
+    html += Row("Province", TextInput("compprovince", "", limits::PlaceInputLength, true));
+    html += Row("Venue", TextInput("compvenue", "", limits::PlaceInputLength, true));
+    html += Row("Anglers per team", "<input type=\"number\" id=\"teammax\" name=\"teammax\" "
+                                    "min=\"1\" max=\"" +
+                                        std::to_string(limits::MaxAnglersPerTeam) +
+                                        "\" value=\"1\" required>");
+    html += Row("Categories", "<textarea id=\"compcategories\" name=\"compcategories\" rows=\"3\" "
+                              "placeholder=\"<tl>One per line</tl>\"></textarea>");
+    html += Row("Divisions", "<textarea id=\"compdivisions\" name=\"compdivisions\" rows=\"3\" "
+                             "placeholder=\"<tl>One per line</tl>\"></textarea>");
+    return html + "</table></fieldset>";
+}
+
+std::string RulesFieldset() {
+    std::string html = "<fieldset><legend><tl>Scoring Rules</tl></legend><table>";
+    for (const auto& field : RuleFields)
+        html +=
+            Row(field.Label, "<input type=\"number\" step=\"any\" id=\"" + std::string(field.Key) +
+                                 "\" name=\"" + field.Key + "\" value=\"" + field.Default +
+                                 "\" required onchange=\"checkformula()\">");
+    html += Row("Scale direction", Select("gptype", {{"0", "Best team gets the maximum"},
+                                                     {"1", "Best team gets the minimum"}}));
+    html += Row("Ties", Select("tie", {{"0", "Tied teams share one value"},
+                                       {"1", "Tied teams share the average"},
+                                       {"2", "Share only with equal fish counts"}}));
+    html += Row("Point intervals",
+                TextInput("pointintervals", "[1,100,1]", 400, false, "[from,to,points]..."));
+    html += Row("Formula", "<input type=\"text\" id=\"expression\" name=\"expression\" size=\"90\" "
+                           "value=\"" +
+                               std::string(DefaultFormula) +
+                               "\" required oninput=\"checkformula()\"><br><span "
+                               "id=\"formulacheck\"></span>");
+    return html + "</table></fieldset>";
+}
+
+std::string FormulaScript() {
+    return "<script>\nfunction checkformula() {\n"
+           "  var q = 'expr=' + encodeURIComponent($('#expression').val());\n"
+           "  ['deadfish','shortfish','fishlength','fishweight','latepoints'].forEach(function(k)"
+           " { q += '&' + k + '=' + encodeURIComponent($('#' + k).val()); });\n"
+           "  $.get('checkformula?' + q + '&', function(data) { $('#formulacheck').text(data); "
+           "});\n}\n$(document).ready(checkformula);\n</script>";
+}
+
+bool ValidNumber(const std::string& text, bool whole) {
+    auto value = ParseNumber(text);
+    return value && (!whole || *value == static_cast<long long>(*value));
+}
+
+std::string FormulaPreview(const std::string& formula, const TPageRequest& values, bool fromParams,
+                           std::string& errorText) {
+    auto number = [&](const char* key) {
+        std::string text = fromParams ? values.Param(key) : values.Posted(key);
+        return ParseNumber(PercentDecode(text)).value_or(0);
+    };
+    TWeighInValues sample;
+    sample.numfish = 1;
+    sample.valweight = 1;
+    sample.pntspecies = 1;
+    sample.pntweight = number("fishweight");
+    sample.pntdead = number("deadfish");
+    sample.pntshort = number("shortfish");
+    sample.pntlen = number("fishlength");
+    sample.pntpenalty = number("latepoints");
+    return Trim(CalcPoints(ConvertFormulaWording(formula), sample, errorText));
+}
+
+std::string CompetitionUpdate(const TPageRequest& f, const std::string& guid,
+                              const std::string& rules) {
+    TTourRules parsed(rules);
+    auto q = [&](const std::string& name) { return SQLQuote(Trim(f.Posted(name))); };
+    auto n = [](double value) { return SQLQuote(FormatFloat(value, 3)); };
+    return "UPDATE COMPETITION SET C_NAME = " + q("compname") + ", C_DATE = " + q("compdate") +
+           ", C_STARTTIME = " + q("compstart") + ", C_ENDTIME = " + q("compend") +
+           ", C_COUNTRY = " + q("compcountry") + ", C_PROVINCE = " + q("compprovince") +
+           ", C_VENUE = " + q("compvenue") + ", C_TOURNAMENT_LINK = -1" +
+           ", C_GRAND_PRIX_RULES = " + SQLQuote(rules) + ", C_DEAD_POINTS = " + n(parsed.deadfish) +
+           ", C_SHORT_POINTS = " + n(parsed.shortfish) +
+           ", C_LENGTH_POINTS = " + n(parsed.fishlength) +
+           ", C_WEIGHT_POINTS = " + n(parsed.fishweight) +
+           ", C_LATE_POINTS = " + n(parsed.latepoints) +
+           ", C_BAGSIZE = " + SQLQuote(std::to_string(static_cast<long long>(parsed.bagsize))) +
+           ", C_TEAM_MIN = 1, C_TEAM_MAX = " + q("teammax") +
+           ", C_CATEGORIES = " + q("compcategories") + ", C_DIVISIONS = " + q("compdivisions") +
+           ", C_RULES = '', C_ORGANISORS = '', C_ANNOUNCEMENTS = '', C_SPONSORS = '', "
+           "C_COMMENTS = '' WHERE C_COMPGUID = " +
+           SQLQuote(guid) + ";";
+}
+
+bool ValidDetails(const TPageRequest& f, std::string& error) {
+    std::string name = Trim(f.Posted("compname"));
+    if (name.empty() || name.size() > static_cast<std::size_t>(limits::NameLength) ||
+        name.find(',') != std::string::npos) {
+        error = "<tl>The name must be 1 to 80 characters without commas</tl>";
+        return false;
+    }
+    if (!std::regex_match(Trim(f.Posted("compdate")), std::regex(R"(\d{4}-\d{2}-\d{2})"))) {
+        error = "<tl>The date must be written as YYYY-MM-DD</tl>";
+        return false;
+    }
+    auto teamMax = ParseInteger(f.Posted("teammax"));
+    if (!teamMax || *teamMax < 1 || *teamMax > limits::MaxAnglersPerTeam) {
+        error = "<tl>Anglers per team must be a whole number from 1 to 20</tl>";
+        return false;
+    }
+    return true;
+}
+
+// Editable table of a query whose first column is the row id.
+void FormatSpeciesColumns(TUpdateTable& table) {
+    if (table.ColCount() < 3) return;
+    auto& c = table.Columns;
+    c[0].InputKind = InputHidden;
+    c[0].DefaultValue = "-1";
+    c[1].InputKind = InputMaxLengthText;
+    c[1].Size = limits::SpeciesNameLength;
+    c[1].Required = true;
+    c[1].Header = "<tl>Species</tl>";
+    c[1].Extra = " onkeydown=\"noenterkey(event)\"";
+    c[2].InputKind = InputText;
+    c[2].Header = "<tl>Points</tl>";
+    c[2].DefaultValue = "1";
+    c[2].Extra = " onkeydown=\"addrowonenter(event,this)\"";
+    for (int row = 0; row < table.RowCount(); ++row)
+        table.SetCell(1, row, EscapeHTML(table.Cell(1, row)));
+}
+
+std::string SpeciesScript() {
+    return "<script>\n"
+           "if (typeof noenterkey !== 'function') { window.noenterkey = function(e) { if "
+           "(e.keyCode == 13) { e.preventDefault(); return false; } }; }\n"
+           "function deletespecies(a) { $.get('deletespecies?speciesid=' + "
+           "encodeURIComponent(a) + '&compfile=' + encodeURIComponent($('#compfile').val()) + "
+           "'&'); }\n"
+           "</script>";
+}
+
+} // namespace
+
+std::string NewCompetitionForm() {
+    return SectionBox("New Competition",
+                      "<form name=\"nd\" id=\"newcomp\" action=\"createcomp\" method=\"post\">" +
+                          DetailsFieldset() + RulesFieldset() +
+                          "<input type=\"submit\" value=\"<tl>Create</tl>\"></form>" +
+                          FormulaScript());
+}
+
+bool RulesTextFromForm(const TPageRequest& f, std::string& rules, std::string& error) {
+    rules.clear();
+    for (const auto& field : RuleFields) {
+        std::string value = Trim(f.Posted(field.Key));
+        if (!ValidNumber(value, field.Whole)) {
+            error = std::string("<tl>Not a valid number</tl>: <tl>") + field.Label + "</tl>";
+            return false;
+        }
+        rules += std::string(field.Key) + "=" + value + "\r\n";
+    }
+    for (const char* key : {"gptype", "tie"}) {
+        std::string value = Trim(f.Posted(key));
+        if (value.empty()) value = "0";
+        if (!ValidNumber(value, true)) {
+            error = std::string("<tl>Not a valid number</tl>: ") + key;
+            return false;
+        }
+        rules += std::string(key) + "=" + value + "\r\n";
+    }
+    std::string intervals = Trim(f.Posted("pointintervals"));
+    if (intervals.find_first_of("\r\n") != std::string::npos) intervals.clear();
+    rules += "pointintervals=" + intervals + "\r\n";
+    std::string expression = Trim(f.Posted("expression"));
+    if (expression.find_first_of("\r\n") != std::string::npos) expression.clear();
+    std::string formulaError;
+    FormulaPreview(expression.empty() ? std::string(DefaultFormula) : expression, f, false,
+                   formulaError);
+    if (!formulaError.empty()) {
+        error = "<tl>The formula is not valid</tl>: " + EscapeHTML(formulaError);
+        return false;
+    }
+    rules += "expression=" + expression + "\r\n";
+    return true;
+}
+
+bool CreateCompetitionFromForm(const TPageRequest& form, std::string& file, std::string& error) {
+    std::string rules;
+    if (!ValidDetails(form, error) || !RulesTextFromForm(form, rules, error)) return false;
+    file.clear();
+    if (!CreateCompetitionDatabase(file, error, CompetitionsDir())) return false;
+    std::string guid = std::filesystem::path(file).stem().string();
+    if (ExecuteSQL(DatabaseInfoFor(file), CompetitionUpdate(form, guid, rules), error)) return true;
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    file.clear();
+    return false;
+}
+
+std::string CheckFormulaAnswer(const TPageRequest& request) {
+    std::string formula = Trim(PercentDecode(request.Param("expr")));
+    if (formula.empty()) formula = DefaultFormula;
+    std::string errorText;
+    std::string points = FormulaPreview(formula, request, true, errorText);
+    if (!errorText.empty()) return "Error: " + errorText;
+    return "OK: one fish of 1 kg scores " + points;
+}
+
+std::string SpeciesEditPage(const std::string& file) {
+    TCompRec r = GetCompInfo(file);
+    TUpdateTable table(DatabaseInfoFor(file), true, false);
+    table.ShowHeader = true;
+    table.TableClass = "docdetails";
+    table.CanDeleteJSFunction = "confirm(\"<tl>Delete this species? A species that has been "
+                                "weighed is not deleted.</tl>\");";
+    table.AfterDeleteJSFunction = "deletespecies(a);";
+    table.Execute("SELECT S_ID, S_NAME, S_POINTS FROM SPECIES ORDER BY S_NAME");
+    FormatSpeciesColumns(table);
+    std::string html =
+        "<right>" + EscapeHTML(r.CompName) + "&nbsp;" +
+        CompButton("Change teams for this competition", "compteams", file, "Teams") +
+        CompButton("Make this the current active competition", "setasdefault", file, "Select") +
+        "</right><form name=\"nd\" id=\"updatespecies\" action=\"updatespecies\" "
+        "method=\"post\"><input type=\"hidden\" name=\"compfile\" "
+        "id=\"compfile\" value=\"" +
+        EscapeHTML(file) + "\">" + table.GetHTML() +
+        "<input type=\"submit\" value=\"<tl>Submit</tl>\"></form>" + SpeciesScript();
+    return SectionBox("Species", html);
+}
+
+std::vector<TSpeciesRow> PostedSpeciesRows(const std::vector<std::string>& postFields) {
+    std::vector<TSpeciesRow> rows;
+    for (const auto& entry : postFields) {
+        auto equals = entry.find('=');
+        std::string name = entry.substr(0, equals);
+        std::string value = equals == std::string::npos ? "" : entry.substr(equals + 1);
+        if (name == "0~S_ID")
+            rows.push_back({value, "", ""});
+        else if (!rows.empty() && name == "1~S_NAME")
+            rows.back().Name = value;
+        else if (!rows.empty() && name == "2~S_POINTS")
+            rows.back().Points = value;
+    }
+    return rows;
+}
+
+bool UpdateSpecies(const std::string& file, const std::vector<TSpeciesRow>& rows,
+                   std::string& error) {
+    for (const auto& row : rows) {
+        std::string name = Trim(row.Name);
+        bool added = Trim(row.Id) == "-1";
+        if (added && name.empty()) continue;
+        if ((!added && !IsWholeNumber(row.Id)) || name.empty() ||
+            name.find(',') != std::string::npos ||
+            name.size() > static_cast<std::size_t>(limits::SpeciesNameLength) ||
+            !ParseNumber(row.Points)) {
+            error = "<tl>Each species needs a name of up to 50 characters without commas and a "
+                    "number of points</tl>: " +
+                    EscapeHTML(name);
+            return false;
+        }
+    }
+    TResult result = RunInTransactionWithRetry(DatabaseInfoFor(file), [&](TfbConnection& db) {
+        for (const auto& row : rows) {
+            std::string id = Trim(row.Id), name = Trim(row.Name);
+            if (id == "-1" && name.empty()) continue;
+            if (id == "-1" && !NewSpeciesId(db, id)) return false;
+            if (!ExecStep(db, "UPDATE OR INSERT INTO SPECIES (S_ID, S_NAME, S_POINTS) VALUES (" +
+                                  id + ", " + SQLQuote(name) + ", " +
+                                  SQLQuote(FormatFloat(*ParseNumber(row.Points), 3)) + ");"))
+                return false;
+        }
+        return true;
+    });
+    if (!result) {
+        error = EscapeHTML(result.ErrorClass + " " + result.Message);
+        return false;
+    }
+    RefreshAfterChange(file);
+    return true;
+}
+
+void DeleteSpecies(const std::string& speciesId, const std::string& file) {
+    if (!IsWholeNumber(speciesId)) return;
+    std::string error;
+    if (ExecuteSQL(DatabaseInfoFor(file),
+                   "DELETE FROM SPECIES s WHERE NOT EXISTS(SELECT NULL FROM WEIGHIN f WHERE "
+                   "f.W_SPECIES_LINK = s.S_ID) and s.S_ID=" +
+                       SQLQuote(Trim(speciesId)) + ";",
+                   error))
+        RefreshAfterChange(file);
+}
+
+} // namespace ws

@@ -1,0 +1,31 @@
+#pragma once
+// Competitions made on the station itself, without the online service: the form of a new
+// competition with its scoring rules, and the species of a competition.
+#include "support/page_request.h"
+
+#include <string>
+#include <vector>
+
+namespace ws {
+
+std::string NewCompetitionForm();
+// Creates the file from the posted form; file holds the new path. Nothing is left behind on
+// failure.
+bool CreateCompetitionFromForm(const TPageRequest& form, std::string& file, std::string& error);
+// The rules text (key=value lines) of the posted scoring fields; false on a bad value.
+bool RulesTextFromForm(const TPageRequest& form, std::string& rules, std::string& error);
+// The points of one fish of 1 kg with the formula and the posted constants, or its error.
+std::string CheckFormulaAnswer(const TPageRequest& request);
+
+std::string SpeciesEditPage(const std::string& file);
+struct TSpeciesRow {
+    std::string Id, Name, Points;
+};
+std::vector<TSpeciesRow> PostedSpeciesRows(const std::vector<std::string>& postFields);
+// All rows in one transaction: either every row is saved or none.
+bool UpdateSpecies(const std::string& file, const std::vector<TSpeciesRow>& rows,
+                   std::string& error);
+// Deletes the species unless weigh-ins use it; a non-numeric id deletes nothing.
+void DeleteSpecies(const std::string& speciesId, const std::string& file);
+
+} // namespace ws

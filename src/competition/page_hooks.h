@@ -1,0 +1,32 @@
+#pragma once
+// Pieces of the competition pages that higher layers provide (results, weigh station, online
+// service). Installed once at start-up; until then each seam gives the stated fallback.
+#include "competition/comp_rec.h"
+
+#include <functional>
+#include <string>
+
+namespace ws {
+
+struct TCompetitionPageHooks {
+    // The report fragments of file filled into its record (results layer). Fallback: none.
+    std::function<void(const std::string& file, TCompRec& record)> FillReportFragments;
+    // The results menu with every link prefixed (results layer). Fallback: empty.
+    std::function<std::string(const std::string& linkPrefix)> ResultsMenu;
+    // The weigh station page shown after selecting a competition (weigh-in layer).
+    // Fallback: the competition information.
+    std::function<std::string()> WeighStationPage;
+    // The user's tournaments at the online service for a session and program version (online
+    // layer). Fallback: none listed.
+    std::function<std::string(const std::string& session, const std::string& version)>
+        ListTournaments;
+    // The final send of a slave's weigh-ins to the master (online layer). Fallback: nothing.
+    std::function<void(const std::string& file)> FinalSlaveSend;
+    // After selecting: both translation tables reloaded (the station). Fallback: nothing.
+    std::function<void()> ReloadTranslations;
+};
+
+void SetCompetitionPageHooks(TCompetitionPageHooks hooks);
+TCompetitionPageHooks CompetitionPageHooks();
+
+} // namespace ws

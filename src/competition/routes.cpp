@@ -1,0 +1,209 @@
+#include "competition/routes.h"
+
+#include "competition/archive_import.h"
+#include "competition/comp_actions.h"
+#include "competition/comp_files.h"
+#include "competition/comp_pages.h"
+#include "competition/csv_import.h"
+#include "competition/info_pages.h"
+#include "competition/info_texts.h"
+#include "competition/new_comp.h"
+#include "competition/page_hooks.h"
+#include "competition/teams.h"
+#include "html/html_text.h"
+#include "html/layout_pieces.h"
+#include "support/event_log.h"
+#include "support/settings.h"
+#include "support/url_coding.h"
+
+#include <exception>
+
+namespace ws {
+namespace {
+
+using THandler = std::function<std::string(const TPageRequest&)>;
+
+// No exception leaves a request: it becomes a readable page.
+TPageHandler Guarded(const std::string& name, THandler handler) {
+    return [name, handler](const TPageRequest& request, TPageResponse&) -> std::string {
+        try {
+            return handler(request);
+        } catch (const std::exception& e) {
+            LogEvent(TEventLevel::Error, name + ": " + e.what());
+            return "<tl>There was an error building this page</tl>: " + EscapeHTML(e.what());
+        } catch (...) {
+            LogEvent(TEventLevel::Error, name + ": unknown error");
+            return "<tl>There was an error building this page</tl>";
+        }
+    };
+}
+
+std::string NotACompetition(const std::string& requested) {
+    return SectionBox("Error", "<tl>This is not a competition file of this station</tl>: " +
+                                   EscapeHTML(PercentDecode(requested)));
+}
+
+// Runs page with the existing competition file named by the first query item.
+THandler WithFile(std::function<std::string(const TPageRequest&, const std::string&)> page) {
+    return [page](const TPageRequest& request) {
+        std::string file;
+        if (!ExistingCompetitionFile(request.FirstParam(), file))
+            return NotACompetition(request.FirstParam());
+        return page(request, file);
+    };
+}
+
+// As WithFile for a file named by a posted field or named query item.
+THandler WithNamedFile(const std::string& field,
+                       std::function<std::string(const TPageRequest&, const std::string&)> page) {
+    return [field, page](const TPageRequest& request) {
+        std::string requested =
+            request.HasPosted(field) ? request.Posted(field) : request.Param(field);
+        std::string file;
+        if (!ExistingCompetitionFile(requested, file)) return NotACompetition(requested);
+        return page(request, file);
+    };
+}
+
+std::string SelectPage(const TPageRequest& request) {
+    std::string file;
+    if (!request.FirstParam().empty() && !ExistingCompetitionFile(request.FirstParam(), file))
+        return NotACompetition(request.FirstParam());
+    SelectCompetition(file);
+    auto hooks = CompetitionPageHooks();
+    return hooks.WeighStationPage ? hooks.WeighStationPage() : CompetitionInfoPage();
+}
+
+std::string UpdateCompetitionPage(const TPageRequest& request, const std::string& file) {
+    std::string error;
+    if (!UpdateCompetition(file, request, error)) return error;
+    return CompetitionForm(file, request.SessionId);
+}
+
+std::string UpdateTeamsPage(const TPageRequest& request, const std::string& file) {
+    std::string error;
+    if (!UpdateTeams(file, request.Posted("guid"), PostedTeamRows(request.PostFields), error))
+        return SectionBox("Error", error + " in updating teams");
+    return SectionBox("Teams", TeamEditPage(file));
+}
+
+std::string TeamsPage(const TPageRequest& request) {
+    auto settings = Settings();
+    return SectionBox("Team Information", Marquee(settings->AUTOSCROLL && !request.IsLocal,
+                                                  settings->SCROLLDELAY, TeamListPage(request)));
+}
+
+std::string CreatePage(const TPageRequest& request) {
+    std::string file, error;
+    if (!CreateCompetitionFromForm(request, file, error))
+        return SectionBox("Error", error) + NewCompetitionForm();
+    return SpeciesEditPage(file);
+}
+
+std::string UpdateSpeciesPage(const TPageRequest& request, const std::string& file) {
+    std::string error;
+    std::string message;
+    if (!UpdateSpecies(file, PostedSpeciesRows(request.PostFields), error))
+        message = SectionBox("Error", error);
+    return message + SpeciesEditPage(file);
+}
+
+std::vector<TRoute> PageRoutes() {
+    using A = TAccess;
+    auto page = [](const std::string& name, A access, THandler handler, bool needsParam = false) {
+        return TRoute{name, access, Guarded(name, std::move(handler)), needsParam};
+    };
+    return {
+        page("selectcomp", A::Local, [](auto& r) { return CompetitionListPage(r.SessionId); }),
+        page("changecomp", A::Local,
+             WithFile([](auto& r, auto& f) { return CompetitionForm(f, r.SessionId); })),
+        page("updatecomp", A::Local, WithFile(UpdateCompetitionPage)),
+        page("setasdefault", A::Local, SelectPage),
+        page("compinfo", A::Any, [](auto&) { return CompetitionInfoPage(); }),
+        page("finalizecomp", A::Local,
+             WithFile([](auto&, auto& f) { return FinaliseConfirmPage(f); })),
+        page("upload", A::Local,
+             [](auto& r) {
+                 std::string file;
+                 if (!ExistingCompetitionFile(r.FirstParam(), file)) file.clear();
+                 return UploadPage(file, r.SessionId);
+             }),
+        page("confirmdeletecomp", A::Local,
+             WithFile([](auto&, auto& f) { return ConfirmDeletePage(f); })),
+        page("deletecomp", A::Local,
+             WithFile([](auto& r, auto& f) { return DeleteCompetitionPage(f, r.SessionId); }),
+             true),
+        page("sendresults", A::Local,
+             WithFile([](auto& r, auto& f) { return SendResultsPage(f, r.SessionId); })),
+        page("teams", A::Any, TeamsPage),
+        page("compteams", A::Local,
+             WithFile([](auto&, auto& f) { return SectionBox("Teams", TeamEditPage(f)); }), true),
+        page("updateteams", A::Local, WithNamedFile("compfile", UpdateTeamsPage)),
+        page("sponsors", A::Any, [](auto&) { return SponsorsPage(); }),
+        page("rules", A::Any, [](auto&) { return RulesPage(); }),
+        page("organisors", A::Any, [](auto&) { return OrganisersPage(); }),
+        page("announcements", A::Any, [](auto&) { return AnnouncementsPage(); }),
+        page("weather", A::Any, [](auto&) { return WeatherPage(); }),
+        page("pictures", A::Any, [](auto&) { return PicturesPage(); }),
+        page("listvideos", A::Any, [](auto&) { return VideoListPage(); }),
+        page("showvideo", A::Any, [](auto& r) { return VideoPage(r.Param("src")); }),
+        page("help", A::Any, [](auto& r) { return HelpPageSection(r.Language); }),
+        page("newcomp", A::Local, [](auto&) { return NewCompetitionForm(); }),
+        page("createcomp", A::Local, CreatePage),
+        page("compspecies", A::Local, WithFile([](auto&, auto& f) { return SpeciesEditPage(f); }),
+             true),
+        page("updatespecies", A::Local, WithNamedFile("compfile", UpdateSpeciesPage)),
+        page("importteams", A::Local, WithFile([](auto&, auto& f) { return ImportTeamsForm(f); }),
+             true),
+        page("importteamscsv", A::Local,
+             WithNamedFile("compfile",
+                           [](auto& r, auto& f) { return ImportTeamsPage(f, r.UploadedFile); })),
+        page("importarchive", A::Local, [](auto&) { return ImportArchiveForm(); }),
+        page("importarchivefile", A::Local,
+             [](auto& r) { return ImportArchivePage(r.UploadedFile); }),
+    };
+}
+
+std::vector<TRoute> DataRoutes() {
+    using A = TAccess;
+    auto data = [](const std::string& name, A access, THandler handler) {
+        return TRoute{name, access, Guarded(name, std::move(handler)), false};
+    };
+    return {
+        data("deleteteam", A::Local,
+             [](auto& r) {
+                 std::string file;
+                 if (ExistingCompetitionFile(r.Param("compfile"), file))
+                     DeleteTeam(r.Param("teamid"), file);
+                 return std::string();
+             }),
+        data("deletespecies", A::Local,
+             [](auto& r) {
+                 std::string file;
+                 if (ExistingCompetitionFile(r.Param("compfile"), file))
+                     DeleteSpecies(r.Param("speciesid"), file);
+                 return std::string();
+             }),
+        data("getapicture", A::Any, [](auto&) { return PictureAnswer(); }),
+        data("gethelp", A::Any,
+             [](auto& r) {
+                 return r.FirstParam().empty() ? std::string("<tl>No Help on this</tl>")
+                                               : HelpText(r.FirstParam());
+             }),
+        data("getsponsordefault", A::Any, [](auto&) { return PhotoBanner(); }),
+        data("getrulesdefault", A::Any, [](auto&) { return DefaultRules(); }),
+        data("checkformula", A::Local, CheckFormulaAnswer),
+    };
+}
+
+} // namespace
+
+std::vector<TRoute> CompetitionPageRoutes() {
+    return PageRoutes();
+}
+
+std::vector<TRoute> CompetitionDataRoutes() {
+    return DataRoutes();
+}
+
+} // namespace ws
