@@ -1,0 +1,80 @@
+#include "competition/comp_files.h"
+#include "competition/comp_pages.h"
+#include "station_fixture.h"
+#include "support/url_coding.h"
+
+namespace ws::testing_station {
+namespace {
+
+using CompetitionList = StationTest;
+
+TEST_F(CompetitionList, OrdersByDateThenNameAndLeavesOutOtherVersionsAndBrokenFiles) {
+    NewCompetition("Zulu Open", "2026-05-01");
+    NewCompetition("Bravo Cup", "2026-05-01");
+    NewCompetition("Early Bird", "2026-01-15");
+    std::string upgraded = NewCompetition("Old Format", "2026-02-01");
+    Run(upgraded, "UPDATE COMPETITION SET C_VERSION='16.22'");
+    dir.Write("competitions/broken.FDB", "this is not a database");
+
+    std::string page = CompetitionListPage("");
+    auto early = page.find("Early Bird"), bravo = page.find("Bravo Cup"),
+         zulu = page.find("Zulu Open");
+    ASSERT_NE(early, std::string::npos);
+    ASSERT_NE(bravo, std::string::npos);
+    ASSERT_NE(zulu, std::string::npos);
+    EXPECT_LT(early, bravo);
+    EXPECT_LT(bravo, zulu);
+    EXPECT_FALSE(Has(page, "Old Format"));
+    EXPECT_FALSE(Has(page, "broken"));
+    EXPECT_TRUE(Has(page, "<tl>Login to Sync</tl>"));
+    EXPECT_TRUE(Has(page, "window.location.href='fetchcomp'"));
+    EXPECT_TRUE(Has(page, "href='newcomp'"));
+}
+
+TEST_F(CompetitionList, RowCarriesSevenButtonsWithTheEncodedFile) {
+    std::string file = NewCompetition("Bass Cup");
+    std::string page = CompetitionListPage("SESSION1");
+    std::string encoded = UrlEncode(file);
+    for (const char* target : {"changecomp?", "synccomp?", "compteams?", "setasdefault?",
+                               "sendresults?", "finalizecomp?", "confirmdeletecomp?"})
+        EXPECT_TRUE(Has(page, target + encoded + "|'")) << target;
+    EXPECT_TRUE(Has(page, "<tl>Sync</tl>"));
+    EXPECT_FALSE(Has(page, "href='fetchcomp'"));
+}
+
+TEST_F(CompetitionList, NamesFromOutsideResolveOnlyInsideTheCompetitionsDirectory) {
+    std::string inside = CompetitionsDir() + "abc.FDB";
+    struct Case {
+        std::string requested;
+        bool accepted;
+    } cases[] = {
+        {inside, true},
+        {UrlEncode(inside), true},
+        {"abc.FDB", true},
+        {CompetitionsDir() + "../backup/abc.FDB", false},
+        {"/etc/abc.FDB", false},
+        {"../abc.FDB", false},
+        {CompetitionsDir() + "abc.txt", false},
+        {CompetitionsDir() + "..", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        std::string file;
+        EXPECT_EQ(ResolveCompetitionFile(c.requested, file), c.accepted) << c.requested;
+        if (c.accepted) EXPECT_EQ(file, inside);
+    }
+}
+
+TEST_F(CompetitionList, PagesRefuseAFileOutsideTheCompetitionsDirectory) {
+    std::string file = NewCompetition("Bass Cup");
+    std::string outside = dir.File("backup/" + std::filesystem::path(file).filename().string());
+    std::filesystem::copy_file(file, outside);
+    TPageRequest request;
+    request.Params = {outside};
+    std::string page = Call("confirmdeletecomp", request);
+    EXPECT_TRUE(Has(page, "not a competition file")) << page;
+    EXPECT_TRUE(std::filesystem::exists(outside));
+}
+
+} // namespace
+} // namespace ws::testing_station
