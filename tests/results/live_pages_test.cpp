@@ -1,0 +1,184 @@
+#include "results/live_pages.h"
+
+#include "results/results_pages.h"
+#include "results/team_profile.h"
+#include "results_competition.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace ws {
+namespace {
+
+using namespace std::chrono_literals;
+using resultstest::TResultsCompetition;
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST(Dashboard, EverybodyScrollsOnlyWithAutoScroll) {
+    TDashboard dashboard;
+    dashboard.Everybody = "ALL";
+    dashboard.EverybodyDetail = "DETAIL";
+    std::string scrolling = DashboardPage(dashboard, true, 150);
+    EXPECT_TRUE(Has(scrolling, "<marquee class=\"myscroll\" direction=\"up\" scrolldelay=\"150\">"
+                               "<div id=\"everybody\">ALL</div></marquee>"))
+        << scrolling;
+    std::string still = DashboardPage(dashboard, false, 150);
+    EXPECT_FALSE(Has(still, "<marquee"));
+    EXPECT_TRUE(Has(still, "<td rowspan=\"5\"><div class=\"topheader\"><tl>Everybody</tl></div>"
+                           "<div id=\"everybody\"> ALL</div></td>"));
+    // Without scrolling the mini dashboard shows the detailed list until the first event.
+    std::string mini = MiniDashboard(dashboard, false, 150);
+    EXPECT_TRUE(Has(mini, "<div id=\"everybody\"> DETAIL</div>"));
+    EXPECT_EQ(mini.find_first_of("\r\n"), std::string::npos);
+}
+
+TEST(Dashboard, EveryPanelListensToItsStream) {
+    std::string page = DashboardPage(TDashboard{}, false, 0);
+    const std::pair<const char*, const char*> streams[] = {
+        {"getoverallposistion", "overallposistion"},
+        {"getcategories", "categories"},
+        {"geteverybody", "everybody"},
+        {"getdailybag", "dailybag"},
+        {"getheaviestfish", "heaviestfish"},
+        {"getareastandings", "areastandings"},
+        {"getscaleonly", "scaleinfo"}};
+    for (const auto& [request, id] : streams) {
+        EXPECT_TRUE(Has(page, std::string("new EventSource(\"") + request + "\");")) << request;
+        EXPECT_TRUE(Has(page, std::string("$(\"#") + id + "\").html(event.data);")) << id;
+        EXPECT_TRUE(Has(page, std::string("<div id=\"") + id + "\">")) << id;
+    }
+    EXPECT_TRUE(Has(page, "$(\"#scaleinfo\").html(\"<tl>Sorry, your browser does not support "
+                          "server-sent events...</tl>\");"));
+}
+
+TEST(TeamProfileWindow, ProfileForAHundredSecondsEitherWayThenTheMiniDashboard) {
+    TDisplayState state;
+    state.Dashboard.TeamProfile = "PROFILE";
+    state.Dashboard.EverybodyDetail = "DETAIL";
+    state.LastProfileUpdate = TDisplayClock::time_point{} + 1000000s;
+    struct TCase {
+        TDisplayClock::duration Offset;
+        bool Profile;
+    } cases[] = {{0s, true},    {100s, true},   {100s + 900ms, true}, {101s, false},
+                 {-100s, true}, {-101s, false}, {3600s, false}};
+    for (const auto& c : cases) {
+        std::string answer =
+            TeamProfileOrMiniDashboard(state, false, 0, state.LastProfileUpdate + c.Offset);
+        EXPECT_EQ(answer == "PROFILE", c.Profile)
+            << std::chrono::duration_cast<std::chrono::milliseconds>(c.Offset).count() << " ms";
+        if (!c.Profile) EXPECT_TRUE(Has(answer, "<table id=\"minidashboard\">"));
+    }
+}
+
+TEST(LivePages, ScalePagesListenToTheirStream) {
+    EXPECT_TRUE(Has(ScalePage(true), "<div class=\"onthescaleonly\" id=\"onthescale\"></div>"));
+    EXPECT_TRUE(Has(ScalePage(true), "new EventSource(\"getscaleonly\")"));
+    EXPECT_TRUE(Has(ScalePage(false), "<div class=\"onthescale\" id=\"onthescale\"></div>"));
+    EXPECT_TRUE(Has(ScalePage(false), "new EventSource(\"getscale\")"));
+    EXPECT_TRUE(Has(ScalePage(false), "<fieldset><legend><tl>Scale Live!</tl></legend>"));
+    TDashboard d;
+    d.ScaleInfo = "S";
+    d.TeamCompetitionTotal = "C";
+    d.TeamDailyTotal = "D";
+    EXPECT_EQ(ScaleEventText(d), "<p>S</p><p><table><tr><td width=\"50%\" valign=\"top\">C</td>"
+                                 "<td width=\"50%\" valign=\"top\">D</td></tr></table></p>");
+}
+
+TEST(LivePages, ClockShowsStartAndEndOnlyWhenAsked) {
+    auto now = TDisplayClock::now();
+    std::string time = ClockText(false, "07:00", "16:00", now);
+    EXPECT_TRUE(std::regex_match(time, std::regex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]"))) << time;
+    EXPECT_EQ(ClockText(true, "07:00", "16:00", now),
+              time + "<table id=\"startendtimes\"><tr><td><tl>START</tl>&nbsp;07:00</td><td>"
+                     "<tl>END</tl>&nbsp;16:00</td></tr></table>");
+    EXPECT_TRUE(Has(ClockPanel(true, "07:00", "16:00", now), "getthecurrenttime?showall=-1"));
+    EXPECT_TRUE(Has(ClockPanel(false, "07:00", "16:00", now), "getthecurrenttime?showall=0"));
+    EXPECT_TRUE(Has(WeightPanel("1.250"), "<div id=\"currentweight\">1.250</div>"));
+    EXPECT_EQ(ProfileStamp(now).size(), 12u);
+}
+
+TEST(ResultsPages, OnlyNetworkReadersScrollAndReload) {
+    TCompRec record;
+    record.ResultsHtml = "OVERALL";
+    record.DivTotResultHtml = "DIVTOTAL";
+    record.OnScaleHtml = "ONSCALE";
+    std::string local = ResultsPageBody(record, TResultsPage::Overall, true, true, 100);
+    EXPECT_TRUE(Has(local, "OVERALL"));
+    EXPECT_FALSE(Has(local, "<marquee"));
+    EXPECT_FALSE(Has(local, "<script>"));
+    std::string network = ResultsPageBody(record, TResultsPage::Overall, false, true, 100);
+    EXPECT_TRUE(Has(network, "scrolldelay=\"100\">OVERALL</marquee>"));
+    EXPECT_TRUE(Has(network, "setInterval(\"autoRefresh()\", 60000);"));
+    std::string noScroll = ResultsPageBody(record, TResultsPage::Overall, false, false, 100);
+    EXPECT_FALSE(Has(noScroll, "<marquee"));
+    EXPECT_TRUE(Has(noScroll, "60000"));
+    std::string divisions = ResultsPageBody(record, TResultsPage::DivTotal, false, true, 100);
+    EXPECT_FALSE(Has(divisions, "<marquee"));
+    EXPECT_TRUE(Has(divisions, "60000"));
+    std::string onScale = ResultsPageBody(record, TResultsPage::OnScale, false, true, 100);
+    EXPECT_TRUE(Has(onScale, "<fieldset><legend><tl>Last at the Scale</tl></legend>ONSCALE"));
+    EXPECT_FALSE(Has(onScale, "<script>"));
+    std::string raw = RawResultsBody(record, TResultsPage::OnScale);
+    EXPECT_EQ(raw.rfind("<table class=\"resultsmenu\">", 0), 0u);
+    EXPECT_TRUE(Has(raw, "ONSCALE<script>"));
+}
+
+class TeamProfiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        comp.AddTeam({4, "Four"});
+        comp.AddTeam({7, "Seven"});
+        comp.AddTeam({9, "Nine"});
+        comp.AddAngler(4, "Ann", "<angler>Ann\r\nfishes</angler>x<scores>12 wins</scores>");
+        comp.AddAngler(7, "Bob", "no marked parts");
+    }
+    TResultsCompetition comp;
+};
+
+TEST_F(TeamProfiles, ModesPickThePartsOfTheAnglerText) {
+    const std::string head = "<div class=\"topheader\">Four</div>";
+    struct TCase {
+        int Mode;
+        std::string Expected;
+    } cases[] = {
+        {pmWholeText, head + "<angler>Annfishes</angler>x<scores>12 wins</scores>"},
+        {pmAngler, head + "<angler>Annfishes</angler>"},
+        {pmScores, head + "<scores>12 wins</scores>"},
+        {pmSideBySide, head + "<table><tr><td width=\"50%\" valign=\"top\"><angler>Annfishes"
+                              "</angler></td><td width=\"50%\" valign=\"top\"><scores>12 wins"
+                              "</scores></td></tr></table>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TeamInformation(comp.File(), "4", c.Mode), c.Expected) << c.Mode;
+    EXPECT_EQ(TeamInformation(comp.File(), "7", pmAngler),
+              "<div class=\"topheader\">Seven</div><angler></angler>");
+    // A team without anglers still shows its name.
+    EXPECT_EQ(TeamInformation(comp.File(), "9", pmScores),
+              "<div class=\"topheader\">Nine</div><scores></scores>");
+}
+
+TEST_F(TeamProfiles, UnknownOrMalformedTeamIdsGiveNothing) {
+    for (const char* id : {"5", "", "4 or 1=1", "4'--"})
+        EXPECT_EQ(TeamInformation(comp.File(), id, pmSideBySide), "") << id;
+}
+
+TEST_F(TeamProfiles, RotationShowsEveryTeamInTurnAndStartsAgain) {
+    TCompRec record = comp.Record();
+    ASSERT_EQ(record.TeamIDs, "4,7,9");
+    std::vector<std::string> shown;
+    for (int i = 0; i < 4; ++i) {
+        std::string profile = NextTeamInformation(record, comp.File());
+        shown.push_back(profile.substr(0, profile.find("</div>")));
+    }
+    const std::string h = "<div class=\"topheader\">";
+    EXPECT_EQ(shown, (std::vector<std::string>{h + "Four", h + "Seven", h + "Nine", h + "Four"}));
+    TCompRec empty;
+    EXPECT_EQ(NextTeamInformation(empty, comp.File()), "");
+}
+
+} // namespace
+} // namespace ws

@@ -1,0 +1,155 @@
+#include "results/results_refresh.h"
+
+#include "competition/current_competition.h"
+#include "results/dashboard.h"
+#include "results/refresh.h"
+#include "results_competition.h"
+#include "scoring/results_lock.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace ws {
+namespace {
+
+using resultstest::TResultsCompetition;
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// A competition with a tour scale, two teams and a last weigh-in by Bravo.
+void Fill(const TResultsCompetition& comp) {
+    comp.SetVenue("Lake Side");
+    comp.SetRules("max=100\nmin=0\npointintervals=[1,100,1]\n");
+    comp.AddTeam({1, "Alpha", "ADULT", "North"});
+    comp.AddTeam({2, "Bravo", "JUNIOR", "South"});
+    comp.AddWeighIn({.Team = 1, .Points = 30, .Weight = 3});
+    comp.AddWeighIn({.Team = 2, .Points = 10, .Weight = 1.25, .Species = 2});
+}
+
+TEST(RefreshResults, RebuildsEveryFragmentAndTheTourPoints) {
+    TResultsCompetition comp;
+    Fill(comp);
+    TCompRec record = comp.Record();
+    ASSERT_TRUE(RefreshResults(comp.File(), record));
+    EXPECT_EQ(comp.Value("SELECT T_GPPOINTS FROM TEAM WHERE T_ID = 1"), "100");
+    EXPECT_TRUE(Has(record.ResultsHtml, "<tl>Overall Team Results</tl> Lake Side</div>"));
+    EXPECT_TRUE(Has(record.CatResultsHtml, "<tl>Category Results</tl>"));
+    EXPECT_TRUE(Has(record.DivResultHtml, "<tl>Team Points by Division</tl>"));
+    EXPECT_TRUE(Has(record.DivTotResultHtml, "<tl>Divisional Standings</tl>"));
+    for (const std::string* fragment : {&record.ResultsHtml, &record.CatResultsHtml,
+                                        &record.DivResultHtml, &record.DivTotResultHtml})
+        EXPECT_TRUE(Has(*fragment, "<tl>Competition Statistics</tl> Lake Side")) << *fragment;
+    // The weigh-in list starts with the statistics.
+    EXPECT_EQ(record.WeighedHtml.find("<div class=\"topheader\"><tl>Competition Statistics"), 0u);
+    EXPECT_TRUE(Has(record.WeighedHtml, "<tl>Already Weighed</tl>"));
+    for (const char* title :
+         {"Heaviest Fish Overall", "Heaviest Fish by Category", "Heaviest Fish by Species"})
+        EXPECT_TRUE(Has(record.HeavyFishHtml, title));
+    for (const char* title :
+         {"Heaviest Bag Overall", "Heaviest Bag by Category", "Heaviest Daily Bag", "Top TEN Bags"})
+        EXPECT_TRUE(Has(record.HeavyBagHtml, title));
+    EXPECT_EQ(record.OnScaleHtml.rfind("<div><table>", 0), 0u);
+    EXPECT_TRUE(Has(record.OnScaleHtml, "<tr><td><tl>TEAM</tl></td><td>Bravo</td></tr>"));
+    EXPECT_EQ(record.LastWeighInID, "2");
+    EXPECT_EQ(LastWeighedTeam(), "Bravo");
+    EXPECT_EQ(LastWeighedSpecies(), "CARP");
+}
+
+TEST(RefreshResults, ABusyLockLeavesTheFragmentsAsTheyWere) {
+    TResultsCompetition comp;
+    Fill(comp);
+    TCompRec record = comp.Record();
+    record.ResultsHtml = "before";
+    bool refreshed = true;
+    {
+        TResultsLockGuard held = TryLockResults();
+        ASSERT_TRUE(held.owns_lock());
+        std::thread other([&] { refreshed = RefreshResults(comp.File(), record); });
+        other.join();
+    }
+    EXPECT_FALSE(refreshed);
+    EXPECT_EQ(record.ResultsHtml, "before");
+    EXPECT_EQ(comp.Value("SELECT T_GPPOINTS FROM TEAM WHERE T_ID = 1"), "0");
+}
+
+TEST(RefreshResults, WithoutWeighInsTheOnScaleTableIsEmpty) {
+    TResultsCompetition comp;
+    comp.AddTeam({1, "Alpha"});
+    TCompRec record = comp.Record();
+    ASSERT_TRUE(RefreshResults(comp.File(), record));
+    EXPECT_EQ(record.OnScaleHtml, "<div></div>");
+    EXPECT_EQ(LastWeighedTable(comp.File()), "");
+}
+
+TEST(ResultsMenu, LinksCarryThePrefix) {
+    std::string menu = ResultsMenu("http://example/");
+    EXPECT_EQ(menu.rfind("<table class=\"resultsmenu\"><tr>\r\n", 0), 0u);
+    EXPECT_TRUE(Has(menu, "<td><a href=\"http://example/results\"><tl>Overall Standings</tl></a>"
+                          "</td>\r\n<td><a href=\"http://example/catresults\">"));
+    EXPECT_TRUE(Has(menu, "http://example/compinfo\"><tl>Competition Info</tl></a></td>\r\n"
+                          "</tr></table>"));
+}
+
+class CurrentCompetitionRefresh : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Fill(comp);
+        PublishCurrentCompetition({comp.File(), comp.Record()});
+    }
+    void TearDown() override { PublishCurrentCompetition({}); }
+    TResultsCompetition comp;
+};
+
+TEST_F(CurrentCompetitionRefresh, PublishesFragmentsAndReplacesTheWholeDashboard) {
+    UpdateDisplayState([](TDisplayState& state) {
+        state.Dashboard.TeamProfile = "old profile";
+        state.Dashboard.TeamDailyTotal = "old daily";
+    });
+    RefreshResultsAndDashboard(comp.File());
+    const TCompRec& published = CurrentCompetition()->CompInfo;
+    EXPECT_TRUE(Has(published.ResultsHtml, "Alpha"));
+    EXPECT_EQ(published.LastWeighInID, "2");
+    const TDashboard& dashboard = DisplayState()->Dashboard;
+    EXPECT_EQ(dashboard.TeamProfile, "");
+    EXPECT_EQ(dashboard.TeamDailyTotal, "");
+    EXPECT_TRUE(Has(dashboard.ScaleInfo, "<td>Bravo</td>")) << dashboard.ScaleInfo;
+    EXPECT_TRUE(Has(dashboard.OverallPositions, "<td>1</td><td>Alpha</td><td>30.000</td>"))
+        << dashboard.OverallPositions;
+    EXPECT_TRUE(Has(dashboard.CategoryWinners, "Alpha"));
+    EXPECT_TRUE(Has(dashboard.HeaviestFish, "Alpha"));
+    EXPECT_TRUE(Has(dashboard.DivisionStandings, "North"));
+    EXPECT_FALSE(Has(dashboard.DivisionStandings, "<flag"));
+    EXPECT_TRUE(Has(dashboard.DivisionDetail, "<th><center><tl>GP</tl></center></th>"));
+    EXPECT_TRUE(Has(dashboard.EverybodyDetail, "Bravo"));
+    for (const std::string* field :
+         {&dashboard.OverallPositions, &dashboard.DailyBags, &dashboard.HeaviestFish,
+          &dashboard.DivisionStandings, &dashboard.CategoryWinners, &dashboard.ScaleInfo,
+          &dashboard.Everybody, &dashboard.DivisionDetail, &dashboard.EverybodyDetail})
+        EXPECT_EQ(field->find_first_of("\r\n"), std::string::npos) << *field;
+}
+
+TEST_F(CurrentCompetitionRefresh, ADiscardMovesTheStandings) {
+    RefreshResultsAndDashboard(comp.File());
+    comp.Exec("UPDATE WEIGHIN SET W_DISCARD = 1 WHERE W_TEAM_LINK = 1");
+    RefreshResultsAndDashboard(comp.File());
+    EXPECT_TRUE(
+        Has(DisplayState()->Dashboard.OverallPositions, "<td>1</td><td>Bravo</td><td>10.000</td>"))
+        << DisplayState()->Dashboard.OverallPositions;
+    EXPECT_FALSE(Has(CurrentCompetition()->CompInfo.HeavyFishHtml, "Alpha"));
+}
+
+TEST_F(CurrentCompetitionRefresh, AnotherFileLeavesTheDisplaysAlone) {
+    RefreshResultsAndDashboard(comp.File());
+    TResultsCompetition other;
+    other.AddScoringTeam({1, "Stranger"}, 99);
+    RefreshResultsAndDashboard(other.File());
+    EXPECT_FALSE(Has(DisplayState()->Dashboard.OverallPositions, "Stranger"));
+    EXPECT_FALSE(Has(CurrentCompetition()->CompInfo.ResultsHtml, "Stranger"));
+    EXPECT_EQ(CurrentCompetition()->CompFile, comp.File());
+}
+
+} // namespace
+} // namespace ws
