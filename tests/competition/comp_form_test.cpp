@@ -1,0 +1,168 @@
+#include "competition/comp_actions.h"
+#include "competition/comp_files.h"
+#include "competition/comp_pages.h"
+#include "station_fixture.h"
+#include "support/settings.h"
+
+#include <zip.h>
+
+#include <set>
+
+namespace ws::testing_station {
+namespace {
+
+std::set<std::string> ZipMembers(const std::string& zipName) {
+    std::set<std::string> names;
+    int code = 0;
+    zip_t* archive = zip_open(zipName.c_str(), ZIP_RDONLY, &code);
+    if (!archive) return names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
+        names.insert(zip_get_name(archive, i, 0));
+    zip_discard(archive);
+    return names;
+}
+
+TPageRequest Posted(std::vector<std::string> fields) {
+    TPageRequest request;
+    request.Method = "POST";
+    request.PostFields = std::move(fields);
+    return request;
+}
+
+using CompetitionEditing = StationTest;
+
+TEST_F(CompetitionEditing, SavedFormComesBackAndRebuildsTeamTotals) {
+    std::string file = NewCompetition("Bass Cup");
+    std::string guid = std::filesystem::path(file).stem().string();
+    Run(file, "INSERT INTO SPECIES (S_ID, S_NAME, S_POINTS) VALUES (1, 'BASS', 1)");
+    Run(file, "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME) VALUES (5, 5, 'Reel Deal')");
+    Run(file, "INSERT INTO WEIGHIN (W_TEAM_LINK, W_SPECIES_LINK, W_FISH, W_WEIGHT) "
+              "VALUES (5, 1, 2, 3.5)");
+    Run(file, "UPDATE TEAM SET T_FISH = 0 WHERE T_ID = 5"); // totals out of step
+
+    std::string error;
+    TPageRequest form = Posted({"compguid=" + guid, "compdate=2026-04-02", "compstart=06:15",
+                                "compend=15:45", "compprovince=Gauteng",
+                                "compvenue=O'Neill's Dam", "compannouncements=Start; slipway 2",
+                                "comsponsors=<b>Rods & Reels</b>", "compcomments=checked"});
+    ASSERT_TRUE(UpdateCompetition(file, form, error)) << error;
+
+    TCompRec r = GetCompInfo(file);
+    EXPECT_EQ(r.CompDate, "2026-04-02");
+    EXPECT_EQ(r.StartTime, "06:15");
+    EXPECT_EQ(r.EndTime, "15:45");
+    EXPECT_EQ(r.Venue, "O'Neill's Dam");
+    EXPECT_EQ(r.Announcements, "Start; slipway 2");
+    EXPECT_EQ(r.Sponsors, "<b>Rods & Reels</b>");
+    EXPECT_EQ(r.CompName, "Bass Cup");
+    EXPECT_EQ(Value(file, "SELECT T_FISH FROM TEAM WHERE T_ID = 5"), "2");
+
+    std::string page = CompetitionForm(file);
+    EXPECT_TRUE(Has(page, "value=\"O&#39;Neill&#39;s Dam\"") || Has(page, "O&#x27;Neill") ||
+                Has(page, "value=\"O'Neill's Dam\""))
+        << page.substr(0, 2000);
+    EXPECT_TRUE(Has(page, "&lt;b&gt;Rods &amp; Reels&lt;/b&gt;</textarea>"));
+}
+
+TEST_F(CompetitionEditing, AnEmptySpeciesListShowsBassWithoutWritingIt) {
+    std::string file = NewCompetition("Bass Cup");
+    std::string page = CompetitionForm(file);
+    EXPECT_TRUE(Has(page, "class=\"\">Bass</td><td style=\"\" align=\"left\"  class=\"\">1</td>"));
+    EXPECT_EQ(Value(file, "SELECT COUNT(*) FROM SPECIES"), "0");
+}
+
+TEST_F(CompetitionEditing, AFailedSaveShowsTheErrorAndChangesNothing) {
+    std::string file = NewCompetition("Bass Cup");
+    std::string guid = std::filesystem::path(file).stem().string();
+    std::string error;
+    TPageRequest form = Posted({"compguid=" + guid, "compdate=not a date", "compvenue=Elsewhere"});
+    EXPECT_FALSE(UpdateCompetition(file, form, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(GetCompInfo(file).Venue, "Vaal");
+}
+
+using CompetitionFile = StationTest;
+
+TEST_F(CompetitionFile, DeletingTheCurrentCompetitionZipsItAndClearsTheSelection) {
+    std::string file = NewCompetition("Bass Cup");
+    std::string guid = std::filesystem::path(file).stem().string();
+    SelectCompetition(file);
+    ASSERT_EQ(CurrentCompetition()->CompInfo.CompName, "Bass Cup");
+
+    TPageRequest request;
+    request.Params = {file, ""};
+    std::string page = Call("deletecomp", request);
+
+    EXPECT_TRUE(Has(page, "My Competitions")) << page;
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(ZipMembers(BackupDir() + guid + ".zip"), std::set<std::string>{guid + ".FDB"});
+    EXPECT_FALSE(std::filesystem::exists(BackupDir() + guid + ".FDB"));
+    EXPECT_EQ(CurrentCompetition()->CompFile, "");
+    EXPECT_EQ(CurrentCompetition()->CompInfo.CompName, "");
+    EXPECT_EQ(CurrentCompetition()->CompInfo.StartTime, "07:00");
+    // The DELETE document waits for the upload.
+    EXPECT_EQ(ZipMembers(WithExtension(file, ".upl")), std::set<std::string>{guid + ".html"});
+}
+
+TEST_F(CompetitionFile, FinalisingLeavesTheArchiveForUploadAndTheDatabaseInBackup) {
+    std::string file = NewCompetition("Bass Cup");
+    std::string guid = std::filesystem::path(file).stem().string();
+    TPageRequest request;
+    request.Params = {file, ""};
+    std::string page = Call("upload", request);
+
+    EXPECT_TRUE(Has(page, "Waiting for competition to upload")) << page;
+    EXPECT_EQ(ZipMembers(WithExtension(file, ".upl")),
+              (std::set<std::string>{guid + ".FDB", guid + ".html"}));
+    EXPECT_EQ(ZipMembers(BackupDir() + guid + ".zip"), std::set<std::string>{guid + ".FDB"});
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_FALSE(std::filesystem::exists(WithExtension(file, ".html")));
+    EXPECT_FALSE(Has(CompetitionListPage(""), "Bass Cup"));
+}
+
+TEST_F(CompetitionFile, ResultsDocumentHasItsHeaderMarkersAndEnd) {
+    std::string file = NewCompetition("Bass Cup");
+    TCompRec r = GetCompInfo(file);
+    r.ResultsHtml = "<p>R</p>";
+    std::string doc = ResultsDocument("UPDATE", r);
+    EXPECT_EQ(doc.rfind("ACTION=UPDATE\r\nGUID=" + r.CompGUID + "\r\nNAME=Bass Cup\r\n", 0), 0u);
+    EXPECT_TRUE(Has(doc, "TOURLINK=77\r\n<!--compinfo-->\r\n"));
+    EXPECT_TRUE(Has(doc, "<!--results-->\r\n<p>R</p>\r\n<!--catresults-->"));
+    EXPECT_TRUE(doc.ends_with("<!--divtotresult-->\r\n\r\n<!--END-->\r\n"));
+}
+
+TEST_F(CompetitionFile, UnpackingKeepsMembersInsideTheTargetDirectory) {
+    std::string zipName = dir.File("tmp/evil.zip");
+    int code = 0;
+    zip_t* archive = zip_open(zipName.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(archive, nullptr);
+    for (const char* name : {"../../escaped.txt", "/abs/rooted.txt", "plain.txt"}) {
+        static const char body[] = "x";
+        zip_source_t* source = zip_source_buffer(archive, body, 1, 0);
+        ASSERT_GE(zip_file_add(archive, name, source, 0), 0);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+
+    std::string error;
+    std::string target = dir.File("tmp/out/");
+    ASSERT_TRUE(UnpackArchive(zipName, target, error)) << error;
+    EXPECT_TRUE(std::filesystem::exists(target + "escaped.txt"));
+    EXPECT_TRUE(std::filesystem::exists(target + "rooted.txt"));
+    EXPECT_TRUE(std::filesystem::exists(target + "plain.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("escaped.txt")));
+    EXPECT_FALSE(std::filesystem::exists("/abs/rooted.txt"));
+}
+
+TEST_F(CompetitionFile, SelectingShowsTheCompetitionAndAnEmptyQueryClearsIt) {
+    std::string file = NewCompetition("Bass Cup");
+    TPageRequest request;
+    request.Params = {file, ""};
+    std::string page = Call("setasdefault", request);
+    EXPECT_TRUE(Has(page, "<td>Bass Cup</td>")) << page;
+    EXPECT_EQ(CurrentCompetition()->CompFile, file);
+    Call("setasdefault", TPageRequest{});
+    EXPECT_EQ(CurrentCompetition()->CompFile, "");
+}
+
+} // namespace
+} // namespace ws::testing_station
