@@ -1,0 +1,124 @@
+#include "results/routes.h"
+
+#include "competition/current_competition.h"
+#include "results/dashboard.h"
+#include "results_competition.h"
+#include "support/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+namespace ws {
+namespace {
+
+using resultstest::TResultsCompetition;
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+const TRoute* Find(const std::vector<TRoute>& routes, const std::string& name) {
+    for (const auto& route : routes)
+        if (route.Name == name) return &route;
+    return nullptr;
+}
+
+std::string Call(const std::vector<TRoute>& routes, const std::string& name,
+                 TPageResponse& response, std::vector<std::string> params = {}) {
+    const TRoute* route = Find(routes, name);
+    if (!route) {
+        ADD_FAILURE() << "no route " << name;
+        return {};
+    }
+    TPageRequest request;
+    request.Document = name;
+    request.Params = std::move(params);
+    request.IsLocal = true;
+    return route->Handler(request, response);
+}
+
+TEST(ResultsRoutes, EveryNameOnceWithItsAccess) {
+    auto pages = ResultsPageRoutes();
+    auto data = ResultsDataRoutes();
+    std::set<std::string> names;
+    for (const auto* table : {&pages, &data})
+        for (const auto& route : *table) {
+            EXPECT_TRUE(names.insert(route.Name).second) << route.Name;
+            bool local = route.Name == "listdiscard" || route.Name == "discard";
+            EXPECT_EQ(route.Access, local ? TAccess::Local : TAccess::Any) << route.Name;
+        }
+    for (const char* name : {"results", "dashboard", "", "home", "currentweight", "teamprofile"})
+        EXPECT_NE(Find(pages, name), nullptr) << name;
+    for (const char* name : {"rawresults", "rawdivtotresult", "getoverallposistion", "getscale",
+                             "getweightonscale", "getteamprofile2", "getthecurrenttime"})
+        EXPECT_NE(Find(data, name), nullptr) << name;
+}
+
+TEST(ResultsRoutes, EventAnswersAreOneServerSentEvent) {
+    UpdateDisplayState([](TDisplayState& state) { state.Dashboard.OverallPositions = "abc"; });
+    TPageResponse response;
+    std::string answer = Call(ResultsDataRoutes(), "getoverallposistion", response);
+    EXPECT_EQ(answer, "retry:3000\ndata:abc\n\n");
+    EXPECT_EQ(response.ContentType, "text/event-stream");
+    EXPECT_EQ(response.Headers,
+              (std::vector<std::string>{"Cache-Control: no-cache", "Expires:-1"}));
+    EXPECT_EQ(response.StatusCode, 200);
+}
+
+TEST(ResultsRoutes, TheCurrentTimeWithOrWithoutStartAndEnd) {
+    TPageResponse response;
+    std::string timeOnly = Call(ResultsDataRoutes(), "getthecurrenttime", response, {"showall=0"});
+    EXPECT_TRUE(std::regex_match(timeOnly, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}"))) << timeOnly;
+    std::string all = Call(ResultsDataRoutes(), "getthecurrenttime", response, {"showall=-1"});
+    EXPECT_TRUE(Has(all, "<table id=\"startendtimes\">")) << all;
+}
+
+class DiscardPage : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        comp.AddScoringTeam({1, "Alpha"}, 30);
+        comp.AddScoringTeam({2, "Bravo"}, 10);
+        PublishCurrentCompetition({comp.File(), comp.Record()});
+    }
+    void TearDown() override { PublishCurrentCompetition({}); }
+    std::string Discard(std::vector<std::string> params) {
+        TPageResponse response;
+        return Call(ResultsPageRoutes(), "discard", response, std::move(params));
+    }
+    TResultsCompetition comp;
+};
+
+TEST_F(DiscardPage, TogglesRefreshesAndShowsTheList) {
+    std::string page = Discard({"1", "0"});
+    EXPECT_EQ(comp.Value("SELECT W_DISCARD FROM WEIGHIN WHERE W_ID = 1"), "1");
+    EXPECT_EQ(page.rfind("<div class=\"topheader\"><tl>Change Discards</tl></div>", 0), 0u);
+    EXPECT_TRUE(Has(page, "<a href=\"discard?1|1\">YES</a>")) << page;
+    EXPECT_FALSE(Has(DisplayState()->Dashboard.OverallPositions, "Alpha</td><td>30"));
+    Discard({"1", "1"});
+    EXPECT_EQ(comp.Value("SELECT W_DISCARD FROM WEIGHIN WHERE W_ID = 1"), "0");
+    EXPECT_TRUE(Has(CurrentCompetition()->CompInfo.HeavyFishHtml, "Alpha"));
+}
+
+TEST_F(DiscardPage, RefusesAnIdThatIsNoNumber) {
+    for (std::vector<std::string> params :
+         {std::vector<std::string>{"1 or 1=1", "0"}, {"1;", "0"}, {"x", "0"}}) {
+        std::string page = Discard(params);
+        EXPECT_EQ(comp.Value("SELECT SUM(W_DISCARD) FROM WEIGHIN"), "0") << params[0];
+        EXPECT_TRUE(Has(page, "Change Discards"));
+    }
+    Discard({});
+    EXPECT_EQ(comp.Value("SELECT SUM(W_DISCARD) FROM WEIGHIN"), "0");
+}
+
+TEST(ResultsRoutes, ClockPageIsTheDefault) {
+    TPageRequest request;
+    TPageResponse response;
+    std::string body = ClockPageBody(request, response);
+    EXPECT_TRUE(Has(body, "<legend><tl>Current Time</tl></legend>"));
+    EXPECT_TRUE(Has(body, "startendtimes"));
+}
+
+} // namespace
+} // namespace ws
