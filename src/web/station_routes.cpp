@@ -1,34 +1,47 @@
 #include "web/station_routes.h"
 
-#include "support/program_state.h"
-#include "web/layout.h"
+#include "competition/refresh_hooks.h"
+#include "competition/routes.h"
+#include "results/dashboard.h"
+#include "results/refresh.h"
+#include "results/routes.h"
+#include "web/limits.h"
 #include "web/system_pages.h"
 
-#include <ctime>
-
 namespace ws {
+namespace {
+
+// A team profile older than the recent window but not yet stale is pushed out of it, so the
+// rotating profile screens move on instead of showing the last team for minutes.
+void AgeTeamProfile() {
+    auto now = TDisplayClock::now();
+    UpdateDisplayState([now](TDisplayState& state) {
+        auto age = now - state.LastProfileUpdate;
+        if (age > web_limits::ProfileRecentWindow && age < web_limits::ProfileStaleAge)
+            state.LastProfileUpdate -= web_limits::ProfileStaleAge;
+    });
+}
+
+} // namespace
 
 std::vector<std::vector<TRoute>> StationDataRoutes() {
-    return {SystemDataRoutes()};
+    return {SystemDataRoutes(), CompetitionDataRoutes(), ResultsDataRoutes()};
 }
 
 std::vector<std::vector<TRoute>> StationPageRoutes() {
-    return {SystemPageRoutes()};
+    return {SystemPageRoutes(), CompetitionPageRoutes(), ResultsPageRoutes()};
 }
 
 TPageHandler StationDefaultPage() {
-    return [](const TPageRequest&, TPageResponse&) {
-        std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        char clock[16];
-        std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
-        return SectionBox("Clock", "<h1 id=\"clock\">" + std::string(clock) + "</h1>");
-    };
+    return ClockPageBody;
 }
 
 std::vector<std::function<void()>> StationTimerSteps() {
-    return {};
+    return {AgeTeamProfile};
+}
+
+void InstallStationHooks() {
+    SetResultsRefresh(RefreshResultsAndDashboard);
 }
 
 } // namespace ws

@@ -13,5 +13,7 @@ std::vector<std::vector<TRoute>> StationPageRoutes();
 TPageHandler StationDefaultPage();
 // Periodic work of the layers, run by the timer routine.
 std::vector<std::function<void()>> StationTimerSteps();
+// Connects the layers that call upward through hooks (a competition change refreshes results).
+void InstallStationHooks();
 
 } // namespace ws

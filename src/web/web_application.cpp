@@ -1,6 +1,7 @@
 #include "web/web_application.h"
 
 #include "competition/current_competition.h"
+#include "competition/refresh_hooks.h"
 #include "scoring/tour_rules.h"
 #include "support/event_log.h"
 #include "support/file_utils.h"
@@ -48,6 +49,7 @@ TWebServer::TWebServer(TWebServerOptions options) : options_(std::move(options))
     if (auto* translator = LanguageTranslator()) translator->LanguageNames(names);
     languageSelector_ = LanguageSelectorLines(names);
     lastTranslationReload_ = std::chrono::steady_clock::now();
+    InstallStationHooks();
     AddRoutes();
     InstallHandlers();
 }
@@ -101,6 +103,7 @@ TResult TWebServer::Start() {
     PublishCurrentCompetition({options_.CompFile, options_.CompFile.empty()
                                                       ? CompDefaults()
                                                       : GetCompInfo(options_.CompFile)});
+    if (!options_.CompFile.empty()) RefreshAfterChange(options_.CompFile);
     TResult started = component_.Start();
     SetLocalAddresses(component_.LocalAddresses());
     return started;
