@@ -1,0 +1,145 @@
+#include "competition/comp_actions.h"
+#include "competition/teams.h"
+#include "station_fixture.h"
+
+namespace ws::testing_station {
+namespace {
+
+class Teams : public StationTest {
+  protected:
+    void SetUp() override {
+        StationTest::SetUp();
+        file = NewCompetition("Bass Cup");
+        Run(file, "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME, T_TAG, T_CATEGORY) VALUES "
+                  "(11, 110, 'Anchors', '7', 'Open')");
+        Run(file, "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME, T_TAG, T_CATEGORY) VALUES "
+                  "(12, 120, 'Zebras', '9', 'Junior')");
+        Run(file, "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME, T_TAG, T_CATEGORY) VALUES "
+                  "(13, 130, 'Marlins (B)', '8', 'Open')");
+        Run(file, "INSERT INTO ANGLERS (A_NAME, A_TEAM_LINK) VALUES ('Ann', 110)");
+        Run(file, "INSERT INTO ANGLERS (A_NAME, A_TEAM_LINK) VALUES ('Bob', 110)");
+        SelectCompetition(file);
+    }
+    std::string List(std::vector<std::string> params) {
+        TPageRequest request;
+        request.Params = std::move(params);
+        return TeamListPage(request);
+    }
+    std::vector<std::string> EditPost(const std::string& page) {
+        // The values the browser posts: every input's name and value in order.
+        std::vector<std::string> fields;
+        std::size_t at = 0;
+        while ((at = page.find("name=\"", at)) != std::string::npos) {
+            at += 6;
+            std::string name = page.substr(at, page.find('"', at) - at);
+            auto value = page.find("value=\"", at);
+            auto close = page.find('>', at);
+            if (name.find('~') == std::string::npos || value > close) continue;
+            value += 7;
+            fields.push_back(name + "=" + page.substr(value, page.find('"', value) - value));
+        }
+        return fields;
+    }
+    std::string file;
+};
+
+TEST_F(Teams, ListIsSortedByNameAndHeadersReverseTheDirection) {
+    std::string page = List({});
+    EXPECT_LT(page.find("Anchors"), page.find("Marlins"));
+    EXPECT_LT(page.find("Marlins"), page.find("Zebras"));
+    EXPECT_TRUE(Has(page, "<a href=\"teams?sortby=2&sortdir=desc&\"><tl>Tag</tl></a>"));
+    EXPECT_TRUE(Has(page, "<a href=\"teamprofile?teamid=11&\">Anchors</a>")) << page;
+
+    page = List({"sortby=2", "sortdir=desc"});
+    EXPECT_LT(page.find("Zebras"), page.find("Marlins"));
+    EXPECT_LT(page.find("Marlins"), page.find("Anchors"));
+    EXPECT_TRUE(Has(page, "<a href=\"teams?sortby=1&sortdir=asc&\"><tl>Team</tl></a>"));
+
+    page = List({"sortby=1;drop table team", "sortdir=sideways"});
+    EXPECT_LT(page.find("Anchors"), page.find("Zebras"));
+    EXPECT_TRUE(Has(page, "sortdir=desc&"));
+}
+
+TEST_F(Teams, TeamsOfSeveralAnglersShowTheirAnglersAndSaveTheNameAlone) {
+    Run(file, "UPDATE COMPETITION SET C_TEAM_MAX = 2");
+    SelectCompetition(file);
+    EXPECT_TRUE(Has(List({}), "Anchors (Ann - Bob)"));
+    EXPECT_TRUE(Has(GetCompInfo(file).TeamList, "Anchors (Ann - Bob)"));
+    std::string edit = TeamEditPage(file);
+    EXPECT_TRUE(Has(edit, "value=\"Anchors (Ann,Bob)\"")) << edit;
+
+    std::string error;
+    auto rows = PostedTeamRows(EditPost(edit));
+    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_TRUE(UpdateTeams(file, "", rows, error)) << error;
+    EXPECT_EQ(Value(file, "SELECT T_NAME FROM TEAM WHERE T_ID = 11"), "Anchors");
+}
+
+TEST_F(Teams, SavingWithOneAnglerKeepsBracketsAndCategoriesWithoutAList) {
+    std::string edit = TeamEditPage(file);
+    EXPECT_FALSE(Has(edit, "<select")); // no categories configured: shown as text
+    auto rows = PostedTeamRows(EditPost(edit));
+    ASSERT_EQ(rows.size(), 3u);
+    for (auto& row : rows)
+        if (row.Id == "12") row.Tag = "42";
+    std::string error;
+    ASSERT_TRUE(UpdateTeams(file, "", rows, error)) << error;
+    EXPECT_EQ(Value(file, "SELECT T_NAME FROM TEAM WHERE T_ID = 13"), "Marlins (B)");
+    EXPECT_EQ(Value(file, "SELECT T_CATEGORY FROM TEAM WHERE T_ID = 12"), "Junior");
+    EXPECT_EQ(Value(file, "SELECT T_TAG FROM TEAM WHERE T_ID = 12"), "42");
+}
+
+TEST_F(Teams, CategoriesOfTheCompetitionBecomeAChoice) {
+    Run(file, "UPDATE COMPETITION SET C_CATEGORIES = 'open' || ASCII_CHAR(10) || 'Junior'");
+    std::string edit = TeamEditPage(file);
+    auto select = edit.find("<select");
+    ASSERT_NE(select, std::string::npos);
+    EXPECT_LT(edit.find(">Junior<", select), edit.find(">open<", select));
+}
+
+TEST_F(Teams, AFailingRowStopsTheSaveAndReportsIt) {
+    std::vector<TTeamRow> rows{{"11", "110", "-1", "Anchors", "Open", "", "1"},
+                               {"12", "120", "-1", "Zebras", "Junior", "", "tag too long!"},
+                               {"13", "130", "-1", "Marlins (B)", "Open", "", "3"}};
+    std::string error;
+    EXPECT_FALSE(UpdateTeams(file, "", rows, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(Value(file, "SELECT T_TAG FROM TEAM WHERE T_ID = 11"), "1");
+    EXPECT_EQ(Value(file, "SELECT T_TAG FROM TEAM WHERE T_ID = 13"), "8");
+
+    rows = {{"11 or 1=1", "110", "-1", "Anchors", "", "", ""}};
+    EXPECT_FALSE(UpdateTeams(file, "", rows, error));
+}
+
+TEST_F(Teams, ATeamThatHasWeighedIsNotDeleted) {
+    Run(file, "INSERT INTO SPECIES (S_ID, S_NAME) VALUES (1, 'BASS')");
+    Run(file, "INSERT INTO WEIGHIN (W_TEAM_LINK, W_SPECIES_LINK, W_FISH) VALUES (11, 1, 1)");
+    DeleteTeam("11", file);
+    DeleteTeam("12", file);
+    DeleteTeam("13 or 1=1", file);
+    EXPECT_EQ(Value(file, "SELECT LIST(T_ID) FROM (SELECT T_ID FROM TEAM ORDER BY T_ID)"),
+              "11,13");
+}
+
+TEST_F(Teams, ALocalCompetitionAddsTeamsWithTheirAnglers) {
+    Run(file, "UPDATE COMPETITION SET C_TOURNAMENT_LINK = -1");
+    std::string edit = TeamEditPage(file);
+    EXPECT_TRUE(Has(edit, "_add")) << "add-row control";
+    std::vector<TTeamRow> rows{{"-1", "-1", "-1", "New Team", "", "", "5", "Cid, Dee"},
+                               {"-1", "-1", "-1", "", "", "", "", ""}, // left empty
+                               {"11", "110", "-1", "Anchors", "Open", "", "7", "Ann"}};
+    std::string error;
+    ASSERT_TRUE(UpdateTeams(file, "", rows, error)) << error;
+    std::string id = Value(file, "SELECT T_ID FROM TEAM WHERE T_NAME = 'New Team'");
+    EXPECT_EQ(Value(file, "SELECT T_TOUR_TEAM_LINK FROM TEAM WHERE T_ID = " + id), id);
+    EXPECT_EQ(Value(file, "SELECT COUNT(*) FROM TEAM"), "4");
+    EXPECT_EQ(Value(file, "SELECT LIST(A_NAME) FROM (SELECT A_NAME FROM ANGLERS WHERE "
+                          "A_TEAM_LINK = " + id + " ORDER BY A_NAME)"),
+              "Cid,Dee");
+    EXPECT_EQ(Value(file, "SELECT LIST(A_NAME) FROM ANGLERS WHERE A_TEAM_LINK = 110"), "Ann");
+    Run(file, "UPDATE COMPETITION SET C_TEAM_MAX = 2");
+    EXPECT_TRUE(Has(GetCompInfo(file).TeamList, "New Team (Cid - Dee)"));
+}
+
+} // namespace
+} // namespace ws::testing_station
