@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace ws {
 namespace {
 
@@ -94,6 +97,24 @@ TEST_F(Recalc, AllWeighInsWithOneFormula) {
     EXPECT_DOUBLE_EQ(WeighInPoints(2), 15);
     EXPECT_DOUBLE_EQ(WeighInPoints(3), 42);
     EXPECT_DOUBLE_EQ(TeamTotal(7), 39);
+}
+
+TEST_F(Recalc, WaitsOutAConcurrentWriterOfTheSameTeam) {
+    file.AddWeighIn({.Team = 7, .Fish = 2});
+    file.AddWeighIn({.Team = 7, .Fish = 1, .Points = 1});
+    TfbConnection blocker(file.Info());
+    // The trigger of this update holds team 7's row until the blocker commits.
+    ASSERT_TRUE(blocker.ExecSQL("UPDATE WEIGHIN SET W_POINTS = 3 WHERE W_ID = 2"));
+    blocker.CloseQuery();
+    std::string error;
+    bool recalculated = false;
+    std::thread writer([&] { recalculated = RecalcOne(file.Info(), 1, "numfish * 10", error); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // let the writer reach the row
+    ASSERT_TRUE(blocker.Commit());
+    writer.join();
+    EXPECT_TRUE(recalculated) << error;
+    EXPECT_DOUBLE_EQ(WeighInPoints(1), 20);
+    EXPECT_DOUBLE_EQ(TeamTotal(7), 23);
 }
 
 TEST(RecalcAllWeighIns, EmptyCompetitionSucceedsAndAMissingFileFails) {
