@@ -1,6 +1,6 @@
-// Cost of a short-lived connection (attach, one select, detach) to a competition file, with
-// and without another attachment holding the file open. Prints the median of each and the
-// ratio held / not held.
+// Cost of a short-lived connection (attach, one select, commit, detach) to a competition file,
+// with and without a TDatabaseHolder holding the file open (connections to a held file reuse
+// its idle attachments). Prints the median of each and the ratio held / not held.
 #include "db/competition_schema.h"
 #include "db/database_holder.h"
 #include "db/fb_connection.h"
@@ -81,11 +81,14 @@ class TMedianReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (run.aggregate_name == "median")
+            if (run.aggregate_name == "median") {
                 Medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+                CpuMedians[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> Medians;
+    std::map<std::string, double> CpuMedians;
 };
 
 } // namespace
@@ -98,8 +101,11 @@ int main(int argc, char** argv) {
     auto with = reporter.Medians.find("WithHolder");
     if (without != reporter.Medians.end() && with != reporter.Medians.end() && without->second > 0)
         std::printf("median attach+select+detach: without holder %.3f ms, with holder %.3f ms, "
-                    "ratio %.1f%%\n",
-                    without->second, with->second, 100.0 * with->second / without->second);
+                    "ratio %.1f%% (cpu %.3f ms / %.3f ms, %.1f%%)\n",
+                    without->second, with->second, 100.0 * with->second / without->second,
+                    reporter.CpuMedians["WithoutHolder"], reporter.CpuMedians["WithHolder"],
+                    100.0 * reporter.CpuMedians["WithHolder"] /
+                        reporter.CpuMedians["WithoutHolder"]);
     benchmark::Shutdown();
     return 0;
 }

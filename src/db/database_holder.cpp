@@ -1,21 +1,20 @@
 #include "db/database_holder.h"
 
+#include "db/attachment_pool.h"
 #include "db/engine.h"
 #include "db/fb_api.h"
 
 namespace ws {
 
+// The holder's own attachment keeps the file open; while it exists, connections to the file
+// hand their attachments on to each other.
 struct TDatabaseHolder::TAttachment {
+    std::string ConnectionString;
     Firebird::IAttachment* Handle = nullptr;
 
     ~TAttachment() {
-        if (!Handle) return;
-        try {
-            fb::TStatus status;
-            Handle->detach(&status.Wrapper);
-        } catch (...) {
-            Handle->release();
-        }
+        fb::StopPooling(ConnectionString);
+        fb::DetachQuietly(Handle);
     }
 };
 
@@ -40,6 +39,8 @@ TResult TDatabaseHolder::Hold(const std::string& fileName) {
         attachment->Handle =
             fb::Provider()->attachDatabase(&status.Wrapper, fb::ConnectionString(info).c_str(),
                                            static_cast<unsigned>(dpb.size()), dpb.data());
+        attachment->ConnectionString = fb::ConnectionString(info);
+        fb::StartPooling(attachment->ConnectionString);
         Attachment = std::move(attachment);
         File = fileName;
         return TResult::Success();

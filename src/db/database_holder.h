@@ -1,6 +1,9 @@
 #pragma once
-// Keeps one idle attachment to a database file so that the many short-lived connections to it
-// do not each open and close the file. Release before deleting, archiving or replacing it.
+// Keeps a database file open so that the many short-lived connections to it do not each open
+// and close the file: one idle attachment of its own, and while it holds the file, connections
+// to it hand their attachments on to the next one instead of detaching (a few idle ones at
+// most). Connections find a held file by the same path text as given to Hold.
+// Release before deleting, archiving or replacing the file.
 #include "support/result.h"
 
 #include <memory>

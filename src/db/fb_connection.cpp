@@ -1,5 +1,6 @@
 #include "db/fb_connection.h"
 
+#include "db/attachment_pool.h"
 #include "db/engine.h"
 #include "db/fb_connection_impl.h"
 #include "db/limits.h"
@@ -64,6 +65,7 @@ void TfbConnection::TImpl::Log(TSqlEvent kind, const std::string& text) {
 }
 
 void TfbConnection::TImpl::Fail(const fb::TEngineError& error) {
+    if (!error.ErrorClass.empty() && error.ErrorClass != QueryOpenClass) Failed = true;
     ErrorClass = error.ErrorClass;
     ErrorMessage = error.Message;
     ErrorCode = error.Code;
@@ -173,6 +175,9 @@ bool TfbConnection::Connect() {
         std::string path = fb::ConnectionString(Impl->Info);
         auto dpb = fb::AttachParameters(Impl->Info);
         Impl->Log(TSqlEvent::Custom, "Connect " + path);
+        Impl->Failed = false;
+        Impl->Attachment = fb::TakePooledAttachment(path);
+        if (Impl->Attachment) return true;
         Impl->Attachment = fb::Provider()->attachDatabase(
             &status.Wrapper, path.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
         return true;
@@ -186,14 +191,13 @@ void TfbConnection::Disconnect() {
     if (!Impl->Attachment) return;
     Impl->ReleaseStatement();
     if (Impl->Transaction && !Commit()) Rollback();
-    fb::TStatus status;
-    try {
-        Impl->Log(TSqlEvent::Custom, "Disconnect " + fb::ConnectionString(Impl->Info));
-        Impl->Attachment->detach(&status.Wrapper);
-    } catch (...) {
-        Impl->Attachment->release();
-    }
+    const std::string path = fb::ConnectionString(Impl->Info);
+    Impl->Log(TSqlEvent::Custom, "Disconnect " + path);
+    const bool reusable = !Impl->Failed && !Impl->Transaction;
+    if (!reusable || !fb::ReturnPooledAttachment(path, Impl->Attachment))
+        fb::DetachQuietly(Impl->Attachment);
     Impl->Attachment = nullptr;
+    Impl->Failed = false;
 }
 
 bool TfbConnection::OpenQuery(const std::string& statement) {

@@ -23,6 +23,8 @@ struct TfbConnection::TImpl {
     Firebird::IStatement* Statement = nullptr;
     Firebird::IResultSet* Cursor = nullptr;
 
+    // An attachment that saw an engine failure is not handed on to the next connection.
+    bool Failed = false;
     bool QueryOpen = false;
     std::string ErrorClass;
     std::string ErrorMessage;

@@ -21,6 +21,9 @@ inline constexpr std::chrono::milliseconds ConflictPauseMax{50};
 // a transaction that never ends stops retrying after this long.
 inline constexpr std::chrono::seconds ConflictRetryBudget{15};
 
+// Idle attachments kept per held file for the next short-lived connections.
+inline constexpr std::size_t PooledAttachments = 8;
+
 // SQL log: lines waiting between two flushes, and the flush period.
 inline constexpr std::size_t SqlLogCapacity = 1000;
 inline constexpr int SqlLogFlushSeconds = 1;

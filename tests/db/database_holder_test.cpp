@@ -29,6 +29,33 @@ TEST_F(HolderTest, HeldFileServesShortConnectionsAndIsFreedByRelease) {
     EXPECT_TRUE(std::filesystem::remove(File, error)) << error.message();
 }
 
+// Connections to a held file hand their attachments on; none may outlive the release.
+TEST_F(HolderTest, ConnectionStillOpenAtReleaseDoesNotKeepTheFileAfterwards) {
+    TDatabaseHolder holder;
+    ASSERT_TRUE(holder.Hold(File));
+    AddTeam(1, "Pike");
+    {
+        TfbConnection busy(Info);
+        ASSERT_TRUE(busy.OpenQuery("SELECT T_NAME FROM TEAM"));
+        holder.Release();
+        EXPECT_EQ(busy.AsString(0), "Pike");
+    }
+    EXPECT_TRUE(OtherProcessCanOpen(File));
+}
+
+TEST_F(HolderTest, HeldFileKeepsServingAfterFailedStatements) {
+    TDatabaseHolder holder;
+    ASSERT_TRUE(holder.Hold(File));
+    AddTeam(1, "Pike");
+    for (int round = 0; round < 3; ++round) {
+        std::string error = ExecFails("INSERT INTO TEAM (T_ID) VALUES (1)");
+        EXPECT_NE(error.find("PRIMARY or UNIQUE KEY"), std::string::npos) << error;
+        TfbConnection db(Info);
+        EXPECT_FALSE(db.OpenQuery("SELECT NOTHING FROM TEAM"));
+        EXPECT_EQ(Text("SELECT COUNT(*) FROM TEAM"), "1");
+    }
+}
+
 TEST_F(HolderTest, HeldFileCanBeUpgradedWhenOpened) {
     TDatabaseHolder holder;
     ASSERT_TRUE(holder.Hold(File));
