@@ -1,0 +1,180 @@
+#include "competition/csv_import.h"
+#include "competition/new_comp.h"
+#include "competition/teams.h"
+#include "scoring/tour_rules.h"
+#include "station_fixture.h"
+
+namespace ws::testing_station {
+namespace {
+
+std::vector<std::string> NewCompetitionFields() {
+    return {"compname=River Classic", "compdate=2026-06-20", "compstart=06:00",
+            "compend=14:30",          "compcountry=Namibia", "compprovince=Karas",
+            "compvenue=Orange River", "teammax=2",           "compcategories=Open\r\nJunior",
+            "compdivisions=",         "deadfish=-1",         "shortfish=-0.5",
+            "fishlength=0",           "fishweight=2",        "latepoints=-1",
+            "bagsize=5",              "max=50",              "min=1",
+            "gptype=0",               "tie=1",               "pointintervals=[1,10,2]",
+            "expression=numfish times pntspecies plus valweight times pntweight"};
+}
+
+TPageRequest Post(std::vector<std::string> fields) {
+    TPageRequest request;
+    request.Method = "POST";
+    request.PostFields = std::move(fields);
+    return request;
+}
+
+std::string OnlyCompetition() {
+    for (const auto& entry : std::filesystem::directory_iterator(CompetitionsDir()))
+        if (entry.path().extension() == ".FDB") return entry.path().string();
+    return "";
+}
+
+using OfflineCompetition = StationTest;
+
+TEST_F(OfflineCompetition, CreatedThroughThePagesWithSpeciesAndTeamsAndSelected) {
+    std::string page = Call("createcomp", Post(NewCompetitionFields()));
+    std::string file = OnlyCompetition();
+    ASSERT_FALSE(file.empty()) << page;
+    EXPECT_TRUE(Has(page, "updatespecies")) << page;
+
+    TCompRec r = GetCompInfo(file);
+    EXPECT_EQ(r.CompName, "River Classic");
+    EXPECT_EQ(r.CompDate, "2026-06-20");
+    EXPECT_EQ(r.Country, "Namibia");
+    EXPECT_EQ(r.TourLink, "-1");
+    EXPECT_EQ(r.TeamMax, "2");
+    EXPECT_EQ(r.Version, "2018001");
+    TTourRules rules(r.GPRules);
+    EXPECT_EQ(rules.fishweight, 2);
+    EXPECT_EQ(rules.tie, 1);
+    EXPECT_EQ(rules.max, 50);
+    ASSERT_EQ(rules.pointintervals.size(), 1u);
+    EXPECT_EQ(rules.expression, "numfish*pntspecies+valweight*pntweight");
+    EXPECT_EQ(Value(file, "SELECT C_WEIGHT_POINTS FROM COMPETITION"), "2");
+
+    page = Call("updatespecies", Post({"compfile=" + file, "0~S_ID=-1", "1~S_NAME=Carp",
+                                       "2~S_POINTS=2.5", "0~S_ID=-1", "1~S_NAME=Bass",
+                                       "2~S_POINTS=1"}));
+    EXPECT_FALSE(Has(page, "Error")) << page;
+    EXPECT_TRUE(GetCompInfo(file).SpeciesList.starts_with("Bass,1,")) << GetCompInfo(file).SpeciesList;
+
+    page = Call("updateteams", Post({"compfile=" + file, "guid=" + r.CompGUID, "0~T_ID=-1",
+                                     "1~T_TOUR_TEAM_LINK=-1", "2~T_TOUR_LINK=-1",
+                                     "3~TEAM=Hooked", "4~T_CATEGORY=Junior", "5~T_DIVISION=",
+                                     "6~T_TAG=1", "7~ANGLERS=Eve, Finn"}));
+    EXPECT_TRUE(Has(page, "Hooked")) << page;
+
+    TPageRequest select;
+    select.Params = {file, ""};
+    Call("setasdefault", select);
+    auto current = CurrentCompetition();
+    EXPECT_EQ(current->CompFile, file);
+    EXPECT_EQ(current->CompInfo.CompName, "River Classic");
+    EXPECT_TRUE(Has(current->CompInfo.TeamList, "Hooked (Eve - Finn),Junior")) << current->CompInfo.TeamList;
+}
+
+TEST_F(OfflineCompetition, BadFormsCreateNothing) {
+    struct Case {
+        const char* field;
+        const char* value;
+        const char* message;
+    } cases[] = {{"compname", "", "name"},
+                 {"compname", "A, B", "commas"},
+                 {"compdate", "20/06/2026", "YYYY-MM-DD"},
+                 {"teammax", "0", "Anglers per team"},
+                 {"bagsize", "five", "Bag size"},
+                 {"bagsize", "2.5", "Bag size"},
+                 {"expression", "numfish * (", "formula"}};
+    for (const auto& c : cases) {
+        auto fields = NewCompetitionFields();
+        for (auto& f : fields)
+            if (f.starts_with(std::string(c.field) + "=")) f = std::string(c.field) + "=" + c.value;
+        std::string page = Call("createcomp", Post(fields));
+        EXPECT_TRUE(Has(page, c.message)) << c.field << ": " << page.substr(0, 300);
+        EXPECT_EQ(OnlyCompetition(), "") << c.field;
+    }
+}
+
+TEST_F(OfflineCompetition, FormulaCheckAnswersPointsOrTheError) {
+    TPageRequest request;
+    request.Params = {"expr=numfish%20*%2010%20%2B%20valweight", "fishweight=2"};
+    EXPECT_TRUE(Has(Call("checkformula", request, true), "OK: one fish of 1 kg scores 11"));
+    request.Params = {"expr=numfish%20*"};
+    EXPECT_TRUE(Call("checkformula", request, true).starts_with("Error: "));
+}
+
+TEST_F(OfflineCompetition, SpeciesThatWereWeighedStayAndBadRowsSaveNothing) {
+    std::string file = NewCompetition("Local");
+    Run(file, "INSERT INTO SPECIES (S_ID, S_NAME) VALUES (1, 'BASS')");
+    Run(file, "INSERT INTO SPECIES (S_ID, S_NAME) VALUES (2, 'CARP')");
+    Run(file, "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME) VALUES (1, 1, 'T')");
+    Run(file, "INSERT INTO WEIGHIN (W_TEAM_LINK, W_SPECIES_LINK) VALUES (1, 1)");
+    DeleteSpecies("1", file);
+    DeleteSpecies("2", file);
+    EXPECT_EQ(Value(file, "SELECT LIST(S_NAME) FROM SPECIES"), "BASS");
+
+    std::string error;
+    EXPECT_FALSE(UpdateSpecies(file, {{"-1", "Pike", "1"}, {"-1", "Trout, brown", "1"}}, error));
+    EXPECT_FALSE(UpdateSpecies(file, {{"-1", "Pike", "lots"}}, error));
+    EXPECT_EQ(Value(file, "SELECT COUNT(*) FROM SPECIES"), "1");
+}
+
+using CsvImport = StationTest;
+
+TEST_F(CsvImport, ReadsTeamsAndAnglersUnderTheHeader) {
+    std::vector<std::string> errors;
+    auto teams = ParseTeamsCsv("\xEF\xBB\xBFTag,Name,Category,Angler1,Angler2\r\n"
+                               "7,\"Reel \"\"Big\"\" Fish\",Open,Ann,Bob\r\n"
+                               "\r\n"
+                               "8,Solo,,Cy,\r\n",
+                               errors);
+    EXPECT_TRUE(errors.empty());
+    ASSERT_EQ(teams.size(), 2u);
+    EXPECT_EQ(teams[0].Name, "Reel \"Big\" Fish");
+    EXPECT_EQ(teams[0].Tag, "7");
+    EXPECT_EQ(teams[0].Anglers, (std::vector<std::string>{"Ann", "Bob"}));
+    EXPECT_EQ(teams[1].Anglers, (std::vector<std::string>{"Cy"}));
+}
+
+TEST_F(CsvImport, EveryBadLineIsNamedAndNothingIsImported) {
+    std::string file = NewCompetition("Local");
+    Run(file, "UPDATE COMPETITION SET C_TOURNAMENT_LINK = -1");
+    std::string csv = "name,tag\n"
+                      "Good,1\n"
+                      ",2\n"
+                      "\"Has, comma\",3\n"
+                      "Long tag,12345678901\n";
+    dir.Write("tmp/upload.csv", csv);
+    TPageRequest request = Post({"compfile=" + file});
+    request.UploadedFile = dir.File("tmp/upload.csv");
+    std::string page = Call("importteamscsv", request);
+    EXPECT_TRUE(Has(page, "Line 3: the name is empty")) << page;
+    EXPECT_TRUE(Has(page, "Line 4: the name contains a comma"));
+    EXPECT_TRUE(Has(page, "Line 5: the tag is longer"));
+    EXPECT_EQ(Value(file, "SELECT COUNT(*) FROM TEAM"), "0");
+    EXPECT_FALSE(std::filesystem::exists(request.UploadedFile));
+
+    std::vector<std::string> errors;
+    EXPECT_TRUE(ParseTeamsCsv("tag,team name\n1,x\n", errors).empty());
+    EXPECT_TRUE(Has(errors.at(0), "Line 1"));
+}
+
+TEST_F(CsvImport, AGoodFileImportsEveryTeamWithItsAnglers) {
+    std::string file = NewCompetition("Local");
+    Run(file, "UPDATE COMPETITION SET C_TOURNAMENT_LINK = -1, C_TEAM_MAX = 2");
+    Run(file, "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME) VALUES (1, 1, 'Existing')");
+    dir.Write("tmp/upload.csv", "name,tag,angler1,angler2\nAlpha,1,Ann,Bob\nBeta,2,Cy,\n");
+    TPageRequest request = Post({"compfile=" + file});
+    request.UploadedFile = dir.File("tmp/upload.csv");
+    std::string page = Call("importteamscsv", request);
+    EXPECT_TRUE(Has(page, "2 <tl>teams imported</tl>")) << page;
+    std::string teams = GetCompInfo(file).TeamList;
+    EXPECT_TRUE(Has(teams, "Alpha (Ann - Bob)")) << teams;
+    EXPECT_TRUE(Has(teams, "Beta (Cy)"));
+    EXPECT_EQ(Value(file, "SELECT COUNT(*) FROM TEAM WHERE T_ID <> T_TOUR_TEAM_LINK"), "0");
+}
+
+} // namespace
+} // namespace ws::testing_station
