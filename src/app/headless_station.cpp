@@ -1,0 +1,83 @@
+#include "app/headless_station.h"
+
+#include "app/station_services.h"
+#include "db/engine.h"
+#include "support/base_dirs.h"
+#include "support/file_utils.h"
+#include "support/instance_lock.h"
+#include "support/program_state.h"
+#include "support/translate.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <pthread.h>
+
+namespace ws {
+namespace {
+
+constexpr int ExitAnotherInstance = 1;
+constexpr int ExitNoLockFile = 2;
+
+bool Set(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// Signals are taken by sigwait on the main thread only; every thread started later inherits
+// the mask.
+sigset_t BlockEndSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    return signals;
+}
+
+} // namespace
+
+bool HaveDisplay() {
+    return Set("DISPLAY") || Set("WAYLAND_DISPLAY");
+}
+
+int RunHeadlessStation() {
+    sigset_t endSignals = BlockEndSignals();
+    const std::string base = AppDir();
+
+    TInstanceLock lock;
+    TLockState state = lock.State();
+    if (state == TLockState::HeldByOther) {
+        std::cout << "Please Note: " << AnotherInstanceText << std::endl;
+        return ExitAnotherInstance;
+    }
+    if (state == TLockState::Stale)
+        std::cout << "Taking over the lock file " << lock.Path() << " of a station that ended"
+                  << std::endl;
+    if (!lock.Take()) return ExitNoLockFile;
+
+    SetWeighInDate(Today());
+    std::string failed;
+    if (!CreateBaseDirectories(base, failed))
+        std::cerr << "Cannot create the directory " << failed << std::endl;
+    CreateSharedTranslators(base);
+    if (TResult engine = InitDatabaseEngine(base + "fblock"); !engine)
+        std::cerr << engine.Message << std::endl;
+
+    int exitCode = 0;
+    {
+        TStationServices services(base);
+        for (const auto& line : services.StartServices())
+            std::cout << line << std::endl;
+        int signal = 0;
+        sigwait(&endSignals, &signal);
+        std::cout << "Stopping the weigh station" << std::endl;
+        services.StopServices();
+    }
+    FreeSharedTranslators();
+    lock.Release();
+    return exitCode;
+}
+
+} // namespace ws
