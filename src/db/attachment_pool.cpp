@@ -17,9 +17,10 @@ struct TPool {
 };
 
 std::mutex PoolLock;
+// Never destroyed, so a holder that outlives static destruction can still let go of its file.
 std::map<std::string, TPool>& Pools() {
-    static std::map<std::string, TPool> pools;
-    return pools;
+    static auto* pools = new std::map<std::string, TPool>;
+    return *pools;
 }
 
 } // namespace
