@@ -1,0 +1,43 @@
+# Shared by the bench scripts: the build directory with the bench server, a scratch directory
+# removed at exit, free ports, and starting the bench server.
+set -euo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+build=${BUILD_DIR:-$top/build}
+server_bin=$build/http_bench_server
+if [ ! -x "$server_bin" ]; then
+  echo "Building the bench server in $build"
+  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWS_BENCH=ON >/dev/null
+  cmake --build "$build" -j"$(nproc)" --target http_bench_server >/dev/null
+fi
+
+scratch=$(mktemp -d /tmp/ws-bench-XXXXXX)
+chmod 755 "$scratch"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# start_bench_server <output-file> <arguments...>: starts it, waits for its port, sets
+# bench_pid and bench_port.
+start_bench_server() {
+  local out=$1
+  shift
+  "$server_bin" "$@" >"$out" 2>&1 &
+  bench_pid=$!
+  pids+=("$bench_pid")
+  for _ in $(seq 100); do
+    if grep -q '^port=' "$out"; then
+      bench_port=$(sed -n 's/^port=//p' "$out")
+      return 0
+    fi
+    sleep 0.05
+  done
+  echo "bench server did not start:"; cat "$out"; exit 1
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The listener: accepts TCP connections and serves each on a thread of its own, which reads
+// requests, lets the page callback or the static-file writers answer them, and sends the
+// answers, keeping the connection open between requests.
+#include "http/limits.h"
+#include "http/request_info.h"
+#include "http/response_info.h"
+#include "http/static_files.h"
+#include "support/event_log.h"
+#include "support/result.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_set>
+
+namespace ws::http {
+
+class THTTPServer;
+
+// One accepted connection. It lives on its own thread and frees itself when it ends; the
+// server keeps it in a registry so that stopping can close it and wait for it.
+class TClientThread {
+public:
+    THTTPServer& Server;
+    const int Socket;
+    const std::string PeerIP;
+    // Reused for every request of the connection.
+    TRequestInfo Request;
+    TResponseInfo Response;
+
+private:
+    friend class THTTPServer;
+    TClientThread(THTTPServer& server, int socket, std::string peerIP);
+    static void* ThreadMain(void* self);
+    void Run();
+    bool ServeOneRequest(); // false ends the connection
+    bool Process();         // false ends the connection
+    bool ReadLine(std::string& line, std::size_t maxLength);
+    bool ReadBody(std::size_t length);
+    bool FillBuffer();
+    bool SendAll(std::string_view head, std::string_view body);
+
+    char Buffer[limits::ReceiveBufferSize];
+    std::size_t BufferStart = 0;
+    std::size_t BufferEnd = 0;
+};
+
+class THTTPServer {
+public:
+    using TRequestHandler = std::function<void(TClientThread& sender, TRequestInfo& request,
+                                               TResponseInfo& response)>;
+    using TFileRequestHandler =
+        std::function<void(TClientThread& sender, TRequestInfo& request, const std::string& path,
+                           int& statusCode, std::string& text)>;
+
+    THTTPServer();
+    ~THTTPServer();
+    THTTPServer(const THTTPServer&) = delete;
+    THTTPServer& operator=(const THTTPServer&) = delete;
+
+    // Settings; change them only while the server is stopped.
+    int Port = 1080; // 0 picks a free port: see BoundPort
+    std::string BindIP = "0.0.0.0";
+    std::string RootDir;   // default: the executable's directory
+    std::string UploadDir; // default: the executable's directory + "tmp/"
+    std::string LogPrefix; // put before every log line, e.g. "Title: "
+    std::atomic<bool> LogConnections{false};
+    int MaxConnections = limits::MaxConnections;
+    std::chrono::milliseconds ReceiveTimeout = limits::ReceiveTimeout;
+    std::size_t ThreadStackSize = limits::ConnectionStackSize;
+    TRequestHandler OnRequest;
+    TFileRequestHandler OnFileRequest;
+
+    // Binds and listens, then starts the listener thread. The failure message names the step
+    // that failed and the system's error number.
+    TResult DoStart();
+    // Stops listening, closes every open connection and waits for their threads.
+    void Stop();
+
+    bool Active() const { return IsActive; }
+    int BoundPort() const { return Bound; }
+    int ConnectionCount() const { return Connections; }
+    TImageCache& ImageCache() { return Images; }
+    TFileCache& FileCache() { return Files; }
+    void Log(TEventLevel level, const std::string& message) const;
+
+    // The computer's IPv4 addresses joined by ",".
+    static std::string LocalAddresses();
+
+private:
+    friend class TClientThread;
+    void Listen(std::stop_token stop);
+    void Accept();
+    bool Register(TClientThread* client);
+    void Unregister(TClientThread* client);
+    bool Stopping() const { return StopRequested; }
+
+    std::atomic<bool> IsActive{false};
+    std::atomic<bool> StopRequested{false};
+    std::atomic<int> Connections{0};
+    int Bound = 0;
+    int ListenSocket = -1;
+    int WakeFd = -1;
+    TImageCache Images;
+    TFileCache Files;
+
+    std::mutex RegistryLock;
+    std::condition_variable RegistryEmpty;
+    std::unordered_set<TClientThread*> Clients;
+
+    std::jthread Listener;
+};
+
+} // namespace ws::http

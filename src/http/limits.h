@@ -1,0 +1,46 @@
+#pragma once
+// Limits and timings of the HTTP server, in one place. A request that exceeds a size limit is
+// rejected by closing its connection without an answer.
+#include <chrono>
+#include <cstddef>
+
+namespace ws::http::limits {
+
+// Request line ("GET /target HTTP/1.1") and each header line, without the line end.
+inline constexpr std::size_t MaxRequestLineLength = 16 * 1024;
+inline constexpr std::size_t MaxHeaderLineLength = 16 * 1024;
+// Header lines of one request.
+inline constexpr std::size_t MaxHeaderCount = 100;
+// Request body: large enough for a competition archive upload.
+inline constexpr long long MaxBodySize = 64LL * 1024 * 1024;
+// Connections served at the same time; one more is closed as soon as it is accepted.
+inline constexpr int MaxConnections = 512;
+
+// Waiting for the next byte of a request line, header line or body.
+inline constexpr std::chrono::milliseconds ReceiveTimeout{120000};
+// Waiting until a slow client has taken an answer.
+inline constexpr std::chrono::milliseconds SendTimeout{120000};
+// How long the listener waits for a connection before it looks at its state again.
+inline constexpr std::chrono::milliseconds AcceptPoll{1000};
+// Linger time of the listening socket.
+inline constexpr int ListenLingerSeconds = 10;
+inline constexpr int ListenBacklog = 511;
+
+// Stack of each connection thread. Pages are built on the heap, so a small stack is enough;
+// the memory is only reserved, not used, until a thread touches it.
+inline constexpr std::size_t ConnectionStackSize = 1024 * 1024;
+// Bytes read from a socket at a time.
+inline constexpr std::size_t ReceiveBufferSize = 16 * 1024;
+
+// Image cache: an entry expires this long after its last use (Expires header), the purge
+// looks at the clock this often, runs this often, and drops entries idle this long.
+inline constexpr std::chrono::seconds ImageExpiry{10};
+inline constexpr std::chrono::milliseconds ImagePurgeWake{500};
+inline constexpr std::chrono::seconds ImagePurgePeriod{60};
+inline constexpr std::chrono::minutes ImageIdleLimit{5};
+
+// Static files kept in memory with their entity tag: files up to this size, up to this total.
+inline constexpr std::size_t FileCacheMaxFileSize = 4 * 1024 * 1024;
+inline constexpr std::size_t FileCacheMaxTotal = 64 * 1024 * 1024;
+
+} // namespace ws::http::limits

@@ -1,0 +1,74 @@
+#pragma once
+// One parsed HTTP request and the parsing steps that fill it. Every step works on text alone,
+// so the whole parser can be driven without a socket (tests, fuzzing).
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ws::http {
+
+enum class TRequestKind { rkPage = 0, rkImage = 1, rkFile = 2, rkUpload = 3 };
+
+struct TRequestInfo {
+    // "NAME=VALUE" per header line, the whole line upper-cased.
+    std::vector<std::string> Headers;
+    std::string Document;
+    std::string Directory;
+    std::string Extension;
+    TRequestKind Kind = TRequestKind::rkPage;
+    std::string URI;
+    std::string Method;
+    std::string Params;
+    std::string RemoteIP;
+    std::vector<std::string> PostFields;
+    std::vector<std::string> Cookies;
+    std::string PostData;
+    std::string Body;
+    std::string Protocol;
+    std::string UploadedFile;
+
+    // Value of the first header with this (upper-case) name; empty when missing.
+    std::string_view Header(std::string_view upperName) const;
+    bool HasHeader(std::string_view upperName) const;
+
+    // Stores the target and derives Directory, Document, Extension, Kind and Params from it.
+    void SetURI(std::string_view target);
+    // Adds one header line (without its line end) as "NAME=VALUE".
+    void AddHeaderLine(std::string_view line);
+    void ParseCookies();
+    // Fills PostData and PostFields from Body; saves file parts and raw uploads in uploadDir
+    // (a directory path with a trailing delimiter).
+    void ParseBody(const std::string& uploadDir);
+};
+
+// Request line: Method, URI (through SetURI) and Protocol. False when the line is malformed
+// (no target, empty method), which ends the connection.
+bool ParseRequestLine(std::string_view line, TRequestInfo& request);
+
+// Value of CONTENT-LENGTH; -1 when missing or not a decimal number.
+long long ContentLengthOf(const TRequestInfo& request);
+
+// "%" plus two hexadecimal digits becomes that byte; everything else passes unchanged.
+std::string UrlDecode(std::string_view text);
+
+// Kind of a request from its lower-cased extension.
+TRequestKind KindOfExtension(std::string_view extension);
+
+// The multipart fields of body as "name=value" entries each followed by a code-0 character.
+// File parts are saved in uploadDir and their value is the saved path.
+std::string SplitMultipart(std::string_view body, std::string_view boundary,
+                           const std::string& uploadDir);
+
+// Saves content under a new unique name made from clientName in uploadDir; the full path, or
+// empty when the directory cannot be created or the file cannot be written.
+std::string SaveUpload(const std::string& uploadDir, std::string_view clientName,
+                       std::string_view content);
+
+// Splits text at every separator, keeping empty pieces between two separators; a separator at
+// the end adds no empty entry, and an empty text gives no entries.
+std::vector<std::string> SplitList(std::string_view text, char separator);
+
+// Case-insensitive search (ASCII); npos when not found.
+std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size_t from = 0);
+
+} // namespace ws::http

@@ -1,0 +1,53 @@
+#pragma once
+// The answer to one request and the writers that turn it into bytes: the page writer that
+// completes a handler's answer, the header block, RFC 822 dates and the MIME table.
+#include <ctime>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ws::http {
+
+struct TResponseInfo {
+    std::string Content;
+    // Extra header lines, each complete ("Name: value") without its line end.
+    std::vector<std::string> Headers;
+    int StatusCode = 404;
+    // Value of the Content-length header; 0 means the size of the body.
+    long long ContentLength = 0;
+    std::string ContentType;
+    // The body that is sent: Stream, or the shared bytes of a cached file when SharedStream is
+    // set (so a cached file is sent without copying it).
+    std::string Stream;
+    std::shared_ptr<const std::string> SharedStream;
+    bool DeleteUpload = false;
+
+    std::string_view Body() const { return SharedStream ? std::string_view(*SharedStream) : Stream; }
+    void Reset();
+};
+
+// The built-in page for empty content.
+extern const std::string_view NotFoundPage;
+extern const std::string_view ServerHeader;
+
+// Completes a handler's answer: default content type, the not-found page for empty content,
+// status 200 for any other content, and the body as Content with every line end made CR LF.
+void WritePage(TResponseInfo& response);
+
+// Status line: protocol, blank, code and reason phrase, CR LF.
+void AppendStatusLine(std::string& out, std::string_view protocol, int statusCode);
+// The header block: the handler's lines, then "Connection: close" when closing, then
+// Content-length, Content-type, Date and Server, and the empty line.
+void AppendHeaders(std::string& out, const TResponseInfo& response, bool connectionClose);
+std::string_view ReasonPhrase(int statusCode);
+
+// "Tue, 3 Nov 2016 14:05:09 +0200": local time with its offset.
+std::string Rfc822Time(std::time_t time);
+
+// Content type by the extension of fileName (case-insensitive); empty when unknown.
+std::string_view MimeType(std::string_view fileName);
+// True for the extensions of files sent as downloads (".rar", ".zip", ".exe", ".amt").
+bool IsDownloadExtension(std::string_view extension);
+
+} // namespace ws::http

@@ -1,0 +1,309 @@
+#include "http/static_files.h"
+
+#include "http/limits.h"
+#include "support/file_utils.h"
+#include "support/text_utils.h"
+
+#include <cerrno>
+#include <condition_variable>
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <stdexcept>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ws::http {
+namespace {
+
+TFileStamp StampOf(const struct stat& info) {
+    return {static_cast<std::uint64_t>(info.st_ino), static_cast<std::int64_t>(info.st_size),
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+bool StatRegularFile(const std::string& path, TFileStamp& stamp) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    stamp = StampOf(info);
+    return true;
+}
+
+// Closes its descriptor when it goes out of scope.
+struct TFileDescriptor {
+    int Fd;
+    explicit TFileDescriptor(int fd) : Fd(fd) {}
+    ~TFileDescriptor() {
+        if (Fd >= 0) ::close(Fd);
+    }
+    TFileDescriptor(const TFileDescriptor&) = delete;
+    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
+};
+
+// The whole content of an open file and its stamp at the time of reading.
+bool ReadOpenFile(int fd, std::string& data, TFileStamp& stamp) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    stamp = StampOf(info);
+    data.clear();
+    data.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == data.size()) data.resize(data.size() + 4096); // the file grew meanwhile
+        ssize_t got = ::read(fd, data.data() + filled, data.size() - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    data.resize(filled);
+    stamp.Size = static_cast<std::int64_t>(filled);
+    return true;
+}
+
+std::string StripLeading(std::string_view text, std::string_view characters) {
+    auto first = text.find_first_not_of(characters);
+    return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
+}
+
+} // namespace
+
+std::string Md5Hex(std::string_view data) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(data.data(), data.size(), digest, &length, EVP_md5(), nullptr) != 1)
+        throw std::runtime_error("MD5 digest failed");
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(length * 2);
+    for (unsigned int i = 0; i < length; ++i) {
+        hex.push_back(digits[digest[i] >> 4]);
+        hex.push_back(digits[digest[i] & 0x0F]);
+    }
+    return hex;
+}
+
+std::optional<std::string> PathBelowRoot(const std::string& root, std::string_view directory,
+                                         std::string_view document) {
+    std::string relative;
+    relative.reserve(directory.size() + document.size());
+    relative.append(directory).append(document);
+    for (char& c : relative) {
+        if (c == '\0') return std::nullopt;
+        if (c == '\\') c = '/';
+    }
+    int depth = 0;
+    std::string_view rest(relative);
+    while (!rest.empty()) {
+        auto slash = rest.find('/');
+        std::string_view segment = rest.substr(0, slash);
+        if (segment == "..") {
+            if (--depth < 0) return std::nullopt;
+        } else if (!segment.empty() && segment != ".") {
+            ++depth;
+        }
+        if (slash == std::string_view::npos) break;
+        rest.remove_prefix(slash + 1);
+    }
+    auto start = relative.find_first_not_of('/');
+    if (start == std::string::npos) start = relative.size();
+    return IncludeTrailingDelimiter(root) + relative.substr(start);
+}
+
+// ---- Image cache
+
+TImageCache::TImageCache(TErrorLog onError, bool runPurgeThread) : OnError(std::move(onError)) {
+    if (runPurgeThread) PurgeThread = std::jthread([this](std::stop_token stop) { RunPurge(stop); });
+}
+
+TImageCache::~TImageCache() {
+    PurgeThread.request_stop();
+    if (PurgeThread.joinable()) PurgeThread.join();
+}
+
+std::optional<TImageEntry> TImageCache::Get(const std::string& path) {
+    try {
+        std::lock_guard guard(Lock);
+        const auto now = std::chrono::system_clock::now();
+        TFileStamp current;
+        const bool exists = StatRegularFile(path, current);
+        auto found = Entries.find(path);
+        if (found != Entries.end()) {
+            TImageEntry& entry = found->second;
+            if (exists && !(current == entry.Modified)) {
+                // Reload only a file that nobody is writing (a writer holds an exclusive lock).
+                TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+                if (file.Fd >= 0 && ::flock(file.Fd, LOCK_SH | LOCK_NB) == 0) {
+                    auto data = std::make_shared<std::string>();
+                    TFileStamp stamp;
+                    if (!ReadOpenFile(file.Fd, *data, stamp))
+                        throw std::runtime_error("cannot read " + path);
+                    Bytes = Bytes - entry.Size + data->size();
+                    entry.Size = data->size();
+                    entry.Data = std::move(data);
+                    entry.Modified = stamp;
+                }
+            }
+            entry.LastUsed = now;
+            entry.Expires = now + limits::ImageExpiry;
+            ++entry.Hits;
+            return entry;
+        }
+        if (!exists) return std::nullopt;
+
+        TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        auto data = std::make_shared<std::string>();
+        TImageEntry entry;
+        if (file.Fd < 0 || !ReadOpenFile(file.Fd, *data, entry.Modified))
+            throw std::runtime_error("cannot read " + path);
+        entry.Path = path;
+        entry.ContentType = MimeType(path);
+        entry.Size = data->size();
+        entry.Data = std::move(data);
+        entry.LastUsed = now;
+        entry.Hits = 1;
+        entry.Expires = now + limits::ImageExpiry;
+        Bytes += entry.Size;
+        return Entries.emplace(path, std::move(entry)).first->second;
+    } catch (const std::exception& e) {
+        if (OnError) OnError(std::string("Error updating image Cache: ") + e.what());
+        return std::nullopt;
+    }
+}
+
+bool TImageCache::Purge(std::chrono::system_clock::time_point now) {
+    std::unique_lock guard(Lock, std::try_to_lock);
+    if (!guard.owns_lock()) return false;
+    for (auto it = Entries.begin(); it != Entries.end();) {
+        auto idle = std::chrono::duration_cast<std::chrono::minutes>(now - it->second.LastUsed);
+        if (idle >= limits::ImageIdleLimit) {
+            Bytes -= it->second.Size;
+            it = Entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return true;
+}
+
+std::size_t TImageCache::Count() {
+    std::lock_guard guard(Lock);
+    return Entries.size();
+}
+
+std::size_t TImageCache::TotalBytes() {
+    std::lock_guard guard(Lock);
+    return Bytes;
+}
+
+void TImageCache::RunPurge(std::stop_token stop) {
+    std::mutex sleepLock;
+    std::condition_variable_any wake;
+    auto lastRun = std::chrono::steady_clock::now();
+    while (!stop.stop_requested()) {
+        {
+            std::unique_lock sleeping(sleepLock);
+            wake.wait_for(sleeping, stop, limits::ImagePurgeWake, [] { return false; });
+        }
+        if (stop.stop_requested()) break;
+        auto now = std::chrono::steady_clock::now();
+        if (now - lastRun < limits::ImagePurgePeriod) continue;
+        lastRun = now;
+        try {
+            Purge(std::chrono::system_clock::now());
+        } catch (const std::exception& e) {
+            if (OnError) OnError(std::string("Error purging image Cache: ") + e.what());
+        } catch (...) {
+        }
+    }
+}
+
+// ---- File cache
+
+TFileCache::TLoad TFileCache::Get(const std::string& path, TContent& content) {
+    TFileStamp stamp;
+    if (!StatRegularFile(path, stamp)) return TLoad::Missing;
+    {
+        std::lock_guard guard(Lock);
+        auto found = Entries.find(path);
+        if (found != Entries.end() && found->second.Stamp == stamp) {
+            content = found->second;
+            return TLoad::Ok;
+        }
+    }
+    TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Fd < 0) return errno == ENOENT ? TLoad::Missing : TLoad::ReadError;
+    auto data = std::make_shared<std::string>();
+    if (!ReadOpenFile(file.Fd, *data, content.Stamp)) return TLoad::ReadError;
+    content.ETag = Md5Hex(*data);
+    content.Data = std::move(data);
+
+    const std::size_t size = content.Data->size();
+    if (size > limits::FileCacheMaxFileSize) return TLoad::Ok;
+    std::lock_guard guard(Lock);
+    auto found = Entries.find(path);
+    if (found != Entries.end()) {
+        Bytes -= found->second.Data->size();
+        Entries.erase(found);
+    }
+    while (!Entries.empty() && Bytes + size > limits::FileCacheMaxTotal) {
+        Bytes -= Entries.begin()->second.Data->size();
+        Entries.erase(Entries.begin());
+    }
+    Entries.emplace(path, content);
+    Bytes += size;
+    return TLoad::Ok;
+}
+
+std::size_t TFileCache::Count() {
+    std::lock_guard guard(Lock);
+    return Entries.size();
+}
+
+// ---- Serving
+
+void ServeImage(const TRequestInfo& request, TResponseInfo& response, const std::string& root,
+                TImageCache& cache) {
+    std::optional<TImageEntry> entry;
+    if (auto path = PathBelowRoot(root, StripLeading(request.Directory, "\\/."), request.Document))
+        entry = cache.Get(*path);
+    if (!entry) {
+        response.StatusCode = 404;
+        return;
+    }
+    response.ContentType = entry->ContentType;
+    response.StatusCode = 200;
+    response.SharedStream = entry->Data;
+    response.Headers.push_back("Expires: " +
+                               Rfc822Time(std::chrono::system_clock::to_time_t(entry->Expires)));
+    response.Headers.push_back("Last-Modified: " + Rfc822Time(entry->Modified.ModifiedSeconds()));
+}
+
+bool ServeFile(const TRequestInfo& request, TResponseInfo& response, const std::string& root,
+               TFileCache& cache) {
+    auto path = PathBelowRoot(root, request.Directory, request.Document);
+    TFileCache::TContent content;
+    auto load = path ? cache.Get(*path, content) : TFileCache::TLoad::Missing;
+    if (load == TFileCache::TLoad::ReadError) return false;
+    if (load == TFileCache::TLoad::Missing) {
+        response.StatusCode = 404;
+        return true;
+    }
+    if (request.HasHeader("IF-NONE-MATCH") && SameText(request.Header("IF-NONE-MATCH"), content.ETag)) {
+        response.StatusCode = 304;
+        response.Content = "304 Not Modified";
+        return true;
+    }
+    if (IsDownloadExtension(request.Extension)) {
+        // The name goes inside a quoted header value: no quotes or line ends may reach it.
+        std::string name = RemoveAll(RemoveControlChars(request.Document), "\"");
+        response.Headers.push_back("Content-Disposition: attachment; filename=\"" + name + "\"");
+    }
+    response.ContentType = MimeType(*path);
+    response.StatusCode = 200;
+    response.SharedStream = content.Data;
+    response.Headers.push_back("Last-Modified: " + Rfc822Time(content.Stamp.ModifiedSeconds()));
+    response.Headers.push_back("ETag: " + content.ETag);
+    return true;
+}
+
+} // namespace ws::http

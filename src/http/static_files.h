@@ -1,0 +1,109 @@
+#pragma once
+// Static content the connection threads serve by themselves: images from an in-memory cache
+// that a purge thread trims, and other files from disk with MD5 entity tags.
+#include "http/request_info.h"
+#include "http/response_info.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
+namespace ws::http {
+
+using TErrorLog = std::function<void(const std::string&)>;
+
+// Identity of a file's contents as far as the file system tells: a changed file gets a new one.
+struct TFileStamp {
+    std::uint64_t Inode = 0;
+    std::int64_t Size = 0;
+    std::int64_t ModifiedNs = 0;
+    bool operator==(const TFileStamp&) const = default;
+    std::time_t ModifiedSeconds() const { return static_cast<std::time_t>(ModifiedNs / 1000000000); }
+};
+
+struct TImageEntry {
+    std::string Path;
+    std::string ContentType;
+    std::shared_ptr<const std::string> Data;
+    std::size_t Size = 0;
+    std::chrono::system_clock::time_point LastUsed;
+    int Hits = 0;
+    TFileStamp Modified;
+    std::chrono::system_clock::time_point Expires;
+};
+
+// Images in memory, shared by all connections of a listener. Get reloads an image whose file
+// changed; the purge drops images nobody asked for during the idle limit.
+class TImageCache {
+public:
+    explicit TImageCache(TErrorLog onError = {}, bool runPurgeThread = true);
+    ~TImageCache();
+    TImageCache(const TImageCache&) = delete;
+    TImageCache& operator=(const TImageCache&) = delete;
+
+    // A copy of the entry for path (its data shared, not copied), or nothing when the file
+    // does not exist or cannot be read.
+    std::optional<TImageEntry> Get(const std::string& path);
+    // Drops the entries idle for the idle limit or longer at the time now; false when the
+    // lock was busy and nothing was done.
+    bool Purge(std::chrono::system_clock::time_point now);
+
+    std::size_t Count();
+    std::size_t TotalBytes();
+
+private:
+    void RunPurge(std::stop_token stop);
+
+    TErrorLog OnError;
+    std::mutex Lock;
+    std::unordered_map<std::string, TImageEntry> Entries;
+    std::size_t Bytes = 0;
+    std::jthread PurgeThread;
+};
+
+// Bytes and MD5 entity tag of static files, kept while the file's stamp stays the same, so a
+// repeated request neither reads nor hashes the file again.
+class TFileCache {
+public:
+    struct TContent {
+        std::shared_ptr<const std::string> Data;
+        std::string ETag;
+        TFileStamp Stamp;
+    };
+
+    enum class TLoad { Ok, Missing, ReadError };
+    // The file's current content. Missing when there is no regular file at path; ReadError
+    // when it exists but cannot be read.
+    TLoad Get(const std::string& path, TContent& content);
+    std::size_t Count();
+
+private:
+    std::mutex Lock;
+    std::unordered_map<std::string, TContent> Entries;
+    std::size_t Bytes = 0;
+};
+
+// 32 lower-case hexadecimal digits of the MD5 digest of data.
+std::string Md5Hex(std::string_view data);
+
+// root + directory + document when the path stays inside root; nothing when it climbs above
+// it or holds a zero byte. Both "/" and "\" separate directories.
+std::optional<std::string> PathBelowRoot(const std::string& root, std::string_view directory,
+                                         std::string_view document);
+
+// Answer an image request from the cache; 404 with an empty body when there is no image.
+void ServeImage(const TRequestInfo& request, TResponseInfo& response, const std::string& root,
+                TImageCache& cache);
+// Answer a file request from disk (through the file cache): 404 when missing, 304 when the
+// client holds the current entity tag, otherwise the file. False when the file exists but
+// cannot be read, which ends the connection.
+bool ServeFile(const TRequestInfo& request, TResponseInfo& response, const std::string& root,
+               TFileCache& cache);
+
+} // namespace ws::http

@@ -1,0 +1,151 @@
+#include "http/web_server.h"
+
+#include "support/event_log.h"
+#include "support/file_utils.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace ws::http {
+
+TcvxWebServer::TcvxWebServer()
+    : Started(std::chrono::system_clock::now()), LastFiring(std::chrono::steady_clock::now()),
+      Timer(1) {
+    Timer.SetOnTimer([this] { TimerRoutine(); });
+}
+
+TcvxWebServer::~TcvxWebServer() {
+    Stop();
+    Timer.Stop();
+}
+
+int TcvxWebServer::BoundPort() const { return Server ? Server->BoundPort() : 0; }
+
+void TcvxWebServer::Log(const std::string& message, int level) const {
+    if (!Verbose && level != 0) return;
+    auto eventLevel = static_cast<TEventLevel>(std::clamp(level, 0, 2));
+    LogEvent(eventLevel, ServerTitle + ": " + message);
+}
+
+TResult TcvxWebServer::Start() {
+    if (IsActive) return TResult::Success();
+    if (OnBeforeStart) OnBeforeStart(*this);
+    if (RootDir.empty()) RootDir = AppDir();
+    Addresses = THTTPServer::LocalAddresses();
+    IsActive = true;
+
+    Server = std::make_unique<THTTPServer>();
+    Server->OnRequest = [this](TClientThread&, TRequestInfo& request, TResponseInfo& response) {
+        HandleRequest(request, response);
+    };
+    Server->Port = Port;
+    Server->LogConnections = LogConnections;
+    if (OnFileRequest) Server->OnFileRequest = OnFileRequest;
+    Server->BindIP = BindIP;
+    Server->RootDir = RootDir;
+    if (!UploadDir.empty()) Server->UploadDir = UploadDir;
+    Server->LogPrefix = ServerTitle + ": ";
+    Server->MaxConnections = MaxConnections;
+    Server->ReceiveTimeout = ReceiveTimeout;
+    Server->ThreadStackSize = ThreadStackSize;
+    if (auto started = Server->DoStart(); !started) return started;
+
+    {
+        std::lock_guard guard(TimerLock);
+        LastFiring = std::chrono::steady_clock::now();
+    }
+    Started = std::chrono::system_clock::now();
+    Timer.Enabled = true;
+    Log("#### SERVER STARTED #### Listening on Port:" + std::to_string(Server->BoundPort()), 0);
+    return TResult::Success();
+}
+
+void TcvxWebServer::Stop() {
+    if (!IsActive) return;
+    Log("#### WEB SERVER STOPPED ####", 0);
+    IsActive = false;
+    Timer.Enabled = false;
+    if (Server) {
+        Server->LogConnections = false;
+        Server->Stop();
+        Server.reset();
+    }
+    if (OnAfterStop) OnAfterStop(*this);
+    // Waits for a timer routine in progress; it saw the component stopped and leaves the
+    // timer disabled.
+    std::lock_guard guard(TimerLock);
+    Timer.Enabled = false;
+}
+
+void TcvxWebServer::TimerRoutine() {
+    std::lock_guard guard(TimerLock);
+    if (!IsActive) return;
+    Timer.Enabled = false;
+    auto now = std::chrono::steady_clock::now();
+    auto wholeSeconds = std::chrono::duration_cast<std::chrono::seconds>(now - LastFiring).count();
+    if (wholeSeconds > TimerInterval) {
+        LastFiring = now;
+        if (OnTimer && TimerEnabled) {
+            try {
+                OnTimer(*this);
+            } catch (const std::exception& e) {
+                Log(std::string("Timer routine failed: ") + e.what(), 0);
+            } catch (...) {
+                Log("Timer routine failed", 0);
+            }
+        }
+    }
+    if (IsActive) Timer.Enabled = true;
+}
+
+TcvxWebServer::TParams TcvxWebServer::SplitParams(std::string_view params) {
+    char separator = params.find('&') != std::string_view::npos ? '&' : '|';
+    return SplitList(params, separator);
+}
+
+void TcvxWebServer::HandleRequest(TRequestInfo& request, TResponseInfo& response) {
+    if (!Ready) {
+        response.StatusCode = 404;
+        response.Content = NotReadyText;
+        return;
+    }
+    const TParams params = SplitParams(request.Params);
+    if (OnRequest) {
+        bool handled = false;
+        OnRequest(request.Document, params, request, response, handled);
+        if (handled) return;
+    }
+
+    std::string body;
+    if (OnPage) {
+        std::vector<std::string> postFields = request.PostFields;
+        if (!postFields.empty() && postFields.back().ends_with("\r\n"))
+            postFields.back().resize(postFields.back().size() - 2);
+        OnPage(request, response, request.Document, request.Method, params, postFields,
+               request.PostData, body);
+    }
+    if (body.empty()) {
+        response.Content = NoPageText;
+        return;
+    }
+
+    // The body comes first so that its handler can leave state for the other pieces.
+    std::string head, header, headLinks, footer, afterBody;
+    if (OnHead) OnHead(request, head);
+    if (OnHeadLinks) OnHeadLinks(headLinks);
+    if (OnHeader) OnHeader(request, header);
+    if (OnFooter) OnFooter(request, footer);
+    if (OnAfterBody) OnAfterBody(afterBody);
+
+    static constexpr std::string_view top =
+        "<!DOCTYPE html>\r\n<html class=\"no-js\" lang=\"en\">\r\n<head>\r\n";
+    std::string& page = response.Content;
+    page.clear();
+    page.reserve(top.size() + head.size() + headLinks.size() + header.size() + body.size() +
+                 footer.size() + afterBody.size() + 64);
+    page.append(top).append(head).append(headLinks).append("</head>\r\n<body>\r\n");
+    page.append(header).append(body).append(footer).append("\r\n</body>\r\n");
+    page.append(afterBody).append("\r\n</html>");
+}
+
+} // namespace ws::http

@@ -1,0 +1,108 @@
+#pragma once
+// The web-server component: owns a listener while active, hands each page request to the
+// application's handlers, frames the page body in the HTML skeleton, logs its start and stop,
+// and calls the application's timer routine periodically.
+#include "http/http_server.h"
+#include "support/result.h"
+#include "support/sec_timer_thread.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace ws::http {
+
+class TcvxWebServer {
+public:
+    using TParams = std::vector<std::string>;
+    // Answers a request completely when it sets handled.
+    using TDataHandler = std::function<void(const std::string& document, const TParams& params,
+                                            TRequestInfo& request, TResponseInfo& response,
+                                            bool& handled)>;
+    // A piece of the page that depends on the request (head, header, footer).
+    using TRequestTextHandler = std::function<void(TRequestInfo& request, std::string& text)>;
+    // A fixed piece of the page (head links, after the body).
+    using TTextHandler = std::function<void(std::string& text)>;
+    // The page body. postFields is the component's copy of the request's posted fields.
+    using TPageHandler = std::function<void(
+        TRequestInfo& request, TResponseInfo& response, const std::string& document,
+        const std::string& method, const TParams& params, std::vector<std::string>& postFields,
+        const std::string& postData, std::string& body)>;
+    using TNotifyHandler = std::function<void(TcvxWebServer& sender)>;
+
+    static constexpr std::string_view NoPageText = " You should write page handlers to create the data";
+    static constexpr std::string_view NotReadyText = "Not ready";
+
+    TcvxWebServer();
+    ~TcvxWebServer();
+    TcvxWebServer(const TcvxWebServer&) = delete;
+    TcvxWebServer& operator=(const TcvxWebServer&) = delete;
+
+    // Settings, read at Start.
+    int Port = 80;
+    std::string BindIP = "0.0.0.0";
+    std::string RootDir;   // empty: the executable's directory, set at Start
+    std::string UploadDir; // empty: the executable's directory + "tmp/"
+    std::string ServerTitle = "Corvane Rizuzavu HTTP server";
+    bool Verbose = false;
+    bool LogConnections = false;
+    int MaxConnections = limits::MaxConnections;
+    std::chrono::milliseconds ReceiveTimeout = limits::ReceiveTimeout;
+    std::size_t ThreadStackSize = limits::ConnectionStackSize;
+    // Read while running.
+    std::atomic<bool> Ready{true};
+    std::atomic<int> TimerInterval{1};
+    std::atomic<bool> TimerEnabled{false};
+
+    TDataHandler OnRequest;
+    TRequestTextHandler OnHead;
+    TTextHandler OnHeadLinks;
+    TRequestTextHandler OnHeader;
+    TPageHandler OnPage;
+    TRequestTextHandler OnFooter;
+    TTextHandler OnAfterBody;
+    TNotifyHandler OnTimer;
+    TNotifyHandler OnBeforeStart;
+    TNotifyHandler OnAfterStop;
+    THTTPServer::TFileRequestHandler OnFileRequest;
+
+    // Does nothing when active. A listener that cannot start gives its error; the component
+    // then counts as active until Stop.
+    TResult Start();
+    // Does nothing unless active; returns when no timer routine runs any more. Never call it
+    // from a handler.
+    void Stop();
+
+    bool Active() const { return IsActive; }
+    std::string LocalAddresses() const { return Addresses; }
+    std::chrono::system_clock::time_point StartTime() const { return Started; }
+    // The port the listener is bound to (differs from Port when Port is 0); 0 when stopped.
+    int BoundPort() const;
+    THTTPServer* Listener() { return Server.get(); }
+
+    // Writes ServerTitle + ": " + message to the event log when Verbose is set or level is 0.
+    void Log(const std::string& message, int level) const;
+
+    // The page callback of the listener; runs on the request's connection thread.
+    void HandleRequest(TRequestInfo& request, TResponseInfo& response);
+    // The query split at "&" when it holds one, otherwise at "|".
+    static TParams SplitParams(std::string_view params);
+
+private:
+    void TimerRoutine();
+
+    std::atomic<bool> IsActive{false};
+    std::string Addresses;
+    std::chrono::system_clock::time_point Started;
+    std::unique_ptr<THTTPServer> Server;
+
+    std::mutex TimerLock; // held while the timer routine runs
+    std::chrono::steady_clock::time_point LastFiring;
+    TSecTimerThread Timer; // last: its thread ends before the members it uses
+};
+
+} // namespace ws::http

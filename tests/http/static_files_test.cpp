@@ -1,0 +1,180 @@
+#include "http/static_files.h"
+#include "testkit/temp_dir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+
+namespace ws::http {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(StaticFiles, PathBelowRoot) {
+    struct Case {
+        const char* Directory;
+        const char* Document;
+        const char* Expected; // nullptr: refused
+    };
+    const Case cases[] = {
+        {"\\", "site.css", "/r/site.css"},
+        {"html/", "site.css", "/r/html/site.css"},
+        {"html/js/", "a.js", "/r/html/js/a.js"},
+        {"html/../", "x.css", "/r/html/../x.css"},
+        {"../", "secret.txt", nullptr},
+        {"a/../../", "secret.txt", nullptr},
+        {"..\\", "secret.txt", nullptr},
+        {"a\\..\\..\\", "secret.txt", nullptr},
+        {"\\", "..", nullptr},
+        {"./../", "x", nullptr},
+        {"...//", "x", "/r/...//x"},
+    };
+    for (const auto& c : cases) {
+        auto path = PathBelowRoot("/r/", c.Directory, c.Document);
+        SCOPED_TRACE(std::string(c.Directory) + c.Document);
+        if (!c.Expected) {
+            EXPECT_FALSE(path.has_value());
+        } else {
+            ASSERT_TRUE(path.has_value());
+            EXPECT_EQ(*path, c.Expected);
+        }
+    }
+    EXPECT_FALSE(PathBelowRoot("/r/", "html/", std::string_view("a\0b", 3)).has_value());
+    EXPECT_EQ(PathBelowRoot("/r", "\\", "a.css").value(), "/r/a.css");
+}
+
+TEST(StaticFiles, Md5Hex) {
+    EXPECT_EQ(Md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(Md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
+}
+
+// Gives the file a modification time in the past, so a rewrite always changes it.
+void BackdateFile(const std::string& path) {
+    std::filesystem::last_write_time(
+        path, std::filesystem::last_write_time(path) - std::chrono::hours(1));
+}
+
+TEST(StaticFiles, ImageCacheReloadsAChangedFile) {
+    testkit::TempDir dir;
+    dir.Write("img/a.png", "first");
+    const std::string path = dir.File("img/a.png");
+    BackdateFile(path);
+    TImageCache cache({}, false);
+
+    auto entry = cache.Get(path);
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(*entry->Data, "first");
+    EXPECT_EQ(entry->ContentType, "image/png");
+    EXPECT_EQ(entry->Hits, 1);
+    EXPECT_EQ(cache.Count(), 1u);
+    EXPECT_EQ(cache.TotalBytes(), 5u);
+
+    entry = cache.Get(path);
+    EXPECT_EQ(entry->Hits, 2);
+
+    dir.Write("img/a.png", "second!");
+    entry = cache.Get(path);
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(*entry->Data, "second!");
+    EXPECT_EQ(cache.TotalBytes(), 7u);
+    EXPECT_EQ(entry->Expires - entry->LastUsed, std::chrono::seconds(10));
+
+    EXPECT_FALSE(cache.Get(dir.File("img/missing.png")).has_value());
+}
+
+TEST(StaticFiles, ImageCachePurgeDropsIdleEntries) {
+    testkit::TempDir dir;
+    dir.Write("a.png", "aaaa");
+    dir.Write("b.gif", "bb");
+    TImageCache cache({}, false);
+    auto a = cache.Get(dir.File("a.png"));
+    ASSERT_TRUE(a.has_value());
+    const auto start = a->LastUsed;
+    ASSERT_TRUE(cache.Get(dir.File("b.gif")).has_value());
+
+    EXPECT_TRUE(cache.Purge(start + 4min + 59s));
+    EXPECT_EQ(cache.Count(), 2u);
+    EXPECT_TRUE(cache.Purge(start + 5min + 1s));
+    EXPECT_EQ(cache.Count(), 0u);
+    EXPECT_EQ(cache.TotalBytes(), 0u);
+}
+
+TEST(StaticFiles, FileCacheReadsAFileOnceUntilItChanges) {
+    testkit::TempDir dir;
+    dir.Write("f.txt", "hello");
+    const std::string path = dir.File("f.txt");
+    BackdateFile(path);
+    TFileCache cache;
+    TFileCache::TContent first, again, changed;
+    ASSERT_EQ(cache.Get(path, first), TFileCache::TLoad::Ok);
+    EXPECT_EQ(first.ETag, Md5Hex("hello"));
+    ASSERT_EQ(cache.Get(path, again), TFileCache::TLoad::Ok);
+    EXPECT_EQ(first.Data.get(), again.Data.get()) << "the cached bytes are shared";
+
+    dir.Write("f.txt", "hello, world");
+    ASSERT_EQ(cache.Get(path, changed), TFileCache::TLoad::Ok);
+    EXPECT_EQ(*changed.Data, "hello, world");
+    EXPECT_EQ(changed.ETag, Md5Hex("hello, world"));
+    EXPECT_EQ(cache.Count(), 1u);
+
+    TFileCache::TContent none;
+    EXPECT_EQ(cache.Get(dir.File("nothing.txt"), none), TFileCache::TLoad::Missing);
+    std::filesystem::create_directories(dir.Path() / "adir.css");
+    EXPECT_EQ(cache.Get((dir.Path() / "adir.css").string(), none), TFileCache::TLoad::Missing);
+}
+
+TEST(StaticFiles, ServeFileAnswers) {
+    testkit::TempDir dir;
+    dir.Write("html/app.js", "var x = 1;");
+    dir.Write("backup/comp.zip", "PK");
+    const std::string root = dir.Path().string() + "/";
+    TFileCache cache;
+
+    TRequestInfo request;
+    request.SetURI("/html/app.js");
+    TResponseInfo response;
+    ASSERT_TRUE(ServeFile(request, response, root, cache));
+    EXPECT_EQ(response.StatusCode, 200);
+    EXPECT_EQ(response.ContentType, "");
+    EXPECT_EQ(response.Body(), "var x = 1;");
+    const std::string etag = Md5Hex("var x = 1;");
+    EXPECT_EQ(response.Headers.back(), "ETag: " + etag);
+    EXPECT_EQ(response.Headers.front().rfind("Last-Modified: ", 0), 0u);
+
+    request.AddHeaderLine("If-None-Match: " + etag);
+    response.Reset();
+    ASSERT_TRUE(ServeFile(request, response, root, cache));
+    EXPECT_EQ(response.StatusCode, 304);
+    EXPECT_EQ(response.Content, "304 Not Modified");
+    EXPECT_TRUE(response.Body().empty());
+
+    TRequestInfo zip;
+    zip.SetURI("/backup/comp.zip");
+    response.Reset();
+    ASSERT_TRUE(ServeFile(zip, response, root, cache));
+    EXPECT_EQ(response.Headers.front(), "Content-Disposition: attachment; filename=\"comp.zip\"");
+    EXPECT_EQ(response.ContentType, "application/zip");
+
+    TRequestInfo missing;
+    missing.SetURI("/html/none.js");
+    response.Reset();
+    ASSERT_TRUE(ServeFile(missing, response, root, cache));
+    EXPECT_EQ(response.StatusCode, 404);
+    EXPECT_TRUE(response.Body().empty());
+}
+
+TEST(StaticFiles, UnreadableFileEndsTheRequest) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    testkit::TempDir dir;
+    dir.Write("locked.txt", "secret");
+    ::chmod(dir.File("locked.txt").c_str(), 0);
+    TFileCache cache;
+    TRequestInfo request;
+    request.SetURI("/locked.txt");
+    TResponseInfo response;
+    EXPECT_FALSE(ServeFile(request, response, dir.Path().string() + "/", cache));
+}
+
+} // namespace
+} // namespace ws::http
