@@ -172,6 +172,18 @@ bool UnpackArchive(const std::string& zipName, const std::string& directory, std
     return ok;
 }
 
+bool UploadedFileOf(const std::string& rawUpload, const std::string& postedPath,
+                    std::string& path) {
+    std::string candidate = rawUpload.empty() ? postedPath : rawUpload;
+    if (Trim(candidate).empty()) return false;
+    std::error_code error;
+    fs::path file = fs::weakly_canonical(fs::path(candidate), error);
+    if (error || !fs::is_regular_file(file, error)) return false;
+    if (file.parent_path() != Canonical(TmpDir())) return false;
+    path = file.string();
+    return true;
+}
+
 bool MoveFileInto(const std::string& file, const std::string& directory, std::string& moved) {
     std::error_code error;
     fs::create_directories(directory, error);

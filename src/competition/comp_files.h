@@ -32,6 +32,11 @@ bool ZipFiles(const std::vector<std::string>& files, const std::string& zipName)
 // too many bytes unpacked.
 bool UnpackArchive(const std::string& zipName, const std::string& directory, std::string& error);
 
+// The uploaded file of a request: a raw upload, or the saved path a multipart file field posts.
+// Only a regular file inside the temporary directory counts, so a posted path cannot name any
+// other file.
+bool UploadedFileOf(const std::string& rawUpload, const std::string& postedPath, std::string& path);
+
 // Moves a file into directory under the same name (renames, or copies and removes across
 // file systems). The new path comes back in moved.
 bool MoveFileInto(const std::string& file, const std::string& directory, std::string& moved);

@@ -108,6 +108,12 @@ std::string UpdateSpeciesPage(const TPageRequest& request, const std::string& fi
     return message + SpeciesEditPage(file);
 }
 
+// The uploaded file of a form field, or empty when none (or one outside the upload directory).
+std::string Uploaded(const TPageRequest& request, const std::string& field) {
+    std::string path;
+    return UploadedFileOf(request.UploadedFile, request.Posted(field), path) ? path : "";
+}
+
 std::vector<TRoute> PageRoutes() {
     using A = TAccess;
     auto page = [](const std::string& name, A access, THandler handler, bool needsParam = false) {
@@ -156,11 +162,12 @@ std::vector<TRoute> PageRoutes() {
         page("importteams", A::Local, WithFile([](auto&, auto& f) { return ImportTeamsForm(f); }),
              true),
         page("importteamscsv", A::Local,
-             WithNamedFile("compfile",
-                           [](auto& r, auto& f) { return ImportTeamsPage(f, r.UploadedFile); })),
+             WithNamedFile(
+                 "compfile",
+                 [](auto& r, auto& f) { return ImportTeamsPage(f, Uploaded(r, "csvfile")); })),
         page("importarchive", A::Local, [](auto&) { return ImportArchiveForm(); }),
         page("importarchivefile", A::Local,
-             [](auto& r) { return ImportArchivePage(r.UploadedFile); }),
+             [](auto& r) { return ImportArchivePage(Uploaded(r, "archive")); }),
     };
 }
 

@@ -22,17 +22,18 @@ class ArchiveImport : public StationTest {
         return zip;
     }
     std::map<std::string, std::string> Tournament() {
-        return {{"_tournament.txt", "Name=Dam Derby\nCountry=South Africa\nProvince=Free "
-                                    "State\nVenue=Gariep\nCompStart=06:00\nCompEnd=15:00\n"
-                                    "TourID=4711\nMinTeamMembers=1\nMaxTeamMembers=2\n"},
-                {"_rules.txt", "  <ol><li>Be kind</li></ol>  "},
-                {"_organisors.txt", "Club"},
-                {"_categories.txt", "Open\nJunior\n"},
-                {"_divisions.txt", "ZA\n"},
-                {"_gprules.txt", "deadfish=-2\nbagsize=4\ndownloadtags=1\n"
-                                 "expression=numfish * 3\n"},
-                {"_teams.txt", "501,4711,Hooked,Open,ZA,a12,0.5\n502,4711,Sinkers,Junior,ZA,B3,0\n"},
-                {"_species.txt", "Bass,1,9\nCarp,2,10\n"}};
+        return {
+            {"_tournament.txt", "Name=Dam Derby\nCountry=South Africa\nProvince=Free "
+                                "State\nVenue=Gariep\nCompStart=06:00\nCompEnd=15:00\n"
+                                "TourID=4711\nMinTeamMembers=1\nMaxTeamMembers=2\n"},
+            {"_rules.txt", "  <ol><li>Be kind</li></ol>  "},
+            {"_organisors.txt", "Club"},
+            {"_categories.txt", "Open\nJunior\n"},
+            {"_divisions.txt", "ZA\n"},
+            {"_gprules.txt", "deadfish=-2\nbagsize=4\ndownloadtags=1\n"
+                             "expression=numfish * 3\n"},
+            {"_teams.txt", "501,4711,Hooked,Open,ZA,a12,0.5\n502,4711,Sinkers,Junior,ZA,B3,0\n"},
+            {"_species.txt", "Bass,1,9\nCarp,2,10\n"}};
     }
     std::string OnlyCompetition() {
         auto files = CompetitionFiles();

@@ -42,8 +42,8 @@ TEST_F(CompetitionEditing, SavedFormComesBackAndRebuildsTeamTotals) {
 
     std::string error;
     TPageRequest form = Posted({"compguid=" + guid, "compdate=2026-04-02", "compstart=06:15",
-                                "compend=15:45", "compprovince=Gauteng",
-                                "compvenue=O'Neill's Dam", "compannouncements=Start; slipway 2",
+                                "compend=15:45", "compprovince=Gauteng", "compvenue=O'Neill's Dam",
+                                "compannouncements=Start; slipway 2",
                                 "comsponsors=<b>Rods & Reels</b>", "compcomments=checked"});
     ASSERT_TRUE(UpdateCompetition(file, form, error)) << error;
 

@@ -8,13 +8,27 @@ namespace ws::testing_station {
 namespace {
 
 std::vector<std::string> NewCompetitionFields() {
-    return {"compname=River Classic", "compdate=2026-06-20", "compstart=06:00",
-            "compend=14:30",          "compcountry=Namibia", "compprovince=Karas",
-            "compvenue=Orange River", "teammax=2",           "compcategories=Open\r\nJunior",
-            "compdivisions=",         "deadfish=-1",         "shortfish=-0.5",
-            "fishlength=0",           "fishweight=2",        "latepoints=-1",
-            "bagsize=5",              "max=50",              "min=1",
-            "gptype=0",               "tie=1",               "pointintervals=[1,10,2]",
+    return {"compname=River Classic",
+            "compdate=2026-06-20",
+            "compstart=06:00",
+            "compend=14:30",
+            "compcountry=Namibia",
+            "compprovince=Karas",
+            "compvenue=Orange River",
+            "teammax=2",
+            "compcategories=Open\r\nJunior",
+            "compdivisions=",
+            "deadfish=-1",
+            "shortfish=-0.5",
+            "fishlength=0",
+            "fishweight=2",
+            "latepoints=-1",
+            "bagsize=5",
+            "max=50",
+            "min=1",
+            "gptype=0",
+            "tie=1",
+            "pointintervals=[1,10,2]",
             "expression=numfish times pntspecies plus valweight times pntweight"};
 }
 
@@ -54,16 +68,17 @@ TEST_F(OfflineCompetition, CreatedThroughThePagesWithSpeciesAndTeamsAndSelected)
     EXPECT_EQ(rules.expression, "numfish*pntspecies+valweight*pntweight");
     EXPECT_EQ(Value(file, "SELECT C_WEIGHT_POINTS FROM COMPETITION"), "2");
 
-    page = Call("updatespecies", Post({"compfile=" + file, "0~S_ID=-1", "1~S_NAME=Carp",
-                                       "2~S_POINTS=2.5", "0~S_ID=-1", "1~S_NAME=Bass",
-                                       "2~S_POINTS=1"}));
+    page = Call("updatespecies",
+                Post({"compfile=" + file, "0~S_ID=-1", "1~S_NAME=Carp", "2~S_POINTS=2.5",
+                      "0~S_ID=-1", "1~S_NAME=Bass", "2~S_POINTS=1"}));
     EXPECT_FALSE(Has(page, "Error")) << page;
-    EXPECT_TRUE(GetCompInfo(file).SpeciesList.starts_with("Bass,1,")) << GetCompInfo(file).SpeciesList;
+    EXPECT_TRUE(GetCompInfo(file).SpeciesList.starts_with("Bass,1,"))
+        << GetCompInfo(file).SpeciesList;
 
-    page = Call("updateteams", Post({"compfile=" + file, "guid=" + r.CompGUID, "0~T_ID=-1",
-                                     "1~T_TOUR_TEAM_LINK=-1", "2~T_TOUR_LINK=-1",
-                                     "3~TEAM=Hooked", "4~T_CATEGORY=Junior", "5~T_DIVISION=",
-                                     "6~T_TAG=1", "7~ANGLERS=Eve, Finn"}));
+    page = Call("updateteams",
+                Post({"compfile=" + file, "guid=" + r.CompGUID, "0~T_ID=-1",
+                      "1~T_TOUR_TEAM_LINK=-1", "2~T_TOUR_LINK=-1", "3~TEAM=Hooked",
+                      "4~T_CATEGORY=Junior", "5~T_DIVISION=", "6~T_TAG=1", "7~ANGLERS=Eve, Finn"}));
     EXPECT_TRUE(Has(page, "Hooked")) << page;
 
     TPageRequest select;
@@ -72,7 +87,8 @@ TEST_F(OfflineCompetition, CreatedThroughThePagesWithSpeciesAndTeamsAndSelected)
     auto current = CurrentCompetition();
     EXPECT_EQ(current->CompFile, file);
     EXPECT_EQ(current->CompInfo.CompName, "River Classic");
-    EXPECT_TRUE(Has(current->CompInfo.TeamList, "Hooked (Eve - Finn),Junior")) << current->CompInfo.TeamList;
+    EXPECT_TRUE(Has(current->CompInfo.TeamList, "Hooked (Eve - Finn),Junior"))
+        << current->CompInfo.TeamList;
 }
 
 TEST_F(OfflineCompetition, BadFormsCreateNothing) {
@@ -155,6 +171,13 @@ TEST_F(CsvImport, EveryBadLineIsNamedAndNothingIsImported) {
     EXPECT_TRUE(Has(page, "Line 5: the tag is longer"));
     EXPECT_EQ(Value(file, "SELECT COUNT(*) FROM TEAM"), "0");
     EXPECT_FALSE(std::filesystem::exists(request.UploadedFile));
+
+    // A posted path outside the upload directory is neither read nor removed.
+    dir.Write("competitions/keep.csv", "name\nSneaky\n");
+    page = Call("importteamscsv",
+                Post({"compfile=" + file, "csvfile=" + dir.File("competitions/keep.csv")}));
+    EXPECT_TRUE(Has(page, "No file was uploaded")) << page;
+    EXPECT_TRUE(std::filesystem::exists(dir.File("competitions/keep.csv")));
 
     std::vector<std::string> errors;
     EXPECT_TRUE(ParseTeamsCsv("tag,team name\n1,x\n", errors).empty());

@@ -117,8 +117,7 @@ TEST_F(Teams, ATeamThatHasWeighedIsNotDeleted) {
     DeleteTeam("11", file);
     DeleteTeam("12", file);
     DeleteTeam("13 or 1=1", file);
-    EXPECT_EQ(Value(file, "SELECT LIST(T_ID) FROM (SELECT T_ID FROM TEAM ORDER BY T_ID)"),
-              "11,13");
+    EXPECT_EQ(Value(file, "SELECT LIST(T_ID) FROM (SELECT T_ID FROM TEAM ORDER BY T_ID)"), "11,13");
 }
 
 TEST_F(Teams, ALocalCompetitionAddsTeamsWithTheirAnglers) {
@@ -134,7 +133,8 @@ TEST_F(Teams, ALocalCompetitionAddsTeamsWithTheirAnglers) {
     EXPECT_EQ(Value(file, "SELECT T_TOUR_TEAM_LINK FROM TEAM WHERE T_ID = " + id), id);
     EXPECT_EQ(Value(file, "SELECT COUNT(*) FROM TEAM"), "4");
     EXPECT_EQ(Value(file, "SELECT LIST(A_NAME) FROM (SELECT A_NAME FROM ANGLERS WHERE "
-                          "A_TEAM_LINK = " + id + " ORDER BY A_NAME)"),
+                          "A_TEAM_LINK = " +
+                              id + " ORDER BY A_NAME)"),
               "Cid,Dee");
     EXPECT_EQ(Value(file, "SELECT LIST(A_NAME) FROM ANGLERS WHERE A_TEAM_LINK = 110"), "Ann");
     Run(file, "UPDATE COMPETITION SET C_TEAM_MAX = 2");
