@@ -41,3 +41,44 @@ start_bench_server() {
   done
   echo "bench server did not start:"; cat "$out"; exit 1
 }
+
+# start_nginx <root>: nginx on a free loopback port serving root with a private config; sets
+# nginx_port.
+start_nginx() {
+  local root=$1
+  nginx_port=$(free_port)
+  mkdir -p "$scratch/nginx"
+  cat >"$scratch/nginx/nginx.conf" <<CONF
+worker_processes auto;
+pid $scratch/nginx/nginx.pid;
+error_log $scratch/nginx/error.log;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  sendfile on;
+  tcp_nopush on;
+  keepalive_requests 1000000;
+  client_body_temp_path $scratch/nginx/body;
+  proxy_temp_path $scratch/nginx/proxy;
+  fastcgi_temp_path $scratch/nginx/fastcgi;
+  uwsgi_temp_path $scratch/nginx/uwsgi;
+  scgi_temp_path $scratch/nginx/scgi;
+  server {
+    listen 127.0.0.1:$nginx_port;
+    root $root;
+  }
+}
+CONF
+  nginx -p "$scratch/nginx" -c "$scratch/nginx/nginx.conf" -g 'daemon off;' &
+  pids+=($!)
+  for _ in $(seq 100); do
+    curl -s -o /dev/null "http://127.0.0.1:$nginx_port/" && return 0
+    sleep 0.05
+  done
+}
+
+# requests_per_second <url> [connections]: wrk with keep-alive, 2 threads, for $duration.
+requests_per_second() {
+  wrk -t2 -c"${2:-50}" -d"${duration:-10s}" "$1" | tee -a "$scratch/wrk.log" |
+    awk '/^Requests\/sec:/ { print $2 }'
+}
