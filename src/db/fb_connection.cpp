@@ -104,6 +104,7 @@ void TfbConnection::TImpl::ReleaseStatement() {
 }
 
 void TfbConnection::TImpl::FetchRow(ThrowStatusWrapper& status) {
+    Log(TSqlEvent::Fetch, StatementText);
     if (Cursor->fetchNext(&status, Row.Buffer()) == IStatus::RESULT_OK) {
         Row.Decode(status, Attachment, Transaction);
         Eof = false;
@@ -119,6 +120,7 @@ void TfbConnection::TImpl::Run(ThrowStatusWrapper& status, const std::string& st
     Eof = true;
     RowsAffected = 0;
     StartTransactionIfNone(status);
+    StatementText = statement;
     Log(TSqlEvent::Prepare, statement);
     Statement = Attachment->prepare(&status, Transaction, 0, statement.c_str(),
                                     limits::DatabaseDialect, IStatement::PREPARE_PREFETCH_METADATA);
@@ -131,10 +133,7 @@ void TfbConnection::TImpl::Run(ThrowStatusWrapper& status, const std::string& st
     Log(TSqlEvent::Execute, statement);
     if (Statement->getFlags(&status) & IStatement::FLAG_HAS_CURSOR) {
         Cursor = Statement->openCursor(&status, Transaction, nullptr, nullptr, Row.Metadata(), 0);
-        if (wantRows) {
-            Log(TSqlEvent::Fetch, statement);
-            FetchRow(status);
-        }
+        if (wantRows) FetchRow(status);
         return;
     }
     // Statements without a cursor give at most one row (RETURNING, EXECUTE PROCEDURE).

@@ -22,6 +22,7 @@ struct TfbConnection::TImpl {
     Firebird::ITransaction* Transaction = nullptr;
     Firebird::IStatement* Statement = nullptr;
     Firebird::IResultSet* Cursor = nullptr;
+    std::string StatementText; // for the fetch events of the log
 
     // An attachment that saw an engine failure is not handed on to the next connection.
     bool Failed = false;
