@@ -104,6 +104,13 @@ TDashboard ComputeDashboard(const std::string& file, const TCompRec& record) {
     return dashboard;
 }
 
+std::vector<std::string> DashboardStatements(const TCompRec& record) {
+    std::vector<std::string> statements;
+    for (const TPanel& panel : Panels(record))
+        statements.push_back(panel.Statement);
+    return statements;
+}
+
 TDashboard ComputeDashboard(const std::string& file) {
     return ComputeDashboard(file, GetCompInfo(file));
 }

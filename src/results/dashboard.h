@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ws {
 
@@ -38,6 +39,8 @@ struct TDisplayState {
 // statement that fails leaves its panel empty.
 TDashboard ComputeDashboard(const std::string& file);
 TDashboard ComputeDashboard(const std::string& file, const TCompRec& record);
+// The statements behind the panels, in the order they run.
+std::vector<std::string> DashboardStatements(const TCompRec& record);
 
 std::shared_ptr<const TDisplayState> DisplayState();
 // Applies change to a copy of the state and publishes it; concurrent updates do not get lost.

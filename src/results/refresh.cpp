@@ -1,6 +1,7 @@
 #include "results/refresh.h"
 
 #include "competition/current_competition.h"
+#include "db/database_holder.h"
 #include "results/dashboard.h"
 #include "results/results_refresh.h"
 #include "scoring/results_lock.h"
@@ -15,6 +16,9 @@ void RefreshResultsAndDashboard(const std::string& file) {
     auto current = CurrentCompetition();
     bool isCurrent = current->CompFile == file;
     TCompRec record = isCurrent ? current->CompInfo : GetCompInfo(file);
+    // The dashboard's connections reuse the attachment the fragments' refresh holds.
+    TDatabaseHolder holder;
+    (void)holder.Hold(file);
     RebuildResultsFragments(file, record);
     if (!isCurrent) return;
     if (!PublishCompInfoFor(file, record)) return;

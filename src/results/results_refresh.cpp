@@ -1,5 +1,6 @@
 #include "results/results_refresh.h"
 
+#include "db/database_holder.h"
 #include "db/fb_connection.h"
 #include "results/results_report.h"
 #include "scoring/results_lock.h"
@@ -34,17 +35,14 @@ std::string SectionLines(const std::string& title, const std::string& file, TRep
          "<div id=\"teamresults\">", ResultsReport(file, kind, record), "</div>"});
 }
 
-const char* const LastWeighedStatement =
-    "select b.T_NAME as Team, a.W_WHEN as Weighed_at, c.S_NAME as Species,c.S_POINTS as "
-    "Specie_Points, a.W_FISH as Fish, a.W_DEAD as Dead, a.W_SHORT as Short, a.W_LENGTH as Len, "
-    "a.W_WEIGHT as Weight, a.W_LATE as Bag_Penalty, a.W_OTHER as Tour_Bonus, a.W_POINTS as "
-    "Points, iif(a.W_DISCARD = '0' ,'NO','YES') as Discard FROM WEIGHIN a, TEAM b, SPECIES c "
-    "where a.W_ID = (SELECT MAX(f.W_ID) FROM WEIGHIN f) and b.T_ID = a.W_TEAM_LINK and "
-    "c.S_ID=a.W_SPECIES_LINK  order by a.W_WHEN desc;";
-
 } // namespace
 
 void RebuildResultsFragments(const std::string& file, TCompRec& record) {
+    // About twenty short connections follow; one idle attachment spares each the opening of
+    // the file.
+    TDatabaseHolder holder;
+    if (TResult held = holder.Hold(file); !held)
+        LogEvent(TEventLevel::Warning, "Results refresh of " + file + ": " + held.Message);
     TResult tour = ComputeTourPoints(DatabaseInfoFor(file), record.GPRules);
     if (!tour) LogEvent(TEventLevel::Error, "Tour points of " + file + ": " + tour.Message);
     const std::string& venue = record.Venue;

@@ -16,6 +16,13 @@ void RebuildResultsFragments(const std::string& file, TCompRec& record);
 // The most recent weigh-in as a two-column table; empty when there is none. Remembers its
 // team and species for the weigh station page.
 std::string LastWeighedTable(const std::string& file);
+inline constexpr const char* LastWeighedStatement =
+    "select b.T_NAME as Team, a.W_WHEN as Weighed_at, c.S_NAME as Species,c.S_POINTS as "
+    "Specie_Points, a.W_FISH as Fish, a.W_DEAD as Dead, a.W_SHORT as Short, a.W_LENGTH as Len, "
+    "a.W_WEIGHT as Weight, a.W_LATE as Bag_Penalty, a.W_OTHER as Tour_Bonus, a.W_POINTS as "
+    "Points, iif(a.W_DISCARD = '0' ,'NO','YES') as Discard FROM WEIGHIN a, TEAM b, SPECIES c "
+    "where a.W_ID = (SELECT MAX(f.W_ID) FROM WEIGHIN f) and b.T_ID = a.W_TEAM_LINK and "
+    "c.S_ID=a.W_SPECIES_LINK  order by a.W_WHEN desc;";
 std::string LastWeighedTeam();
 std::string LastWeighedSpecies();
 

@@ -1,0 +1,151 @@
+// The results refresh (tour points, every cached fragment, the dashboard) against the same
+// statements run on one attachment that is already open, at 50, 500 and 2,000 teams with six
+// weigh-ins per team over three days. Both sides include the same tour points computation.
+#include "bench_competition.h"
+
+#include "competition/current_competition.h"
+#include "db/database_holder.h"
+#include "db/fb_connection.h"
+#include "results/dashboard.h"
+#include "results/refresh.h"
+#include "results/report_statements.h"
+#include "results/results_refresh.h"
+#include "scoring/tour_points.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+namespace ws {
+namespace {
+
+class TBenchFiles {
+  public:
+    TBenchFiles() {
+        char pattern[] = "/tmp/ws-results-bench-XXXXXX";
+        if (char* made = mkdtemp(pattern)) dir_ = std::string(made) + "/";
+    }
+    ~TBenchFiles() {
+        std::error_code ignored;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+    }
+    std::string For(int teams, std::string& error) {
+        auto found = files_.find(teams);
+        if (found != files_.end()) return found->second;
+        std::string file = bench::MakeBenchCompetition(dir_, teams, error);
+        if (!file.empty()) files_[teams] = file;
+        return file;
+    }
+
+  private:
+    std::string dir_;
+    std::map<int, std::string> files_;
+};
+
+TBenchFiles& Files() {
+    static TBenchFiles files;
+    return files;
+}
+
+std::string Prepare(benchmark::State& state) {
+    std::string error;
+    std::string file = Files().For(static_cast<int>(state.range(0)), error);
+    if (file.empty()) state.SkipWithError(error.c_str());
+    return file;
+}
+
+// What one refresh runs besides the tour points.
+std::vector<std::string> RefreshStatements(const TCompRec& record) {
+    TTourRules rules(record.GPRules);
+    TReportOptions options;
+    options.WithAnglers = record.TeamMax != "1";
+    std::vector<std::string> statements;
+    {
+        TfbConnection days(DatabaseInfoFor(CurrentCompetition()->CompFile));
+        if (days.OpenQuery(FishDaysStatement))
+            for (; !days.Eof(); days.Next())
+                options.Days.push_back(days.AsString(0));
+    }
+    for (int kind = rkOverall; kind <= rkTopTenBags; ++kind) {
+        if (kind == rkDiscardList) continue;
+        if (HasDayColumns(static_cast<TReportKind>(kind))) statements.push_back(FishDaysStatement);
+        statements.push_back(ReportStatement(static_cast<TReportKind>(kind), rules, options));
+    }
+    statements.push_back(LastWeighedStatement);
+    statements.push_back("SELECT MAX(f.W_ID) as WID FROM WEIGHIN f");
+    for (const auto& statement : DashboardStatements(record))
+        statements.push_back(statement);
+    return statements;
+}
+
+void BM_RefreshResultsAndDashboard(benchmark::State& state) {
+    std::string file = Prepare(state);
+    if (file.empty()) return;
+    PublishCurrentCompetition({file, GetCompInfo(file)});
+    for (auto _ : state)
+        RefreshResultsAndDashboard(file);
+    if (CurrentCompetition()->CompInfo.ResultsHtml.find("Team 1") == std::string::npos)
+        state.SkipWithError("no results were published");
+    PublishCurrentCompetition({});
+}
+
+// The same with the file held open the way the station can hold its current competition.
+void BM_RefreshResultsAndDashboardHeld(benchmark::State& state) {
+    std::string file = Prepare(state);
+    if (file.empty()) return;
+    TDatabaseHolder holder;
+    if (!holder.Hold(file)) state.SkipWithError("cannot hold the file");
+    PublishCurrentCompetition({file, GetCompInfo(file)});
+    for (auto _ : state)
+        RefreshResultsAndDashboard(file);
+    PublishCurrentCompetition({});
+}
+
+void BM_SameStatementsOneAttachment(benchmark::State& state) {
+    std::string file = Prepare(state);
+    if (file.empty()) return;
+    TCompRec record = GetCompInfo(file);
+    PublishCurrentCompetition({file, record});
+    auto statements = RefreshStatements(record);
+    TfbConnection db(DatabaseInfoFor(file));
+    if (!db.Connect()) state.SkipWithError("cannot attach");
+    std::size_t cells = 0;
+    for (auto _ : state) {
+        TResult tour = ComputeTourPoints(DatabaseInfoFor(file), record.GPRules);
+        benchmark::DoNotOptimize(tour);
+        for (const auto& statement : statements) {
+            if (!db.OpenQuery(statement)) continue;
+            for (; !db.Eof(); db.Next())
+                for (int f = 0; f < db.FieldCount(); ++f)
+                    cells += db.AsString(f).size();
+            db.CloseQuery();
+        }
+        if (!db.Commit()) state.SkipWithError("commit failed");
+    }
+    benchmark::DoNotOptimize(cells);
+    state.counters["statements"] = static_cast<double>(statements.size() + 1);
+    PublishCurrentCompetition({});
+}
+
+void BM_TourPointsOnly(benchmark::State& state) {
+    std::string file = Prepare(state);
+    if (file.empty()) return;
+    TCompRec record = GetCompInfo(file);
+    for (auto _ : state) {
+        TResult tour = ComputeTourPoints(DatabaseInfoFor(file), record.GPRules);
+        benchmark::DoNotOptimize(tour);
+    }
+}
+
+#define TEAM_SIZES ->Arg(50)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_RefreshResultsAndDashboard) TEAM_SIZES;
+BENCHMARK(BM_RefreshResultsAndDashboardHeld) TEAM_SIZES;
+BENCHMARK(BM_SameStatementsOneAttachment) TEAM_SIZES;
+BENCHMARK(BM_TourPointsOnly) TEAM_SIZES;
+
+} // namespace
+} // namespace ws
+
+BENCHMARK_MAIN();
