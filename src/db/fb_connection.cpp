@@ -170,13 +170,13 @@ bool TfbConnection::Connect() {
             Impl->Fail({started.ErrorClass, started.Message, 0, false});
             return false;
         }
-        fb::TStatus status;
         std::string path = fb::ConnectionString(Impl->Info);
-        auto dpb = fb::AttachParameters(Impl->Info);
         Impl->Log(TSqlEvent::Custom, "Connect " + path);
         Impl->Failed = false;
         Impl->Attachment = fb::TakePooledAttachment(path);
         if (Impl->Attachment) return true;
+        fb::TStatus status;
+        auto dpb = fb::AttachParameters(Impl->Info);
         Impl->Attachment = fb::Provider()->attachDatabase(
             &status.Wrapper, path.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
         return true;
