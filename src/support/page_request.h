@@ -33,7 +33,7 @@ struct TPageRequest {
 struct TPageResponse {
     std::vector<std::string> Headers; // extra header lines, e.g. "Set-Cookie: LANG=X;"
     std::string ContentType;          // empty: text/html
-    int StatusCode = 200;
+    int StatusCode = 0;               // 0 leaves the status the server set (404 for no content)
 };
 
 // Who may reach a page: every client, the station itself, or the station and (with the

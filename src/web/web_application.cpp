@@ -145,7 +145,7 @@ void TWebServer::HandleData(const std::string&, const std::vector<std::string>& 
         for (auto& line : answer.Headers)
             response.Headers.push_back(std::move(line));
         if (!answer.ContentType.empty()) response.ContentType = answer.ContentType;
-        response.StatusCode = answer.StatusCode;
+        if (answer.StatusCode != 0) response.StatusCode = answer.StatusCode;
         handled = true;
     }
     response.Content = TermSetPass(response.Content);

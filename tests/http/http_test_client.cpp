@@ -16,8 +16,18 @@ std::string TRawResponse::Header(const std::string& lowerName) const {
     return found == Headers.end() ? std::string() : found->second;
 }
 
-TRawClient::TRawClient(int port) {
+TRawClient::TRawClient(int port, const char* sourceAddress) {
     Socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (sourceAddress) {
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        ::inet_pton(AF_INET, sourceAddress, &source.sin_addr);
+        if (::bind(Socket, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
+            ::close(Socket);
+            Socket = -1;
+            return;
+        }
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
@@ -73,9 +83,11 @@ TRawResponse TRawClient::Read(bool headRequest, std::chrono::milliseconds timeou
         auto colon = line.find(':');
         if (colon == std::string::npos) continue;
         std::string name = line.substr(0, colon);
-        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         std::string value = line.substr(colon + 1);
-        while (!value.empty() && value.front() == ' ') value.erase(0, 1);
+        while (!value.empty() && value.front() == ' ')
+            value.erase(0, 1);
         response.Headers[name] = value;
     }
     std::size_t length = headRequest ? 0 : std::stoul("0" + response.Header("content-length"));
@@ -129,7 +141,8 @@ std::string RunCommand(const std::string& command, int& status) {
     }
     char chunk[4096];
     std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
+    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
+        output.append(chunk, n);
     int raw = ::pclose(pipe);
     status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return output;

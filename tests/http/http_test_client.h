@@ -20,8 +20,10 @@ struct TRawResponse {
 };
 
 class TRawClient {
-public:
-    explicit TRawClient(int port);
+  public:
+    // sourceAddress: the loopback address the client connects from (e.g. "127.0.0.2" to look
+    // like another device); null for the default.
+    explicit TRawClient(int port, const char* sourceAddress = nullptr);
     ~TRawClient();
     TRawClient(const TRawClient&) = delete;
     TRawClient& operator=(const TRawClient&) = delete;
@@ -38,7 +40,7 @@ public:
     bool WaitClosed(std::chrono::milliseconds timeout = std::chrono::seconds(5));
     std::string PendingBytes;
 
-private:
+  private:
     // Appends what arrives within the time-out; false on close, error or time-out.
     bool Receive(std::chrono::milliseconds timeout);
 
