@@ -1,0 +1,104 @@
+#include "http_test_client.h"
+#include "support/program_state.h"
+#include "support/settings.h"
+#include "support/translate.h"
+#include "testkit/temp_dir.h"
+#include "web/web_application.h"
+
+#include <gtest/gtest.h>
+
+namespace ws {
+namespace {
+
+using http::testing::TRawClient;
+using http::testing::TRawResponse;
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class WebApplicationTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir.Write("lang/AFRIKAANS.lang", "General=Algemeen\r\n");
+        CreateSharedTranslators(dir.Path().string());
+    }
+    void TearDown() override {
+        web.reset();
+        FreeSharedTranslators();
+        PublishSettings(TSettings{});
+    }
+    void Start(TSettings settings = {}) {
+        PublishSettings(settings);
+        TWebServerOptions options;
+        options.Port = 0;
+        options.BindIP = "127.0.0.1";
+        options.BaseDirectory = dir.Path().string();
+        web = std::make_unique<TWebServer>(options);
+        ASSERT_TRUE(web->Start());
+    }
+    TRawResponse Get(const std::string& target, const char* from = nullptr,
+                     const std::string& headers = "") {
+        TRawClient client(web->BoundPort(), from);
+        EXPECT_TRUE(client.Connected()) << (from ? from : "default");
+        client.Send("GET /" + target + " HTTP/1.1\r\nHost: x\r\n" + headers + "\r\n");
+        return client.Read();
+    }
+
+    testkit::TempDir dir;
+    std::unique_ptr<TWebServer> web;
+};
+
+TEST_F(WebApplicationTest, TheStationItselfReachesLocalPagesOtherDevicesGetTheClock) {
+    Start();
+    struct Case {
+        const char *target, *from, *expected, *absent;
+    } cases[] = {
+        {"selectcomp", "127.0.0.1", "<legend>My Competitions</legend>", "id=\"currenttime\""},
+        {"selectcomp", "127.0.0.2", "id=\"currenttime\"", "My Competitions"},
+        {"editlang", "127.0.0.2", "id=\"currenttime\"", "Choose a Language"},
+        {"editlang", "127.0.0.1", "Choose a Language", "id=\"currenttime\""},
+        {"no-such-page", "127.0.0.1", "id=\"currenttime\"", "You should write"},
+        {"Results", "127.0.0.1", "id=\"currenttime\"", "My Competitions"},
+    };
+    for (const auto& c : cases) {
+        TRawResponse answer = Get(c.target, c.from);
+        std::string label = std::string(c.target) + " from " + c.from;
+        EXPECT_EQ(answer.StatusCode, 200) << label;
+        EXPECT_TRUE(Has(answer.Body, "<div id=\"body\">")) << label;
+        EXPECT_TRUE(Has(answer.Body, c.expected)) << label;
+        EXPECT_FALSE(Has(answer.Body, c.absent)) << label;
+    }
+    EXPECT_TRUE(Has(Get("home", "127.0.0.1").Body, "<a href=\"selectcomp\">Competitions</a>"));
+    EXPECT_FALSE(Has(Get("home", "127.0.0.2").Body, "selectcomp"));
+}
+
+TEST_F(WebApplicationTest, LanguageCookieSelectsTheTranslation) {
+    Start();
+    TRawResponse set = Get("setlanguage?language=AFRIKAANS");
+    EXPECT_EQ(set.StatusCode, 404) << "an empty answer is the not-found page";
+    EXPECT_TRUE(Has(set.HeaderBlock, "Set-Cookie: LANG=AFRIKAANS;")) << set.HeaderBlock;
+
+    EXPECT_TRUE(Has(Get("home", nullptr, "Cookie: lang=afrikaans\r\n").Body, ">Algemeen<"));
+    EXPECT_TRUE(Has(Get("home").Body, ">General<"));
+}
+
+TEST_F(WebApplicationTest, DataAnswersAreSentAsTheyAre) {
+    Start();
+    TRawResponse date = Get("getcompdate");
+    EXPECT_EQ(date.Body, "<red><b><tl>Actual Weigh in Date</tl>&nbsp;" + DateText(WeighInDate()) +
+                             "</b></red>\r\n");
+    TRawResponse weight = Get("getweightonscale");
+    EXPECT_EQ(weight.Header("content-type"), "text/event-stream");
+    EXPECT_TRUE(Has(weight.Body, "data:")) << weight.Body;
+}
+
+TEST_F(WebApplicationTest, AThirdFooterColourForTestMode) {
+    TSettings testMode;
+    testMode.MODE = 1;
+    Start(testMode);
+    EXPECT_TRUE(Has(Get("home").Body, "<footer style=\"background : blue\">"));
+}
+
+} // namespace
+} // namespace ws
