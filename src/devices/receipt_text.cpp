@@ -1,5 +1,7 @@
 #include "devices/receipt_text.h"
 
+#include "support/program_state.h"
+
 #include "devices/esc_pos.h"
 #include "devices/limits.h"
 #include "support/text_utils.h"
@@ -82,12 +84,7 @@ std::string TestReceiptBody(const TReceiptLayout& layout) {
 }
 
 std::string ReceiptTimeNow() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local);
-    return buffer;
+    return FormatLocalTime("%Y-%m-%d %H:%M:%S");
 }
 
 } // namespace ws

@@ -1,5 +1,7 @@
 #include "support/file_utils.h"
 
+#include "support/program_state.h"
+
 #include <cerrno>
 #include <climits>
 #include <ctime>
@@ -57,12 +59,7 @@ bool WriteFileText(const std::string& path, const std::string& content) {
 }
 
 std::string TodayStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buffer[16];
-    std::strftime(buffer, sizeof buffer, "%Y%m%d", &local);
-    return buffer;
+    return FormatLocalTime("%Y%m%d");
 }
 
 } // namespace ws

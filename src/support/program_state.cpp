@@ -56,6 +56,15 @@ TDate Today() {
                  std::chrono::day(static_cast<unsigned>(local.tm_mday))};
 }
 
+std::string FormatLocalTime(const char* format) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buffer[64];
+    std::size_t length = std::strftime(buffer, sizeof buffer, format, &local);
+    return std::string(buffer, length);
+}
+
 std::string DateText(TDate date) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", static_cast<int>(date.year()),

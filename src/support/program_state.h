@@ -9,6 +9,8 @@ namespace ws {
 using TDate = std::chrono::year_month_day;
 
 TDate Today();
+// The local time now, formatted by strftime's format.
+std::string FormatLocalTime(const char* format);
 std::string DateText(TDate date); // yyyy-mm-dd
 
 TDate WeighInDate();
