@@ -7,6 +7,8 @@
 namespace ws::bench {
 
 // Creates the file in directory (ending with a separator); empty on failure (error says why).
-std::string MakeBenchCompetition(const std::string& directory, int teams, std::string& error);
+// With anglerIndex the anglers get an index on their team link, which the schema lacks.
+std::string MakeBenchCompetition(const std::string& directory, int teams, std::string& error,
+                                 bool anglerIndex = false);
 
 } // namespace ws::bench

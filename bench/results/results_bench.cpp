@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -31,17 +33,18 @@ class TBenchFiles {
         std::error_code ignored;
         if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
     }
-    std::string For(int teams, std::string& error) {
-        auto found = files_.find(teams);
+    std::string For(int teams, bool anglerIndex, std::string& error) {
+        auto key = std::make_pair(teams, anglerIndex);
+        auto found = files_.find(key);
         if (found != files_.end()) return found->second;
-        std::string file = bench::MakeBenchCompetition(dir_, teams, error);
-        if (!file.empty()) files_[teams] = file;
+        std::string file = bench::MakeBenchCompetition(dir_, teams, error, anglerIndex);
+        if (!file.empty()) files_[key] = file;
         return file;
     }
 
   private:
     std::string dir_;
-    std::map<int, std::string> files_;
+    std::map<std::pair<int, bool>, std::string> files_;
 };
 
 TBenchFiles& Files() {
@@ -49,9 +52,11 @@ TBenchFiles& Files() {
     return files;
 }
 
+// Argument 0: teams; argument 1 not 0: with an index on the anglers' team link.
 std::string Prepare(benchmark::State& state) {
     std::string error;
-    std::string file = Files().For(static_cast<int>(state.range(0)), error);
+    bool anglerIndex = state.range(1) != 0;
+    std::string file = Files().For(static_cast<int>(state.range(0)), anglerIndex, error);
     if (file.empty()) state.SkipWithError(error.c_str());
     return file;
 }
@@ -139,7 +144,46 @@ void BM_TourPointsOnly(benchmark::State& state) {
     }
 }
 
-#define TEAM_SIZES ->Arg(50)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)
+void BM_ProfileStatements(benchmark::State& state) {
+    std::string file = Prepare(state);
+    if (file.empty()) return;
+    TCompRec record = GetCompInfo(file);
+    PublishCurrentCompetition({file, record});
+    auto statements = RefreshStatements(record);
+    TfbConnection db(DatabaseInfoFor(file));
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        TResult tour = ComputeTourPoints(DatabaseInfoFor(file), record.GPRules);
+        auto t1 = std::chrono::steady_clock::now();
+        std::fprintf(
+            stderr, "tour %lld ms\n",
+            (long long)std::chrono::duration_cast<std::chrono::milliseconds>(t1 - t0).count());
+        for (std::size_t i = 0; i < statements.size(); ++i) {
+            auto a = std::chrono::steady_clock::now();
+            int rows = 0;
+            if (db.OpenQuery(statements[i])) {
+                for (; !db.Eof(); db.Next())
+                    ++rows;
+                db.CloseQuery();
+            }
+            auto b = std::chrono::steady_clock::now();
+            std::fprintf(
+                stderr, "%zu rows=%d %lld ms %.80s\n", i, rows,
+                (long long)std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count(),
+                statements[i].c_str());
+        }
+    }
+}
+BENCHMARK(BM_ProfileStatements)->Args({500, 0})->Args({500, 1})->Iterations(1);
+
+#define TEAM_SIZES                                                                                 \
+    ->Args({50, 0})                                                                                \
+        ->Args({500, 0})                                                                           \
+        ->Args({2000, 0})                                                                          \
+        ->Args({50, 1})                                                                            \
+        ->Args({500, 1})                                                                           \
+        ->Args({2000, 1})                                                                          \
+        ->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_RefreshResultsAndDashboard) TEAM_SIZES;
 BENCHMARK(BM_RefreshResultsAndDashboardHeld) TEAM_SIZES;
 BENCHMARK(BM_SameStatementsOneAttachment) TEAM_SIZES;
