@@ -9,6 +9,7 @@
 #include "competition/limits.h"
 #include "competition/page_hooks.h"
 #include "competition/refresh_hooks.h"
+#include "competition/teams.h"
 #include "db/sql_operations.h"
 #include "html/html_text.h"
 #include "html/layout_pieces.h"
@@ -86,10 +87,15 @@ std::string OfflineButtons() {
            "Archive</tl></button></p>";
 }
 
-std::string FormButtons(const std::string& file, const std::string& session) {
+std::string FormButtons(const std::string& file, const std::string& session, bool local) {
     std::string update = CompButton("Manually upload results to the Tallyfin Net website",
                                     "sendresults", file, "Update Online", false);
-    return "<right>" + CompButton("Change teams for this competition", "compteams", file, "Teams") +
+    // A competition made here has no tournament to bring its species: offer their page.
+    std::string species =
+        local ? CompButton("Change species for this competition", "compspecies", file, "Species")
+              : "";
+    return "<right>" + species +
+           CompButton("Change teams for this competition", "compteams", file, "Teams") +
            SyncButton(file, session) +
            CompButton("Make this the current active competition", "setasdefault", file, "Select") +
            update + "<button type=\"button\" title=\"" + CompleteTitle +
@@ -202,7 +208,8 @@ std::string CompetitionForm(const std::string& file, const std::string& session)
                        EscapeHTML(file) +
                        "\" method=\"post\"><fieldset><legend><tl>Update this "
                        "Competition</tl></legend>" +
-                       FormButtons(file, session) + DetailsTable(r) + ReadOnlySections(r);
+                       FormButtons(file, session, IsLocalCompetition(r.TourLink)) +
+                       DetailsTable(r) + ReadOnlySections(r);
     html += TextAreaSection("Announcements", "compannouncements", "announcementshelp",
                             "title=\"<tl>Enter announcements using any text including HTML "
                             "markup</tl>\"",

@@ -14,9 +14,10 @@ namespace {
 const char* const SingleAnglerTeams =
     "SELECT a.T_NAME, a.T_TAG,a.T_CATEGORY,'<flag size=\"16\">' || a.T_DIVISION || '</flag>' as "
     "T_DIVISION, T_ID FROM TEAM a order by a.T_NAME;";
+// A team without anglers keeps its name: the empty list must not turn the whole text null.
 const char* const TeamsWithAnglers =
-    "SELECT a.T_NAME || ' (' || (select list(d.A_NAME,' - ') from anglers d where "
-    "d.A_TEAM_LINK=a.T_TOUR_TEAM_LINK) || ')' as T_NAME, a.T_TAG,a.T_CATEGORY,'<flag "
+    "SELECT a.T_NAME || ' (' || coalesce((select list(d.A_NAME,' - ') from anglers d where "
+    "d.A_TEAM_LINK=a.T_TOUR_TEAM_LINK), '') || ')' as T_NAME, a.T_TAG,a.T_CATEGORY,'<flag "
     "size=\"16\">' || a.T_DIVISION || '</flag>' as T_DIVISION, T_ID FROM TEAM a order by "
     "a.T_NAME;";
 const char* const SpeciesQuery = "SELECT S_NAME, S_POINTS,S_ID FROM SPECIES ORDER BY S_NAME";

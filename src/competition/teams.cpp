@@ -31,10 +31,11 @@ std::string SortLink(int column, const std::string& direction, const std::string
 }
 
 std::string TeamEditQuery(const TCompRec& r, bool local) {
-    std::string team = local || SingleAngler(r)
-                           ? "a.T_NAME"
-                           : "a.T_NAME || ' (' || (select list(d.A_NAME) from anglers d where "
-                             "d.A_TEAM_LINK=a.T_TOUR_TEAM_LINK) || ')'";
+    std::string team =
+        local || SingleAngler(r)
+            ? "a.T_NAME"
+            : "a.T_NAME || ' (' || coalesce((select list(d.A_NAME) from anglers d where "
+              "d.A_TEAM_LINK=a.T_TOUR_TEAM_LINK), '') || ')'";
     std::string anglers = local ? ", (select list(d.A_NAME, ', ') from anglers d where "
                                   "d.A_TEAM_LINK=a.T_TOUR_TEAM_LINK) as ANGLERS"
                                 : "";
@@ -78,7 +79,8 @@ void FormatTeamColumns(TUpdateTable& table, const TCompRec& r, bool local) {
     if (local && table.ColCount() > 7) {
         SetColumn(c[7], InputText, "<tl>Anglers</tl>", " onkeydown=\"addrowonenter(event,this)\"");
         c[7].Size = 60;
-        c[7].Placeholder = "<tl>Names separated by commas</tl>";
+        // No translation markers here: the cell is copied into the add-row script.
+        c[7].Placeholder = "Names separated by commas";
     }
     for (int row = 0; row < table.RowCount(); ++row)
         for (int col = 3; col < table.ColCount(); ++col)
@@ -190,8 +192,8 @@ std::string TeamListPage(const TPageRequest& request) {
         SingleAngler(r)
             ? "SELECT a.T_NAME as T_NAME, a.T_TAG,a.T_CATEGORY,'<flag size=\"16\">' || "
               "a.T_DIVISION || '</flag>' as T_DIVISION, T_ID FROM TEAM a "
-            : "SELECT a.T_NAME || ' (' || (select list(d.A_NAME,' - ') from anglers d where "
-              "d.A_TEAM_LINK=a.T_TOUR_TEAM_LINK) || ')' as T_NAME, "
+            : "SELECT a.T_NAME || ' (' || coalesce((select list(d.A_NAME,' - ') from anglers d "
+              "where d.A_TEAM_LINK=a.T_TOUR_TEAM_LINK), '') || ')' as T_NAME, "
               "a.T_TAG,a.T_CATEGORY,'<flag size=\"16\">' || a.T_DIVISION || '</flag>' as "
               "T_DIVISION, T_ID FROM TEAM a ";
     query += "order by " + std::string(SortColumns[column - 1]) + " " + direction;

@@ -73,6 +73,11 @@ TEST_F(Teams, TeamsOfSeveralAnglersShowTheirAnglersAndSaveTheNameAlone) {
     ASSERT_EQ(rows.size(), 3u);
     ASSERT_TRUE(UpdateTeams(file, "", rows, error)) << error;
     EXPECT_EQ(Value(file, "SELECT T_NAME FROM TEAM WHERE T_ID = 11"), "Anchors");
+    // A team without anglers is still shown, and saved, by its name.
+    EXPECT_TRUE(Has(List({}), "Zebras ()"));
+    EXPECT_TRUE(Has(GetCompInfo(file).TeamList, "12,Zebras (),"));
+    EXPECT_EQ(Value(file, "SELECT T_NAME FROM TEAM WHERE T_ID = 12"), "Zebras");
+    EXPECT_EQ(Value(file, "SELECT T_NAME FROM TEAM WHERE T_ID = 13"), "Marlins (B)");
 }
 
 TEST_F(Teams, SavingWithOneAnglerKeepsBracketsAndCategoriesWithoutAList) {
