@@ -2,6 +2,8 @@
 
 #include "report_html.h"
 #include "results_competition.h"
+#include "support/settings.h"
+#include "support/translate.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +242,41 @@ TEST(ResultsReport, CellsReadWellOnAScreen) {
 TEST(ResultsReport, AFailingStatementGivesAnEmptyReport) {
     testkit::TempDir dir;
     EXPECT_EQ(ResultsReport(dir.File("missing.FDB"), rkOverall, TCompRec{}), "");
+}
+
+} // namespace
+} // namespace ws
+
+namespace ws {
+namespace {
+
+TEST(ResultsReport, TheTermSetRenamesHeadersUnlessItIsNone) {
+    TResultsCompetition comp;
+    comp.AddScoringTeam({1, "Alpha"}, 10);
+    comp.Dir().Write("lingo/BOATS.lang", "POS=RANK\n");
+    CreateSharedTranslators(comp.Dir().Path().string());
+    comp.SetRules("max=0\ntourterm=BOATS\n");
+    std::string translated = ResultsReport(comp.File(), rkOverall, comp.Record());
+    comp.SetRules("max=0\ntourterm=NONE\n");
+    std::string untouched = ResultsReport(comp.File(), rkOverall, comp.Record());
+    FreeSharedTranslators();
+    EXPECT_NE(translated.find("<th><tl>RANK</tl></th>"), std::string::npos) << translated;
+    EXPECT_NE(untouched.find("<th><tl>POS</tl></th>"), std::string::npos);
+}
+
+TEST(ResultsReport, TheDiscardListOffersAReprintOnlyWithAPrinter) {
+    TResultsCompetition comp;
+    comp.AddScoringTeam({1, "Alpha"}, 10);
+    TSettings settings;
+    settings.PRINTER = "Receipts";
+    PublishSettings(settings);
+    std::string withPrinter = ResultsReport(comp.File(), rkDiscardList, comp.Record());
+    PublishSettings(TSettings{});
+    std::string without = ResultsReport(comp.File(), rkDiscardList, comp.Record());
+    EXPECT_NE(withPrinter.find("<button class=\"doreprint\" value=\"1\"><tl>Reprint</tl></button>"),
+              std::string::npos)
+        << withPrinter;
+    EXPECT_EQ(without.find("doreprint"), std::string::npos);
 }
 
 } // namespace
