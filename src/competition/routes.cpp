@@ -65,6 +65,13 @@ THandler WithNamedFile(const std::string& field,
     };
 }
 
+// After a saving post the address becomes the page's own GET address, so reloading the page
+// shows it again instead of posting the form a second time (a second import or competition).
+std::string ShownAs(const std::string& page, const std::string& target, const std::string& file) {
+    return page + "<script>history.replaceState(null, '', '" + target + "?" + UrlEncode(file) +
+           "|');</script>";
+}
+
 std::string SelectPage(const TPageRequest& request) {
     std::string file;
     if (!request.FirstParam().empty() && !ExistingCompetitionFile(request.FirstParam(), file))
@@ -77,14 +84,14 @@ std::string SelectPage(const TPageRequest& request) {
 std::string UpdateCompetitionPage(const TPageRequest& request, const std::string& file) {
     std::string error;
     if (!UpdateCompetition(file, request, error)) return error;
-    return CompetitionForm(file, request.SessionId);
+    return ShownAs(CompetitionForm(file, request.SessionId), "changecomp", file);
 }
 
 std::string UpdateTeamsPage(const TPageRequest& request, const std::string& file) {
     std::string error;
     if (!UpdateTeams(file, request.Posted("guid"), PostedTeamRows(request.PostFields), error))
         return SectionBox("Error", error + " in updating teams");
-    return SectionBox("Teams", TeamEditPage(file));
+    return ShownAs(SectionBox("Teams", TeamEditPage(file)), "compteams", file);
 }
 
 std::string TeamsPage(const TPageRequest& request) {
@@ -97,15 +104,14 @@ std::string CreatePage(const TPageRequest& request) {
     std::string file, error;
     if (!CreateCompetitionFromForm(request, file, error))
         return SectionBox("Error", error) + NewCompetitionForm();
-    return SpeciesEditPage(file);
+    return ShownAs(SpeciesEditPage(file), "compspecies", file);
 }
 
 std::string UpdateSpeciesPage(const TPageRequest& request, const std::string& file) {
     std::string error;
-    std::string message;
     if (!UpdateSpecies(file, PostedSpeciesRows(request.PostFields), error))
-        message = SectionBox("Error", error);
-    return message + SpeciesEditPage(file);
+        return SectionBox("Error", error) + SpeciesEditPage(file);
+    return ShownAs(SpeciesEditPage(file), "compspecies", file);
 }
 
 // The uploaded file of a form field, or empty when none (or one outside the upload directory).
@@ -162,9 +168,11 @@ std::vector<TRoute> PageRoutes() {
         page("importteams", A::Local, WithFile([](auto&, auto& f) { return ImportTeamsForm(f); }),
              true),
         page("importteamscsv", A::Local,
-             WithNamedFile(
-                 "compfile",
-                 [](auto& r, auto& f) { return ImportTeamsPage(f, Uploaded(r, "csvfile")); })),
+             WithNamedFile("compfile",
+                           [](auto& r, auto& f) {
+                               return ShownAs(ImportTeamsPage(f, Uploaded(r, "csvfile")),
+                                              "compteams", f);
+                           })),
         page("importarchive", A::Local, [](auto&) { return ImportArchiveForm(); }),
         page("importarchivefile", A::Local,
              [](auto& r) { return ImportArchivePage(Uploaded(r, "archive")); }),

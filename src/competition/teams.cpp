@@ -94,9 +94,9 @@ std::string TeamScript() {
            "(e.keyCode == 13) { e.preventDefault(); return false; } }; }\n"
            "if (typeof setitemfocus !== 'function') { window.setitemfocus = function(n) { "
            "$(n).find('input[type=text]:first').focus(); }; }\n"
-           "if (typeof deleteteam !== 'function') { window.deleteteam = function(a) { "
-           "$.get('deleteteam?teamid=' + encodeURIComponent(a) + '&compfile=' + "
-           "encodeURIComponent($('#compfile').val()) + '&'); }; }\n"
+           // Deletes at once without reloading: a reload would post the page's form again.
+           "function deletelocalteam(a) { $.get('deleteteam?teamid=' + encodeURIComponent(a) + "
+           "'&compfile=' + encodeURIComponent($('#compfile').val()) + '&'); }\n"
            "</script>";
 }
 
@@ -229,7 +229,7 @@ std::string TeamEditPage(const std::string& file) {
     table.CanDeleteJSFunction = "confirm(\"<tl>Delete this team? Note if the team has already "
                                 "weighed then it will not be deleted.</tl>\");";
     table.AfterInsertJSFunction = "setitemfocus(n);";
-    table.AfterDeleteJSFunction = "deleteteam(a);";
+    table.AfterDeleteJSFunction = local ? "deletelocalteam(a);" : "deleteteam(a);";
     table.Execute(TeamEditQuery(r, local));
     FormatTeamColumns(table, r, local);
     html += "<form name=\"nd\" id=\"updateteams\" action=\"updateteams?" +

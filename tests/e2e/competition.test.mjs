@@ -17,14 +17,15 @@ after(async () => {
   await station?.stop();
 });
 
+// Navigation waits follow the click, not the address: saving pages set their address to the
+// page shown, so a reload does not post again.
 test('a competition made offline gets species and teams and becomes the current one', async () => {
   const page = await browser.context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
 
   await page.goto(station.url + 'selectcomp');
-  await page.getByRole('button', { name: 'New Competition' }).click();
-  await page.waitForURL(/newcomp/);
+  await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'New Competition' }).click()]);
 
   await page.fill('#compname', 'Offline Open');
   await page.fill('#compprovince', 'Gauteng');
@@ -35,8 +36,7 @@ test('a competition made offline gets species and teams and becomes the current 
   await page.fill('#expression', 'numfish * (');
   await page.waitForFunction(() => document.querySelector('#formulacheck').textContent.startsWith('Error'));
   await page.fill('#expression', 'numfish * 10 + valweight * pntweight');
-  await page.getByRole('button', { name: 'Create' }).click();
-  await page.waitForURL(/createcomp/);
+  await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Create' }).click()]);
 
   // Species: the empty table offers one row; the add button copies it.
   await page.locator('input[name="1~S_NAME"]').first().fill('Bass');
@@ -44,31 +44,27 @@ test('a competition made offline gets species and teams and becomes the current 
   await page.locator('button.add').first().click();
   await page.locator('input[name="1~S_NAME"]').nth(1).fill('Carp');
   await page.locator('input[name="2~S_POINTS"]').nth(1).fill('2');
-  await page.getByRole('button', { name: 'Submit' }).click();
-  await page.waitForURL(/updatespecies/);
+  await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Submit' }).click()]);
   assert.equal(await page.locator('input[name="1~S_NAME"]').count(), 2);
   assert.deepEqual(await page.locator('input[name="1~S_NAME"]').evaluateAll((l) => l.map((i) => i.value)),
     ['Bass', 'Carp']);
 
   // Teams with their anglers.
-  await page.getByRole('button', { name: 'Teams' }).first().click();
-  await page.waitForURL(/compteams/);
+  await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Teams' }).first().click()]);
   await page.locator('input[name="3~TEAM"]').first().fill('Hooked');
   await page.locator('input[name="6~T_TAG"]').first().fill('1');
   await page.locator('input[name="7~ANGLERS"]').first().fill('Ann, Bob');
   await page.locator('button.add').first().click();
   await page.locator('input[name="3~TEAM"]').nth(1).fill('Sinkers');
   await page.locator('input[name="6~T_TAG"]').nth(1).fill('2');
-  await page.getByRole('button', { name: 'Submit' }).click();
-  await page.waitForURL(/updateteams/);
+  await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Submit' }).click()]);
   const names = await page.locator('input[name="3~TEAM"]').evaluateAll((l) => l.map((i) => i.value));
   assert.deepEqual(names, ['Hooked', 'Sinkers']);
 
   // Select it from the list; the menus now offer the competition's pages.
   await page.goto(station.url + 'selectcomp');
   assert.match(await page.content(), /Offline Open/);
-  await page.getByRole('button', { name: 'Select' }).first().click();
-  await page.waitForURL(/setasdefault/);
+  await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Select' }).first().click()]);
   assert.match(await page.locator('#pageheader').first().innerText(), /Offline Open/);
   const menu = await page.locator('.dropdown-content').innerHTML();
   assert.match(menu, /href="teams"/);
@@ -80,5 +76,40 @@ test('a competition made offline gets species and teams and becomes the current 
   assert.match(teams, /Sinkers/);
   await page.goto(station.url + 'compinfo');
   assert.match(await page.content(), /Carp/);
+  assert.deepEqual(errors, []);
+});
+
+test('teams come in from a CSV file and a team that never weighed can be deleted', async () => {
+  const page = await browser.context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('dialog', (d) => d.accept());
+
+  await page.goto(station.url + 'newcomp');
+  await page.fill('#compname', 'Csv Cup');
+  await page.fill('#compprovince', 'Limpopo');
+  await page.fill('#compvenue', 'Flag Boshielo');
+  await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Create' }).click()]);
+  await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Teams' }).first().click()]);
+
+  await page.getByRole('link', { name: 'Import teams from a CSV file' }).click();
+  await page.setInputFiles('#csvfile', {
+    name: 'teams.csv',
+    mimeType: 'text/csv',
+    buffer: Buffer.from('name,tag,angler1\nAlpha,1,Ann\nBeta,2,Ben\nGamma,3,\n'),
+  });
+  await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Import' }).click()]);
+  assert.match(await page.content(), /3 teams imported/);
+  const names = () => page.locator('input[name="3~TEAM"]').evaluateAll((l) => l.map((i) => i.value));
+  assert.deepEqual(await names(), ['Alpha', 'Beta', 'Gamma']);
+  assert.match(page.url(), /compteams\?/, 'a reload shows the teams without importing again');
+
+  // The delete button asks, removes the row and deletes the team at once.
+  const deleted = page.waitForResponse((r) => r.url().includes('deleteteam'));
+  await page.locator('tr', { has: page.locator('input[value="Beta"]') }).locator('button.delete').click();
+  await deleted;
+  const file = await page.locator('#compfile').inputValue();
+  await page.goto(`${station.url}compteams?${encodeURIComponent(file)}|`);
+  assert.deepEqual(await names(), ['Alpha', 'Gamma']);
   assert.deepEqual(errors, []);
 });
