@@ -90,9 +90,11 @@ std::string OfflineButtons() {
 std::string FormButtons(const std::string& file, const std::string& session, bool local) {
     std::string update = CompButton("Manually upload results to the Tallyfin Net website",
                                     "sendresults", file, "Update Online", false);
-    // A competition made here has no tournament to bring its species: offer their page.
+    // A competition made here has no tournament to bring its species and rules: offer pages.
     std::string species =
-        local ? CompButton("Change species for this competition", "compspecies", file, "Species")
+        local ? CompButton("Change species for this competition", "compspecies", file, "Species") +
+                    CompButton("Change the scoring rules of this competition", "comprules", file,
+                               "Scoring Rules")
               : "";
     return "<right>" + species +
            CompButton("Change teams for this competition", "compteams", file, "Teams") +

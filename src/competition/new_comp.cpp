@@ -6,6 +6,7 @@
 #include "competition/limits.h"
 #include "competition/refresh_hooks.h"
 #include "competition/station_dirs.h"
+#include "competition/teams.h"
 #include "db/competition_schema.h"
 #include "db/sql_operations.h"
 #include "html/display_format.h"
@@ -13,6 +14,8 @@
 #include "html/layout_pieces.h"
 #include "html/update_table.h"
 #include "scoring/formula.h"
+#include "scoring/recalc.h"
+#include "scoring/tour_points.h"
 #include "scoring/tour_rules.h"
 #include "support/program_state.h"
 #include "support/settings.h"
@@ -55,12 +58,26 @@ std::string Row(const std::string& label, const std::string& control) {
     return "<tr><td><tl>" + label + "</tl></td><td>" + control + "</td></tr>";
 }
 
-std::string Select(const std::string& id,
+std::string Select(const std::string& id, const std::string& chosen,
                    const std::vector<std::pair<std::string, std::string>>& options) {
     std::string html = "<select id=\"" + id + "\" name=\"" + id + "\">";
     for (const auto& [value, label] : options)
-        html += "<option value=\"" + value + "\"><tl>" + label + "</tl></option>";
+        html += "<option value=\"" + value + "\"" + (value == chosen ? " selected" : "") + "><tl>" +
+                label + "</tl></option>";
     return html + "</select>";
+}
+
+// The value of a key in a rules text (keys without regard to case), or the fallback.
+std::string RuleValue(const std::string& rules, const std::string& key,
+                      const std::string& fallback) {
+    std::string text = rules;
+    while (!text.empty()) {
+        std::string line = GetToken(text, '\n');
+        auto equals = line.find('=');
+        if (equals != std::string::npos && SameText(Trim(line.substr(0, equals)), key))
+            return Trim(line.substr(equals + 1));
+    }
+    return fallback;
 }
 
 std::string DetailsFieldset() {
@@ -75,34 +92,48 @@ std::string DetailsFieldset() {
     html += Row("Country", TextInput("compcountry", "South Africa", limits::NameLength, true));
     html += Row("Province", TextInput("compprovince", "", limits::PlaceInputLength, true));
     html += Row("Venue", TextInput("compvenue", "", limits::PlaceInputLength, true));
-    html += Row("Anglers per team", "<input type=\"number\" id=\"teammax\" name=\"teammax\" "
-                                    "min=\"1\" max=\"" +
-                                        std::to_string(limits::MaxAnglersPerTeam) +
-                                        "\" value=\"1\" required>");
-    html += Row("Categories", "<textarea id=\"compcategories\" name=\"compcategories\" rows=\"3\" "
-                              "placeholder=\"<tl>One per line</tl>\"></textarea>");
-    html += Row("Divisions", "<textarea id=\"compdivisions\" name=\"compdivisions\" rows=\"3\" "
-                             "placeholder=\"<tl>One per line</tl>\"></textarea>");
     return html + "</table></fieldset>";
 }
 
-std::string RulesFieldset() {
+std::string TeamsFieldset(const std::string& teamMax, const std::string& categories,
+                          const std::string& divisions) {
+    std::string html = "<fieldset><legend><tl>Teams</tl></legend><table>";
+    html += Row("Anglers per team", "<input type=\"number\" id=\"teammax\" name=\"teammax\" "
+                                    "min=\"1\" max=\"" +
+                                        std::to_string(limits::MaxAnglersPerTeam) + "\" value=\"" +
+                                        EscapeHTML(teamMax) + "\" required>");
+    html += Row("Categories", "<textarea id=\"compcategories\" name=\"compcategories\" rows=\"3\" "
+                              "placeholder=\"<tl>One per line</tl>\">" +
+                                  EscapeHTML(categories) + "</textarea>");
+    html += Row("Divisions", "<textarea id=\"compdivisions\" name=\"compdivisions\" rows=\"3\" "
+                             "placeholder=\"<tl>One per line</tl>\">" +
+                                 EscapeHTML(divisions) + "</textarea>");
+    return html + "</table></fieldset>";
+}
+
+// The scoring fields filled from a rules text; an empty text gives the usual defaults.
+std::string RulesFieldset(const std::string& rules) {
     std::string html = "<fieldset><legend><tl>Scoring Rules</tl></legend><table>";
     for (const auto& field : RuleFields)
         html +=
             Row(field.Label, "<input type=\"number\" step=\"any\" id=\"" + std::string(field.Key) +
-                                 "\" name=\"" + field.Key + "\" value=\"" + field.Default +
+                                 "\" name=\"" + field.Key + "\" value=\"" +
+                                 EscapeHTML(RuleValue(rules, field.Key, field.Default)) +
                                  "\" required onchange=\"checkformula()\">");
-    html += Row("Scale direction", Select("gptype", {{"0", "Best team gets the maximum"},
-                                                     {"1", "Best team gets the minimum"}}));
-    html += Row("Ties", Select("tie", {{"0", "Tied teams share one value"},
-                                       {"1", "Tied teams share the average"},
-                                       {"2", "Share only with equal fish counts"}}));
+    html += Row("Scale direction",
+                Select("gptype", RuleValue(rules, "gptype", "0"),
+                       {{"0", "Best team gets the maximum"}, {"1", "Best team gets the minimum"}}));
+    html += Row("Ties", Select("tie", RuleValue(rules, "tie", "0"),
+                               {{"0", "Tied teams share one value"},
+                                {"1", "Tied teams share the average"},
+                                {"2", "Share only with equal fish counts"}}));
     html += Row("Point intervals",
-                TextInput("pointintervals", "[1,100,1]", 400, false, "[from,to,points]..."));
+                TextInput("pointintervals", RuleValue(rules, "pointintervals", "[1,100,1]"), 400,
+                          false, "[from,to,points]..."));
+    std::string formula = RuleValue(rules, "expression", "");
     html += Row("Formula", "<input type=\"text\" id=\"expression\" name=\"expression\" size=\"90\" "
                            "value=\"" +
-                               std::string(DefaultFormula) +
+                               EscapeHTML(formula.empty() ? std::string(DefaultFormula) : formula) +
                                "\" required oninput=\"checkformula()\"><br><span "
                                "id=\"formulacheck\"></span>");
     return html + "</table></fieldset>";
@@ -140,26 +171,39 @@ std::string FormulaPreview(const std::string& formula, const TPageRequest& value
     return Trim(CalcPoints(ConvertFormulaWording(formula), sample, errorText));
 }
 
-std::string CompetitionUpdate(const TPageRequest& f, const std::string& guid,
-                              const std::string& rules) {
+// The rule and team columns of COMPETITION from the posted form and its rules text.
+std::string RulesColumns(const TPageRequest& f, const std::string& rules) {
     TTourRules parsed(rules);
     auto q = [&](const std::string& name) { return SQLQuote(Trim(f.Posted(name))); };
     auto n = [](double value) { return SQLQuote(FormatFloat(value, 3)); };
-    return "UPDATE COMPETITION SET C_NAME = " + q("compname") + ", C_DATE = " + q("compdate") +
-           ", C_STARTTIME = " + q("compstart") + ", C_ENDTIME = " + q("compend") +
-           ", C_COUNTRY = " + q("compcountry") + ", C_PROVINCE = " + q("compprovince") +
-           ", C_VENUE = " + q("compvenue") + ", C_TOURNAMENT_LINK = -1" +
-           ", C_GRAND_PRIX_RULES = " + SQLQuote(rules) + ", C_DEAD_POINTS = " + n(parsed.deadfish) +
+    return "C_GRAND_PRIX_RULES = " + SQLQuote(rules) + ", C_DEAD_POINTS = " + n(parsed.deadfish) +
            ", C_SHORT_POINTS = " + n(parsed.shortfish) +
            ", C_LENGTH_POINTS = " + n(parsed.fishlength) +
            ", C_WEIGHT_POINTS = " + n(parsed.fishweight) +
            ", C_LATE_POINTS = " + n(parsed.latepoints) +
            ", C_BAGSIZE = " + SQLQuote(std::to_string(static_cast<long long>(parsed.bagsize))) +
-           ", C_TEAM_MIN = 1, C_TEAM_MAX = " + q("teammax") +
-           ", C_CATEGORIES = " + q("compcategories") + ", C_DIVISIONS = " + q("compdivisions") +
+           ", C_TEAM_MAX = " + q("teammax") + ", C_CATEGORIES = " + q("compcategories") +
+           ", C_DIVISIONS = " + q("compdivisions");
+}
+
+std::string CompetitionUpdate(const TPageRequest& f, const std::string& guid,
+                              const std::string& rules) {
+    auto q = [&](const std::string& name) { return SQLQuote(Trim(f.Posted(name))); };
+    return "UPDATE COMPETITION SET C_NAME = " + q("compname") + ", C_DATE = " + q("compdate") +
+           ", C_STARTTIME = " + q("compstart") + ", C_ENDTIME = " + q("compend") +
+           ", C_COUNTRY = " + q("compcountry") + ", C_PROVINCE = " + q("compprovince") +
+           ", C_VENUE = " + q("compvenue") + ", C_TOURNAMENT_LINK = -1, C_TEAM_MIN = 1, " +
+           RulesColumns(f, rules) +
            ", C_RULES = '', C_ORGANISORS = '', C_ANNOUNCEMENTS = '', C_SPONSORS = '', "
            "C_COMMENTS = '' WHERE C_COMPGUID = " +
            SQLQuote(guid) + ";";
+}
+
+bool ValidTeamMax(const TPageRequest& f, std::string& error) {
+    auto teamMax = ParseInteger(f.Posted("teammax"));
+    if (teamMax && *teamMax >= 1 && *teamMax <= limits::MaxAnglersPerTeam) return true;
+    error = "<tl>Anglers per team must be a whole number from 1 to 20</tl>";
+    return false;
 }
 
 bool ValidDetails(const TPageRequest& f, std::string& error) {
@@ -173,12 +217,7 @@ bool ValidDetails(const TPageRequest& f, std::string& error) {
         error = "<tl>The date must be written as YYYY-MM-DD</tl>";
         return false;
     }
-    auto teamMax = ParseInteger(f.Posted("teammax"));
-    if (!teamMax || *teamMax < 1 || *teamMax > limits::MaxAnglersPerTeam) {
-        error = "<tl>Anglers per team must be a whole number from 1 to 20</tl>";
-        return false;
-    }
-    return true;
+    return ValidTeamMax(f, error);
 }
 
 // Editable table of a query whose first column is the row id.
@@ -215,7 +254,7 @@ std::string SpeciesScript() {
 std::string NewCompetitionForm() {
     return SectionBox("New Competition",
                       "<form name=\"nd\" id=\"newcomp\" action=\"createcomp\" method=\"post\">" +
-                          DetailsFieldset() + RulesFieldset() +
+                          DetailsFieldset() + TeamsFieldset("1", "", "") + RulesFieldset("") +
                           "<input type=\"submit\" value=\"<tl>Create</tl>\"></form>" +
                           FormulaScript());
 }
@@ -266,6 +305,44 @@ bool CreateCompetitionFromForm(const TPageRequest& form, std::string& file, std:
     std::filesystem::remove(file, ignored);
     file.clear();
     return false;
+}
+
+std::string RulesEditPage(const std::string& file) {
+    TCompRec r = GetCompInfo(file);
+    return SectionBox(
+        "Scoring Rules",
+        "<right>" + EscapeHTML(r.CompName) +
+            "</right><form name=\"nd\" id=\"comprules\" "
+            "action=\"updaterules\" method=\"post\"><input type=\"hidden\" name=\"compfile\" "
+            "id=\"compfile\" value=\"" +
+            EscapeHTML(file) + "\">" + TeamsFieldset(r.TeamMax, r.Categories, r.Divisions) +
+            RulesFieldset(r.GPRules) + "<input type=\"submit\" value=\"<tl>Submit</tl>\"></form>" +
+            FormulaScript());
+}
+
+bool UpdateRules(const std::string& file, const TPageRequest& form, std::string& error) {
+    TCompRec r = GetCompInfo(file);
+    if (!IsLocalCompetition(r.TourLink)) {
+        error = "<tl>The rules of a competition from the online service come from its "
+                "tournament</tl>";
+        return false;
+    }
+    std::string rules;
+    if (!ValidTeamMax(form, error) || !RulesTextFromForm(form, rules, error)) return false;
+    TDatabaseInfo info = DatabaseInfoFor(file);
+    if (!ExecuteSQL(info,
+                    "UPDATE COMPETITION SET " + RulesColumns(form, rules) +
+                        " WHERE C_COMPGUID = " + SQLQuote(r.CompGUID) + ";",
+                    error))
+        return false;
+    // Stored points follow the new formula and constants.
+    if (!RecalcAll(info, TTourRules(rules).expression, error)) {
+        error = EscapeHTML(error);
+        return false;
+    }
+    (void)ComputeTourPointsLocked(info, rules);
+    RefreshAfterChange(file);
+    return true;
 }
 
 std::string CheckFormulaAnswer(const TPageRequest& request) {

@@ -17,6 +17,11 @@ bool RulesTextFromForm(const TPageRequest& form, std::string& rules, std::string
 // The points of one fish of 1 kg with the formula and the posted constants, or its error.
 std::string CheckFormulaAnswer(const TPageRequest& request);
 
+// The scoring rules, anglers per team, categories and divisions of a competition made here;
+// saving recalculates every weigh-in's points and the tour points.
+std::string RulesEditPage(const std::string& file);
+bool UpdateRules(const std::string& file, const TPageRequest& form, std::string& error);
+
 std::string SpeciesEditPage(const std::string& file);
 struct TSpeciesRow {
     std::string Id, Name, Points;

@@ -107,6 +107,12 @@ std::string CreatePage(const TPageRequest& request) {
     return ShownAs(SpeciesEditPage(file), "compspecies", file);
 }
 
+std::string UpdateRulesPage(const TPageRequest& request, const std::string& file) {
+    std::string error;
+    if (!UpdateRules(file, request, error)) return SectionBox("Error", error) + RulesEditPage(file);
+    return ShownAs(CompetitionForm(file, request.SessionId), "changecomp", file);
+}
+
 std::string UpdateSpeciesPage(const TPageRequest& request, const std::string& file) {
     std::string error;
     if (!UpdateSpecies(file, PostedSpeciesRows(request.PostFields), error))
@@ -131,7 +137,11 @@ std::vector<TRoute> PageRoutes() {
              WithFile([](auto& r, auto& f) { return CompetitionForm(f, r.SessionId); })),
         page("updatecomp", A::Local, WithFile(UpdateCompetitionPage)),
         page("setasdefault", A::Local, SelectPage),
-        page("compinfo", A::Any, [](auto&) { return CompetitionInfoPage(); }),
+        page("compinfo", A::Any,
+             [](auto&) {
+                 auto hooks = CompetitionPageHooks();
+                 return (hooks.ResultsMenu ? hooks.ResultsMenu("") : "") + CompetitionInfoPage();
+             }),
         page("finalizecomp", A::Local,
              WithFile([](auto&, auto& f) { return FinaliseConfirmPage(f); })),
         page("upload", A::Local,
@@ -162,6 +172,9 @@ std::vector<TRoute> PageRoutes() {
         page("help", A::Any, [](auto& r) { return HelpPageSection(r.Language); }),
         page("newcomp", A::Local, [](auto&) { return NewCompetitionForm(); }),
         page("createcomp", A::Local, CreatePage),
+        page("comprules", A::Local, WithFile([](auto&, auto& f) { return RulesEditPage(f); }),
+             true),
+        page("updaterules", A::Local, WithNamedFile("compfile", UpdateRulesPage)),
         page("compspecies", A::Local, WithFile([](auto&, auto& f) { return SpeciesEditPage(f); }),
              true),
         page("updatespecies", A::Local, WithNamedFile("compfile", UpdateSpeciesPage)),

@@ -201,3 +201,37 @@ TEST_F(CsvImport, AGoodFileImportsEveryTeamWithItsAnglers) {
 
 } // namespace
 } // namespace ws::testing_station
+
+namespace ws::testing_station {
+namespace {
+
+TEST_F(OfflineCompetition, NewRulesRescoreEveryWeighInOfALocalCompetitionOnly) {
+    std::string file = NewCompetition("Local");
+    Run(file, "UPDATE COMPETITION SET C_TOURNAMENT_LINK = -1");
+    Run(file, "INSERT INTO SPECIES (S_ID, S_NAME, S_POINTS) VALUES (1, 'BASS', 1)");
+    Run(file, "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME) VALUES (1, 1, 'T')");
+    Run(file, "INSERT INTO WEIGHIN (W_TEAM_LINK, W_SPECIES_LINK, W_FISH, W_WEIGHT) "
+              "VALUES (1, 1, 3, 2.5)");
+    auto fields = NewCompetitionFields();
+    for (auto& f : fields)
+        if (f.starts_with("expression=")) f = "expression=numfish * 10";
+    std::string page = Call("updaterules", Post([&] {
+                                fields.push_back("compfile=" + file);
+                                return fields;
+                            }()));
+    EXPECT_FALSE(Has(page, "Error")) << page;
+    EXPECT_EQ(Value(file, "SELECT W_POINTS FROM WEIGHIN"), "30");
+    EXPECT_EQ(Value(file, "SELECT T_TOTALPOINTS FROM TEAM"), "30");
+    TCompRec r = GetCompInfo(file);
+    EXPECT_EQ(r.TeamMax, "2");
+    EXPECT_EQ(r.Expression, "numfish * 10");
+    EXPECT_TRUE(Has(RulesEditPage(file), "value=\"numfish * 10\""));
+
+    Run(file, "UPDATE COMPETITION SET C_TOURNAMENT_LINK = 4711");
+    std::string error;
+    EXPECT_FALSE(UpdateRules(file, Post(fields), error));
+    EXPECT_TRUE(Has(error, "online service"));
+}
+
+} // namespace
+} // namespace ws::testing_station
