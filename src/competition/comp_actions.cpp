@@ -25,6 +25,8 @@ std::string GuidOf(const TCompRec& record, const std::string& file) {
 
 // Moves the database into the backup directory and zips it there as GUID + ".zip".
 bool ArchiveIntoBackup(const std::string& file, const std::string& guid) {
+    auto hooks = CompetitionPageHooks();
+    if (hooks.ReleaseDatabase) hooks.ReleaseDatabase(file);
     std::string moved;
     if (!MoveFileInto(file, BackupDir(), moved)) return false;
     if (!ZipFiles(std::vector<std::string>{moved}, BackupDir() + guid + ".zip")) return false;

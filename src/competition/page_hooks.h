@@ -22,6 +22,9 @@ struct TCompetitionPageHooks {
         ListTournaments;
     // The final send of a slave's weigh-ins to the master (online layer). Fallback: nothing.
     std::function<void(const std::string& file)> FinalSlaveSend;
+    // Lets go of any attachment the station keeps to file before it is moved into the backup
+    // directory (the station's database holder). Fallback: nothing.
+    std::function<void(const std::string& file)> ReleaseDatabase;
     // After selecting: both translation tables reloaded (the station). Fallback: nothing.
     std::function<void()> ReloadTranslations;
 };
