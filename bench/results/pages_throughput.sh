@@ -43,7 +43,7 @@ cp "$build/weighstation" "$station/"
 cp -r "$build/html" "$station/" 2>/dev/null || true
 ws_port=$(free_port)
 printf '[SETTINGS]\nPORT=%s\n' "$ws_port" >"$station/weighstation.ini"
-(cd "$station" && TMPDIR=$station DISPLAY= WAYLAND_DISPLAY= ./weighstation >"$scratch/station.out" 2>&1) &
+(cd "$station" && TMPDIR=$station DISPLAY= WAYLAND_DISPLAY= exec ./weighstation >"$scratch/station.out" 2>&1) &
 pids+=($!)
 wait_for "http://127.0.0.1:$ws_port/home"
 
@@ -94,7 +94,9 @@ for page in results rawresults getoverallposistion; do
     "$(curl -s -o /dev/null -w '%{size_download}' "http://127.0.0.1:$nginx_port/$page")"
 done
 
+# A pause first, so the previous run's last answers are not still being written.
 rate() {
+  sleep 3
   wrk -t2 -c200 -d"$duration" "$1" | tee -a "$scratch/wrk.log" | awk '/^Requests\/sec:/ { print $2 }'
 }
 echo
