@@ -144,6 +144,13 @@ void BM_TourPointsOnly(benchmark::State& state) {
     }
 }
 
+long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start)
+        .count();
+}
+
+// Where a refresh spends its time: each statement once, printed with its rows and duration.
 void BM_ProfileStatements(benchmark::State& state) {
     std::string file = Prepare(state);
     if (file.empty()) return;
@@ -152,27 +159,22 @@ void BM_ProfileStatements(benchmark::State& state) {
     auto statements = RefreshStatements(record);
     TfbConnection db(DatabaseInfoFor(file));
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
+        auto start = std::chrono::steady_clock::now();
         TResult tour = ComputeTourPoints(DatabaseInfoFor(file), record.GPRules);
-        auto t1 = std::chrono::steady_clock::now();
-        std::fprintf(
-            stderr, "tour %lld ms\n",
-            (long long)std::chrono::duration_cast<std::chrono::milliseconds>(t1 - t0).count());
+        std::fprintf(stderr, "tour points %lld ms\n", MillisecondsSince(start));
         for (std::size_t i = 0; i < statements.size(); ++i) {
-            auto a = std::chrono::steady_clock::now();
+            start = std::chrono::steady_clock::now();
             int rows = 0;
             if (db.OpenQuery(statements[i])) {
                 for (; !db.Eof(); db.Next())
                     ++rows;
                 db.CloseQuery();
             }
-            auto b = std::chrono::steady_clock::now();
-            std::fprintf(
-                stderr, "%zu rows=%d %lld ms %.80s\n", i, rows,
-                (long long)std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count(),
-                statements[i].c_str());
+            std::fprintf(stderr, "%2zu %5d rows %6lld ms  %.70s\n", i, rows,
+                         MillisecondsSince(start), statements[i].c_str());
         }
     }
+    PublishCurrentCompetition({});
 }
 BENCHMARK(BM_ProfileStatements)->Args({500, 0})->Args({500, 1})->Iterations(1);
 
