@@ -233,6 +233,11 @@ bool UpdateCompetition(const std::string& file, const TPageRequest& form, std::s
     const char* const fields[] = {"compguid",          "compdate",     "compstart",
                                   "compend",           "compprovince", "compvenue",
                                   "compannouncements", "comsponsors",  "compcomments"};
+    // Another GUID would add a second competition row to the file.
+    if (form.Posted("compguid") != GetCompInfo(file).CompGUID) {
+        error = "<tl>The form does not belong to this competition</tl>";
+        return false;
+    }
     std::vector<std::string> script{
         "Update or INSERT INTO COMPETITION (C_COMPGUID, C_DATE, C_STARTTIME, C_ENDTIME, "
         "C_PROVINCE, C_VENUE, C_ANNOUNCEMENTS, C_SPONSORS,C_COMMENTS) VALUES ("};

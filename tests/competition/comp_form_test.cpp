@@ -79,6 +79,11 @@ TEST_F(CompetitionEditing, AFailedSaveShowsTheErrorAndChangesNothing) {
     EXPECT_FALSE(UpdateCompetition(file, form, error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(GetCompInfo(file).Venue, "Vaal");
+
+    form = Posted({"compguid=ffffffffffffffffffffffffffffffff", "compdate=2026-04-02",
+                   "compvenue=Elsewhere"});
+    EXPECT_FALSE(UpdateCompetition(file, form, error));
+    EXPECT_EQ(Value(file, "SELECT COUNT(*) FROM COMPETITION"), "1");
 }
 
 using CompetitionFile = StationTest;
