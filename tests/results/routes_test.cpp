@@ -2,6 +2,7 @@
 
 #include "competition/current_competition.h"
 #include "results/dashboard.h"
+#include "results/refresh.h"
 #include "results_competition.h"
 #include "support/settings.h"
 
@@ -118,6 +119,32 @@ TEST(ResultsRoutes, ClockPageIsTheDefault) {
     std::string body = ClockPageBody(request, response);
     EXPECT_TRUE(Has(body, "<legend><tl>Current Time</tl></legend>"));
     EXPECT_TRUE(Has(body, "startendtimes"));
+}
+
+} // namespace
+} // namespace ws
+
+namespace ws {
+namespace {
+
+TEST(ResultsRoutes, RotatingProfilesKeepTheirPlaceAcrossARefresh) {
+    TResultsCompetition comp;
+    for (auto [id, name] : {std::pair{4, "Four"}, {7, "Seven"}, {9, "Nine"}})
+        comp.AddScoringTeam({id, name}, 10);
+    PublishCurrentCompetition({comp.File(), comp.Record()});
+    auto next = [] {
+        TPageResponse response;
+        std::string page = Call(ResultsPageRoutes(), "shownextteaminfo", response);
+        EXPECT_TRUE(page.find("setInterval(\"autoRefresh()\", 10000);") != std::string::npos);
+        auto start = page.find("topheader\">") + 11;
+        return page.substr(start, page.find("</div>") - start);
+    };
+    std::vector<std::string> shown{next(), next()};
+    RefreshResultsAndDashboard(comp.File());
+    shown.push_back(next());
+    shown.push_back(next());
+    EXPECT_EQ(shown, (std::vector<std::string>{"Four", "Seven", "Nine", "Four"}));
+    PublishCurrentCompetition({});
 }
 
 } // namespace
