@@ -43,7 +43,7 @@ TEST_F(CompetitionEditing, SavedFormComesBackAndRebuildsTeamTotals) {
     std::string error;
     TPageRequest form = Posted({"compguid=" + guid, "compdate=2026-04-02", "compstart=06:15",
                                 "compend=15:45", "compprovince=Gauteng", "compvenue=O'Neill's Dam",
-                                "compannouncements=Start; slipway 2",
+                                "compannouncements=Start;\r\n-- slipway 2",
                                 "comsponsors=<b>Rods & Reels</b>", "compcomments=checked"});
     ASSERT_TRUE(UpdateCompetition(file, form, error)) << error;
 
@@ -52,7 +52,7 @@ TEST_F(CompetitionEditing, SavedFormComesBackAndRebuildsTeamTotals) {
     EXPECT_EQ(r.StartTime, "06:15");
     EXPECT_EQ(r.EndTime, "15:45");
     EXPECT_EQ(r.Venue, "O'Neill's Dam");
-    EXPECT_EQ(r.Announcements, "Start; slipway 2");
+    EXPECT_EQ(r.Announcements, "Start;\r\n-- slipway 2");
     EXPECT_EQ(r.Sponsors, "<b>Rods & Reels</b>");
     EXPECT_EQ(r.CompName, "Bass Cup");
     EXPECT_EQ(Value(file, "SELECT T_FISH FROM TEAM WHERE T_ID = 5"), "2");
