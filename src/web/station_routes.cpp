@@ -7,6 +7,7 @@
 #include "results/routes.h"
 #include "web/limits.h"
 #include "web/system_pages.h"
+#include "weighin/routes.h"
 
 namespace ws {
 namespace {
@@ -25,11 +26,11 @@ void AgeTeamProfile() {
 } // namespace
 
 std::vector<std::vector<TRoute>> StationDataRoutes() {
-    return {SystemDataRoutes(), CompetitionDataRoutes(), ResultsDataRoutes()};
+    return {SystemDataRoutes(), CompetitionDataRoutes(), ResultsDataRoutes(), WeighInDataRoutes()};
 }
 
 std::vector<std::vector<TRoute>> StationPageRoutes() {
-    return {SystemPageRoutes(), CompetitionPageRoutes(), ResultsPageRoutes()};
+    return {SystemPageRoutes(), CompetitionPageRoutes(), ResultsPageRoutes(), WeighInPageRoutes()};
 }
 
 TPageHandler StationDefaultPage() {
@@ -42,6 +43,7 @@ std::vector<std::function<void()>> StationTimerSteps() {
 
 void InstallStationHooks() {
     SetResultsRefresh(RefreshResultsAndDashboard);
+    InstallWeighInHooks();
 }
 
 } // namespace ws

@@ -1,0 +1,175 @@
+#include "weighin/add_weight.h"
+
+#include "db/database_info.h"
+#include "db/sql_operations.h"
+#include "html/display_format.h"
+#include "scoring/recalc.h"
+#include "support/page_request.h"
+#include "support/text_utils.h"
+#include "weighin/limits.h"
+#include "weighin/number_text.h"
+
+#include <optional>
+
+namespace ws {
+namespace {
+
+enum class TKind { Whole, Real };
+
+struct TFieldSpec {
+    const char* Name;
+    const char* Label;
+    TKind Kind;
+};
+
+// The stored values in column order after team, tournament and species.
+constexpr TFieldSpec ValueFields[] = {
+    {"scalefish", "Fish", TKind::Whole},
+    {"scaledead", "Dead", TKind::Whole},
+    {"scaleshort", "Short", TKind::Whole},
+    {"scalelength", "Length", TKind::Real},
+    {"scaleweight", "Weight", TKind::Real},
+    {"scalelate", "Bag Penalty Points", TKind::Whole},
+    {"scaletourbonus", "Tournament Bonus", TKind::Real},
+};
+
+std::optional<std::string> Posted(const std::vector<std::string>& posted, const char* name) {
+    std::string value;
+    if (!FindNamedValue(posted, name, value)) return std::nullopt;
+    return Trim(value);
+}
+
+void SetPosted(std::vector<std::string>& posted, const std::string& name,
+               const std::string& value) {
+    for (auto& entry : posted)
+        if (SameText(entry.substr(0, entry.find('=')), name)) {
+            entry = name + "=" + value;
+            return;
+        }
+    posted.push_back(name + "=" + value);
+}
+
+// An empty imperial part counts as 0, as on a form left blank.
+bool ImperialPart(const std::vector<std::string>& posted, const char* name, TKind kind,
+                  double& value, std::string& error) {
+    std::string text = Posted(posted, name).value_or("");
+    value = 0;
+    if (text.empty()) return true;
+    std::optional<double> number;
+    if (kind == TKind::Real)
+        number = ParseNumber(text);
+    else if (auto whole = ParseInteger(text))
+        number = static_cast<double>(*whole);
+    if (!number) {
+        error = std::string("<tl>Not a number</tl>: ") + name;
+        return false;
+    }
+    value = *number;
+    return true;
+}
+
+bool ConvertPair(std::vector<std::string>& posted, const char* whole, const char* part,
+                 double perWhole, const char* target, std::string& error) {
+    if (!Posted(posted, whole) && !Posted(posted, part)) return true;
+    double wholeValue = 0, partValue = 0;
+    if (!ImperialPart(posted, whole, TKind::Whole, wholeValue, error) ||
+        !ImperialPart(posted, part, TKind::Real, partValue, error))
+        return false;
+    double value = wholeValue + (partValue > 0 ? partValue / perWhole : 0);
+    SetPosted(posted, target, ShortestNumber(value));
+    return true;
+}
+
+// A checked number as SQL text, or a message naming the field.
+std::optional<std::string> CheckedNumber(const std::vector<std::string>& posted, const char* name,
+                                         const char* label, TKind kind, std::string& error) {
+    auto text = Posted(posted, name);
+    if (!text || text->empty()) {
+        error = std::string("<tl>Missing value</tl>: <tl>") + label + "</tl>";
+        return std::nullopt;
+    }
+    if (kind == TKind::Whole) {
+        if (auto whole = ParseInteger(*text)) return std::to_string(*whole);
+    } else if (auto real = ParseNumber(*text)) {
+        return ShortestNumber(*real);
+    }
+    error = std::string("<tl>Not a number</tl>: <tl>") + label + "</tl> (" + *text + ")";
+    return std::nullopt;
+}
+
+std::string TourLinkValue(const std::string& tourLink) {
+    auto link = ParseInteger(Trim(tourLink));
+    return link ? std::to_string(*link) : "-1";
+}
+
+std::string InsertStatement(const std::vector<std::string>& values) {
+    std::string joined;
+    for (const auto& value : values)
+        joined += (joined.empty() ? "" : ",") + SQLQuote(value);
+    return "INSERT INTO WEIGHIN (W_TEAM_LINK,W_TOUR_LINK,W_SPECIES_LINK, W_FISH, W_DEAD, "
+           "W_SHORT, W_LENGTH, W_WEIGHT, W_LATE, W_OTHER, W_UNIT,W_WHEN) VALUES (" +
+           joined + ") returning W_ID;";
+}
+
+std::string KnownStatement(const std::string& team, const std::string& species) {
+    return "SELECT (SELECT COUNT(*) FROM TEAM WHERE T_ID = " + team +
+           "), (SELECT COUNT(*) FROM SPECIES WHERE S_ID = " + species + ") FROM RDB$DATABASE";
+}
+
+} // namespace
+
+bool ConvertImperial(std::vector<std::string>& posted, std::string& error) {
+    return ConvertPair(posted, "scalepounds", "scaleounces", weighin_limits::OuncesPerPound,
+                       "scaleweight", error) &&
+           ConvertPair(posted, "scalefeet", "scaleinches", weighin_limits::InchesPerFoot,
+                       "scalelength", error);
+}
+
+TAddWeightResult AddWeight(const TAddWeightInput& input) {
+    TAddWeightResult result;
+    std::vector<std::string> posted = input.Posted;
+    if (input.Units == 1 && !ConvertImperial(posted, result.Error)) return result;
+
+    auto team = CheckedNumber(posted, "scaleteam", "Team", TKind::Whole, result.Error);
+    if (!team) return result;
+    auto species = CheckedNumber(posted, "scalespecies", "Species", TKind::Whole, result.Error);
+    if (!species) return result;
+    std::vector<std::string> values{*team, TourLinkValue(input.TourLink), *species};
+    for (const auto& field : ValueFields) {
+        auto value = CheckedNumber(posted, field.Name, field.Label, field.Kind, result.Error);
+        if (!value) return result;
+        values.push_back(*value);
+    }
+    values.push_back(std::to_string(input.Units));
+    values.push_back(input.When);
+
+    bool unknownTeam = false, unknownSpecies = false;
+    long long id = 0;
+    TResult stored = RunInTransactionWithRetry(DatabaseInfoFor(input.File), [&](TfbConnection& db) {
+        if (!db.OpenQuery(KnownStatement(*team, *species))) return false;
+        unknownTeam = db.AsInteger(0) == 0;
+        unknownSpecies = db.AsInteger(1) == 0;
+        db.CloseQuery();
+        if (unknownTeam || unknownSpecies) return false;
+        if (!db.OpenQuery(InsertStatement(values)) || db.Eof()) return false;
+        id = db.AsInteger(0);
+        db.CloseQuery();
+        return true;
+    });
+    if (unknownTeam || unknownSpecies) {
+        result.Error = unknownTeam ? "<tl>No such team</tl>: " + *team
+                                   : "<tl>No such species</tl>: " + *species;
+        return result;
+    }
+    if (!stored) {
+        result.Error = "ERROR With SQL Error is:" + stored.Message + " class:" + stored.ErrorClass;
+        return result;
+    }
+    result.Stored = true;
+    result.WeighInId = id;
+    // A formula error stores 0 points and is reported; a failed write leaves the default 0.
+    RecalcOne(DatabaseInfoFor(input.File), id, input.Formula, result.PointsError);
+    return result;
+}
+
+} // namespace ws

@@ -1,0 +1,156 @@
+#include "weighin/routes.h"
+
+#include "competition/current_competition.h"
+#include "competition/page_hooks.h"
+#include "competition/refresh_hooks.h"
+#include "devices/receipt.h"
+#include "html/display_format.h"
+#include "html/html_text.h"
+#include "html/layout_pieces.h"
+#include "results/dashboard.h"
+#include "results/discard.h"
+#include "scoring/tour_rules.h"
+#include "support/program_state.h"
+#include "support/settings.h"
+#include "support/text_utils.h"
+#include "support/translate.h"
+#include "weighin/add_weight.h"
+#include "weighin/limits.h"
+#include "weighin/team_summary.h"
+#include "weighin/upload_hook.h"
+#include "weighin/weigh_station_page.h"
+
+namespace ws {
+namespace {
+
+// A reload of the answer asks for the plain page instead of posting or toggling again.
+std::string AsStationAddress(const std::string& page) {
+    return page + "<script>history.replaceState(null, '', 'getweighstation');</script>";
+}
+
+std::string StationPage() {
+    return WeighStationPage(CurrentCompetition()->CompInfo, CurrentStationView());
+}
+
+std::string Notice(const std::string& title, const std::string& text) {
+    return SectionBox(title, "<red>" + text + "</red>");
+}
+
+std::string Translated(const std::string& text, const std::string& language) {
+    TcvxTranslate* translator = LanguageTranslator();
+    return translator ? translator->TranslateText(text, language) : text;
+}
+
+void ShowLastWeighInOnScale() {
+    std::string onScale = OneLine(CurrentCompetition()->CompInfo.OnScaleHtml);
+    UpdateDisplayState([&](TDisplayState& state) { state.Dashboard.ScaleInfo = onScale; });
+}
+
+std::string AddWeightPage(const TPageRequest& request, TPageResponse&) {
+    if (request.Method != "POST") return StationPage();
+    auto current = CurrentCompetition();
+    if (current->CompFile.empty())
+        return Notice("Error", "<tl>Select a competition before weighing in</tl>");
+
+    TAddWeightInput input{
+        current->CompFile,  current->CompInfo.TourLink,
+        request.PostFields, ConvertFormulaWording(current->CompInfo.Expression),
+        Settings()->UNITS,  DateText(WeighInDate()) + " " + FormatLocalTime("%H:%M:%S")};
+    TAddWeightResult result = AddWeight(input);
+    if (!result.Stored)
+        return Notice("Error", result.Error) +
+               "<a href=\"getweighstation\"><tl>Back to the weigh station</tl></a>";
+
+    // Stored: what follows only brings the displays up to date and may fail on its own.
+    UpdateDisplayState([](TDisplayState& state) {
+        state.LastProfileUpdate -= weighin_limits::ProfileAgeAfterWeighIn;
+    });
+    RefreshAfterChange(current->CompFile);
+    RewriteUploadFile(current->CompFile);
+    auto settings = Settings();
+    if (settings->PrintingOn())
+        PrintReceipt(current->CompInfo.CompName, std::to_string(result.WeighInId),
+                     current->CompFile, request.Language);
+    ShowLastWeighInOnScale();
+    std::string notice = result.PointsError.empty()
+                             ? ""
+                             : Notice("Points", "<tl>The weigh-in is stored, its points are 0: "
+                                                "</tl>" +
+                                                    EscapeHTML(result.PointsError));
+    return AsStationAddress(notice + StationPage());
+}
+
+std::string ScaleDiscardPage(const TPageRequest& request, TPageResponse&) {
+    std::string file = CurrentCompetition()->CompFile;
+    std::string error;
+    if (!file.empty() && ToggleDiscard(file, request.Params, error) && !request.Params.empty())
+        RefreshAfterChange(file);
+    std::string notice = error.empty() ? "" : Notice("Error", error);
+    return AsStationAddress(notice + StationPage());
+}
+
+std::string SetTeamAnswer(const TPageRequest& request, TPageResponse& response) {
+    auto current = CurrentCompetition();
+    std::string changed;
+    FindNamedValue(request.Params, "ChangedID", changed);
+    std::string answer = "ok";
+    std::string scaleInfo = Translated(ScaleInfoTable(request.Params), request.Language);
+    if (changed == "scaleteam" || changed == "scalefish") {
+        TTeamSummary summary = TeamSummary(current->CompFile, request.Params, current->CompInfo,
+                                           DateText(WeighInDate()));
+        answer = "{ \"teaminfo\":\"" + JsonEscape(summary.Html) + "\" }";
+        UpdateDisplayState([&](TDisplayState& state) {
+            state.Dashboard.ScaleInfo = scaleInfo;
+            state.Dashboard.TeamDailyTotal = summary.DailyTotal;
+            state.Dashboard.TeamCompetitionTotal = summary.CompetitionTotal;
+            state.Dashboard.TeamProfile = summary.Profile;
+            state.LastProfileUpdate = TDisplayClock::now();
+        });
+    } else {
+        UpdateDisplayState([&](TDisplayState& state) { state.Dashboard.ScaleInfo = scaleInfo; });
+    }
+    response.StatusCode = 200;
+    return answer;
+}
+
+std::string ReprintAnswer(const TPageRequest& request, TPageResponse&) {
+    auto settings = Settings();
+    if (!settings->PrintingOn()) return "";
+    std::string id = Trim(request.Param("wid"));
+    if (!id.empty() && !ParseInteger(id)) return "";
+    auto current = CurrentCompetition();
+    if (current->CompFile.empty()) return "";
+    PrintReceipt(current->CompInfo.CompName, id, current->CompFile, request.Language);
+    return "";
+}
+
+} // namespace
+
+std::vector<TRoute> WeighInPageRoutes() {
+    return {
+        TRoute{"getweighstation", TAccess::LocalOrDevices,
+               [](const TPageRequest&, TPageResponse&) { return StationPage(); }},
+        TRoute{"addweight", TAccess::LocalOrDevices, AddWeightPage},
+        TRoute{"scalediscard", TAccess::Local, ScaleDiscardPage},
+    };
+}
+
+std::vector<TRoute> WeighInDataRoutes() {
+    return {
+        TRoute{"setteam", TAccess::Local, SetTeamAnswer},
+        TRoute{"findteambytag", TAccess::Any,
+               [](const TPageRequest& request, TPageResponse&) {
+                   return TeamByTag(CurrentCompetition()->CompInfo.TeamList,
+                                    request.Param("tagno"));
+               }},
+        TRoute{"reprint", TAccess::Any, ReprintAnswer},
+    };
+}
+
+void InstallWeighInHooks() {
+    TCompetitionPageHooks hooks = CompetitionPageHooks();
+    hooks.WeighStationPage = [] { return StationPage(); };
+    SetCompetitionPageHooks(std::move(hooks));
+}
+
+} // namespace ws

@@ -1,0 +1,15 @@
+#pragma once
+// After a weigh-in the competition's upload file for the online service is rewritten. That
+// service's layer is installed by the station; until then nothing is written.
+#include <functional>
+#include <string>
+
+namespace ws {
+
+using TUploadFileWriter = std::function<void(const std::string& file)>;
+
+void SetUploadFileWriter(TUploadFileWriter writer);
+// Runs the installed writer for file; nothing when none is installed.
+void RewriteUploadFile(const std::string& file);
+
+} // namespace ws

@@ -1,0 +1,230 @@
+#include "weighin/weigh_station_page.h"
+
+#include "html/layout_pieces.h"
+#include "results/results_refresh.h"
+#include "scoring/tour_rules.h"
+#include "support/program_state.h"
+#include "support/settings.h"
+#include "weighin/number_text.h"
+
+#include <vector>
+
+namespace ws {
+namespace {
+
+// One value the rules may give points for: its form row (or hidden zero) and script member.
+struct TPageParts {
+    std::string Rows;
+    std::vector<std::string> ScriptMembers;
+};
+
+std::string Label(const std::string& phrase, double points) {
+    return "<tr><td><tl>" + phrase + "</tl> (" + ShortestNumber(points) + ")</td>";
+}
+
+std::string NumberInput(const std::string& name) {
+    return "<td><input value=\"0\" min=\"0\" id=\"" + name + "\" name=\"" + name +
+           "\" type=\"number\" required></td></tr>";
+}
+
+std::string Hidden(const std::string& name) {
+    return "<input value=\"0\" name=\"" + name + "\" type=\"hidden\">";
+}
+
+std::string Member(const std::string& name, const std::string& value) {
+    return "\"" + name + "\" : " + value;
+}
+
+std::string ValueOf(const std::string& id) {
+    return "$(\"#" + id + "\").val()";
+}
+
+void AddCountRow(TPageParts& parts, double points, const std::string& phrase,
+                 const std::string& field, const std::string& member) {
+    if (points == 0) {
+        parts.Rows += Hidden(field);
+        return;
+    }
+    parts.Rows += Label(phrase, points) + NumberInput(field);
+    parts.ScriptMembers.push_back(Member(member, ValueOf(field)));
+}
+
+void AddLengthRow(TPageParts& parts, double points, bool imperial) {
+    if (points == 0) {
+        parts.Rows += Hidden("scalelength");
+        return;
+    }
+    if (imperial) {
+        parts.Rows += "<tr><td><tl>Feet</tl></td>"
+                      "<td><input value=\"\" min=\"0\" id=\"scalefeet\" name=\"scalefeet\" "
+                      "type=\"number\" required><imperial><tl>Inches</tl></imperial>"
+                      "<input value=\"\" min=\"0\" max=\"11\" id=\"scaleinches\" "
+                      "name=\"scaleinches\" type=\"number\" required></td></tr>";
+        parts.ScriptMembers.push_back(
+            Member("Fishlength",
+                   ValueOf("scalefeet") + " + 'ft ' + " + ValueOf("scaleinches") + " + 'inch'"));
+        return;
+    }
+    parts.Rows += Label("Metric Length", points) +
+                  "<td><input value=\"0\" min=\"0\"  step=\"any\" id=\"scalelength\" "
+                  "name=\"scalelength\" type=\"number\" required></td></tr>";
+    parts.ScriptMembers.push_back(Member("Fishlength", ValueOf("scalelength")));
+}
+
+void AddWeightRow(TPageParts& parts, double points, bool imperial, bool scaleActive) {
+    if (points == 0) {
+        parts.Rows += Hidden("scaleweight");
+        return;
+    }
+    // With a scale the operator cannot type over its reading.
+    std::string readonly = scaleActive ? "readonly" : "";
+    if (imperial) {
+        parts.Rows += "<tr><td id=\"scalelabel\"><tl>Pounds</tl></td><td><input " + readonly +
+                      " value=\"\" min=\"0\" id=\"scalepounds\" name=\"scalepounds\" "
+                      "type=\"number\" required><imperial><tl>Ounces</tl></imperial><input " +
+                      readonly +
+                      " value=\"\" min=\"0\" max=\"15\" id=\"scaleounces\" name=\"scaleounces\" "
+                      "type=\"number\" required></td></tr>";
+        parts.ScriptMembers.push_back(Member("Fishweight", ValueOf("scalepounds") + " + 'lb ' + " +
+                                                               ValueOf("scaleounces") + " + 'oz'"));
+        return;
+    }
+    parts.Rows += "<tr><td id=\"scalelabel\"><tl>Metric Weight</tl> (" + ShortestNumber(points) +
+                  ")</td><td><input " + readonly +
+                  " value=\"\" min=\"0\"  step=\"any\"  id=\"scaleweight\" name=\"scaleweight\" "
+                  "type=\"number\" required></td></tr>";
+    parts.ScriptMembers.push_back(Member("Weight", ValueOf("scaleweight")));
+}
+
+void AddTourRow(TPageParts& parts, double amount) {
+    if (amount == 0) {
+        parts.Rows += Hidden("scaletourbonus");
+        return;
+    }
+    parts.Rows += Label(amount > 0 ? "Tournament Bonus" : "Tournament Penalty", amount) +
+                  "<td><input value=\"0\" id=\"scaletourbonus\" name=\"scaletourbonus\" "
+                  "type=\"number\" required></td></tr>";
+    parts.ScriptMembers.push_back(Member("TourBonus", ValueOf("scaletourbonus")));
+}
+
+TPageParts ValueRows(const TTourRules& rules, const TStationView& view) {
+    TPageParts parts;
+    AddCountRow(parts, rules.deadfish, "Dead", "scaledead", "Deadfish");
+    AddCountRow(parts, rules.shortfish, "Short", "scaleshort", "Shortfish");
+    AddLengthRow(parts, rules.fishlength, view.Imperial);
+    AddWeightRow(parts, rules.fishweight, view.Imperial, view.ScaleActive);
+    AddCountRow(parts, rules.latepoints, "Bag Penalty Points", "scalelate", "LatePoints");
+    AddTourRow(parts, rules.tourpenalty);
+    return parts;
+}
+
+std::string PageScript(bool speciesDropDown, const std::vector<std::string>& valueMembers) {
+    std::vector<std::string> members{
+        Member("ChangedID", "ObjectID"),
+        Member("Team", "encodeURIComponent( $(\"#scaleteam :selected\").text() )"),
+        Member("TeamID", ValueOf("scaleteam"))};
+    if (speciesDropDown)
+        members.push_back(
+            Member("Species", "encodeURIComponent( $(\"#scalespecies :selected\").text() )"));
+    members.push_back(Member("Fish", ValueOf("scalefish")));
+    members.insert(members.end(), valueMembers.begin(), valueMembers.end());
+    std::string data;
+    for (const auto& member : members)
+        data += (data.empty() ? "" : ",\n      ") + member;
+    return "<script type=\"text/javascript\" >\n"
+           "function updatescaleinfo(ObjectID) {\n"
+           "  $.ajax({\n"
+           "    type  : \"GET\",\n"
+           "    url   : 'setteam?',\n"
+           "    dataType : \"json\",\n"
+           "    async : false,\n"
+           "    data  : {\n      " +
+           data +
+           "\n    },\n"
+           "    success : function(data) {\n"
+           "      var teaminfo = data.teaminfo;\n"
+           "      if (ObjectID == 'scaleteam' || ObjectID == 'scalefish') {\n"
+           "        $(\"#teaminfo\").html(teaminfo);\n"
+           "      }\n"
+           "    }\n"
+           "  });\n"
+           "}\n"
+           "$(\"#weighstation\").on(\"change keyup\", function(event) {\n"
+           "  updatescaleinfo(event.target.id);\n"
+           "});\n"
+           "$(document).ready(function() { updatescaleinfo('scaleteam'); });\n"
+           "</script>";
+}
+
+std::string ScaleScript() {
+    return "<script>\n"
+           "if (typeof(EventSource) !== \"undefined\") {\n"
+           "  var source = new EventSource(\"getweightonscale\");\n"
+           "  source.onmessage = function(event) {\n"
+           "    $(\"#scaleweight\").val(event.data);\n"
+           "    updatescaleinfo();\n"
+           "  };\n"
+           "} else {\n"
+           "  $(\"#scaleweight\").val(\"0.000\");\n"
+           "  $(\"#scalelabel\").html(\"Browser Error\");\n"
+           "}\n"
+           "</script>";
+}
+
+std::string LastWeighInButtons(const std::string& lastId, bool printingOn) {
+    if (lastId.empty()) return "";
+    std::string html;
+    if (printingOn)
+        html += "<left><button class=\"doreprint\" value=\"" + lastId +
+                "\"><tl>Reprint</tl></button></left>";
+    return html + "<right><button type=\"button\" onclick=\"location.href='scalediscard?" + lastId +
+           "|0';\"><tl>Discard</tl></button></right><br>";
+}
+
+} // namespace
+
+TStationView CurrentStationView() {
+    auto settings = Settings();
+    TStationView view;
+    view.Imperial = settings->UNITS == 1;
+    view.ScaleActive = settings->SCALEACTIVE;
+    view.AskForTag = settings->ASKFORTAG;
+    view.PrintingOn = settings->PrintingOn();
+    view.WeighInDate = DateText(WeighInDate());
+    view.Remembered = {settings->LASTTEAMNAME, LastWeighedTeam(), LastWeighedSpecies()};
+    return view;
+}
+
+std::string WeighStationPage(const TCompRec& record, const TStationView& view) {
+    TTourRules rules(record.GPRules);
+    std::string teams = TeamSelect(record.TeamList, view.AskForTag, view.Remembered);
+    TSpeciesSelect species = SpeciesSelect(record.SpeciesList, view.Remembered);
+    TPageParts values = ValueRows(rules, view);
+
+    std::string html = "<table class=\"weighstation\"><tr><td width=\"70%\" valign=\"top\" >"
+                       "<div id=\"weighindate\"><red><b><tl>Actual Weigh in Date</tl>&nbsp;" +
+                       view.WeighInDate + "</b></red></div>";
+    html += "<fieldset><legend><tl>Weigh Station</tl>&nbsp;<span class=\"help\" "
+            "id=\"stationhelp\">?</span></legend>"
+            "<form name=\"ws\" id=\"weighstation\" action=\"addweight\" method=\"post\">"
+            "<table id=\"weighstation\">";
+    if (view.AskForTag)
+        html += "<tr><td><tl>Tag Number</tl></td><td><input id=\"tagid\" name=\"tagid\" "
+                "type=\"text\" autofocus></td></tr>";
+    html += "<tr><td><tl>Team</tl></td><td>" + teams + "</td></tr>" + species.Html;
+    html += "<tr><td><tl>Fish</tl></td><td><input value=\"1\" min=\"0\" id=\"scalefish\" "
+            "name=\"scalefish\" type=\"number\" required></td></tr>";
+    html += values.Rows + "</table>";
+    if (!teams.empty()) html += "<input type=\"submit\" value=\"<tl>Submit</tl>\">";
+    html += "</form></fieldset>";
+    html += LastWeighInButtons(record.LastWeighInID, view.PrintingOn);
+    html += SectionBox("Scale information", "<div>" + record.OnScaleHtml + "</div>");
+    html += "</td><td  valign=\"top\" ><div id=\"weighindate\"><red><b><tl>Checks</tl></b></red>"
+            "</div><div id=\"teaminfo\"></div></td></tr></table>" +
+            HelpDialog();
+    html += PageScript(species.DropDown, values.ScriptMembers);
+    if (view.ScaleActive) html += ScaleScript();
+    return html;
+}
+
+} // namespace ws
