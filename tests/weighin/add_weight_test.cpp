@@ -1,0 +1,121 @@
+#include "weighin/add_weight.h"
+#include "weighin_fixture.h"
+
+#include "scoring/tour_rules.h"
+#include "support/page_request.h"
+
+namespace ws::weighintest {
+namespace {
+
+TAddWeightInput Input(const std::string& file, std::vector<std::string> posted) {
+    return {file, "-1", std::move(posted), std::string(DefaultFormula), 0, "2026-06-01 10:15:00"};
+}
+
+std::vector<std::string> Replaced(std::vector<std::string> form, const std::string& name,
+                                  const std::string& entry) {
+    std::erase_if(form, [&](const std::string& f) { return f.rfind(name + "=", 0) == 0; });
+    if (!entry.empty()) form.push_back(entry);
+    return form;
+}
+
+TEST_F(WeighInTest, AWeighInIsStoredWithItsPointsAndTheTeamTotals) {
+    TAddWeightResult result = AddWeight(Input(comp.File(), Form("1", "2.5")));
+    ASSERT_TRUE(result.Stored) << result.Error;
+    EXPECT_TRUE(result.PointsError.empty()) << result.PointsError;
+    std::string id = std::to_string(result.WeighInId);
+    EXPECT_EQ(comp.Value("SELECT W_WEIGHT FROM WEIGHIN WHERE W_ID=" + id), "2.5");
+    EXPECT_EQ(comp.Value("SELECT W_POINTS FROM WEIGHIN WHERE W_ID=" + id), "2");
+    EXPECT_EQ(comp.Value("SELECT W_WHEN FROM WEIGHIN WHERE W_ID=" + id).substr(0, 19),
+              "2026-06-01 10:15:00");
+    EXPECT_EQ(comp.Value("SELECT T_FISH FROM TEAM WHERE T_ID=1"), "2");
+}
+
+TEST_F(WeighInTest, BadInputStoresNothingAndSaysWhy) {
+    struct Case {
+        std::string name, entry, message;
+    } cases[] = {
+        {"scaleteam", "", "Missing value"},
+        {"scaleteam", "scaleteam=", "Missing value"},
+        {"scaleteam", "scaleteam=abc", "Not a number"},
+        {"scaleteam", "scaleteam=1 or 1=1", "Not a number"},
+        {"scaleteam", "scaleteam=99", "No such team"},
+        {"scalespecies", "scalespecies=7", "No such species"},
+        {"scalefish", "scalefish=two", "Not a number"},
+        {"scalefish", "scalefish=1.5", "Not a number"},
+        {"scaleweight", "scaleweight=2,5kg", "Not a number"},
+        {"scaleweight", "", "Missing value"},
+        {"scaletourbonus", "scaletourbonus=');--", "Not a number"},
+    };
+    for (const auto& c : cases) {
+        TAddWeightResult result = AddWeight(Input(comp.File(), Replaced(Form(), c.name, c.entry)));
+        EXPECT_FALSE(result.Stored) << c.entry;
+        EXPECT_TRUE(Has(result.Error, c.message)) << c.entry << ": " << result.Error;
+    }
+    EXPECT_EQ(Count(), "0");
+}
+
+TEST_F(WeighInTest, AnEmptyOrMissingTournamentLinkIsStoredAsMinusOne) {
+    for (std::string link : {"", "  ", "abc", "-1"}) {
+        TAddWeightInput input = Input(comp.File(), Form());
+        input.TourLink = link;
+        ASSERT_TRUE(AddWeight(input).Stored) << "'" << link << "'";
+    }
+    comp.Exec("UPDATE COMPETITION SET C_TOURNAMENT_LINK = NULL");
+    TAddWeightInput fromRecord = Input(comp.File(), Form());
+    fromRecord.TourLink = comp.Record().TourLink;
+    ASSERT_TRUE(AddWeight(fromRecord).Stored);
+    EXPECT_EQ(Count("W_TOUR_LINK = -1"), "5");
+}
+
+TEST_F(WeighInTest, ImperialPoundsOuncesFeetAndInchesAreStoredAsDecimals) {
+    std::vector<std::string> form = Replaced(Form(), "scaleweight", "");
+    form = Replaced(form, "scalelength", "");
+    for (const char* entry : {"scalepounds=3", "scaleounces=8", "scalefeet=2", "scaleinches=6"})
+        form.push_back(entry);
+    TAddWeightInput input = Input(comp.File(), form);
+    input.Units = 1;
+    TAddWeightResult result = AddWeight(input);
+    ASSERT_TRUE(result.Stored) << result.Error;
+    std::string id = std::to_string(result.WeighInId);
+    EXPECT_EQ(comp.Value("SELECT W_WEIGHT FROM WEIGHIN WHERE W_ID=" + id), "3.5");
+    EXPECT_EQ(comp.Value("SELECT W_LENGTH FROM WEIGHIN WHERE W_ID=" + id), "2.5");
+    EXPECT_EQ(comp.Value("SELECT W_UNIT FROM WEIGHIN WHERE W_ID=" + id), "1");
+}
+
+TEST_F(WeighInTest, ImperialConversionTable) {
+    struct Case {
+        std::vector<std::string> posted;
+        bool ok;
+        std::string weight, length;
+    } cases[] = {
+        {{"scalepounds=3", "scaleounces=0"}, true, "3", ""},
+        {{"scalepounds=", "scaleounces=4"}, true, "0.25", ""},
+        {{"scalefeet=1", "scaleinches=3"}, true, "", "1.25"},
+        {{"scaleweight=0", "scalelength=0"}, true, "0", "0"},
+        {{"scalepounds=x", "scaleounces=1"}, false, "", ""},
+        {{"scalepounds=1", "scaleounces=half"}, false, "", ""},
+    };
+    for (auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(ConvertImperial(c.posted, error), c.ok) << c.posted[0];
+        if (!c.ok) continue;
+        std::string weight, length;
+        FindNamedValue(c.posted, "scaleweight", weight);
+        FindNamedValue(c.posted, "scalelength", length);
+        EXPECT_EQ(weight, c.weight) << c.posted[0];
+        EXPECT_EQ(length, c.length) << c.posted[0];
+    }
+}
+
+TEST_F(WeighInTest, AFormulaErrorKeepsTheWeighInWithZeroPoints) {
+    TAddWeightInput input = Input(comp.File(), Form());
+    input.Formula = "numfish * (";
+    TAddWeightResult result = AddWeight(input);
+    ASSERT_TRUE(result.Stored) << result.Error;
+    EXPECT_FALSE(result.PointsError.empty());
+    EXPECT_EQ(Count(), "1");
+    EXPECT_EQ(comp.Value("SELECT W_POINTS FROM WEIGHIN"), "0");
+}
+
+} // namespace
+} // namespace ws::weighintest
