@@ -1,0 +1,132 @@
+#include "weighin/selectors.h"
+#include "weighin/team_summary.h"
+#include "weighin/weigh_station_page.h"
+#include "weighin_fixture.h"
+
+namespace ws::weighintest {
+namespace {
+
+TCompRec Record(const std::string& rules, const std::string& teams = "1,Bream,,,T1,\r\n",
+                const std::string& species = "BASS,1,1,\r\nCARP,1,2,\r\n") {
+    TCompRec record;
+    record.GPRules = rules;
+    record.TeamList = teams;
+    record.SpeciesList = species;
+    return record;
+}
+
+TEST(WeighStationPage, OnlyValuesTheRulesScoreAreAskedFor) {
+    std::string page = WeighStationPage(Record("deadfish=0\r\nshortfish=-1.5\r\n"), {});
+    EXPECT_TRUE(Has(page, "<tr><td><tl>Short</tl> (-1.5)</td><td><input value=\"0\" min=\"0\" "
+                          "id=\"scaleshort\" name=\"scaleshort\" type=\"number\" required>"));
+    EXPECT_TRUE(Has(page, "<input value=\"0\" name=\"scaledead\" type=\"hidden\">"));
+    EXPECT_TRUE(Has(page, "\"Shortfish\" : $(\"#scaleshort\").val()"));
+    EXPECT_FALSE(Has(page, "\"Deadfish\""));
+    EXPECT_TRUE(Has(page, "<input type=\"submit\" value=\"<tl>Submit</tl>\">"));
+    EXPECT_FALSE(Has(page, "EventSource"));
+}
+
+TEST(WeighStationPage, WeightAndLengthInBothUnitsAndReadonlyWithAScale) {
+    TCompRec record = Record("fishweight=2\r\nfishlength=0.5\r\ntourpenalty=-3\r\n");
+    std::string metric = WeighStationPage(record, {});
+    EXPECT_TRUE(Has(metric, "<tl>Metric Weight</tl> (2)</td><td><input  value=\"\""));
+    EXPECT_TRUE(Has(metric, "<tl>Metric Length</tl> (0.5)"));
+    EXPECT_TRUE(Has(metric, "<tl>Tournament Penalty</tl> (-3)"));
+
+    std::string imperial = WeighStationPage(record, {.Imperial = true, .ScaleActive = true});
+    EXPECT_TRUE(Has(imperial, "<input readonly value=\"\" min=\"0\" id=\"scalepounds\""));
+    EXPECT_TRUE(
+        Has(imperial, "<input readonly value=\"\" min=\"0\" max=\"15\" id=\"scaleounces\""));
+    EXPECT_TRUE(Has(imperial, "id=\"scalefeet\""));
+    EXPECT_TRUE(Has(imperial, "\"Fishweight\" : $(\"#scalepounds\").val() + 'lb '"));
+    EXPECT_TRUE(Has(imperial, "var source = new EventSource(\"getweightonscale\");"));
+    EXPECT_FALSE(Has(imperial, "id=\"scaleweight\" name"));
+}
+
+TEST(WeighStationPage, NoTeamsNoSubmitAndOneSpeciesIsAHiddenField) {
+    std::string page = WeighStationPage(Record("", "", "BASS,1,7,\r\n"), {});
+    EXPECT_FALSE(Has(page, "type=\"submit\""));
+    EXPECT_TRUE(Has(page, "<input type=\"hidden\" name=\"scalespecies\" id=\"scalespecies\" "
+                          "value=\"7\">"));
+    EXPECT_FALSE(Has(page, "\"Species\""));
+}
+
+TEST(WeighStationPage, LastWeighInButtons) {
+    TCompRec record = Record("");
+    EXPECT_FALSE(Has(WeighStationPage(record, {}), "scalediscard"));
+    record.LastWeighInID = "57";
+    std::string noPrinter = WeighStationPage(record, {});
+    EXPECT_TRUE(Has(noPrinter, "location.href='scalediscard?57|0';"));
+    EXPECT_FALSE(Has(noPrinter, "doreprint"));
+    EXPECT_TRUE(Has(WeighStationPage(record, {.PrintingOn = true}),
+                    "<button class=\"doreprint\" value=\"57\"><tl>Reprint</tl></button>"));
+}
+
+TEST(Selectors, TeamsSortedTaggedAndTheRememberedOneSelected) {
+    std::string teams = "3,zebra,,,,\r\n1,Alpha,A,,T9,\r\n2,,,,,\r\n";
+    std::string plain = TeamSelect(teams, false, {});
+    EXPECT_EQ(plain, "<select title=\"<tl>Please Select a Team</tl>\" name=\"scaleteam\" "
+                     "id=\"scaleteam\" required autofocus><option value=\"\" disabled "
+                     "selected><tl>Select Team</tl></option><option value=\"1\">Alpha(T9)</option>"
+                     "<option value=\"3\">zebra</option></select>");
+    std::string remembered = TeamSelect(teams, true, {.Remember = true, .Team = "zebra"});
+    EXPECT_TRUE(Has(remembered, "<select tabindex=\"-1\""));
+    EXPECT_TRUE(Has(remembered, "<option selected value=\"3\">zebra</option>"));
+    EXPECT_FALSE(Has(remembered, "Select Team"));
+    EXPECT_EQ(TeamSelect("", false, {}), "");
+
+    TSpeciesSelect species =
+        SpeciesSelect("carp,1,2,\r\nBass,2,1,\r\nNoPoints,,3,\r\n", {true, "", "carp"});
+    EXPECT_TRUE(species.DropDown);
+    EXPECT_TRUE(Has(species.Html, "<option value=\"1\">Bass</option><option selected "
+                                  "value=\"2\">carp</option></select>"));
+}
+
+TEST(TeamSummaryTexts, JsonEscapingAndTagLookUp) {
+    EXPECT_EQ(JsonEscape("a\\b\"c<br/>d\r\ne\x7f\xc3"), "a\\\\b\\\"c d  e  ");
+    std::string teams = "1,Bream,,,T1,\r\n2,Say \"Hi\",,,t2,\r\n";
+    EXPECT_EQ(TeamByTag(teams, "T1"), "{ \"teamid\":\"1\" , \"teamname\":\"Bream\" }");
+    EXPECT_EQ(TeamByTag(teams, "t2"), "{ \"teamid\":\"2\" , \"teamname\":\"Say \\\"Hi\\\"\" }");
+    for (const char* missing : {"t1", "T3", "", "  "})
+        EXPECT_EQ(TeamByTag(teams, missing), "{ \"teamid\":\"-1\" , \"teamname\":\"\" }")
+            << missing;
+}
+
+TEST(TeamSummaryTexts, ScaleInfoIsATableOfTheSentValues) {
+    EXPECT_EQ(ScaleInfoTable({"ChangedID=scalefish", "Team=Big%20Fish+Co", "TeamID=4", "Fish=2",
+                              "Weight=3.25"}),
+              "<table><tr><td><tl>Team</tl></td><td>Big Fish Co</td></tr><tr><td><tl>Fish</tl>"
+              "</td><td>2</td></tr><tr><td><tl>Weight</tl></td><td><span class=\"scaleweight\">"
+              "3.25</span></td></tr></table>");
+}
+
+TEST_F(WeighInTest, TeamSummaryHasBothTotalsAndFlashesTheBagLimit) {
+    comp.SetRules("bagsize=5\r\n");
+    comp.AddWeighIn({.Team = 1, .Weight = 1, .Fish = 4, .When = "2026-06-01 09:00:00"});
+    comp.AddWeighIn({.Team = 1, .Weight = 1, .Fish = 3, .When = "2026-05-31 09:00:00"});
+    comp.AddWeighIn(
+        {.Team = 1, .Weight = 1, .Fish = 9, .When = "2026-06-01 09:30:00", .Discard = 1});
+    TCompRec record = comp.Record();
+    auto summary = [&](const std::string& fish) {
+        return TeamSummary(comp.File(), {"TeamID=1", "Fish=" + fish}, record, "2026-06-01");
+    };
+    TTeamSummary withinBag = summary("1");
+    EXPECT_FALSE(Has(withinBag.Html, "Bag Limit!"));
+    EXPECT_TRUE(Has(withinBag.DailyTotal, "<legend><tl>Daily Total</tl></legend>"));
+    EXPECT_TRUE(Has(withinBag.DailyTotal, "<right>4</right>")) << withinBag.DailyTotal;
+    EXPECT_TRUE(Has(withinBag.CompetitionTotal, "<right>Bream Team</right>"));
+    EXPECT_TRUE(Has(withinBag.CompetitionTotal, "<right>7</right>")) << withinBag.CompetitionTotal;
+    EXPECT_TRUE(Has(withinBag.Html, "<tl>Team ID</tl> 1"));
+
+    TTeamSummary overBag = summary("2");
+    EXPECT_TRUE(Has(overBag.DailyTotal, "<span  class=\"flash\"><tl> Bag Limit!</tl></span>"));
+    EXPECT_TRUE(Has(overBag.DailyTotal, "<span class=\"flash\">4</span>"));
+
+    for (const char* none : {"TeamID=", "TeamID=-1", "TeamID=1;x"})
+        EXPECT_EQ(TeamSummary(comp.File(), {none}, record, "2026-06-01").Html, "") << none;
+    TTeamSummary unknown = TeamSummary(comp.File(), {"TeamID=99"}, record, "2026-06-01");
+    EXPECT_TRUE(Has(unknown.CompetitionTotal, "<table class=\"teamtotal\"></table>"));
+}
+
+} // namespace
+} // namespace ws::weighintest
