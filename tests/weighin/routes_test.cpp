@@ -1,0 +1,176 @@
+#include "weighin/routes.h"
+#include "weighin_fixture.h"
+
+#include "competition/page_hooks.h"
+#include "competition/refresh_hooks.h"
+#include "devices/print_receipt_thread.h"
+#include "results/dashboard.h"
+#include "results/refresh.h"
+#include "scoring/results_lock.h"
+
+#include <thread>
+
+namespace ws::weighintest {
+namespace {
+
+TPageRequest Post(std::vector<std::string> fields) {
+    TPageRequest request;
+    request.Method = "POST";
+    request.IsLocal = true;
+    request.PostFields = std::move(fields);
+    return request;
+}
+
+class WeighInRoutesTest : public WeighInTest {
+  protected:
+    void SetUp() override {
+        WeighInTest::SetUp();
+        SetResultsRefresh(RefreshResultsAndDashboard);
+        MakeCurrent();
+    }
+    void TearDown() override {
+        EXPECT_TRUE(TPrintReceipt::WaitUntilIdle(std::chrono::seconds(30)));
+        SetResultsRefresh(nullptr);
+        WeighInTest::TearDown();
+    }
+    static std::string Call(const std::vector<TRoute>& routes, const std::string& name,
+                            const TPageRequest& request) {
+        for (const auto& route : routes)
+            if (route.Name == name) {
+                TPageResponse response;
+                return route.Handler(request, response);
+            }
+        ADD_FAILURE() << "no route " << name;
+        return "";
+    }
+    static std::string Page(const std::string& name, const TPageRequest& request) {
+        return Call(WeighInPageRoutes(), name, request);
+    }
+    static TPageRequest Get(std::vector<std::string> params) {
+        TPageRequest request;
+        request.Method = "GET";
+        request.IsLocal = true;
+        request.Params = std::move(params);
+        return request;
+    }
+    static bool IsStationPage(const std::string& page) {
+        return Has(page, "<form name=\"ws\" id=\"weighstation\" action=\"addweight\"");
+    }
+};
+
+TEST_F(WeighInRoutesTest, AStoredWeighInUpdatesResultsDisplaysAndThePage) {
+    std::string page = Page("addweight", Post(Form("2", "4")));
+    EXPECT_TRUE(IsStationPage(page)) << page;
+    EXPECT_TRUE(Has(page, "history.replaceState(null, '', 'getweighstation')"));
+    EXPECT_EQ(Count("W_TEAM_LINK = 2"), "1");
+    auto current = CurrentCompetition();
+    EXPECT_EQ(current->CompInfo.LastWeighInID, comp.Value("SELECT MAX(W_ID) FROM WEIGHIN"));
+    EXPECT_TRUE(Has(current->CompInfo.ResultsHtml, "Anchor Crew")) << current->CompInfo.ResultsHtml;
+    EXPECT_TRUE(Has(DisplayState()->Dashboard.ScaleInfo, "Anchor Crew"));
+    EXPECT_TRUE(Has(page, "scalediscard?" + current->CompInfo.LastWeighInID + "|0"));
+}
+
+TEST_F(WeighInRoutesTest, AGetOfAddWeightOnlyShowsThePage) {
+    EXPECT_TRUE(IsStationPage(Page("addweight", Get({}))));
+    EXPECT_EQ(Count(), "0");
+}
+
+TEST_F(WeighInRoutesTest, BadInputIsAMessageAndNoRow) {
+    std::string page = Page("addweight", Post({"scaleteam=1", "scalespecies=1"}));
+    EXPECT_TRUE(Has(page, "<tl>Missing value</tl>")) << page;
+    EXPECT_FALSE(Has(page, "ERROR With SQL"));
+    EXPECT_EQ(Count(), "0");
+    // The station goes on serving.
+    EXPECT_TRUE(IsStationPage(Page("addweight", Post(Form()))));
+    EXPECT_EQ(Count(), "1");
+}
+
+// Whatever fails after the commit, the weigh-in is there exactly once.
+TEST_F(WeighInRoutesTest, TheWeighInSurvivesAFailingPrinter) {
+    UseSettings([](TSettings& s) { s.PRINTER = "no-such-receipt-printer"; });
+    std::string page = Page("addweight", Post(Form()));
+    EXPECT_TRUE(IsStationPage(page));
+    EXPECT_TRUE(Has(page, "doreprint"));
+    ASSERT_TRUE(TPrintReceipt::WaitUntilIdle(std::chrono::seconds(30)));
+    EXPECT_EQ(Count(), "1");
+}
+
+TEST_F(WeighInRoutesTest, TheWeighInSurvivesAFormulaError) {
+    comp.SetRules("expression=numfish * (\r\n");
+    MakeCurrent();
+    std::string page = Page("addweight", Post(Form()));
+    EXPECT_TRUE(IsStationPage(page));
+    EXPECT_TRUE(Has(page, "<tl>The weigh-in is stored, its points are 0: </tl>")) << page;
+    EXPECT_EQ(Count("W_POINTS = 0"), "1");
+    EXPECT_EQ(Count(), "1");
+}
+
+TEST_F(WeighInRoutesTest, TheWeighInSurvivesARefreshThatCannotTakeTheResultsLock) {
+    TResultsLockGuard held = TryLockResults();
+    ASSERT_TRUE(held.owns_lock());
+    std::string page;
+    std::thread station([&] { page = Page("addweight", Post(Form())); });
+    station.join();
+    held.unlock();
+    EXPECT_TRUE(IsStationPage(page));
+    EXPECT_EQ(Count(), "1");
+    // The record was reloaded even though the fragments were not rebuilt.
+    EXPECT_EQ(CurrentCompetition()->CompInfo.LastWeighInID,
+              comp.Value("SELECT MAX(W_ID) FROM WEIGHIN"));
+}
+
+TEST_F(WeighInRoutesTest, ScaleDiscardTogglesTheFlagAndRefusesNonNumbers) {
+    comp.AddWeighIn({.Team = 1, .Weight = 2});
+    std::string id = comp.Value("SELECT MAX(W_ID) FROM WEIGHIN");
+    struct Case {
+        std::vector<std::string> params;
+        std::string expectedDiscard;
+    } cases[] = {
+        {{id, "0"}, "1"},    {{id, "1"}, "0"}, {{id + " or 1=1", "0"}, "0"},
+        {{"abc", "0"}, "0"}, {{}, "0"},
+    };
+    for (const auto& c : cases) {
+        std::string page = Page("scalediscard", Get(c.params));
+        EXPECT_TRUE(IsStationPage(page));
+        EXPECT_EQ(comp.Value("SELECT W_DISCARD FROM WEIGHIN WHERE W_ID=" + id), c.expectedDiscard)
+            << (c.params.empty() ? "none" : c.params[0]);
+    }
+    EXPECT_TRUE(Has(Page("scalediscard", Get({"abc", "0"})), "Not a weigh-in number"));
+    Page("scalediscard", Get({id, "0"}));
+    EXPECT_EQ(comp.Value("SELECT T_WEIGHT FROM TEAM WHERE T_ID=1"), "0");
+}
+
+TEST_F(WeighInRoutesTest, SetTeamAnswersTheSummaryAndFeedsTheOnScaleScreens) {
+    comp.AddWeighIn(
+        {.Team = 1, .Weight = 2, .Fish = 3, .When = DateText(WeighInDate()) + " 08:00:00"});
+    TPageRequest request =
+        Get({"ChangedID=scaleteam", "Team=Bream%20Team", "TeamID=1", "Fish=1", "Weight=1.5"});
+    std::string answer = Call(WeighInDataRoutes(), "setteam", request);
+    EXPECT_EQ(answer.rfind("{ \"teaminfo\":\"", 0), 0u) << answer;
+    EXPECT_TRUE(Has(answer, "Daily Total"));
+    EXPECT_TRUE(Has(answer, "Team ID</tl> 1\" }"));
+    auto state = DisplayState();
+    EXPECT_TRUE(Has(state->Dashboard.ScaleInfo, "<td>Bream Team</td>"));
+    EXPECT_TRUE(Has(state->Dashboard.ScaleInfo, "<span class=\"scaleweight\">1.5</span>"));
+    EXPECT_TRUE(Has(state->Dashboard.TeamDailyTotal, "<right>3</right>"));
+    EXPECT_TRUE(Has(state->Dashboard.TeamCompetitionTotal, "Bream Team"));
+
+    EXPECT_EQ(Call(WeighInDataRoutes(), "setteam",
+                   Get({"ChangedID=scaleweight", "TeamID=1", "Weight=7"})),
+              "ok");
+    EXPECT_TRUE(Has(DisplayState()->Dashboard.ScaleInfo, "<span class=\"scaleweight\">7</span>"));
+}
+
+TEST_F(WeighInRoutesTest, FindTeamByTagAndSelectingACompetitionShowTheStation) {
+    EXPECT_EQ(Call(WeighInDataRoutes(), "findteambytag", Get({"tagno=T2"})),
+              "{ \"teamid\":\"2\" , \"teamname\":\"Anchor Crew\" }");
+    InstallWeighInHooks();
+    auto hooks = CompetitionPageHooks();
+    ASSERT_TRUE(hooks.WeighStationPage);
+    EXPECT_TRUE(IsStationPage(hooks.WeighStationPage()));
+    hooks.WeighStationPage = nullptr;
+    SetCompetitionPageHooks(hooks);
+}
+
+} // namespace
+} // namespace ws::weighintest
