@@ -62,17 +62,17 @@ function showhelp(topic, title) {
   });
 }
 
-// Fills the team fields of the weigh station form from a tag number.
+// Selects the team of a tag number on the weigh station form; the change asks for its summary.
 function findteambytag(tagno) {
   if (!tagno) { return; }
   $.ajax({
     type: 'GET',
     url: 'findteambytag?tagno=' + encodeURIComponent(tagno),
+    dataType: 'json',
     async: true,
     success: function (data) {
-      var parts = String(data).split('|');
-      if (parts.length >= 2 && parts[0] !== '') {
-        $('#team').val(parts[0]).change();
+      if (data && data.teamid && data.teamid !== '-1') {
+        $('#scaleteam').val(data.teamid).change();
       }
     }
   });
@@ -100,8 +100,15 @@ $(document).ready(function () {
     showhelp(this.id, $(this).text());
   });
 
-  // The tag field looks its team up as soon as the tag is complete.
-  $(document).on('change', '#tagno', function () { findteambytag($(this).val()); });
+  // The tag field looks its team up as soon as the tag is complete; a tag reader's Enter
+  // looks it up instead of submitting the form.
+  $(document).on('change', '#tagid', function () { findteambytag($(this).val()); });
+  $(document).on('keydown', '#tagid', function (e) {
+    if ((e.keyCode || e.which) === 13) {
+      e.preventDefault();
+      findteambytag($(this).val());
+    }
+  });
 
   $('#helpexit').on('click', function () {
     var dialog = document.getElementById('helpdialog');
