@@ -127,8 +127,12 @@ bool ReadCompInfo(const std::string& fileName, TCompRec& record, std::string& er
             error = db.ErrorClass() + " " + db.ErrorMessage();
             return false;
         }
+        // On the same attachment: a second one costs as much as the rest of the read.
+        if (found && db.OpenQuery(LastWeighInQuery)) {
+            record.LastWeighInID = db.Eof() ? "" : Trim(db.AsString(0));
+            db.CloseQuery();
+        }
     }
-    if (found) record.LastWeighInID = ReadLastWeighInID(fileName);
     return true;
 }
 

@@ -92,3 +92,18 @@ TEST(CurrentCompetition, ARefreshForAFileNoLongerSelectedIsDropped) {
 
 } // namespace
 } // namespace ws
+
+namespace ws {
+namespace {
+
+TEST_F(CompRecTest, TheLastWeighInIdIsReadWithTheRest) {
+    Run("INSERT INTO SPECIES (S_ID, S_NAME) VALUES (1, 'BASS')");
+    Run("INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME) VALUES (1, 1, 'T')");
+    Run("INSERT INTO WEIGHIN (W_ID, W_TEAM_LINK, W_SPECIES_LINK) VALUES (41, 1, 1)");
+    Run("INSERT INTO WEIGHIN (W_ID, W_TEAM_LINK, W_SPECIES_LINK) VALUES (7, 1, 1)");
+    EXPECT_EQ(GetCompInfo(file).LastWeighInID, "41");
+    EXPECT_EQ(ReadLastWeighInID(file), "41");
+}
+
+} // namespace
+} // namespace ws

@@ -1,0 +1,84 @@
+// Cost of the pages that open competition files: the competition list (every file in the
+// competitions directory is opened and read) by number of files, and the team edit page by
+// number of teams.
+#include "competition/comp_pages.h"
+#include "competition/station_dirs.h"
+#include "competition/teams.h"
+#include "db/competition_schema.h"
+#include "db/sql_operations.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdlib.h>
+
+namespace {
+
+struct TBenchStation {
+    std::filesystem::path Directory;
+    TBenchStation() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "wsbench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        Directory = pattern;
+        ws::SetStationBase(Directory.string());
+        std::filesystem::create_directories(ws::CompetitionsDir());
+    }
+    ~TBenchStation() {
+        std::error_code ignored;
+        std::filesystem::remove_all(Directory, ignored);
+    }
+    // Makes competitions until there are count of them, each with teams teams.
+    void Ensure(std::size_t count, int teams) {
+        while (Files.size() < count) {
+            std::string file, error;
+            if (!ws::CreateCompetitionDatabase(file, error, ws::CompetitionsDir())) std::abort();
+            std::vector<std::string> script{"UPDATE COMPETITION SET C_NAME = 'Bench', C_DATE = "
+                                            "'2026-01-01';"};
+            for (int t = 1; t <= teams; ++t)
+                script.push_back(
+                    "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME, T_TAG) VALUES (" +
+                    std::to_string(t) + ", " + std::to_string(t) + ", 'Team " + std::to_string(t) +
+                    "', '" + std::to_string(t) + "');");
+            if (!ws::RunSQLScript(ws::DatabaseInfoFor(file), script, error)) std::abort();
+            Files.push_back(file);
+        }
+    }
+    std::vector<std::string> Files;
+};
+
+TBenchStation& Station() {
+    static TBenchStation station;
+    return station;
+}
+
+void CompetitionList(benchmark::State& state) {
+    Station().Ensure(static_cast<std::size_t>(state.range(0)), 30);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ws::CompetitionListPage(""));
+    state.counters["files"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(CompetitionList)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
+
+void TeamEditPage(benchmark::State& state) {
+    static std::string file;
+    if (file.empty()) {
+        Station().Ensure(1, 0);
+        file = Station().Files.front();
+        std::vector<std::string> script;
+        for (int t = 1000; t < 1000 + 200; ++t)
+            script.push_back("INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME, T_TAG) VALUES (" +
+                             std::to_string(t) + ", " + std::to_string(t) + ", 'Team " +
+                             std::to_string(t) + "', '" + std::to_string(t % 1000) + "');");
+        std::string error;
+        if (!ws::RunSQLScript(ws::DatabaseInfoFor(file), script, error)) std::abort();
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ws::TeamEditPage(file));
+}
+BENCHMARK(TeamEditPage)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
