@@ -67,6 +67,7 @@ test('results pages answer from the cache with the standings of the last refresh
   assert.match(body, /Overall Team Results/);
   assert.match(body, /Bravo/);
   const events = await fetch(station.url + 'getoverallposistion');
+  assert.equal(events.status, 200);
   assert.equal(events.headers.get('content-type'), 'text/event-stream');
   assert.match(await events.text(), /^retry:\d+\r?\ndata:<table.*Bravo.*\r?\n\r?\n$/s);
 });

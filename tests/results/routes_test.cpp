@@ -65,7 +65,6 @@ TEST(ResultsRoutes, EventAnswersAreOneServerSentEvent) {
     EXPECT_EQ(response.ContentType, "text/event-stream");
     EXPECT_EQ(response.Headers,
               (std::vector<std::string>{"Cache-Control: no-cache", "Expires:-1"}));
-    EXPECT_EQ(response.StatusCode, 200);
 }
 
 TEST(ResultsRoutes, TheCurrentTimeWithOrWithoutStartAndEnd) {
