@@ -322,10 +322,16 @@ std::string ApplyTournament(const std::string& archive, const std::string& file,
 }
 
 std::string CreateFromArchive(const std::string& archive) {
+    std::string file;
+    return CreateFromArchive(archive, file);
+}
+
+std::string CreateFromArchive(const std::string& archive, std::string& file) {
     // An archive that cannot be read leaves no empty competition behind.
     TUnpacked unpacked(archive);
     TTournament tournament;
-    std::string file, error;
+    std::string error;
+    file.clear();
     if (!unpacked.Unpack(archive, error)) return EscapeHTML(error);
     if (!ReadTournament(unpacked, tournament, error)) return error;
     if (!CreateCompetitionDatabase(file, error, CompetitionsDir())) return error;
@@ -342,6 +348,12 @@ std::string ImportArchiveForm() {
 }
 
 std::string ImportArchivePage(const std::string& uploadedFile) {
+    std::string file;
+    return ImportArchivePage(uploadedFile, file);
+}
+
+std::string ImportArchivePage(const std::string& uploadedFile, std::string& file) {
+    file.clear();
     std::error_code error;
     if (uploadedFile.empty() || !fs::is_regular_file(uploadedFile, error))
         return SectionBox("Error", "<tl>No archive was uploaded</tl>") + ImportArchiveForm();
@@ -349,7 +361,7 @@ std::string ImportArchivePage(const std::string& uploadedFile) {
     if (fs::file_size(uploadedFile, error) > limits::MaxUploadBytes)
         page = SectionBox("Error", "<tl>The archive is too large</tl>") + ImportArchiveForm();
     else
-        page = CreateFromArchive(uploadedFile);
+        page = CreateFromArchive(uploadedFile, file);
     fs::remove(uploadedFile, error);
     return page;
 }

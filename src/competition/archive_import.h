@@ -9,6 +9,8 @@ namespace ws {
 // A new competition file filled from the archive; the page is the competition form, or the
 // failing step's text.
 std::string CreateFromArchive(const std::string& archive);
+// As above; file holds the new competition file, or empty when none was made.
+std::string CreateFromArchive(const std::string& archive, std::string& file);
 // Applies the archive to an existing competition file. full: also the date, times, tournament
 // link, province and venue (a new competition); otherwise a sync of an existing one.
 std::string ApplyTournament(const std::string& archive, const std::string& file, bool full);
@@ -23,5 +25,6 @@ std::string DecodeAnglerInfo(const std::string& text);
 // Pages to upload an archive in the browser and to import the uploaded file (removed after).
 std::string ImportArchiveForm();
 std::string ImportArchivePage(const std::string& uploadedFile);
+std::string ImportArchivePage(const std::string& uploadedFile, std::string& file);
 
 } // namespace ws

@@ -188,7 +188,11 @@ std::vector<TRoute> PageRoutes() {
                            })),
         page("importarchive", A::Local, [](auto&) { return ImportArchiveForm(); }),
         page("importarchivefile", A::Local,
-             [](auto& r) { return ImportArchivePage(Uploaded(r, "archive")); }),
+             [](auto& r) {
+                 std::string file;
+                 std::string page = ImportArchivePage(Uploaded(r, "archive"), file);
+                 return file.empty() ? page : ShownAs(page, "changecomp", file);
+             }),
     };
 }
 

@@ -113,3 +113,39 @@ test('teams come in from a CSV file and a team that never weighed can be deleted
   assert.deepEqual(await names(), ['Alpha', 'Gamma']);
   assert.deepEqual(errors, []);
 });
+
+test('a tournament archive uploaded in the browser becomes a competition', async () => {
+  const { execFileSync } = await import('node:child_process');
+  const { mkdtempSync, readFileSync, rmSync } = await import('node:fs');
+  const { join } = await import('node:path');
+  const { tmpdir } = await import('node:os');
+  const work = mkdtempSync(join(tmpdir(), 'ws-archive-'));
+  const zip = join(work, 'gettournament_900.zip');
+  const members = {
+    'gettournament_tournament.txt': 'Name=Archive Derby\nCountry=South Africa\nTourID=900\nMaxTeamMembers=1\n',
+    'gettournament_rules.txt': 'Be kind',
+    'gettournament_organisors.txt': 'Club',
+    'gettournament_categories.txt': 'Open\n',
+    'gettournament_divisions.txt': '\n',
+    'gettournament_gprules.txt': 'bagsize=5\n',
+    'gettournament_teams.txt': '31,900,Trawlers,Open,,1,0\n',
+    'gettournament_species.txt': 'Bass,1,1\n',
+  };
+  execFileSync('python3', ['-c', `
+import json, sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    for name, text in json.loads(sys.argv[2]).items():
+        z.writestr(name, text)
+`, zip, JSON.stringify(members)]);
+
+  const page = await browser.context.newPage();
+  await page.goto(station.url + 'importarchive');
+  await page.setInputFiles('#archive', { name: 'tournament.zip', mimeType: 'application/zip', buffer: readFileSync(zip) });
+  await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Import' }).click()]);
+  rmSync(work, { recursive: true, force: true });
+  assert.match(await page.content(), /Archive Derby/);
+  assert.match(page.url(), /changecomp\?/, 'a reload edits the competition instead of importing again');
+
+  await page.goto(station.url + 'selectcomp');
+  assert.match(await page.content(), /Archive Derby/);
+});
