@@ -1,5 +1,6 @@
 #include "competition/comp_rec.h"
 #include "competition/current_competition.h"
+#include "competition/refresh_hooks.h"
 #include "db/competition_schema.h"
 #include "db/sql_operations.h"
 #include "support/program_state.h"
@@ -103,6 +104,27 @@ TEST_F(CompRecTest, TheLastWeighInIdIsReadWithTheRest) {
     Run("INSERT INTO WEIGHIN (W_ID, W_TEAM_LINK, W_SPECIES_LINK) VALUES (7, 1, 1)");
     EXPECT_EQ(GetCompInfo(file).LastWeighInID, "41");
     EXPECT_EQ(ReadLastWeighInID(file), "41");
+}
+
+} // namespace
+} // namespace ws
+
+namespace ws {
+namespace {
+
+TEST_F(CompRecTest, AReloadKeepsTheFragmentsUntilTheResultsRefreshReplacesThem) {
+    TCompRec shown = GetCompInfo(file);
+    shown.ResultsHtml = "<table id=\"results\">";
+    PublishCurrentCompetition({file, shown});
+    Run("UPDATE COMPETITION SET C_NAME='Renamed'");
+    std::string seenByRefresh;
+    SetResultsRefresh(
+        [&](const std::string&) { seenByRefresh = CurrentCompetition()->CompInfo.ResultsHtml; });
+    RefreshAfterChange(file);
+    SetResultsRefresh({});
+    EXPECT_EQ(CurrentCompetition()->CompInfo.CompName, "Renamed");
+    EXPECT_EQ(seenByRefresh, "<table id=\"results\">");
+    PublishCurrentCompetition({});
 }
 
 } // namespace
