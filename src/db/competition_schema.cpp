@@ -16,7 +16,12 @@ struct TStoredVersion {
     std::string Version;
     std::string Guid;
     bool HasCategoryWinners = false;
+    bool HasAnglerTeamIndex = false;
 };
+
+// Team names with their anglers look anglers up by team link for every team; without this index
+// each lookup scans the whole table and a results refresh grows with the square of the teams.
+constexpr const char* AnglerTeamIndex = "IDX_ANGLERS_TEAM_LINK";
 
 TStoredVersion ReadStoredVersion(const TDatabaseInfo& info) {
     TStoredVersion stored;
@@ -30,6 +35,10 @@ TStoredVersion ReadStoredVersion(const TDatabaseInfo& info) {
     db.CloseQuery();
     if (db.OpenQuery("SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'CATEGORYWINNERS'"))
         stored.HasCategoryWinners = !db.Eof();
+    db.CloseQuery();
+    if (db.OpenQuery(std::string("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = ") +
+                     SQLQuote(AnglerTeamIndex)))
+        stored.HasAnglerTeamIndex = !db.Eof();
     db.CloseQuery();
     return stored;
 }
@@ -66,9 +75,12 @@ void CheckDatabaseVersion(const std::string& fileName) {
     TStoredVersion stored = ReadStoredVersion(info);
     if (!stored.Readable) return;
     auto script = UpgradeScript(stored.Version, stored.Guid, stored.HasCategoryWinners);
-    if (script.empty()) return;
     std::string ignored;
-    (void)RunSQLScript(info, script, ignored);
+    if (!script.empty()) (void)RunSQLScript(info, script, ignored);
+    if (!stored.HasAnglerTeamIndex)
+        (void)ExecuteSQL(
+            info, std::string("CREATE INDEX ") + AnglerTeamIndex + " ON ANGLERS (A_TEAM_LINK)",
+            ignored);
 }
 
 bool CreateSchema(const TDatabaseInfo& database, const std::string& competitionGuid,

@@ -61,7 +61,9 @@ TEST_F(CompetitionList, NamesFromOutsideResolveOnlyInsideTheCompetitionsDirector
     for (const auto& c : cases) {
         std::string file;
         EXPECT_EQ(ResolveCompetitionFile(c.requested, file), c.accepted) << c.requested;
-        if (c.accepted) EXPECT_EQ(file, inside);
+        if (c.accepted) {
+            EXPECT_EQ(file, inside);
+        }
     }
 }
 

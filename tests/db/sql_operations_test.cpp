@@ -79,7 +79,9 @@ TEST_F(OperationsTest, ConcurrentWeighInsIntoOneTeamAllArriveWithExactTotals) {
     constexpr int PerThread = 50;
     for (long long team : {1, 2}) {
         TDatabaseHolder holder;
-        if (team == 2) ASSERT_TRUE(holder.Hold(File));
+        if (team == 2) {
+            ASSERT_TRUE(holder.Hold(File));
+        }
         AddTeam(team, "Team" + std::to_string(team));
         std::vector<std::string> failures(Threads);
         std::vector<std::thread> writers;
