@@ -15,6 +15,7 @@
 #include "support/settings.h"
 #include "support/translate.h"
 #include "web/web_application.h"
+#include "weighin/add_weight.h"
 
 #include <benchmark/benchmark.h>
 
@@ -149,7 +150,39 @@ void BM_AddWeightRoundTripAgainstDatabaseWork(benchmark::State& state) {
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
 }
-BENCHMARK(BM_AddWeightRoundTripAgainstDatabaseWork)->Iterations(40)->Unit(benchmark::kMillisecond);
+// The weigh-in layer's own share: checks, insert and points, without refresh or page.
+void BM_StoreWeighInOnly(benchmark::State& state) {
+    char pattern[] = "/tmp/ws-weighin-bench-XXXXXX";
+    std::string dir = mkdtemp(pattern) ? std::string(pattern) + "/" : "";
+    std::string error;
+    std::string file = bench::MakeBenchCompetition(dir, BenchTeams, error);
+    if (file.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    TCompRec record = GetCompInfo(file);
+    int iteration = 0;
+    for (auto _ : state) {
+        std::string body = WeighInBody(iteration++);
+        TAddWeightInput input{file, record.TourLink,
+                              {},   ConvertFormulaWording(record.Expression),
+                              0,    "2026-06-01 10:00:00"};
+        for (std::string rest = body; !rest.empty();) {
+            auto amp = rest.find('&');
+            input.Posted.push_back(rest.substr(0, amp));
+            rest = amp == std::string::npos ? "" : rest.substr(amp + 1);
+        }
+        if (!AddWeight(input).Stored) {
+            state.SkipWithError("not stored");
+            break;
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+BENCHMARK(BM_StoreWeighInOnly)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_AddWeightRoundTripAgainstDatabaseWork)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace ws
