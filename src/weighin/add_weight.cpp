@@ -3,6 +3,7 @@
 #include "db/database_info.h"
 #include "db/sql_operations.h"
 #include "html/display_format.h"
+#include "html/html_text.h"
 #include "scoring/recalc.h"
 #include "support/page_request.h"
 #include "support/text_utils.h"
@@ -93,7 +94,8 @@ std::optional<std::string> CheckedNumber(const std::vector<std::string>& posted,
     } else if (auto real = ParseNumber(*text)) {
         return ShortestNumber(*real);
     }
-    error = std::string("<tl>Not a number</tl>: <tl>") + label + "</tl> (" + *text + ")";
+    error =
+        std::string("<tl>Not a number</tl>: <tl>") + label + "</tl> (" + EscapeHTML(*text) + ")";
     return std::nullopt;
 }
 

@@ -10,6 +10,7 @@
 #include "results/dashboard.h"
 #include "results/discard.h"
 #include "scoring/tour_rules.h"
+#include "support/event_log.h"
 #include "support/program_state.h"
 #include "support/settings.h"
 #include "support/text_utils.h"
@@ -46,6 +47,29 @@ void ShowLastWeighInOnScale() {
     UpdateDisplayState([&](TDisplayState& state) { state.Dashboard.ScaleInfo = onScale; });
 }
 
+// What follows a stored weigh-in only brings results, displays and receipt up to date. A
+// failure there must not turn the answer into an error page: the operator would weigh the
+// catch in again.
+void FollowUpStoredWeighIn(const TCurrentCompetition& current, long long weighInId,
+                           const std::string& language) {
+    try {
+        UpdateDisplayState([](TDisplayState& state) {
+            state.LastProfileUpdate -= weighin_limits::ProfileAgeAfterWeighIn;
+        });
+        RefreshAfterChange(current.CompFile);
+        RewriteUploadFile(current.CompFile);
+        if (Settings()->PrintingOn())
+            PrintReceipt(current.CompInfo.CompName, std::to_string(weighInId), current.CompFile,
+                         language);
+        ShowLastWeighInOnScale();
+    } catch (const std::exception& e) {
+        LogEvent(TEventLevel::Error,
+                 std::string("After weigh-in ") + std::to_string(weighInId) + ": " + e.what());
+    } catch (...) {
+        LogEvent(TEventLevel::Error, "After weigh-in " + std::to_string(weighInId) + " failed");
+    }
+}
+
 std::string AddWeightPage(const TPageRequest& request, TPageResponse&) {
     if (request.Method != "POST") return StationPage();
     auto current = CurrentCompetition();
@@ -61,17 +85,7 @@ std::string AddWeightPage(const TPageRequest& request, TPageResponse&) {
         return Notice("Error", result.Error) +
                "<a href=\"getweighstation\"><tl>Back to the weigh station</tl></a>";
 
-    // Stored: what follows only brings the displays up to date and may fail on its own.
-    UpdateDisplayState([](TDisplayState& state) {
-        state.LastProfileUpdate -= weighin_limits::ProfileAgeAfterWeighIn;
-    });
-    RefreshAfterChange(current->CompFile);
-    RewriteUploadFile(current->CompFile);
-    auto settings = Settings();
-    if (settings->PrintingOn())
-        PrintReceipt(current->CompInfo.CompName, std::to_string(result.WeighInId),
-                     current->CompFile, request.Language);
-    ShowLastWeighInOnScale();
+    FollowUpStoredWeighIn(*current, result.WeighInId, request.Language);
     std::string notice = result.PointsError.empty()
                              ? ""
                              : Notice("Points", "<tl>The weigh-in is stored, its points are 0: "

@@ -42,6 +42,7 @@ TEST_F(WeighInTest, BadInputStoresNothingAndSaysWhy) {
         {"scalespecies", "scalespecies=7", "No such species"},
         {"scalefish", "scalefish=two", "Not a number"},
         {"scalefish", "scalefish=1.5", "Not a number"},
+        {"scalefish", "scalefish=<b>x", "(&lt;b&gt;x)"},
         {"scaleweight", "scaleweight=2,5kg", "Not a number"},
         {"scaleweight", "", "Missing value"},
         {"scaletourbonus", "scaletourbonus=');--", "Not a number"},

@@ -8,6 +8,7 @@
 #include "results/refresh.h"
 #include "scoring/results_lock.h"
 
+#include <stdexcept>
 #include <thread>
 
 namespace ws::weighintest {
@@ -117,6 +118,13 @@ TEST_F(WeighInRoutesTest, TheWeighInSurvivesARefreshThatCannotTakeTheResultsLock
     // The record was reloaded even though the fragments were not rebuilt.
     EXPECT_EQ(CurrentCompetition()->CompInfo.LastWeighInID,
               comp.Value("SELECT MAX(W_ID) FROM WEIGHIN"));
+}
+
+TEST_F(WeighInRoutesTest, TheWeighInSurvivesARefreshThatThrows) {
+    SetResultsRefresh([](const std::string&) { throw std::runtime_error("refresh broke"); });
+    std::string page = Page("addweight", Post(Form()));
+    EXPECT_TRUE(IsStationPage(page)) << page;
+    EXPECT_EQ(Count(), "1");
 }
 
 TEST_F(WeighInRoutesTest, ScaleDiscardTogglesTheFlagAndRefusesNonNumbers) {
