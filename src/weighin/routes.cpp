@@ -143,7 +143,10 @@ std::string ReprintAnswer(const TPageRequest& request, TPageResponse&) {
 std::vector<TRoute> WeighInPageRoutes() {
     return {
         TRoute{"getweighstation", TAccess::LocalOrDevices,
-               [](const TPageRequest&, TPageResponse&) { return StationPage(); }},
+               [](const TPageRequest&, TPageResponse&) {
+                   ShowLastWeighInOnScale();
+                   return StationPage();
+               }},
         TRoute{"addweight", TAccess::LocalOrDevices, AddWeightPage},
         TRoute{"scalediscard", TAccess::Local, ScaleDiscardPage},
     };

@@ -76,6 +76,16 @@ TEST_F(WeighInRoutesTest, AGetOfAddWeightOnlyShowsThePage) {
     EXPECT_EQ(Count(), "0");
 }
 
+TEST_F(WeighInRoutesTest, OpeningTheStationPutsTheLastWeighInOnTheScaleScreens) {
+    comp.AddWeighIn({.Team = 2, .Weight = 3});
+    RefreshAfterChange(comp.File());
+    UpdateDisplayState([](TDisplayState& state) { state.Dashboard.ScaleInfo = "stale"; });
+    EXPECT_TRUE(IsStationPage(Page("getweighstation", Get({}))));
+    std::string onScale = DisplayState()->Dashboard.ScaleInfo;
+    EXPECT_TRUE(Has(onScale, "Anchor Crew")) << onScale;
+    EXPECT_FALSE(Has(onScale, "\n"));
+}
+
 TEST_F(WeighInRoutesTest, BadInputIsAMessageAndNoRow) {
     std::string page = Page("addweight", Post({"scaleteam=1", "scalespecies=1"}));
     EXPECT_TRUE(Has(page, "<tl>Missing value</tl>")) << page;
