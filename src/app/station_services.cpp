@@ -40,6 +40,7 @@ std::vector<std::string> TStationServices::StartServices() {
 
 void TStationServices::StopServices() {
     SetCurrentDatabaseFile(StopWebServer());
+    ReleaseCurrentDatabase(CurrentDatabaseFile());
     scale_.reset();
     TPrintReceipt::WaitUntilIdle(ReceiptDrainTime);
 }

@@ -1,5 +1,7 @@
 #include "competition/current_competition.h"
 
+#include "db/database_holder.h"
+
 #include <mutex>
 
 namespace ws {
@@ -19,7 +21,31 @@ std::shared_ptr<const TCurrentCompetition>& Snapshot() {
     return current;
 }
 
+std::mutex& HolderMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+TDatabaseHolder& Holder() {
+    static TDatabaseHolder holder;
+    return holder;
+}
+
+void HoldCurrentFile(const std::string& file) {
+    std::lock_guard guard(HolderMutex());
+    if (file.empty()) {
+        Holder().Release();
+        return;
+    }
+    if (Holder().HeldFile() != file) (void)Holder().Hold(file);
+}
+
 } // namespace
+
+void ReleaseCurrentDatabase(const std::string& file) {
+    std::lock_guard guard(HolderMutex());
+    if (Holder().HeldFile() == file) Holder().Release();
+}
 
 std::shared_ptr<const TCurrentCompetition> CurrentCompetition() {
     std::lock_guard guard(CurrentMutex());
@@ -27,6 +53,7 @@ std::shared_ptr<const TCurrentCompetition> CurrentCompetition() {
 }
 
 void PublishCurrentCompetition(TCurrentCompetition current) {
+    HoldCurrentFile(current.CompFile);
     auto fresh = std::make_shared<const TCurrentCompetition>(std::move(current));
     std::lock_guard guard(CurrentMutex());
     Snapshot() = std::move(fresh);

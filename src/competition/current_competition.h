@@ -19,4 +19,9 @@ void PublishCurrentCompetition(TCurrentCompetition current);
 // Replaces the record only while file is still the current one (a selection may have moved on).
 bool PublishCompInfoFor(const std::string& file, TCompRec record);
 
+// The current competition's file is kept open while it is selected, so every short-lived
+// connection to it is cheap. A file about to be moved or deleted is let go first; it is held
+// again when it is published as current once more.
+void ReleaseCurrentDatabase(const std::string& file);
+
 } // namespace ws

@@ -1,10 +1,14 @@
 #include "web/station_routes.h"
 
+#include "competition/current_competition.h"
+#include "competition/page_hooks.h"
 #include "competition/refresh_hooks.h"
 #include "competition/routes.h"
 #include "results/dashboard.h"
 #include "results/refresh.h"
+#include "results/results_refresh.h"
 #include "results/routes.h"
+#include "support/translate.h"
 #include "web/limits.h"
 #include "web/system_pages.h"
 #include "weighin/routes.h"
@@ -21,6 +25,11 @@ void AgeTeamProfile() {
         if (age > web_limits::ProfileRecentWindow && age < web_limits::ProfileStaleAge)
             state.LastProfileUpdate -= web_limits::ProfileStaleAge;
     });
+}
+
+void ReloadTranslations() {
+    if (auto* translator = LanguageTranslator()) translator->Refresh();
+    if (auto* terms = TermSetTranslator()) terms->Refresh();
 }
 
 } // namespace
@@ -43,6 +52,12 @@ std::vector<std::function<void()>> StationTimerSteps() {
 
 void InstallStationHooks() {
     SetResultsRefresh(RefreshResultsAndDashboard);
+    TCompetitionPageHooks hooks = CompetitionPageHooks();
+    hooks.FillReportFragments = RebuildResultsFragments;
+    hooks.ResultsMenu = ResultsMenu;
+    hooks.ReleaseDatabase = ReleaseCurrentDatabase;
+    hooks.ReloadTranslations = ReloadTranslations;
+    SetCompetitionPageHooks(std::move(hooks));
     InstallWeighInHooks();
 }
 

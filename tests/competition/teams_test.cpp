@@ -103,16 +103,16 @@ TEST_F(Teams, CategoriesOfTheCompetitionBecomeAChoice) {
 }
 
 TEST_F(Teams, AFailingRowStopsTheSaveAndReportsIt) {
-    std::vector<TTeamRow> rows{{"11", "110", "-1", "Anchors", "Open", "", "1"},
-                               {"12", "120", "-1", "Zebras", "Junior", "", "tag too long!"},
-                               {"13", "130", "-1", "Marlins (B)", "Open", "", "3"}};
+    std::vector<TTeamRow> rows{{"11", "110", "-1", "Anchors", "Open", "", "1", ""},
+                               {"12", "120", "-1", "Zebras", "Junior", "", "tag too long!", ""},
+                               {"13", "130", "-1", "Marlins (B)", "Open", "", "3", ""}};
     std::string error;
     EXPECT_FALSE(UpdateTeams(file, "", rows, error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(Value(file, "SELECT T_TAG FROM TEAM WHERE T_ID = 11"), "1");
     EXPECT_EQ(Value(file, "SELECT T_TAG FROM TEAM WHERE T_ID = 13"), "8");
 
-    rows = {{"11 or 1=1", "110", "-1", "Anchors", "", "", ""}};
+    rows = {{"11 or 1=1", "110", "-1", "Anchors", "", "", "", ""}};
     EXPECT_FALSE(UpdateTeams(file, "", rows, error));
 }
 
