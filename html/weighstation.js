@@ -34,14 +34,12 @@ function setitemfocus(id) {
   }
 }
 
-// Deletes a team that has no weigh-ins, then reloads the team page.
-function deleteteam(teamid, compfile) {
-  $.ajax({
-    type: 'GET',
-    url: 'deleteteam?teamid=' + encodeURIComponent(teamid) + '&compfile=' + encodeURIComponent(compfile),
-    async: true,
-    complete: function () { window.location.reload(); }
-  });
+// Deletes a team that has no weigh-ins. The page is not reloaded: after a posted form a reload
+// would post it again. done, when given, runs once the station has answered.
+function deleteteam(teamid, compfile, done) {
+  var query = 'deleteteam?teamid=' + encodeURIComponent(teamid);
+  if (compfile) { query += '&compfile=' + encodeURIComponent(compfile); }
+  $.ajax({ type: 'GET', url: query, async: true, complete: function () { if (done) { done(); } } });
 }
 
 // Asks the station for the help text of a topic and shows it in the help dialog.
