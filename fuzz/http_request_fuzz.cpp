@@ -80,11 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The multipart splitter with a boundary made of the input's first bytes.
     if (!whole.empty()) {
-        std::size_t length = std::min<std::size_t>(1 + static_cast<unsigned char>(whole[0]) % 40, whole.size());
+        std::size_t length =
+            std::min<std::size_t>(1 + static_cast<unsigned char>(whole[0]) % 40, whole.size());
         std::string boundary = "--" + std::string(whole.substr(1, length));
         (void)SplitMultipart(whole, boundary, NoUploads);
     }
-    (void)UrlDecode(whole);
     CheckPage(std::string(whole));
     return 0;
 }

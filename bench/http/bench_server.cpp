@@ -14,10 +14,10 @@
 
 namespace {
 
-// An HTML table of about the given size, lines ended by LF as page builders write them.
-std::string MakeBody(std::size_t bytes) {
+// An HTML table of the given number of rows, lines ended by LF as page builders write them.
+std::string MakeBody(int rows) {
     std::string body = "<table class=\"results\">\n";
-    for (int row = 1; body.size() + 80 < bytes; ++row)
+    for (int row = 1; row <= rows; ++row)
         body += "<tr><td>" + std::to_string(row) + "</td><td>Team " + std::to_string(row) +
                 "</td><td class=\"weight\">12.345 kg</td></tr>\n";
     body += "</table>\n";
@@ -33,10 +33,14 @@ int main(int argc, char** argv) {
     int maxConnections = ws::http::limits::MaxConnections;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string option = argv[i];
-        if (option == "--port") port = std::atoi(argv[i + 1]);
-        else if (option == "--root") root = argv[i + 1];
-        else if (option == "--page-bytes") pageBytes = std::strtoul(argv[i + 1], nullptr, 10);
-        else if (option == "--max-connections") maxConnections = std::atoi(argv[i + 1]);
+        if (option == "--port")
+            port = std::atoi(argv[i + 1]);
+        else if (option == "--root")
+            root = argv[i + 1];
+        else if (option == "--page-bytes")
+            pageBytes = std::strtoul(argv[i + 1], nullptr, 10);
+        else if (option == "--max-connections")
+            maxConnections = std::atoi(argv[i + 1]);
         else {
             std::cerr << "unknown option " << option << "\n";
             return 2;
@@ -61,16 +65,29 @@ int main(int argc, char** argv) {
     if (!root.empty()) server.RootDir = ws::IncludeTrailingDelimiter(root);
     server.MaxConnections = maxConnections;
     server.ServerTitle = "http bench";
-    // The skeleton's frame adds about 120 bytes: the page on the wire is pageBytes long.
-    const std::string body = MakeBody(pageBytes > 200 ? pageBytes - 200 : pageBytes);
+    std::string body;
     server.OnPage = [&body](ws::http::TRequestInfo&, ws::http::TResponseInfo&, const std::string&,
                             const std::string&, const ws::http::TcvxWebServer::TParams&,
-                            std::vector<std::string>&, const std::string&, std::string& page) {
-        page = body;
-    };
+                            std::vector<std::string>&, const std::string&,
+                            std::string& page) { page = body; };
     server.OnHead = [](ws::http::TRequestInfo&, std::string& text) {
         text = "<meta charset=\"utf-8\">\r\n<title>Results</title>\r\n";
     };
+    // As many rows as fit, then blanks, so that the framed page on the wire is pageBytes long.
+    auto pageSize = [&server, &body](std::string candidate) {
+        body = std::move(candidate);
+        ws::http::TRequestInfo request;
+        request.SetURI("/results");
+        ws::http::TResponseInfo response;
+        server.HandleRequest(request, response);
+        ws::http::WritePage(response);
+        return response.Stream.size();
+    };
+    int rows = 0;
+    while (pageSize(MakeBody(rows + 1)) <= pageBytes)
+        ++rows;
+    const std::size_t size = pageSize(MakeBody(rows));
+    if (size < pageBytes) body.insert(0, pageBytes - size, ' ');
     if (auto started = server.Start(); !started) {
         std::cerr << started.Message << "\n";
         return 1;

@@ -1,13 +1,14 @@
 #include "http/http_server.h"
 
+#include "support/base_dirs.h"
 #include "support/file_utils.h"
 #include "support/text_utils.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <cxxabi.h>
 #include <filesystem>
 #include <memory>
@@ -39,10 +40,6 @@ timeval ToTimeval(std::chrono::milliseconds duration) {
     return value;
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 // Status codes whose answers never carry a body.
 bool BodyAllowed(int statusCode) {
     return !(statusCode >= 100 && statusCode < 200) && statusCode != 204 && statusCode != 304;
@@ -72,15 +69,15 @@ void TClientThread::Run() {
         while (!Server.Stopping() && ServeOneRequest()) {
         }
     } catch (const std::exception& e) {
-        Server.Log(TEventLevel::Error, "Connection ended by an error: " + ClassNameOf(e) + " " +
-                                           e.what());
+        Server.Log(TEventLevel::Error,
+                   "Connection ended by an error: " + ClassNameOf(e) + " " + e.what());
     } catch (...) {
         Server.Log(TEventLevel::Error, "Connection ended by an unknown error");
     }
 }
 
 bool TClientThread::ServeOneRequest() {
-    std::string line;
+    std::string& line = Line;
     if (!ReadLine(line, limits::MaxRequestLineLength) || line.empty()) return false;
     Request.RemoteIP = PeerIP;
     if (!ParseRequestLine(line, Request)) return false;
@@ -89,8 +86,8 @@ bool TClientThread::ServeOneRequest() {
     bool close = false;
     Request.Headers.clear();
     if (!Request.Protocol.empty()) {
-        if (!StartsWith(Request.Protocol, "HTTP/")) return false;
-        if (!StartsWith(Request.Protocol, "HTTP/1.1")) close = true;
+        if (!Request.Protocol.starts_with("HTTP/")) return false;
+        if (!Request.Protocol.starts_with("HTTP/1.1")) close = true;
         for (;;) {
             if (!ReadLine(line, limits::MaxHeaderLineLength)) return false;
             if (line.empty()) break;
@@ -100,14 +97,16 @@ bool TClientThread::ServeOneRequest() {
         contentLength = ContentLengthOf(Request);
         if (Request.Header("CONNECTION") == "CLOSE") close = true;
         // A body in chunks would be read as the next request: refuse it.
-        if (Request.HasHeader("TRANSFER-ENCODING") && Request.Header("TRANSFER-ENCODING") != "IDENTITY")
+        if (Request.HasHeader("TRANSFER-ENCODING") &&
+            Request.Header("TRANSFER-ENCODING") != "IDENTITY")
             return false;
     }
 
     Request.Body.clear();
     if (contentLength > limits::MaxBodySize) return false;
     if (contentLength > 0) {
-        if (Request.Header("EXPECT") == "100-CONTINUE" && StartsWith(Request.Protocol, "HTTP/1.1") &&
+        if (Request.Header("EXPECT") == "100-CONTINUE" &&
+            Request.Protocol.starts_with("HTTP/1.1") &&
             !SendAll("HTTP/1.1 100 Continue\r\n\r\n", {}))
             return false;
         if (!ReadBody(static_cast<std::size_t>(contentLength))) return false;
@@ -120,7 +119,8 @@ bool TClientThread::ServeOneRequest() {
     AppendStatusLine(head, Request.Protocol, Response.StatusCode);
     std::string_view body = BodyAllowed(Response.StatusCode) ? Response.Body() : std::string_view{};
     if (!Request.Protocol.empty()) {
-        if (Response.ContentLength == 0) Response.ContentLength = static_cast<long long>(body.size());
+        if (Response.ContentLength == 0)
+            Response.ContentLength = static_cast<long long>(body.size());
         AppendHeaders(head, Response, close);
     }
     if (!SendAll(head, Request.Method == "HEAD" ? std::string_view{} : body)) return false;
@@ -191,7 +191,8 @@ bool TClientThread::ReadLine(std::string& line, std::size_t maxLength) {
     line.clear();
     for (;;) {
         const char* start = Buffer + BufferStart;
-        const char* lf = static_cast<const char*>(std::memchr(start, '\n', BufferEnd - BufferStart));
+        const char* lf =
+            static_cast<const char*>(std::memchr(start, '\n', BufferEnd - BufferStart));
         const char* end = lf ? lf : Buffer + BufferEnd;
         line.append(start, end);
         BufferStart = static_cast<std::size_t>(end - Buffer) + (lf ? 1 : 0);
@@ -251,10 +252,12 @@ bool TClientThread::SendAll(std::string_view head, std::string_view body) {
 // ---- Listener
 
 THTTPServer::THTTPServer()
-    : RootDir(AppDir()), UploadDir(AppDir() + "tmp/"),
+    : RootDir(AppDir()), UploadDir(BaseDir("tmp", AppDir())),
       Images([this](const std::string& message) { Log(TEventLevel::Error, message); }) {}
 
-THTTPServer::~THTTPServer() { Stop(); }
+THTTPServer::~THTTPServer() {
+    Stop();
+}
 
 void THTTPServer::Log(TEventLevel level, const std::string& message) const {
     LogEvent(level, LogPrefix + message);
@@ -267,9 +270,10 @@ TResult THTTPServer::DoStart() {
         int error = errno;
         if (ListenSocket >= 0) ::close(ListenSocket);
         ListenSocket = -1;
-        return TResult::Failure("THTTPServer", std::string("Error in function DoStart in THTTPSserver: ") +
-                                                   step + ": sock.LastError = " + std::to_string(error) +
-                                                   " on port:" + std::to_string(Port));
+        return TResult::Failure("THTTPServer",
+                                std::string("Error in function DoStart in THTTPSserver: ") + step +
+                                    ": sock.LastError = " + std::to_string(error) +
+                                    " on port:" + std::to_string(Port));
     };
     ListenSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (ListenSocket < 0) return failure("socket");
@@ -316,7 +320,8 @@ void THTTPServer::Stop() {
     // unregister themselves.
     std::unique_lock guard(RegistryLock);
     StopRequested = true;
-    for (TClientThread* client : Clients) ::shutdown(client->Socket, SHUT_RDWR);
+    for (TClientThread* client : Clients)
+        ::shutdown(client->Socket, SHUT_RDWR);
     RegistryEmpty.wait(guard, [this] { return Clients.empty(); });
 }
 
@@ -328,10 +333,12 @@ void THTTPServer::Listen(std::stop_token stop) {
             if (ready <= 0 || (waits[1].revents & POLLIN)) continue;
             if (waits[0].revents & POLLIN) Accept();
         } catch (const std::exception& e) {
-            // Logged, and the listener goes on accepting.
+            // Logged, and the listener goes on accepting after a pause.
             Log(TEventLevel::Error, "Socket ERROR: " + ClassNameOf(e) + " " + e.what());
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         } catch (...) {
             Log(TEventLevel::Error, "Socket ERROR: unknown error");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
 }
@@ -370,13 +377,14 @@ void THTTPServer::Accept() {
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-    pthread_attr_setstacksize(&attributes, std::max<std::size_t>(ThreadStackSize, PTHREAD_STACK_MIN));
+    pthread_attr_setstacksize(&attributes,
+                              std::max<std::size_t>(ThreadStackSize, PTHREAD_STACK_MIN));
     pthread_t thread;
     int error = pthread_create(&thread, &attributes, &TClientThread::ThreadMain, client);
     pthread_attr_destroy(&attributes);
     if (error != 0) {
-        Log(TEventLevel::Error, "Socket ERROR: no thread for a new connection, error " +
-                                    std::to_string(error));
+        Log(TEventLevel::Error,
+            "Socket ERROR: no thread for a new connection, error " + std::to_string(error));
         Unregister(client);
     }
 }
@@ -410,7 +418,8 @@ std::string THTTPServer::LocalAddresses() {
     std::string addresses;
     for (addrinfo* item = found; item; item = item->ai_next) {
         char ip[INET_ADDRSTRLEN] = "";
-        ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(item->ai_addr)->sin_addr, ip, sizeof ip);
+        ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(item->ai_addr)->sin_addr, ip,
+                    sizeof ip);
         std::string text = ip;
         if (text.empty() || text.find(':') != std::string::npos) continue;
         if (("," + addresses + ",").find("," + text + ",") != std::string::npos) continue;

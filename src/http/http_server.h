@@ -25,7 +25,7 @@ class THTTPServer;
 // One accepted connection. It lives on its own thread and frees itself when it ends; the
 // server keeps it in a registry so that stopping can close it and wait for it.
 class TClientThread {
-public:
+  public:
     THTTPServer& Server;
     const int Socket;
     const std::string PeerIP;
@@ -33,7 +33,7 @@ public:
     TRequestInfo Request;
     TResponseInfo Response;
 
-private:
+  private:
     friend class THTTPServer;
     TClientThread(THTTPServer& server, int socket, std::string peerIP);
     static void* ThreadMain(void* self);
@@ -45,15 +45,16 @@ private:
     bool FillBuffer();
     bool SendAll(std::string_view head, std::string_view body);
 
+    std::string Line; // the line being read, its buffer kept for the next request
     char Buffer[limits::ReceiveBufferSize];
     std::size_t BufferStart = 0;
     std::size_t BufferEnd = 0;
 };
 
 class THTTPServer {
-public:
-    using TRequestHandler = std::function<void(TClientThread& sender, TRequestInfo& request,
-                                               TResponseInfo& response)>;
+  public:
+    using TRequestHandler =
+        std::function<void(TClientThread& sender, TRequestInfo& request, TResponseInfo& response)>;
     using TFileRequestHandler =
         std::function<void(TClientThread& sender, TRequestInfo& request, const std::string& path,
                            int& statusCode, std::string& text)>;
@@ -92,7 +93,7 @@ public:
     // The computer's IPv4 addresses joined by ",".
     static std::string LocalAddresses();
 
-private:
+  private:
     friend class TClientThread;
     void Listen(std::stop_token stop);
     void Accept();

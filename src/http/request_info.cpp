@@ -1,6 +1,7 @@
 #include "http/request_info.h"
 
 #include "support/text_utils.h"
+#include "support/url_coding.h"
 
 #include <cctype>
 #include <climits>
@@ -13,22 +14,17 @@
 namespace ws::http {
 namespace {
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+char LowerAscii(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
-
-char LowerAscii(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 // Position of needle in haystack at or after from, by a linear-time search; both texts must
 // already be in the same case.
 std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::size_t from) {
     if (from > haystack.size()) return std::string_view::npos;
     if (needle.empty()) return from;
-    const void* hit = ::memmem(haystack.data() + from, haystack.size() - from, needle.data(),
-                               needle.size());
+    const void* hit =
+        ::memmem(haystack.data() + from, haystack.size() - from, needle.data(), needle.size());
     if (!hit) return std::string_view::npos;
     return static_cast<std::size_t>(static_cast<const char*>(hit) - haystack.data());
 }
@@ -44,7 +40,8 @@ std::string NewUploadId() {
     unsigned char bytes[16];
     if (RAND_bytes(bytes, sizeof bytes) != 1) {
         thread_local std::mt19937_64 fallback{std::random_device{}()};
-        for (auto& b : bytes) b = static_cast<unsigned char>(fallback());
+        for (auto& b : bytes)
+            b = static_cast<unsigned char>(fallback());
     }
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
@@ -129,36 +126,22 @@ void SaveRawUpload(TRequestInfo& request, const std::string& uploadDir) {
     if (!request.UploadedFile.empty()) request.Kind = TRequestKind::rkUpload;
 }
 
+} // namespace
+
 bool IsBlank(std::string_view text) {
     return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
 }
-
-} // namespace
 
 std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size_t from) {
     if (needle.empty()) return from <= text.size() ? from : std::string_view::npos;
     if (text.size() < needle.size()) return std::string_view::npos;
     for (std::size_t i = from; i + needle.size() <= text.size(); ++i) {
         std::size_t k = 0;
-        while (k < needle.size() && LowerAscii(text[i + k]) == LowerAscii(needle[k])) ++k;
+        while (k < needle.size() && LowerAscii(text[i + k]) == LowerAscii(needle[k]))
+            ++k;
         if (k == needle.size()) return i;
     }
     return std::string_view::npos;
-}
-
-std::string UrlDecode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-            HexValue(text[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
-            i += 2;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
 }
 
 TRequestKind KindOfExtension(std::string_view extension) {
@@ -189,7 +172,7 @@ bool TRequestInfo::HasHeader(std::string_view upperName) const {
 
 void TRequestInfo::SetURI(std::string_view target) {
     URI = target;
-    std::string decoded = UrlDecode(target);
+    std::string decoded = PercentDecode(target);
     auto question = decoded.find('?');
     std::string_view path(decoded);
     if (question != std::string::npos) {
@@ -198,7 +181,8 @@ void TRequestInfo::SetURI(std::string_view target) {
     } else {
         Params.clear();
     }
-    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    while (!path.empty() && path.front() == '/')
+        path.remove_prefix(1);
 
     auto slash = path.find_last_of("/\\");
     if (slash == std::string_view::npos) {
@@ -252,7 +236,8 @@ void TRequestInfo::ParseBody(const std::string& uploadDir) {
         for (auto& field : PostFields) {
             auto equalsSign = field.find('=');
             if (equalsSign != std::string::npos)
-                field = field.substr(0, equalsSign + 1) + UrlDecode(field.substr(equalsSign + 1));
+                field =
+                    field.substr(0, equalsSign + 1) + PercentDecode(field.substr(equalsSign + 1));
         }
         return;
     }
@@ -275,7 +260,8 @@ void TRequestInfo::ParseBody(const std::string& uploadDir) {
 bool ParseRequestLine(std::string_view line, TRequestInfo& request) {
     auto blank = line.find(' ');
     std::string method = Trim(line.substr(0, blank));
-    std::string rest = blank == std::string_view::npos ? std::string() : Trim(line.substr(blank + 1));
+    std::string rest =
+        blank == std::string_view::npos ? std::string() : Trim(line.substr(blank + 1));
     if (method.empty() || rest.empty()) return false;
     blank = rest.find(' ');
     std::string target = Trim(std::string_view(rest).substr(0, blank));

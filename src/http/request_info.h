@@ -48,9 +48,6 @@ bool ParseRequestLine(std::string_view line, TRequestInfo& request);
 // Value of CONTENT-LENGTH; -1 when missing or not a decimal number.
 long long ContentLengthOf(const TRequestInfo& request);
 
-// "%" plus two hexadecimal digits becomes that byte; everything else passes unchanged.
-std::string UrlDecode(std::string_view text);
-
 // Kind of a request from its lower-cased extension.
 TRequestKind KindOfExtension(std::string_view extension);
 
@@ -68,7 +65,10 @@ std::string SaveUpload(const std::string& uploadDir, std::string_view clientName
 // the end adds no empty entry, and an empty text gives no entries.
 std::vector<std::string> SplitList(std::string_view text, char separator);
 
-// Case-insensitive search (ASCII); npos when not found.
+// True when text holds nothing but blanks and line ends.
+bool IsBlank(std::string_view text);
+
+// Case-insensitive search (ASCII) for short texts; npos when not found.
 std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size_t from = 0);
 
 } // namespace ws::http

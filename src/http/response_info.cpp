@@ -1,5 +1,7 @@
 #include "http/response_info.h"
 
+#include "http/request_info.h"
+
 #include "support/text_utils.h"
 
 #include <algorithm>
@@ -28,10 +30,6 @@ void TResponseInfo::Reset() {
 
 namespace {
 
-bool IsBlank(std::string_view text) {
-    return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
-}
-
 // Appends text with every CR LF, lone LF and lone CR written as CR LF, and a final CR LF
 // unless the text already ends with a line end. Lines are found with memchr and copied whole.
 void AppendWithCrLf(std::string& out, std::string_view text) {
@@ -43,7 +41,8 @@ void AppendWithCrLf(std::string& out, std::string_view text) {
     while (p < end) {
         const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
         const char* lineEnd = lf ? lf : end;
-        const char* cr = hasCr ? static_cast<const char*>(std::memchr(p, '\r', lineEnd - p)) : nullptr;
+        const char* cr =
+            hasCr ? static_cast<const char*>(std::memchr(p, '\r', lineEnd - p)) : nullptr;
         const char* next = lf ? lf + 1 : end;
         if (cr) {
             // A CR ends the line; CR LF counts as one line end.
@@ -66,31 +65,19 @@ const char* const DayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"}
 const char* const MonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// The current time as an RFC 822 text, formatted at most once a second per thread.
-const std::string& CurrentRfc822Time() {
-    thread_local std::time_t cachedSecond = -1;
-    thread_local std::string cachedText;
-    std::time_t now = std::time(nullptr);
-    if (now != cachedSecond) {
-        cachedText = Rfc822Time(now);
-        cachedSecond = now;
-    }
-    return cachedText;
-}
-
 struct TMimeEntry {
     std::string_view Extension;
     std::string_view ContentType;
 };
 
 constexpr std::array<TMimeEntry, 23> MimeTable{{
-    {".xml", "application/xml"}, {".txt", "text/plain"},      {".pdf", "application/pdf"},
-    {".htm", "text/html"},       {".html", "text/html"},      {".jpg", "image/jpeg"},
-    {".fit", "image/fit"},       {".fits", "image/fits"},     {".png", "image/png"},
-    {".gif", "image/gif"},       {".bmp", "image/bmp"},       {".tar", "application/x-tar"},
+    {".xml", "application/xml"}, {".txt", "text/plain"},        {".pdf", "application/pdf"},
+    {".htm", "text/html"},       {".html", "text/html"},        {".jpg", "image/jpeg"},
+    {".fit", "image/fit"},       {".fits", "image/fits"},       {".png", "image/png"},
+    {".gif", "image/gif"},       {".bmp", "image/bmp"},         {".tar", "application/x-tar"},
     {".zip", "application/zip"}, {".gz", "application/x-gzip"}, {".rar", "application/x-rar"},
-    {".mp3", "audio/mpeg"},      {".wav", "audio/x-wave"},    {".avi", "video/x-msvideo"},
-    {".mpeg", "video/mpeg"},     {".amr", "audio/AMR"},       {".css", "text/css"},
+    {".mp3", "audio/mpeg"},      {".wav", "audio/x-wave"},      {".avi", "video/x-msvideo"},
+    {".mpeg", "video/mpeg"},     {".amr", "audio/AMR"},         {".css", "text/css"},
     {".ogg", "audio/ogg"},       {".csv", "text/csv"},
 }};
 
@@ -108,31 +95,37 @@ void WritePage(TResponseInfo& response) {
 }
 
 std::string_view ReasonPhrase(int statusCode) {
-    switch (statusCode) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 201: return "Created";
-    case 202: return "Accepted";
-    case 204: return "No Content";
-    case 206: return "Partial Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 304: return "Not Modified";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 413: return "Content Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 503: return "Service Unavailable";
-    default: return "Unknown";
-    }
+    struct TReason {
+        int Code;
+        std::string_view Phrase;
+    };
+    static constexpr TReason reasons[] = {
+        {100, "Continue"},
+        {200, "OK"},
+        {201, "Created"},
+        {202, "Accepted"},
+        {204, "No Content"},
+        {206, "Partial Content"},
+        {301, "Moved Permanently"},
+        {302, "Found"},
+        {303, "See Other"},
+        {304, "Not Modified"},
+        {307, "Temporary Redirect"},
+        {308, "Permanent Redirect"},
+        {400, "Bad Request"},
+        {401, "Unauthorized"},
+        {403, "Forbidden"},
+        {404, "Not Found"},
+        {405, "Method Not Allowed"},
+        {408, "Request Timeout"},
+        {413, "Content Too Large"},
+        {500, "Internal Server Error"},
+        {501, "Not Implemented"},
+        {503, "Service Unavailable"},
+    };
+    for (const auto& reason : reasons)
+        if (reason.Code == statusCode) return reason.Phrase;
+    return "Unknown";
 }
 
 void AppendStatusLine(std::string& out, std::string_view protocol, int statusCode) {
@@ -155,7 +148,8 @@ void AppendHeaders(std::string& out, const TResponseInfo& response, bool connect
     out.append("\r\nContent-type: ");
     out.append(response.ContentType);
     out.append("\r\nDate: ");
-    out.append(CurrentRfc822Time());
+    thread_local TRfc822Cache date;
+    out.append(date.Text(std::time(nullptr)));
     out.append("\r\n");
     out.append(ServerHeader);
     out.append("\r\n\r\n");
@@ -173,6 +167,14 @@ std::string Rfc822Time(std::time_t time) {
                   local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec, sign,
                   offsetMinutes / 60, offsetMinutes % 60);
     return buffer;
+}
+
+const std::string& TRfc822Cache::Text(std::time_t time) {
+    if (time != Cached) {
+        CachedText = Rfc822Time(time);
+        Cached = time;
+    }
+    return CachedText;
 }
 
 std::string_view MimeType(std::string_view fileName) {

@@ -23,7 +23,9 @@ struct TResponseInfo {
     std::shared_ptr<const std::string> SharedStream;
     bool DeleteUpload = false;
 
-    std::string_view Body() const { return SharedStream ? std::string_view(*SharedStream) : Stream; }
+    std::string_view Body() const {
+        return SharedStream ? std::string_view(*SharedStream) : Stream;
+    }
     void Reset();
 };
 
@@ -44,6 +46,17 @@ std::string_view ReasonPhrase(int statusCode);
 
 // "Tue, 3 Nov 2016 14:05:09 +0200": local time with its offset.
 std::string Rfc822Time(std::time_t time);
+
+// Rfc822Time of the last time asked for, formatted again only when the time changes; for
+// texts asked for many times a second (keep one per thread).
+class TRfc822Cache {
+  public:
+    const std::string& Text(std::time_t time);
+
+  private:
+    std::time_t Cached = -1;
+    std::string CachedText;
+};
 
 // Content type by the extension of fileName (case-insensitive); empty when unknown.
 std::string_view MimeType(std::string_view fileName);

@@ -39,25 +39,30 @@ struct TFileDescriptor {
     TFileDescriptor& operator=(const TFileDescriptor&) = delete;
 };
 
-// The whole content of an open file and its stamp at the time of reading.
-bool ReadOpenFile(int fd, std::string& data, TFileStamp& stamp) {
+// The whole content of an open file, its stamp at the time of reading, and the texts its
+// answers carry; nothing when it cannot be read.
+std::shared_ptr<TFileContent> LoadOpenFile(int fd, const std::string& path, bool withETag) {
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    stamp = StampOf(info);
-    data.clear();
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+    auto content = std::make_shared<TFileContent>();
+    content->Stamp = StampOf(info);
+    std::string& data = content->Data;
     data.resize(static_cast<std::size_t>(info.st_size));
     std::size_t filled = 0;
     for (;;) {
         if (filled == data.size()) data.resize(data.size() + 4096); // the file grew meanwhile
         ssize_t got = ::read(fd, data.data() + filled, data.size() - filled);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
+        if (got < 0) return nullptr;
         if (got == 0) break;
         filled += static_cast<std::size_t>(got);
     }
     data.resize(filled);
-    stamp.Size = static_cast<std::int64_t>(filled);
-    return true;
+    content->Stamp.Size = static_cast<std::int64_t>(filled);
+    content->ContentType = MimeType(path);
+    content->LastModified = Rfc822Time(content->Stamp.ModifiedSeconds());
+    if (withETag) content->ETag = Md5Hex(data);
+    return content;
 }
 
 std::string StripLeading(std::string_view text, std::string_view characters) {
@@ -112,7 +117,8 @@ std::optional<std::string> PathBelowRoot(const std::string& root, std::string_vi
 // ---- Image cache
 
 TImageCache::TImageCache(TErrorLog onError, bool runPurgeThread) : OnError(std::move(onError)) {
-    if (runPurgeThread) PurgeThread = std::jthread([this](std::stop_token stop) { RunPurge(stop); });
+    if (runPurgeThread)
+        PurgeThread = std::jthread([this](std::stop_token stop) { RunPurge(stop); });
 }
 
 TImageCache::~TImageCache() {
@@ -127,43 +133,30 @@ std::optional<TImageEntry> TImageCache::Get(const std::string& path) {
         TFileStamp current;
         const bool exists = StatRegularFile(path, current);
         auto found = Entries.find(path);
-        if (found != Entries.end()) {
-            TImageEntry& entry = found->second;
-            if (exists && !(current == entry.Modified)) {
-                // Reload only a file that nobody is writing (a writer holds an exclusive lock).
-                TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-                if (file.Fd >= 0 && ::flock(file.Fd, LOCK_SH | LOCK_NB) == 0) {
-                    auto data = std::make_shared<std::string>();
-                    TFileStamp stamp;
-                    if (!ReadOpenFile(file.Fd, *data, stamp))
-                        throw std::runtime_error("cannot read " + path);
-                    Bytes = Bytes - entry.Size + data->size();
-                    entry.Size = data->size();
-                    entry.Data = std::move(data);
-                    entry.Modified = stamp;
-                }
+        if (found == Entries.end() && !exists) return std::nullopt;
+        if (found == Entries.end() || (exists && !(current == found->second.Content->Stamp))) {
+            // Load a new image; reload a changed one only when nobody is writing it (a writer
+            // holds an exclusive lock), and keep serving the loaded one meanwhile.
+            const bool reload = found != Entries.end();
+            TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+            const bool beingWritten =
+                reload && (file.Fd < 0 || ::flock(file.Fd, LOCK_SH | LOCK_NB) != 0);
+            if (!beingWritten) {
+                auto content = file.Fd < 0 ? nullptr : LoadOpenFile(file.Fd, path, false);
+                if (!content) throw std::runtime_error("cannot read " + path);
+                if (reload)
+                    Bytes -= found->second.Content->Data.size();
+                else
+                    found = Entries.emplace(path, TImageEntry{path, content, now, 0, now}).first;
+                Bytes += content->Data.size();
+                found->second.Content = std::move(content);
             }
-            entry.LastUsed = now;
-            entry.Expires = now + limits::ImageExpiry;
-            ++entry.Hits;
-            return entry;
         }
-        if (!exists) return std::nullopt;
-
-        TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-        auto data = std::make_shared<std::string>();
-        TImageEntry entry;
-        if (file.Fd < 0 || !ReadOpenFile(file.Fd, *data, entry.Modified))
-            throw std::runtime_error("cannot read " + path);
-        entry.Path = path;
-        entry.ContentType = MimeType(path);
-        entry.Size = data->size();
-        entry.Data = std::move(data);
+        TImageEntry& entry = found->second;
         entry.LastUsed = now;
-        entry.Hits = 1;
         entry.Expires = now + limits::ImageExpiry;
-        Bytes += entry.Size;
-        return Entries.emplace(path, std::move(entry)).first->second;
+        ++entry.Hits;
+        return entry;
     } catch (const std::exception& e) {
         if (OnError) OnError(std::string("Error updating image Cache: ") + e.what());
         return std::nullopt;
@@ -176,7 +169,7 @@ bool TImageCache::Purge(std::chrono::system_clock::time_point now) {
     for (auto it = Entries.begin(); it != Entries.end();) {
         auto idle = std::chrono::duration_cast<std::chrono::minutes>(now - it->second.LastUsed);
         if (idle >= limits::ImageIdleLimit) {
-            Bytes -= it->second.Size;
+            Bytes -= it->second.Content->Data.size();
             it = Entries.erase(it);
         } else {
             ++it;
@@ -219,34 +212,32 @@ void TImageCache::RunPurge(std::stop_token stop) {
 
 // ---- File cache
 
-TFileCache::TLoad TFileCache::Get(const std::string& path, TContent& content) {
+TFileCache::TLoad TFileCache::Get(const std::string& path, TFileContentPtr& content) {
     TFileStamp stamp;
     if (!StatRegularFile(path, stamp)) return TLoad::Missing;
     {
         std::lock_guard guard(Lock);
         auto found = Entries.find(path);
-        if (found != Entries.end() && found->second.Stamp == stamp) {
+        if (found != Entries.end() && found->second->Stamp == stamp) {
             content = found->second;
             return TLoad::Ok;
         }
     }
     TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.Fd < 0) return errno == ENOENT ? TLoad::Missing : TLoad::ReadError;
-    auto data = std::make_shared<std::string>();
-    if (!ReadOpenFile(file.Fd, *data, content.Stamp)) return TLoad::ReadError;
-    content.ETag = Md5Hex(*data);
-    content.Data = std::move(data);
+    content = LoadOpenFile(file.Fd, path, true);
+    if (!content) return TLoad::ReadError;
 
-    const std::size_t size = content.Data->size();
+    const std::size_t size = content->Data.size();
     if (size > limits::FileCacheMaxFileSize) return TLoad::Ok;
     std::lock_guard guard(Lock);
     auto found = Entries.find(path);
     if (found != Entries.end()) {
-        Bytes -= found->second.Data->size();
+        Bytes -= found->second->Data.size();
         Entries.erase(found);
     }
     while (!Entries.empty() && Bytes + size > limits::FileCacheMaxTotal) {
-        Bytes -= Entries.begin()->second.Data->size();
+        Bytes -= Entries.begin()->second->Data.size();
         Entries.erase(Entries.begin());
     }
     Entries.emplace(path, content);
@@ -261,6 +252,10 @@ std::size_t TFileCache::Count() {
 
 // ---- Serving
 
+std::shared_ptr<const std::string> SharedData(const TFileContentPtr& content) {
+    return std::shared_ptr<const std::string>(content, &content->Data);
+}
+
 void ServeImage(const TRequestInfo& request, TResponseInfo& response, const std::string& root,
                 TImageCache& cache) {
     std::optional<TImageEntry> entry;
@@ -270,25 +265,27 @@ void ServeImage(const TRequestInfo& request, TResponseInfo& response, const std:
         response.StatusCode = 404;
         return;
     }
-    response.ContentType = entry->ContentType;
+    thread_local TRfc822Cache expires;
+    response.ContentType = entry->Content->ContentType;
     response.StatusCode = 200;
-    response.SharedStream = entry->Data;
+    response.SharedStream = SharedData(entry->Content);
     response.Headers.push_back("Expires: " +
-                               Rfc822Time(std::chrono::system_clock::to_time_t(entry->Expires)));
-    response.Headers.push_back("Last-Modified: " + Rfc822Time(entry->Modified.ModifiedSeconds()));
+                               expires.Text(std::chrono::system_clock::to_time_t(entry->Expires)));
+    response.Headers.push_back("Last-Modified: " + entry->Content->LastModified);
 }
 
 bool ServeFile(const TRequestInfo& request, TResponseInfo& response, const std::string& root,
                TFileCache& cache) {
     auto path = PathBelowRoot(root, request.Directory, request.Document);
-    TFileCache::TContent content;
+    TFileContentPtr content;
     auto load = path ? cache.Get(*path, content) : TFileCache::TLoad::Missing;
     if (load == TFileCache::TLoad::ReadError) return false;
     if (load == TFileCache::TLoad::Missing) {
         response.StatusCode = 404;
         return true;
     }
-    if (request.HasHeader("IF-NONE-MATCH") && SameText(request.Header("IF-NONE-MATCH"), content.ETag)) {
+    if (request.HasHeader("IF-NONE-MATCH") &&
+        SameText(request.Header("IF-NONE-MATCH"), content->ETag)) {
         response.StatusCode = 304;
         response.Content = "304 Not Modified";
         return true;
@@ -298,11 +295,11 @@ bool ServeFile(const TRequestInfo& request, TResponseInfo& response, const std::
         std::string name = RemoveAll(RemoveControlChars(request.Document), "\"");
         response.Headers.push_back("Content-Disposition: attachment; filename=\"" + name + "\"");
     }
-    response.ContentType = MimeType(*path);
+    response.ContentType = content->ContentType;
     response.StatusCode = 200;
-    response.SharedStream = content.Data;
-    response.Headers.push_back("Last-Modified: " + Rfc822Time(content.Stamp.ModifiedSeconds()));
-    response.Headers.push_back("ETag: " + content.ETag);
+    response.SharedStream = SharedData(content);
+    response.Headers.push_back("Last-Modified: " + content->LastModified);
+    response.Headers.push_back("ETag: " + content->ETag);
     return true;
 }
 

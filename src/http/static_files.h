@@ -24,31 +24,44 @@ struct TFileStamp {
     std::int64_t Size = 0;
     std::int64_t ModifiedNs = 0;
     bool operator==(const TFileStamp&) const = default;
-    std::time_t ModifiedSeconds() const { return static_cast<std::time_t>(ModifiedNs / 1000000000); }
+    std::time_t ModifiedSeconds() const {
+        return static_cast<std::time_t>(ModifiedNs / 1000000000);
+    }
 };
+
+// A file's bytes as loaded, with the texts its answers carry; never changed once loaded, so
+// that every answer can share it without copying.
+struct TFileContent {
+    std::string Data;
+    TFileStamp Stamp;
+    std::string ContentType;  // from the MIME table
+    std::string LastModified; // RFC 822 text of the modification time
+    std::string ETag;         // MD5 of the data (files only)
+};
+using TFileContentPtr = std::shared_ptr<const TFileContent>;
+
+// The body of an answer that sends content, sharing its bytes.
+std::shared_ptr<const std::string> SharedData(const TFileContentPtr& content);
 
 struct TImageEntry {
     std::string Path;
-    std::string ContentType;
-    std::shared_ptr<const std::string> Data;
-    std::size_t Size = 0;
+    TFileContentPtr Content;
     std::chrono::system_clock::time_point LastUsed;
     int Hits = 0;
-    TFileStamp Modified;
     std::chrono::system_clock::time_point Expires;
 };
 
 // Images in memory, shared by all connections of a listener. Get reloads an image whose file
 // changed; the purge drops images nobody asked for during the idle limit.
 class TImageCache {
-public:
+  public:
     explicit TImageCache(TErrorLog onError = {}, bool runPurgeThread = true);
     ~TImageCache();
     TImageCache(const TImageCache&) = delete;
     TImageCache& operator=(const TImageCache&) = delete;
 
-    // A copy of the entry for path (its data shared, not copied), or nothing when the file
-    // does not exist or cannot be read.
+    // A copy of the entry for path (its content shared, not copied), or nothing when the
+    // file does not exist or cannot be read.
     std::optional<TImageEntry> Get(const std::string& path);
     // Drops the entries idle for the idle limit or longer at the time now; false when the
     // lock was busy and nothing was done.
@@ -57,7 +70,7 @@ public:
     std::size_t Count();
     std::size_t TotalBytes();
 
-private:
+  private:
     void RunPurge(std::stop_token stop);
 
     TErrorLog OnError;
@@ -70,22 +83,16 @@ private:
 // Bytes and MD5 entity tag of static files, kept while the file's stamp stays the same, so a
 // repeated request neither reads nor hashes the file again.
 class TFileCache {
-public:
-    struct TContent {
-        std::shared_ptr<const std::string> Data;
-        std::string ETag;
-        TFileStamp Stamp;
-    };
-
+  public:
     enum class TLoad { Ok, Missing, ReadError };
     // The file's current content. Missing when there is no regular file at path; ReadError
     // when it exists but cannot be read.
-    TLoad Get(const std::string& path, TContent& content);
+    TLoad Get(const std::string& path, TFileContentPtr& content);
     std::size_t Count();
 
-private:
+  private:
     std::mutex Lock;
-    std::unordered_map<std::string, TContent> Entries;
+    std::unordered_map<std::string, TFileContentPtr> Entries;
     std::size_t Bytes = 0;
 };
 

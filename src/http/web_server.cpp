@@ -19,7 +19,9 @@ TcvxWebServer::~TcvxWebServer() {
     Timer.Stop();
 }
 
-int TcvxWebServer::BoundPort() const { return Server ? Server->BoundPort() : 0; }
+int TcvxWebServer::BoundPort() const {
+    return Server ? Server->BoundPort() : 0;
+}
 
 void TcvxWebServer::Log(const std::string& message, int level) const {
     if (!Verbose && level != 0) return;
@@ -77,6 +79,11 @@ void TcvxWebServer::Stop() {
     Timer.Enabled = false;
 }
 
+std::chrono::steady_clock::time_point TcvxWebServer::LastTimerFiring() {
+    std::lock_guard guard(TimerLock);
+    return LastFiring;
+}
+
 void TcvxWebServer::TimerRoutine() {
     std::lock_guard guard(TimerLock);
     if (!IsActive) return;
@@ -116,7 +123,11 @@ void TcvxWebServer::HandleRequest(TRequestInfo& request, TResponseInfo& response
         if (handled) return;
     }
 
-    std::string body;
+    // The body is built in the response's Stream, which the page writer fills afterwards:
+    // reusing the connection's buffer spares an allocation of the page's size per request.
+    std::string& body = response.Stream;
+    body.clear();
+    response.SharedStream.reset();
     if (OnPage) {
         std::vector<std::string> postFields = request.PostFields;
         if (!postFields.empty() && postFields.back().ends_with("\r\n"))

@@ -17,12 +17,12 @@
 namespace ws::http {
 
 class TcvxWebServer {
-public:
+  public:
     using TParams = std::vector<std::string>;
     // Answers a request completely when it sets handled.
-    using TDataHandler = std::function<void(const std::string& document, const TParams& params,
-                                            TRequestInfo& request, TResponseInfo& response,
-                                            bool& handled)>;
+    using TDataHandler =
+        std::function<void(const std::string& document, const TParams& params,
+                           TRequestInfo& request, TResponseInfo& response, bool& handled)>;
     // A piece of the page that depends on the request (head, header, footer).
     using TRequestTextHandler = std::function<void(TRequestInfo& request, std::string& text)>;
     // A fixed piece of the page (head links, after the body).
@@ -34,7 +34,8 @@ public:
         const std::string& postData, std::string& body)>;
     using TNotifyHandler = std::function<void(TcvxWebServer& sender)>;
 
-    static constexpr std::string_view NoPageText = " You should write page handlers to create the data";
+    static constexpr std::string_view NoPageText =
+        " You should write page handlers to create the data";
     static constexpr std::string_view NotReadyText = "Not ready";
 
     TcvxWebServer();
@@ -83,6 +84,8 @@ public:
     // The port the listener is bound to (differs from Port when Port is 0); 0 when stopped.
     int BoundPort() const;
     THTTPServer* Listener() { return Server.get(); }
+    // When the timer last fired, whether or not OnTimer was called then.
+    std::chrono::steady_clock::time_point LastTimerFiring();
 
     // Writes ServerTitle + ": " + message to the event log when Verbose is set or level is 0.
     void Log(const std::string& message, int level) const;
@@ -92,7 +95,7 @@ public:
     // The query split at "&" when it holds one, otherwise at "|".
     static TParams SplitParams(std::string_view params);
 
-private:
+  private:
     void TimerRoutine();
 
     std::atomic<bool> IsActive{false};

@@ -18,7 +18,7 @@ bool HaveProgram(const std::string& name) {
 }
 
 class ClientCompatTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Dir.Write("html/site.css", "body { margin: 0; }\n");
         Dir.Write("html/logo.png", "\x89PNG\r\n\x1a\n");
@@ -29,15 +29,15 @@ protected:
         Server.UploadDir = Dir.Path().string() + "/tmp/";
         // "empty" is answered with no content: the not-found page with status 404.
         Server.OnRequest = [](const std::string& document, const TcvxWebServer::TParams&,
-                              TRequestInfo&, TResponseInfo&, bool& handled) {
-            handled = document == "empty";
-        };
+                              TRequestInfo&, TResponseInfo&,
+                              bool& handled) { handled = document == "empty"; };
         Server.OnPage = [](TRequestInfo&, TResponseInfo&, const std::string& document,
-                               const std::string&, const TcvxWebServer::TParams&,
-                               std::vector<std::string>& postFields, const std::string&,
-                               std::string& body) {
+                           const std::string&, const TcvxWebServer::TParams&,
+                           std::vector<std::string>& postFields, const std::string&,
+                           std::string& body) {
             body = "<p>" + document + "</p>";
-            for (const auto& field : postFields) body += "[" + field + "]";
+            for (const auto& field : postFields)
+                body += "[" + field + "]";
         };
         auto started = Server.Start();
         ASSERT_TRUE(started.Ok) << started.Message;
@@ -65,12 +65,14 @@ TEST_F(ClientCompatTest, CurlAcceptsEveryKindOfAnswer) {
         {"page", "-w '%{http_code}' " + Base + "/results", "</p>"},
         {"not-found page", "-w '%{http_code}' " + Base + "/empty", "Error 404"},
         {"file", "-w '%{http_code}' " + Base + "/html/site.css", "margin"},
-        {"image", "-o /dev/null -w '%{http_code} %{content_type}' " + Base + "/html/logo.png", "200 image/png"},
+        {"image", "-o /dev/null -w '%{http_code} %{content_type}' " + Base + "/html/logo.png",
+         "200 image/png"},
         {"missing file", "-o /dev/null -w '%{http_code}' " + Base + "/html/none.css", "404"},
         {"head", "-I " + Base + "/results", "HTTP/1.1 200 OK"},
         {"http 1.0", "--http1.0 -i " + Base + "/results", "Connection: close"},
         {"form post", "-d 'a=1&b=two' " + Base + "/save", "[a=1][b=two]"},
-        {"multipart", "-F 'note=hi' -F 'f=@" + Dir.Path().string() + "/upload.txt' " + Base + "/upload",
+        {"multipart",
+         "-F 'note=hi' -F 'f=@" + Dir.Path().string() + "/upload.txt' " + Base + "/upload",
          "[note=hi]"},
         {"two requests on one connection", "-v " + Base + "/a " + Base + "/b",
          "Re-using existing connection"},
@@ -95,14 +97,17 @@ TEST_F(ClientCompatTest, CurlConditionalGetAndLargePost) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(code, "304");
 
-    // A body large enough for curl to ask "Expect: 100-continue" first: answered at once.
+    // A body large enough for curl to ask "Expect: 100-continue" first: it gets the interim
+    // answer instead of waiting a second for it.
     Dir.Write("big.bin", std::string(2 * 1024 * 1024, 'x'));
-    std::string timing = Curl("-o /dev/null -w '%{http_code} %{time_total}' --data-binary @" +
-                                  Dir.Path().string() + "/big.bin " + Base + "/big",
-                              status);
-    EXPECT_EQ(status, 0) << timing;
-    EXPECT_EQ(timing.substr(0, 3), "200") << timing;
-    EXPECT_LT(std::stod(timing.substr(4)), 0.9) << timing;
+    std::string verbose =
+        Curl("-v -o /dev/null --data-binary @" + Dir.Path().string() + "/big.bin " + Base + "/big",
+             status);
+    EXPECT_EQ(status, 0) << verbose;
+    if (verbose.find("> Expect: 100-continue") != std::string::npos) {
+        EXPECT_NE(verbose.find("< HTTP/1.1 100 Continue"), std::string::npos) << verbose;
+    }
+    EXPECT_NE(verbose.find("< HTTP/1.1 200 OK"), std::string::npos) << verbose;
 }
 
 TEST_F(ClientCompatTest, PythonHttpClientAcceptsTheAnswers) {

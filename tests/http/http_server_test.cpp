@@ -1,5 +1,6 @@
 #include "http/http_server.h"
 #include "http_test_client.h"
+#include "support/file_utils.h"
 #include "testkit/temp_dir.h"
 
 #include <atomic>
@@ -17,7 +18,7 @@ using testing::TRawClient;
 using testing::TRawResponse;
 
 class HttpServerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Root = Dir.Path().string() + "/root/";
         std::filesystem::create_directories(Root);
@@ -74,7 +75,8 @@ TEST_F(HttpServerTest, KeepAliveServesSeveralRequestsOnOneConnection) {
 TEST_F(HttpServerTest, Http10AndConnectionCloseEndTheConnection) {
     Start();
     for (const std::string& request :
-         {std::string("GET /a HTTP/1.0\r\n\r\n"), std::string("GET /a HTTP/1.0\r\nConnection: keep-alive\r\n\r\n"),
+         {std::string("GET /a HTTP/1.0\r\n\r\n"),
+          std::string("GET /a HTTP/1.0\r\nConnection: keep-alive\r\n\r\n"),
           std::string("GET /a HTTP/1.1\r\nConnection: close\r\n\r\n")}) {
         TRawClient client(Port);
         ASSERT_TRUE(client.Send(request));
@@ -143,20 +145,27 @@ TEST_F(HttpServerTest, SizeLimitsRejectByClosing) {
     };
     auto headers = [](std::size_t count) {
         std::string block;
-        for (std::size_t i = 0; i < count; ++i) block += "X-H" + std::to_string(i) + ": v\r\n";
+        for (std::size_t i = 0; i < count; ++i)
+            block += "X-H" + std::to_string(i) + ": v\r\n";
         return block;
     };
     const Case cases[] = {
         {"request line at the limit", lineOfLength(limits::MaxRequestLineLength) + "\r\n", true},
-        {"request line over the limit", lineOfLength(limits::MaxRequestLineLength + 1) + "\r\n", false},
+        {"request line over the limit", lineOfLength(limits::MaxRequestLineLength + 1) + "\r\n",
+         false},
         {"header line at the limit",
-         "GET / HTTP/1.1\r\nX: " + std::string(limits::MaxHeaderLineLength - 3, 'v') + "\r\n\r\n", true},
+         "GET / HTTP/1.1\r\nX: " + std::string(limits::MaxHeaderLineLength - 3, 'v') + "\r\n\r\n",
+         true},
         {"header line over the limit",
-         "GET / HTTP/1.1\r\nX: " + std::string(limits::MaxHeaderLineLength - 2, 'v') + "\r\n\r\n", false},
-        {"headers at the limit", "GET / HTTP/1.1\r\n" + headers(limits::MaxHeaderCount) + "\r\n", true},
-        {"headers over the limit", "GET / HTTP/1.1\r\n" + headers(limits::MaxHeaderCount + 1) + "\r\n", false},
+         "GET / HTTP/1.1\r\nX: " + std::string(limits::MaxHeaderLineLength - 2, 'v') + "\r\n\r\n",
+         false},
+        {"headers at the limit", "GET / HTTP/1.1\r\n" + headers(limits::MaxHeaderCount) + "\r\n",
+         true},
+        {"headers over the limit",
+         "GET / HTTP/1.1\r\n" + headers(limits::MaxHeaderCount + 1) + "\r\n", false},
         {"body over the limit",
-         "POST / HTTP/1.1\r\nContent-Length: " + std::to_string(limits::MaxBodySize + 1) + "\r\n\r\n",
+         "POST / HTTP/1.1\r\nContent-Length: " + std::to_string(limits::MaxBodySize + 1) +
+             "\r\n\r\n",
          false},
     };
     for (const auto& c : cases) {
@@ -187,21 +196,25 @@ TEST_F(HttpServerTest, ShortBodyAndIdleConnectionTimeOut) {
 
 TEST_F(HttpServerTest, FormPostReachesTheHandler) {
     Handler = [](TRequestInfo& request, TResponseInfo& response) {
-        for (const auto& field : request.PostFields) response.Content += field + ";";
+        for (const auto& field : request.PostFields)
+            response.Content += field + ";";
         response.Content += request.Method;
     };
     Start();
-    TRawResponse response = Exchange(
-        Port, "POST /save HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-              "Content-Length: 17\r\n\r\na=1&b=two%20words");
+    TRawResponse response =
+        Exchange(Port, "POST /save HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                       "Content-Length: 17\r\n\r\na=1&b=two%20words");
     EXPECT_EQ(response.Body, "a=1;b=two words;POST\r\n");
 }
 
 TEST_F(HttpServerTest, ExpectContinueGetsAnInterimAnswer) {
-    Handler = [](TRequestInfo& request, TResponseInfo& response) { response.Content = request.Body; };
+    Handler = [](TRequestInfo& request, TResponseInfo& response) {
+        response.Content = request.Body;
+    };
     Start();
     TRawClient client(Port);
-    ASSERT_TRUE(client.Send("POST /x HTTP/1.1\r\nContent-Length: 4\r\nExpect: 100-continue\r\n\r\n"));
+    ASSERT_TRUE(
+        client.Send("POST /x HTTP/1.1\r\nContent-Length: 4\r\nExpect: 100-continue\r\n\r\n"));
     TRawResponse interim = client.Read(true);
     EXPECT_EQ(interim.StatusLine, "HTTP/1.1 100 Continue");
     ASSERT_TRUE(client.Send("body"));
@@ -288,10 +301,12 @@ TEST_F(HttpServerTest, PathsAboveTheRootAreNotFound) {
     WriteRootFile("html/other.txt", "other");
     Start();
     const char* targets[] = {
-        "/../secret.txt",          "/%2e%2e/secret.txt",        "/..%2fsecret.txt",
-        "/..%5csecret.txt",        "/html/../../secret.txt",    "/..\\secret.txt",
-        "/../secret.png",          "/img/%2e%2e/%2e%2e/secret.png", "/a/../../secret.png",
-        "/html/..%5c..%5csecret.png", "/x/..%2f..%2fsecret.txt", "/inside.txt%00.png",
+        "/../secret.txt",          "/%2e%2e/secret.txt",
+        "/..%2fsecret.txt",        "/..%5csecret.txt",
+        "/html/../../secret.txt",  "/..\\secret.txt",
+        "/../secret.png",          "/img/%2e%2e/%2e%2e/secret.png",
+        "/a/../../secret.png",     "/html/..%5c..%5csecret.png",
+        "/x/..%2f..%2fsecret.txt", "/inside.txt%00.png",
     };
     for (const char* target : targets) {
         TRawResponse response = Exchange(Port, Get(target));
@@ -317,10 +332,11 @@ TEST_F(HttpServerTest, MultipartPostWithATwoLineFieldAndAFile) {
         "Content-Type: image/jpeg\r\n\r\n"
         "\xff\xd8\xff\r\nJPEG\r\n"
         "------WebKitFormBoundaryX1--\r\n";
-    TRawResponse response = Exchange(
-        Port, "POST /addpicture HTTP/1.1\r\n"
-              "Content-Type: multipart/form-data; boundary=----WebKitFormBoundaryX1\r\n"
-              "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    TRawResponse response =
+        Exchange(Port, "POST /addpicture HTTP/1.1\r\n"
+                       "Content-Type: multipart/form-data; boundary=----WebKitFormBoundaryX1\r\n"
+                       "Content-Length: " +
+                           std::to_string(body.size()) + "\r\n\r\n" + body);
     EXPECT_EQ(response.Body, "ok\r\n");
     ASSERT_EQ(fields.size(), 2u);
     EXPECT_EQ(fields[0], "note=line one");
@@ -340,10 +356,12 @@ TEST_F(HttpServerTest, RawUploadIsDeletedUnlessTheHandlerKeepsIt) {
         if (keep) response.DeleteUpload = false;
     };
     Start();
-    const std::string body = "filename=\"results.upl\"\r\nContent-Type: application/octet-stream\r\n\r\n"
-                             "RESULTS\r\n--";
-    const std::string request = "POST /receive HTTP/1.1\r\nContent-Length: " +
-                                std::to_string(body.size()) + "\r\n\r\n" + body;
+    const std::string body =
+        "filename=\"results.upl\"\r\nContent-Type: application/octet-stream\r\n\r\n"
+        "RESULTS\r\n--";
+    const std::string request =
+        "POST /receive HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+        body;
     EXPECT_EQ(Exchange(Port, request).Body, "upload\r\n");
     ASSERT_FALSE(seen.empty());
     EXPECT_FALSE(std::filesystem::exists(seen));
@@ -425,7 +443,8 @@ TEST_F(HttpServerTest, StopWaitsForARunningHandler) {
     Start();
     TRawClient client(Port);
     ASSERT_TRUE(client.Send(Get("/slow")));
-    while (!entered) std::this_thread::sleep_for(5ms);
+    while (!entered)
+        std::this_thread::sleep_for(5ms);
     Server.Stop();
     EXPECT_TRUE(finished);
 }
@@ -437,8 +456,9 @@ TEST_F(HttpServerTest, StartFailureNamesTheStep) {
     second.Port = Port;
     TResult result = second.DoStart();
     EXPECT_FALSE(result.Ok);
-    EXPECT_EQ(result.Message, "Error in function DoStart in THTTPSserver: bind: sock.LastError = 98 on port:" +
-                                  std::to_string(Port));
+    EXPECT_EQ(result.Message,
+              "Error in function DoStart in THTTPSserver: bind: sock.LastError = 98 on port:" +
+                  std::to_string(Port));
     EXPECT_FALSE(second.Active());
 
     THTTPServer badAddress;
@@ -461,6 +481,15 @@ TEST_F(HttpServerTest, RestartsOnTheSamePort) {
     Start();
     EXPECT_EQ(Port, port);
     EXPECT_EQ(Exchange(port, Get("/a")).StatusCode, 200);
+}
+
+TEST(HttpServerDefaults, RootAndUploadDirectoriesBesideTheExecutable) {
+    THTTPServer server;
+    EXPECT_EQ(server.RootDir, AppDir());
+    EXPECT_EQ(server.UploadDir, AppDir() + "tmp/");
+    EXPECT_EQ(server.Port, 1080);
+    EXPECT_EQ(server.BindIP, "0.0.0.0");
+    EXPECT_FALSE(server.Active());
 }
 
 TEST(LocalAddresses, AreIpv4JoinedByCommas) {

@@ -33,6 +33,7 @@ TEST(RequestInfo, SetUriSplitsTheTarget) {
         {"/html/js/jquery.js", "jquery.js", "html/js/", ".js", Kind::rkFile, ""},
         {"/dir/sub/", "", "dir/sub/", "", Kind::rkPage, ""},
         {"/a+b%2", "a+b%2", "\\", "", Kind::rkPage, ""},
+        {"/%zz%41%42%", "%zzAB%", "\\", "", Kind::rkPage, ""},
         {"/x%20y.ZIP", "x y.ZIP", "\\", ".zip", Kind::rkFile, ""},
         {"/win\\path\\pic.jpg", "pic.jpg", "win\\path\\", ".jpg", Kind::rkImage, ""},
         {"/q?", "q", "\\", "", Kind::rkPage, ""},
@@ -49,15 +50,6 @@ TEST(RequestInfo, SetUriSplitsTheTarget) {
         EXPECT_EQ(request.Kind, c.Kind);
         EXPECT_EQ(request.Params, c.Params);
     }
-}
-
-TEST(RequestInfo, UrlDecodeChangesOnlyValidEscapes) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"a%20b", "a b"}, {"a+b", "a+b"},     {"%", "%"},       {"%4", "%4"},
-        {"%zz", "%zz"},   {"%41%42", "AB"},   {"100%", "100%"}, {"%%41", "%A"},
-        {"%c3%a9", "\xc3\xa9"},
-    };
-    for (const auto& [in, out] : cases) EXPECT_EQ(UrlDecode(in), out) << in;
 }
 
 TEST(RequestInfo, RequestLineTokens) {
@@ -108,8 +100,8 @@ TEST(RequestInfo, HeaderLinesAreUpperCasedAndSplitAtTheFirstColon) {
 
 TEST(RequestInfo, ContentLength) {
     const std::pair<const char*, long long> cases[] = {
-        {"12", 12}, {"0", 0}, {"+7", 7}, {"-5", -5}, {"", -1}, {"12a", -1}, {"abc", -1},
-        {"99999999999999999999999", LLONG_MAX},
+        {"12", 12}, {"0", 0},    {"+7", 7},   {"-5", -5},
+        {"", -1},   {"12a", -1}, {"abc", -1}, {"99999999999999999999999", LLONG_MAX},
     };
     for (const auto& [text, expected] : cases) {
         TRequestInfo request;
@@ -149,21 +141,29 @@ TEST(RequestInfo, FormPostKeepsEscapesExceptBlanks) {
 }
 
 std::string MultipartBody(const std::string& boundary) {
-    return "--" + boundary + "\r\n"
+    return "--" + boundary +
+           "\r\n"
            "Content-Disposition: form-data; name=\"title\"\r\n\r\n"
            "first line\r\nsecond line\r\n"
-           "--" + boundary + "\r\n"
+           "--" +
+           boundary +
+           "\r\n"
            "Content-Disposition: form-data; name=\"plain\"\r\n\r\n"
            "50%25 off\r\n"
-           "--" + boundary + "\r\n"
+           "--" +
+           boundary +
+           "\r\n"
            "Content-Disposition: form-data; name=\"upload\"; filename=\"C:\\docs\\my file.txt\"\r\n"
            "Content-Type: text/plain\r\n\r\n"
            "file\r\nbytes\r\n"
-           "--" + boundary + "\r\n"
+           "--" +
+           boundary +
+           "\r\n"
            "Content-Disposition: form-data; name=\"empty\"; filename=\"\"\r\n"
            "Content-Type: application/octet-stream\r\n\r\n"
            "\r\n"
-           "--" + boundary + "--\r\n";
+           "--" +
+           boundary + "--\r\n";
 }
 
 TEST(RequestInfo, MultipartFieldsAndFilePart) {
@@ -193,7 +193,8 @@ TEST(RequestInfo, MultipartBoundaryMatchesWithoutRegardToCase) {
     testkit::TempDir dir;
     TRequestInfo request;
     request.AddHeaderLine("Content-Type: multipart/form-data; boundary=abcDEF");
-    request.Body = "--abcdef\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nx\r\n--ABCdef--\r\n";
+    request.Body =
+        "--abcdef\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nx\r\n--ABCdef--\r\n";
     request.ParseBody(dir.Path().string() + "/");
     EXPECT_EQ(request.PostFields, (std::vector<std::string>{"a=x"}));
 }
@@ -224,8 +225,9 @@ TEST(RequestInfo, RawUploadIsSavedAndChangesTheKind) {
     const std::string uploadDir = dir.Path().string() + "/up/";
     TRequestInfo request;
     request.SetURI("/receive");
-    request.Body = "Content-Disposition: form-data; name=\"file\"; filename=\"/home/x/comp 1.zip\"\r\n"
-                   "Content-Type: application/octet-stream\r\n\r\nPK\x03\x04zipdata\r\n--end--\r\n";
+    request.Body =
+        "Content-Disposition: form-data; name=\"file\"; filename=\"/home/x/comp 1.zip\"\r\n"
+        "Content-Type: application/octet-stream\r\n\r\nPK\x03\x04zipdata\r\n--end--\r\n";
     request.ParseBody(uploadDir);
     EXPECT_EQ(request.Kind, TRequestKind::rkUpload);
     ASSERT_FALSE(request.UploadedFile.empty());

@@ -127,24 +127,46 @@ TEST(ResponseInfo, Rfc822TimeIsLocalWithItsOffset) {
     const std::time_t moment = 1478174709;
     InTimeZone("EET-2", [&] { EXPECT_EQ(Rfc822Time(moment), "Thu, 3 Nov 2016 14:05:09 +0200"); });
     InTimeZone("UTC0", [&] { EXPECT_EQ(Rfc822Time(moment), "Thu, 3 Nov 2016 12:05:09 +0000"); });
-    InTimeZone("<-0330>3:30", [&] { EXPECT_EQ(Rfc822Time(moment), "Thu, 3 Nov 2016 08:35:09 -0330"); });
+    InTimeZone("<-0330>3:30",
+               [&] { EXPECT_EQ(Rfc822Time(moment), "Thu, 3 Nov 2016 08:35:09 -0330"); });
 }
 
 TEST(ResponseInfo, MimeTable) {
     const std::pair<const char*, const char*> cases[] = {
-        {"a.xml", "application/xml"}, {"a.txt", "text/plain"},     {"a.pdf", "application/pdf"},
-        {"a.htm", "text/html"},       {"a.html", "text/html"},     {"a.jpg", "image/jpeg"},
-        {"a.fit", "image/fit"},       {"a.fits", "image/fits"},    {"a.png", "image/png"},
-        {"a.gif", "image/gif"},       {"a.bmp", "image/bmp"},      {"a.tar", "application/x-tar"},
-        {"a.zip", "application/zip"}, {"a.gz", "application/x-gzip"},
-        {"a.rar", "application/x-rar"}, {"a.mp3", "audio/mpeg"},   {"a.wav", "audio/x-wave"},
-        {"a.avi", "video/x-msvideo"}, {"a.mpeg", "video/mpeg"},    {"a.amr", "audio/AMR"},
-        {"a.css", "text/css"},        {"a.ogg", "audio/ogg"},      {"a.csv", "text/csv"},
+        {"a.xml", "application/xml"},
+        {"a.txt", "text/plain"},
+        {"a.pdf", "application/pdf"},
+        {"a.htm", "text/html"},
+        {"a.html", "text/html"},
+        {"a.jpg", "image/jpeg"},
+        {"a.fit", "image/fit"},
+        {"a.fits", "image/fits"},
+        {"a.png", "image/png"},
+        {"a.gif", "image/gif"},
+        {"a.bmp", "image/bmp"},
+        {"a.tar", "application/x-tar"},
+        {"a.zip", "application/zip"},
+        {"a.gz", "application/x-gzip"},
+        {"a.rar", "application/x-rar"},
+        {"a.mp3", "audio/mpeg"},
+        {"a.wav", "audio/x-wave"},
+        {"a.avi", "video/x-msvideo"},
+        {"a.mpeg", "video/mpeg"},
+        {"a.amr", "audio/AMR"},
+        {"a.css", "text/css"},
+        {"a.ogg", "audio/ogg"},
+        {"a.csv", "text/csv"},
         {"/root/html/LOGO.PNG", "image/png"},
-        {"a.js", ""}, {"a.ico", ""}, {"a.svg", ""}, {"a.json", ""}, {"a.jpeg", ""},
-        {"noextension", ""}, {"dir.css/file", ""},
+        {"a.js", ""},
+        {"a.ico", ""},
+        {"a.svg", ""},
+        {"a.json", ""},
+        {"a.jpeg", ""},
+        {"noextension", ""},
+        {"dir.css/file", ""},
     };
-    for (const auto& [name, type] : cases) EXPECT_EQ(MimeType(name), type) << name;
+    for (const auto& [name, type] : cases)
+        EXPECT_EQ(MimeType(name), type) << name;
 }
 
 TEST(ResponseInfo, DownloadExtensions) {

@@ -3,7 +3,10 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 namespace ws::http {
@@ -51,8 +54,8 @@ TEST(StaticFiles, Md5Hex) {
 
 // Gives the file a modification time in the past, so a rewrite always changes it.
 void BackdateFile(const std::string& path) {
-    std::filesystem::last_write_time(
-        path, std::filesystem::last_write_time(path) - std::chrono::hours(1));
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) -
+                                               std::chrono::hours(1));
 }
 
 TEST(StaticFiles, ImageCacheReloadsAChangedFile) {
@@ -64,8 +67,9 @@ TEST(StaticFiles, ImageCacheReloadsAChangedFile) {
 
     auto entry = cache.Get(path);
     ASSERT_TRUE(entry.has_value());
-    EXPECT_EQ(*entry->Data, "first");
-    EXPECT_EQ(entry->ContentType, "image/png");
+    EXPECT_EQ(entry->Content->Data, "first");
+    EXPECT_EQ(entry->Content->ContentType, "image/png");
+    EXPECT_EQ(entry->Content->LastModified, Rfc822Time(entry->Content->Stamp.ModifiedSeconds()));
     EXPECT_EQ(entry->Hits, 1);
     EXPECT_EQ(cache.Count(), 1u);
     EXPECT_EQ(cache.TotalBytes(), 5u);
@@ -76,11 +80,29 @@ TEST(StaticFiles, ImageCacheReloadsAChangedFile) {
     dir.Write("img/a.png", "second!");
     entry = cache.Get(path);
     ASSERT_TRUE(entry.has_value());
-    EXPECT_EQ(*entry->Data, "second!");
+    EXPECT_EQ(entry->Content->Data, "second!");
     EXPECT_EQ(cache.TotalBytes(), 7u);
     EXPECT_EQ(entry->Expires - entry->LastUsed, std::chrono::seconds(10));
 
     EXPECT_FALSE(cache.Get(dir.File("img/missing.png")).has_value());
+}
+
+TEST(StaticFiles, ImageBeingWrittenIsReloadedOnlyOnceTheWriterIsDone) {
+    testkit::TempDir dir;
+    dir.Write("logo.png", "old");
+    const std::string path = dir.File("logo.png");
+    BackdateFile(path);
+    TImageCache cache({}, false);
+    ASSERT_EQ(cache.Get(path)->Content->Data, "old");
+
+    int writer = ::open(path.c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+    dir.Write("logo.png", "new image");
+    EXPECT_EQ(cache.Get(path)->Content->Data, "old");
+    ::flock(writer, LOCK_UN);
+    ::close(writer);
+    EXPECT_EQ(cache.Get(path)->Content->Data, "new image");
 }
 
 TEST(StaticFiles, ImageCachePurgeDropsIdleEntries) {
@@ -106,19 +128,20 @@ TEST(StaticFiles, FileCacheReadsAFileOnceUntilItChanges) {
     const std::string path = dir.File("f.txt");
     BackdateFile(path);
     TFileCache cache;
-    TFileCache::TContent first, again, changed;
+    TFileContentPtr first, again, changed;
     ASSERT_EQ(cache.Get(path, first), TFileCache::TLoad::Ok);
-    EXPECT_EQ(first.ETag, Md5Hex("hello"));
+    EXPECT_EQ(first->ETag, Md5Hex("hello"));
+    EXPECT_EQ(first->ContentType, "text/plain");
     ASSERT_EQ(cache.Get(path, again), TFileCache::TLoad::Ok);
-    EXPECT_EQ(first.Data.get(), again.Data.get()) << "the cached bytes are shared";
+    EXPECT_EQ(first.get(), again.get()) << "the cached bytes are shared";
 
     dir.Write("f.txt", "hello, world");
     ASSERT_EQ(cache.Get(path, changed), TFileCache::TLoad::Ok);
-    EXPECT_EQ(*changed.Data, "hello, world");
-    EXPECT_EQ(changed.ETag, Md5Hex("hello, world"));
+    EXPECT_EQ(changed->Data, "hello, world");
+    EXPECT_EQ(changed->ETag, Md5Hex("hello, world"));
     EXPECT_EQ(cache.Count(), 1u);
 
-    TFileCache::TContent none;
+    TFileContentPtr none;
     EXPECT_EQ(cache.Get(dir.File("nothing.txt"), none), TFileCache::TLoad::Missing);
     std::filesystem::create_directories(dir.Path() / "adir.css");
     EXPECT_EQ(cache.Get((dir.Path() / "adir.css").string(), none), TFileCache::TLoad::Missing);

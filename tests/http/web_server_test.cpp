@@ -29,7 +29,7 @@ std::vector<std::string> CapturedContaining(const std::string& part) {
 }
 
 class WebServerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         {
             std::lock_guard guard(capturedLock);
@@ -69,17 +69,33 @@ TEST_F(WebServerTest, PageIsFramedByTheSkeleton) {
         order.push_back("page");
         body = "<p>" + document + " " + method + " " + std::to_string(params.size()) + "</p>";
     };
-    Server.OnHead = [&](TRequestInfo&, std::string& text) { order.push_back("head"); text = "<title>T</title>"; };
-    Server.OnHeadLinks = [&](std::string& text) { order.push_back("links"); text = "<link>"; };
-    Server.OnHeader = [&](TRequestInfo&, std::string& text) { order.push_back("header"); text = "<h1>H</h1>"; };
-    Server.OnFooter = [&](TRequestInfo&, std::string& text) { order.push_back("footer"); text = "<footer>"; };
-    Server.OnAfterBody = [&](std::string& text) { order.push_back("after"); text = "<!-- end -->"; };
+    Server.OnHead = [&](TRequestInfo&, std::string& text) {
+        order.push_back("head");
+        text = "<title>T</title>";
+    };
+    Server.OnHeadLinks = [&](std::string& text) {
+        order.push_back("links");
+        text = "<link>";
+    };
+    Server.OnHeader = [&](TRequestInfo&, std::string& text) {
+        order.push_back("header");
+        text = "<h1>H</h1>";
+    };
+    Server.OnFooter = [&](TRequestInfo&, std::string& text) {
+        order.push_back("footer");
+        text = "<footer>";
+    };
+    Server.OnAfterBody = [&](std::string& text) {
+        order.push_back("after");
+        text = "<!-- end -->";
+    };
     Start();
     EXPECT_EQ(Body("/results?a|b|c"),
               "<!DOCTYPE html>\r\n<html class=\"no-js\" lang=\"en\">\r\n<head>\r\n"
               "<title>T</title><link></head>\r\n<body>\r\n<h1>H</h1>"
               "<p>results GET 3</p><footer>\r\n</body>\r\n<!-- end -->\r\n</html>\r\n");
-    EXPECT_EQ(order, (std::vector<std::string>{"page", "head", "links", "header", "footer", "after"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"page", "head", "links", "header", "footer", "after"}));
 }
 
 TEST_F(WebServerTest, EmptyBodyGivesTheHandlerHint) {
@@ -98,7 +114,9 @@ TEST_F(WebServerTest, DataHandlerAnswersCompletely) {
         response.Content = "value " + params.at(0) + "," + params.at(1);
         handled = true;
     };
-    Server.OnPage = [](auto&, auto&, auto&, auto&, auto&, auto&, auto&, std::string& body) { body = "page"; };
+    Server.OnPage = [](auto&, auto&, auto&, auto&, auto&, auto&, auto&, std::string& body) {
+        body = "page";
+    };
     Start();
     auto answer = Exchange(Port, "GET /getvalue?x=1&y=2 HTTP/1.1\r\n\r\n");
     EXPECT_EQ(answer.StatusCode, 200);
@@ -146,7 +164,9 @@ TEST_F(WebServerTest, PostedFieldsAreHandedOverAsACopy) {
 
 TEST_F(WebServerTest, NotReadyAnswer) {
     Server.Ready = false;
-    Server.OnPage = [](auto&, auto&, auto&, auto&, auto&, auto&, auto&, std::string& body) { body = "page"; };
+    Server.OnPage = [](auto&, auto&, auto&, auto&, auto&, auto&, auto&, std::string& body) {
+        body = "page";
+    };
     Start();
     auto answer = Exchange(Port, "GET /results HTTP/1.1\r\n\r\n");
     EXPECT_EQ(answer.StatusCode, 200);
@@ -160,8 +180,9 @@ TEST_F(WebServerTest, StartAndStopAreLoggedOnce) {
     EXPECT_TRUE(Server.Start().Ok);
     const auto started = CapturedContaining("SERVER STARTED");
     ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0], "Tallyfin - Weigh Station Software: #### SERVER STARTED #### Listening on Port:" +
-                              std::to_string(Port));
+    EXPECT_EQ(started[0],
+              "Tallyfin - Weigh Station Software: #### SERVER STARTED #### Listening on Port:" +
+                  std::to_string(Port));
     EXPECT_TRUE(Server.Active());
     Server.Stop();
     Server.Stop();
@@ -206,7 +227,9 @@ TEST_F(WebServerTest, VerboseDecidesAboutLevelsAboveZero) {
 }
 
 TEST_F(WebServerTest, StartsAgainAfterStop) {
-    Server.OnPage = [](auto&, auto&, auto&, auto&, auto&, auto&, auto&, std::string& body) { body = "x"; };
+    Server.OnPage = [](auto&, auto&, auto&, auto&, auto&, auto&, auto&, std::string& body) {
+        body = "x";
+    };
     Start();
     Server.Stop();
     Start();
@@ -214,36 +237,46 @@ TEST_F(WebServerTest, StartsAgainAfterStop) {
 }
 
 // The timer fires when more than TimerInterval whole seconds have passed: every 2 to 3 seconds
-// for an interval of 1 (every 16 to 17 seconds for 15).
+// for an interval of 1 (every 16 to 17 seconds for 15). Firings go on while TimerEnabled is
+// false, only the handler is not called. The upper bounds only allow for a loaded machine.
 TEST_F(WebServerTest, TimerFiresAfterMoreThanTheIntervalAndKeepsCountingWhileDisabled) {
+    using Clock = std::chrono::steady_clock;
     std::mutex lock;
-    std::vector<std::chrono::steady_clock::time_point> firings;
+    std::vector<Clock::time_point> calls;
     Server.TimerInterval = 1;
     Server.TimerEnabled = false;
     Server.OnTimer = [&](TcvxWebServer&) {
         std::lock_guard guard(lock);
-        firings.push_back(std::chrono::steady_clock::now());
+        calls.push_back(Clock::now());
     };
-    const auto start = std::chrono::steady_clock::now();
     Start();
-    std::this_thread::sleep_for(2500ms);
+    const auto started = Server.LastTimerFiring();
+    // Wait for a firing while disabled: it is noted, but the handler is not called.
+    Clock::time_point disabledFiring = started;
+    for (int i = 0; i < 100 && disabledFiring == started; ++i) {
+        std::this_thread::sleep_for(50ms);
+        disabledFiring = Server.LastTimerFiring();
+    }
+    ASSERT_NE(disabledFiring, started);
+    EXPECT_GE(disabledFiring - started, 2000ms);
     {
         std::lock_guard guard(lock);
-        EXPECT_TRUE(firings.empty()) << "never while TimerEnabled is false";
+        EXPECT_TRUE(calls.empty()) << "never while TimerEnabled is false";
     }
-    // The last firing was noted at about 2 s although the handler did not run, so the next
-    // comes at about 4 s, not at once.
     Server.TimerEnabled = true;
-    std::this_thread::sleep_for(4200ms);
+    for (int i = 0; i < 100; ++i) {
+        std::this_thread::sleep_for(100ms);
+        std::lock_guard guard(lock);
+        if (calls.size() >= 2) break;
+    }
     Server.Stop();
     std::lock_guard guard(lock);
-    ASSERT_GE(firings.size(), 1u);
-    EXPECT_GE(firings[0] - start, 3900ms);
-    EXPECT_LE(firings[0] - start, 4700ms);
-    if (firings.size() > 1) {
-        EXPECT_GE(firings[1] - firings[0], 2000ms);
-        EXPECT_LE(firings[1] - firings[0], 3300ms);
-    }
+    ASSERT_EQ(calls.size(), 2u);
+    // The interval counted on from the firing while disabled.
+    EXPECT_GE(calls[0] - disabledFiring, 2000ms);
+    EXPECT_LE(calls[0] - disabledFiring, 4500ms);
+    EXPECT_GE(calls[1] - calls[0], 2000ms);
+    EXPECT_LE(calls[1] - calls[0], 4500ms);
 }
 
 TEST_F(WebServerTest, StopWaitsForARunningTimerRoutine) {
@@ -258,7 +291,8 @@ TEST_F(WebServerTest, StopWaitsForARunningTimerRoutine) {
         finished = true;
     };
     Start();
-    while (!entered) std::this_thread::sleep_for(10ms);
+    while (!entered)
+        std::this_thread::sleep_for(10ms);
     Server.Stop();
     EXPECT_TRUE(finished);
     const int afterStop = calls;
@@ -275,7 +309,8 @@ TEST_F(WebServerTest, TimerErrorsAreLoggedAndTheTimerGoesOn) {
         throw std::runtime_error("upload scan failed");
     };
     Start();
-    for (int i = 0; i < 60 && calls < 2; ++i) std::this_thread::sleep_for(100ms);
+    for (int i = 0; i < 60 && calls < 2; ++i)
+        std::this_thread::sleep_for(100ms);
     Server.Stop();
     EXPECT_GE(calls, 2);
     EXPECT_FALSE(CapturedContaining("upload scan failed").empty());
