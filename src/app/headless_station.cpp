@@ -24,9 +24,14 @@ bool Set(const char* name) {
     return value && *value;
 }
 
+void IgnoreWhileBlocked(int) {}
+
 // Signals are taken by sigwait on the main thread only; every thread started later inherits
-// the mask.
+// the mask. A shell starts background programs with SIGINT ignored, and an ignored signal never
+// reaches sigwait, so both get a handler of their own first.
 sigset_t BlockEndSignals() {
+    std::signal(SIGINT, IgnoreWhileBlocked);
+    std::signal(SIGTERM, IgnoreWhileBlocked);
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGTERM);
