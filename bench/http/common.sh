@@ -4,11 +4,6 @@ set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${BUILD_DIR:-$top/build}
 server_bin=$build/http_bench_server
-if [ ! -x "$server_bin" ]; then
-  echo "Building the bench server in $build"
-  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWS_BENCH=ON >/dev/null
-  cmake --build "$build" -j"$(nproc)" --target http_bench_server >/dev/null
-fi
 
 scratch=$(mktemp -d /tmp/ws-bench-XXXXXX)
 chmod 755 "$scratch"
@@ -29,6 +24,11 @@ free_port() {
 start_bench_server() {
   local out=$1
   shift
+  if [ ! -x "$server_bin" ]; then
+    echo "Building the bench server in $build"
+    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWS_BENCH=ON >/dev/null
+    cmake --build "$build" -j"$(nproc)" --target http_bench_server >/dev/null
+  fi
   "$server_bin" "$@" >"$out" 2>&1 &
   bench_pid=$!
   pids+=("$bench_pid")
@@ -58,6 +58,7 @@ http {
   sendfile on;
   tcp_nopush on;
   keepalive_requests 1000000;
+  default_type text/html;
   client_body_temp_path $scratch/nginx/body;
   proxy_temp_path $scratch/nginx/proxy;
   fastcgi_temp_path $scratch/nginx/fastcgi;
@@ -81,4 +82,28 @@ CONF
 requests_per_second() {
   wrk -t2 -c"${2:-50}" -d"${duration:-10s}" "$1" | tee -a "$scratch/wrk.log" |
     awk '/^Requests\/sec:/ { print $2 }'
+}
+
+# wait_for <url>: until it answers, 10 s at most.
+wait_for() {
+  for _ in $(seq 200); do
+    curl -s -o /dev/null "$1" && return 0
+    sleep 0.05
+  done
+  echo "no answer from $1"; exit 1
+}
+
+# start_station: a copy of the built station in a directory of its own, as a user would run it,
+# on a free port; sets station (its directory) and ws_port.
+start_station() {
+  station=$scratch/station
+  mkdir -p "$station"
+  cp "$build/weighstation" "$station/"
+  cp -r "$build/html" "$station/" 2>/dev/null || true
+  ws_port=$(free_port)
+  printf '[SETTINGS]\nPORT=%s\n' "$ws_port" >"$station/weighstation.ini"
+  (cd "$station" && TMPDIR=$station DISPLAY= WAYLAND_DISPLAY= exec ./weighstation \
+    >"$scratch/station.out" 2>&1) &
+  pids+=($!)
+  wait_for "http://127.0.0.1:$ws_port/home"
 }

@@ -6,46 +6,13 @@
 # the cached texts of a real refresh. Target: each at least 0.7 x nginx.
 #   Usage: bench/results/pages_throughput.sh   (BUILD_DIR=... for weighstation,
 #          BENCH_BUILD_DIR=... for results_bench_competition, DURATION=10s, TEAMS=500)
-set -euo pipefail
-top=$(cd "$(dirname "$0")/../.." && pwd)
-build=${BUILD_DIR:-$top/build}
+source "$(dirname "$0")/../http/common.sh"
 bench_build=${BENCH_BUILD_DIR:-$build}
 duration=${DURATION:-10s}
 teams=${TEAMS:-500}
 ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 
-scratch=$(mktemp -d /tmp/ws-results-bench-XXXXXX)
-chmod 755 "$scratch"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-free_port() {
-  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-
-wait_for() {
-  for _ in $(seq 200); do
-    curl -s -o /dev/null "$1" && return 0
-    sleep 0.05
-  done
-  echo "no answer from $1"; exit 1
-}
-
-# The station, in a directory of its own as a user would run it.
-station=$scratch/station
-mkdir -p "$station"
-cp "$build/weighstation" "$station/"
-cp -r "$build/html" "$station/" 2>/dev/null || true
-ws_port=$(free_port)
-printf '[SETTINGS]\nPORT=%s\n' "$ws_port" >"$station/weighstation.ini"
-(cd "$station" && TMPDIR=$station DISPLAY= WAYLAND_DISPLAY= exec ./weighstation >"$scratch/station.out" 2>&1) &
-pids+=($!)
-wait_for "http://127.0.0.1:$ws_port/home"
+start_station
 
 mkdir -p "$station/competitions"
 file=$("$bench_build/results_bench_competition" "$station/competitions/" "$teams")
@@ -60,32 +27,7 @@ curl -s -o "$www/rawresults" "http://127.0.0.1:$ws_port/rawresults"
 curl -s -o "$www/getoverallposistion" "http://127.0.0.1:$ws_port/getoverallposistion"
 grep -q "Team" "$www/rawresults" || { echo "the results are empty"; exit 1; }
 
-nginx_port=$(free_port)
-mkdir -p "$scratch/nginx"
-cat >"$scratch/nginx/nginx.conf" <<CONF
-worker_processes auto;
-pid $scratch/nginx/nginx.pid;
-error_log $scratch/nginx/error.log;
-events { worker_connections 1024; }
-http {
-  access_log off;
-  sendfile on;
-  tcp_nopush on;
-  keepalive_requests 1000000;
-  default_type text/html;
-  client_body_temp_path $scratch/nginx/body;
-  proxy_temp_path $scratch/nginx/proxy;
-  fastcgi_temp_path $scratch/nginx/fastcgi;
-  uwsgi_temp_path $scratch/nginx/uwsgi;
-  scgi_temp_path $scratch/nginx/scgi;
-  server {
-    listen 127.0.0.1:$nginx_port;
-    root $www;
-  }
-}
-CONF
-nginx -p "$scratch/nginx" -c "$scratch/nginx/nginx.conf" -g 'daemon off;' &
-pids+=($!)
+start_nginx "$www"
 wait_for "http://127.0.0.1:$nginx_port/results"
 
 for page in results rawresults getoverallposistion; do

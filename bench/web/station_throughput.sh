@@ -6,18 +6,7 @@
 source "$(dirname "$0")/../http/common.sh"
 duration=${DURATION:-10s}
 
-station=$scratch/station
-mkdir -p "$station"
-cp "$build/weighstation" "$station/"
-cp -r "$build/html" "$station/"
-ws_port=$(free_port)
-printf '[SETTINGS]\nPORT=%s\n' "$ws_port" >"$station/weighstation.ini"
-(cd "$station" && TMPDIR=$station ./weighstation >"$station/out.txt" 2>&1) &
-pids+=($!)
-for _ in $(seq 100); do
-  curl -s -o /dev/null "http://127.0.0.1:$ws_port/home" && break
-  sleep 0.1
-done
+start_station
 
 page_url="http://127.0.0.1:$ws_port/home"
 data_url="http://127.0.0.1:$ws_port/getcompdate"
