@@ -61,6 +61,18 @@ void AppendWithCrLf(std::string& out, std::string_view text) {
     out.resize(used);
 }
 
+// True when every line already ends with CR LF (no lone CR or LF, and a final CR LF).
+bool HasCrLfLineEnds(std::string_view text) {
+    if (text.size() < 2 || text.substr(text.size() - 2) != "\r\n") return false;
+    for (std::size_t pos = text.find('\n'); pos != std::string_view::npos;
+         pos = text.find('\n', pos + 1))
+        if (pos == 0 || text[pos - 1] != '\r') return false;
+    for (std::size_t pos = text.find('\r'); pos != std::string_view::npos;
+         pos = text.find('\r', pos + 1))
+        if (pos + 1 >= text.size() || text[pos + 1] != '\n') return false;
+    return true;
+}
+
 const char* const DayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char* const MonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -91,7 +103,11 @@ void WritePage(TResponseInfo& response) {
         response.StatusCode = 200;
     response.SharedStream.reset();
     response.Stream.clear();
-    AppendWithCrLf(response.Stream, response.Content);
+    // Large cached pages usually arrive with their line ends right: swapping spares a copy.
+    if (HasCrLfLineEnds(response.Content))
+        response.Stream.swap(response.Content);
+    else
+        AppendWithCrLf(response.Stream, response.Content);
 }
 
 std::string_view ReasonPhrase(int statusCode) {

@@ -126,13 +126,13 @@ std::string TWebServer::FrameHeader(http::TRequestInfo& request) const {
 
 // Phrases of the competition's term set ("Team" may read "Boat") are replaced first, keeping
 // their markers for the language pass.
-std::string TWebServer::TermSetPass(const std::string& text) const {
+void TWebServer::TermSetPass(std::string& text) const {
     auto current = CurrentCompetition();
-    if (current->CompInfo.CompName.empty()) return text;
+    if (current->CompInfo.CompName.empty()) return;
     TTourRules rules(current->CompInfo.GPRules);
     auto* terms = TermSetTranslator();
-    if (!terms || rules.tourterm.empty() || rules.tourterm == "NONE") return text;
-    return terms->TranslateMarked(text, rules.tourterm);
+    if (!terms || rules.tourterm.empty() || rules.tourterm == "NONE") return;
+    text = terms->TranslateMarked(text, rules.tourterm);
 }
 
 void TWebServer::HandleData(const std::string&, const std::vector<std::string>& params,
@@ -148,7 +148,7 @@ void TWebServer::HandleData(const std::string&, const std::vector<std::string>& 
         if (answer.StatusCode != 0) response.StatusCode = answer.StatusCode;
         handled = true;
     }
-    response.Content = TermSetPass(response.Content);
+    TermSetPass(response.Content);
 }
 
 void TWebServer::HandlePage(http::TRequestInfo& request, http::TResponseInfo& response,
@@ -168,7 +168,7 @@ void TWebServer::HandlePage(http::TRequestInfo& request, http::TResponseInfo& re
         response.Headers.push_back(std::move(line));
     // An empty body is answered by the component's own text, unframed.
     if (body.empty()) return;
-    body = TermSetPass(body);
+    TermSetPass(body);
     auto* translator = LanguageTranslator();
     body = "<div id=\"body\">" +
            (translator ? translator->TranslateText(body, page.Language) : body) + "</div>";

@@ -50,7 +50,8 @@ class TWebServer {
     void InstallHandlers();
     void AddRoutes();
     std::string FrameHeader(http::TRequestInfo& request) const;
-    std::string TermSetPass(const std::string& text) const;
+    // Replaces the competition's term-set phrases in place (untouched when it has none).
+    void TermSetPass(std::string& text) const;
 
     TWebServerOptions options_;
     TRouter router_;

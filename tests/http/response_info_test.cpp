@@ -46,6 +46,10 @@ TEST(ResponseInfo, WritePageEndsEveryLineWithCrLf) {
         {"\nx", "\r\nx\r\n"},
         {"data:42\n\n", "data:42\r\n\r\n"},
         {"one line", "one line\r\n"},
+        {"x\r\n", "x\r\n"},
+        {"a\r\nb\r", "a\r\nb\r\n"},
+        {"a\r\nb\n\r\n", "a\r\nb\r\n\r\n"},
+        {"a\r\n\rb\r\n", "a\r\n\r\nb\r\n"},
     };
     for (const auto& [content, stream] : cases) {
         TResponseInfo response;
