@@ -1,6 +1,7 @@
 #include "http/web_server.h"
 
 #include "support/event_log.h"
+#include "support/page_request.h"
 #include "support/file_utils.h"
 
 #include <algorithm>
@@ -106,8 +107,7 @@ void TcvxWebServer::TimerRoutine() {
 }
 
 TcvxWebServer::TParams TcvxWebServer::SplitParams(std::string_view params) {
-    char separator = params.find('&') != std::string_view::npos ? '&' : '|';
-    return SplitList(params, separator);
+    return ws::SplitParams(std::string(params));
 }
 
 void TcvxWebServer::HandleRequest(TRequestInfo& request, TResponseInfo& response) {
