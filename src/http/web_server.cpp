@@ -1,8 +1,8 @@
 #include "http/web_server.h"
 
 #include "support/event_log.h"
-#include "support/page_request.h"
 #include "support/file_utils.h"
+#include "support/page_request.h"
 
 #include <algorithm>
 #include <exception>
