@@ -5,6 +5,8 @@
 #include "db/database_holder.h"
 #include "db/fb_connection.h"
 
+#include "median_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -76,26 +78,11 @@ BENCHMARK(WithHolder)
     ->Repetitions(Repetitions)
     ->ReportAggregatesOnly(true);
 
-// Keeps the medians while printing as usual.
-class TMedianReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.aggregate_name == "median") {
-                Medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-                CpuMedians[run.run_name.function_name] = run.GetAdjustedCPUTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> Medians;
-    std::map<std::string, double> CpuMedians;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    TMedianReporter reporter;
+    ws::bench::TMedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto without = reporter.Medians.find("WithoutHolder");
     auto with = reporter.Medians.find("WithHolder");

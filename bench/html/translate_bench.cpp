@@ -3,6 +3,8 @@
 // known to the language. Prints the median of each and their ratio.
 #include "support/translate.h"
 
+#include "median_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -87,26 +89,11 @@ BENCHMARK(TranslateText)
     ->Repetitions(Repetitions)
     ->ReportAggregatesOnly(true);
 
-// Keeps the medians while printing as usual.
-class TMedianReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.aggregate_name == "median") {
-                Medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-                CpuMedians[run.run_name.function_name] = run.GetAdjustedCPUTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> Medians;
-    std::map<std::string, double> CpuMedians;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    TMedianReporter reporter;
+    ws::bench::TMedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // The machine may be shared: wall and CPU time are both shown.
     for (auto* medians : {&reporter.Medians, &reporter.CpuMedians}) {
