@@ -69,6 +69,13 @@ TSettings LoadSettings(const std::string& iniPath) {
     s.TAGFILTER = ini.ReadString(section, "TAGFILTER", s.TAGFILTER);
     s.SCALEPORT = ini.ReadString(section, "SCALEPORT", s.SCALEPORT);
     s.SCALEACTIVE = ini.ReadBool(section, "SCALEACTIVE", s.SCALEACTIVE);
+    s.ONLINEURL = ini.ReadString(section, "ONLINEURL", s.ONLINEURL);
+    s.UPLOADURL = ini.ReadString(section, "UPLOADURL", s.UPLOADURL);
+    s.ONLINECAFILE = ini.ReadString(section, "ONLINECAFILE", s.ONLINECAFILE);
+    s.UPDATEKEY = ini.ReadString(section, "UPDATEKEY", s.UPDATEKEY);
+    s.LANSERVICE = ini.ReadBool(section, "LANSERVICE", s.LANSERVICE);
+    s.LANPASSWORD = ini.ReadString(section, "LANPASSWORD", s.LANPASSWORD);
+    s.LANPORT = ReadInt(ini, "LANPORT", s.LANPORT);
     return s;
 }
 
@@ -93,6 +100,13 @@ bool SaveSettings(const std::string& iniPath, const TSettings& s) {
     ini.WriteString(section, "TAGFILTER", s.TAGFILTER);
     ini.WriteString(section, "SCALEPORT", s.SCALEPORT);
     ini.WriteBool(section, "SCALEACTIVE", s.SCALEACTIVE);
+    ini.WriteString(section, "ONLINEURL", s.ONLINEURL);
+    ini.WriteString(section, "UPLOADURL", s.UPLOADURL);
+    ini.WriteString(section, "ONLINECAFILE", s.ONLINECAFILE);
+    ini.WriteString(section, "UPDATEKEY", s.UPDATEKEY);
+    ini.WriteBool(section, "LANSERVICE", s.LANSERVICE);
+    ini.WriteString(section, "LANPASSWORD", s.LANPASSWORD);
+    ini.WriteInteger(section, "LANPORT", s.LANPORT);
     return ini.Save();
 }
 

@@ -31,6 +31,15 @@ struct TSettings {
     std::string TAGFILTER;
     std::string SCALEPORT;
     bool SCALEACTIVE = false;
+    // Online results service; an empty ONLINEURL means the station works offline.
+    std::string ONLINEURL;
+    std::string UPLOADURL;    // empty: ONLINEURL + "upload"
+    std::string ONLINECAFILE; // extra CA certificates (PEM) to trust
+    std::string UPDATEKEY;    // public key (PEM) that signs program updates
+    // The master's own service for slaves on the venue network.
+    bool LANSERVICE = false;
+    std::string LANPASSWORD;
+    int LANPORT = 1443;
 
     // The port as a number; 1080 when the text is not one.
     int PortNumber() const;
