@@ -14,3 +14,6 @@ endif()
 
 # Zip archives of competitions (backup, upload files, tournament archives).
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+
+# HTTPS requests to the online service.
+find_package(CURL REQUIRED)

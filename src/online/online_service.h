@@ -1,0 +1,62 @@
+#pragma once
+// The requests the station makes of the online service. Every call is blocking and bounded by
+// the time-outs of online/limits.h; none is made on the start-up path or under a lock that
+// pages need. An empty ONLINEURL means no online service: every call fails at once.
+#include "online/service_request.h"
+
+#include <string>
+
+namespace ws {
+
+inline constexpr const char* OfflineText =
+    "<tl>This station has no online service set up, so it works offline.</tl>";
+
+// The service's base address (ONLINEURL, ending in "/"), empty when none is set up.
+std::string OnlineBase();
+bool OnlineServiceSetUp();
+// The archive upload endpoint: UPLOADURL, or the base + "upload".
+std::string UploadAddress();
+
+struct TLoginResult {
+    bool Ok = false;
+    std::string SessionId;
+    std::string UserName;
+    std::string Message; // the failure shown to the user
+};
+
+TLoginResult RemoteLogin(const std::string& email, const std::string& password);
+void RemoteLogout(const std::string& session);
+// The service's HTML list of the user's tournaments; an answer holding "error" means that the
+// session is no longer valid (a failed request answers with its reason, which says "error").
+std::string ListMyTournaments(const std::string& session, const std::string& version);
+// Downloads "tmp/" + name into the temporary directory under the same name; path is the local
+// file. Names other than a bare archive name (letters, digits, "-", "_", ".", ending ".zip")
+// are refused.
+TFetchResult DownloadArchive(const std::string& session, const std::string& versionNumber,
+                             const std::string& name, std::string& path);
+bool IsArchiveName(const std::string& name);
+
+// The newest program version number; ok only when the answer is a whole number.
+TFetchResult GetLatestVersion();
+
+// The state of the last online check, for the window and the pages.
+struct TOnlineCheck {
+    bool Connected = false;
+    std::string LatestVersion; // the service's newest version number; empty when not connected
+    std::string Message;       // the failure text when not connected
+    // A newer program is offered when connected and the service's number compares greater
+    // than this station's version number as text.
+    bool UpdateOffered() const;
+};
+// GetLatestVersion, with the result published as OnlineConnected and as LastOnlineCheck.
+TOnlineCheck CheckOnline();
+TOnlineCheck LastOnlineCheck();
+
+// The program file a successful DownloadLatest leaves in the station's base directory.
+std::string LatestProgramPath();
+// Downloads the newest program and its detached signature (same address + ".sig"); keeps it
+// (as LatestProgramPath, made executable) only when the signature verifies against UPDATEKEY.
+// Otherwise nothing is kept and Text says why.
+TFetchResult DownloadLatest();
+
+} // namespace ws
