@@ -4,6 +4,7 @@
 #include "db/competition_schema.h"
 #include "devices/print_receipt_thread.h"
 #include "devices/scale_thread.h"
+#include "online/upload_queue.h"
 #include "support/file_utils.h"
 #include "support/program_state.h"
 #include "support/settings.h"
@@ -13,6 +14,10 @@ namespace ws {
 namespace {
 
 constexpr auto ReceiptDrainTime = std::chrono::seconds(10);
+// Uploads started before stopping may finish this long; then they are abandoned and their
+// archives wait for the next start.
+constexpr auto UploadDrainTime = std::chrono::seconds(10);
+constexpr auto UploadCancelTime = std::chrono::seconds(5);
 
 const char* YesOrFalse(bool value) {
     return value ? "Yes" : "False";
@@ -35,11 +40,18 @@ std::vector<std::string> TStationServices::StartServices() {
     PublishSettings(settings);
     scale_ = StartScaleReader(settings);
     std::string status = StartWebServer(CurrentDatabaseFile());
+    // The first online check runs on the monitor's thread, never on the start-up path.
+    online_ = std::make_unique<TOnlineMonitor>(onlineListener_);
     return StatusLines(status);
 }
 
 void TStationServices::StopServices() {
+    online_.reset();
     SetCurrentDatabaseFile(StopWebServer());
+    if (!WaitForUploads(UploadDrainTime)) {
+        CancelUploads();
+        (void)WaitForUploads(UploadCancelTime);
+    }
     ReleaseCurrentDatabase(CurrentDatabaseFile());
     scale_.reset();
     TPrintReceipt::WaitUntilIdle(ReceiptDrainTime);
@@ -63,6 +75,10 @@ std::string TStationServices::StopWebServer() {
     std::string file = CurrentCompetition()->CompFile;
     web_.reset();
     return file;
+}
+
+void TStationServices::CheckOnlineSoon() {
+    if (online_) online_->CheckSoon();
 }
 
 int TStationServices::BoundPort() const {

@@ -1,6 +1,7 @@
 #pragma once
 // The station's services: the scale reader and the web application, started and stopped as a
 // whole. The desktop window and the headless runner both drive the station through this.
+#include "online/online_monitor.h"
 #include "support/result.h"
 
 #include <memory>
@@ -28,6 +29,12 @@ class TStationServices {
     std::string StopWebServer();
 
     int BoundPort() const;
+    // Told about every background online check (set before StartServices).
+    void SetOnlineListener(TOnlineMonitor::TListener listener) {
+        onlineListener_ = std::move(listener);
+    }
+    // Runs an online check now in the background (the result reaches the listener).
+    void CheckOnlineSoon();
     const std::string& SettingsPath() const { return settingsPath_; }
 
   private:
@@ -35,6 +42,8 @@ class TStationServices {
     std::string settingsPath_;
     std::unique_ptr<TScaleThread> scale_;
     std::unique_ptr<TWebServer> web_;
+    TOnlineMonitor::TListener onlineListener_;
+    std::unique_ptr<TOnlineMonitor> online_;
 };
 
 // The lines the station shows about itself after a start.

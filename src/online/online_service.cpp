@@ -1,6 +1,7 @@
 #include "online/online_service.h"
 
 #include "competition/station_dirs.h"
+#include "html/html_text.h"
 #include "online/limits.h"
 #include "online/update_signature.h"
 #include "support/file_utils.h"
@@ -98,7 +99,7 @@ TLoginResult RemoteLogin(const std::string& email, const std::string& password) 
     std::string rest = answer.Text;
     std::string first = GetToken(rest, '|');
     if (first.find("error") != std::string::npos) {
-        login.Message = first;
+        login.Message = EscapeHTML(first);
         return login;
     }
     if (!IsSafeSession(Trim(first))) {
@@ -148,9 +149,11 @@ TFetchResult DownloadArchive(const std::string& session, const std::string& vers
     return result;
 }
 
-TFetchResult GetLatestVersion() {
+TFetchResult GetLatestVersion(const std::atomic<bool>* cancel) {
     if (!OnlineServiceSetUp()) return {false, OfflineText};
-    TFetchResult answer = FetchText(OnlineBase() + "getkfsversion?");
+    TFetchResult answer =
+        FetchText(OnlineBase() + "getkfsversion?",
+                  {online_limits::TextRequestTimeout, online_limits::MaxTextAnswerBytes, cancel});
     if (answer.Ok && !IsWhole(answer.Text)) answer.Ok = false;
     return answer;
 }
@@ -159,8 +162,8 @@ bool TOnlineCheck::UpdateOffered() const {
     return Connected && !LatestVersion.empty() && LatestVersion > VersionControl();
 }
 
-TOnlineCheck CheckOnline() {
-    TFetchResult latest = GetLatestVersion();
+TOnlineCheck CheckOnline(const std::atomic<bool>* cancel) {
+    TFetchResult latest = GetLatestVersion(cancel);
     TOnlineCheck check;
     check.Connected = latest.Ok;
     (latest.Ok ? check.LatestVersion : check.Message) = latest.Text;

@@ -37,7 +37,7 @@ TFetchResult DownloadArchive(const std::string& session, const std::string& vers
 bool IsArchiveName(const std::string& name);
 
 // The newest program version number; ok only when the answer is a whole number.
-TFetchResult GetLatestVersion();
+TFetchResult GetLatestVersion(const std::atomic<bool>* cancel = nullptr);
 
 // The state of the last online check, for the window and the pages.
 struct TOnlineCheck {
@@ -48,8 +48,9 @@ struct TOnlineCheck {
     // than this station's version number as text.
     bool UpdateOffered() const;
 };
-// GetLatestVersion, with the result published as OnlineConnected and as LastOnlineCheck.
-TOnlineCheck CheckOnline();
+// GetLatestVersion (abandoned when *cancel turns true), with the result published as
+// OnlineConnected and as LastOnlineCheck.
+TOnlineCheck CheckOnline(const std::atomic<bool>* cancel = nullptr);
 TOnlineCheck LastOnlineCheck();
 
 // The program file a successful DownloadLatest leaves in the station's base directory.

@@ -1,5 +1,6 @@
 #include "online/service_request.h"
 
+#include "html/html_text.h"
 #include "online/limits.h"
 #include "support/event_log.h"
 #include "support/settings.h"
@@ -143,7 +144,7 @@ struct TTransfer {
         std::string text = Error[0] ? Error : curl_easy_strerror(code);
         if (code == CURLE_SSL_CACERT_BADFILE && !CaFile.empty())
             text += " (ONLINECAFILE " + CaFile + ")";
-        return text;
+        return EscapeHTML(text);
     }
 };
 
@@ -158,7 +159,7 @@ TFetchResult Failed(const std::string& url, std::string text) {
 }
 
 std::string StatusText(long status, const std::string& reason) {
-    return std::to_string(status) + " " + reason;
+    return std::to_string(status) + " " + EscapeHTML(reason);
 }
 
 } // namespace
@@ -224,13 +225,14 @@ TFetchResult FetchFile(const std::string& url, const std::string& localFile,
     return result;
 }
 
-TFetchResult UploadArchive(const std::string& localFile, const std::string& url) {
+TFetchResult UploadArchive(const std::string& localFile, const std::string& url,
+                           const std::atomic<bool>* cancel) {
     GlobalInit();
     std::string target = url + "?md5=";
     TTransfer transfer;
     std::string body;
     TSink sink{&body, nullptr, 0, MaxTextAnswerBytes};
-    if (!transfer.Prepare(target, {ArchiveUploadTimeout, MaxTextAnswerBytes}, sink))
+    if (!transfer.Prepare(target, {ArchiveUploadTimeout, MaxTextAnswerBytes, cancel}, sink))
         return Failed(target, "Cannot start a request");
     curl_mime* form = curl_mime_init(transfer.Curl.get());
     curl_mimepart* part = curl_mime_addpart(form);

@@ -36,8 +36,9 @@ TFetchResult FetchFile(const std::string& url, const std::string& localFile);
 TFetchResult FetchFile(const std::string& url, const std::string& localFile,
                        const TRequestLimits& limits);
 // POST of the file as the form field "uploadfile" to url + "?md5="; true only when the service
-// answered with a 2xx status.
-TFetchResult UploadArchive(const std::string& localFile, const std::string& url);
+// answered with a 2xx status. Abandoned when *cancel turns true.
+TFetchResult UploadArchive(const std::string& localFile, const std::string& url,
+                           const std::atomic<bool>* cancel = nullptr);
 
 // One request parameter as the service expects it: sent as typed ("|" kept), but a blank, "#",
 // control bytes and bytes from 0x80 up percent-encoded so the address stays one valid URL.

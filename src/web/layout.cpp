@@ -1,5 +1,7 @@
 #include "web/layout.h"
 
+#include "html/html_text.h"
+
 namespace ws {
 namespace {
 
@@ -147,7 +149,7 @@ std::string HeaderLines(const TFrameContext& c, const std::vector<std::string>& 
     lines.push_back(std::string(loaded ? "<div id=\"currentcomp\">" : "<div id=\"pageheader\">") +
                     "&nbsp;Tallyfin<trade>&trade;</trade> - Weigh Station Software</div>");
     if (!c.UserName.empty())
-        lines.push_back("&nbsp;-&nbsp;<a href=\"tfnlogout?\">" + c.UserName +
+        lines.push_back("&nbsp;-&nbsp;<a href=\"tfnlogout?\">" + EscapeHTML(c.UserName) +
                         "&nbsp;(<tl>Logout</tl>)</a>");
     lines.push_back("</div>");
     lines.push_back("</header>");

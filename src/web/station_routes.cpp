@@ -4,6 +4,9 @@
 #include "competition/page_hooks.h"
 #include "competition/refresh_hooks.h"
 #include "competition/routes.h"
+#include "online/online_pages.h"
+#include "online/online_station.h"
+#include "online/upload_queue.h"
 #include "results/dashboard.h"
 #include "results/refresh.h"
 #include "results/results_refresh.h"
@@ -39,7 +42,8 @@ std::vector<std::vector<TRoute>> StationDataRoutes() {
 }
 
 std::vector<std::vector<TRoute>> StationPageRoutes() {
-    return {SystemPageRoutes(), CompetitionPageRoutes(), ResultsPageRoutes(), WeighInPageRoutes()};
+    return {SystemPageRoutes(), CompetitionPageRoutes(), ResultsPageRoutes(), WeighInPageRoutes(),
+            OnlinePageRoutes()};
 }
 
 TPageHandler StationDefaultPage() {
@@ -47,7 +51,11 @@ TPageHandler StationDefaultPage() {
 }
 
 std::vector<std::function<void()>> StationTimerSteps() {
-    return {AgeTeamProfile};
+    return {AgeTeamProfile, ScanUploads};
+}
+
+std::vector<std::function<void()>> StationShutdownSteps() {
+    return {ScanUploads};
 }
 
 void InstallStationHooks() {
@@ -59,6 +67,7 @@ void InstallStationHooks() {
     hooks.ReloadTranslations = ReloadTranslations;
     SetCompetitionPageHooks(std::move(hooks));
     InstallWeighInHooks();
+    InstallOnlineHooks();
 }
 
 } // namespace ws
