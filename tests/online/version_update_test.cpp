@@ -1,6 +1,9 @@
 #include "online/online_monitor.h"
 #include "online/online_service.h"
+#include "http_test_client.h"
 #include "online_fixture.h"
+#include "support/translate.h"
+#include "web/web_application.h"
 
 #include <future>
 
@@ -63,6 +66,31 @@ TEST_F(VersionCheck, TheMonitorChecksInTheBackgroundAndStopsAtOnceWhileTheServic
     EXPECT_TRUE(check.Connected);
     EXPECT_EQ(check.LatestVersion, "99999");
     EXPECT_TRUE(OnlineConnected());
+}
+
+TEST_F(VersionCheck, TheStationServesPagesWhileTheServiceHangs) {
+    service.SetBehaviour(StandinBehaviour::Silent);
+    CreateSharedTranslators(dir.Path().string());
+    TWebServerOptions options;
+    options.Port = 0;
+    options.BindIP = "127.0.0.1";
+    options.BaseDirectory = dir.Path().string();
+    auto web = std::make_unique<TWebServer>(options);
+    ASSERT_TRUE(web->Start());
+    {
+        TOnlineMonitor monitor;
+        ASSERT_TRUE(service.WaitFor("/getkfsversion", 1, std::chrono::seconds(10)));
+        for (const char* page : {"/home", "/currenttime", "/selectcomp"}) {
+            auto answer = http::testing::Exchange(
+                web->BoundPort(), std::string("GET ") + page + " HTTP/1.1\r\nHost: x\r\n\r\n");
+            EXPECT_EQ(answer.StatusCode, 200) << page;
+            EXPECT_TRUE(Has(answer.Body, "Weigh Station Software")) << page;
+        }
+        // The check is still waiting for its answer.
+        EXPECT_EQ(service.ReceivedAt("/getkfsversion").size(), 1u);
+    }
+    web.reset();
+    FreeSharedTranslators();
 }
 
 class Update : public OnlineTest {
