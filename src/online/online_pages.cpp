@@ -60,11 +60,6 @@ void ClearSessionCookies(TPageResponse& response) {
     response.Headers = {"Set-Cookie: SESSIONID=", "Set-Cookie: USERNAME="};
 }
 
-void RemoveQuietly(const std::string& path) {
-    std::error_code ignored;
-    if (!path.empty()) fs::remove(path, ignored);
-}
-
 // After a fetch the address becomes the new competition's edit page, so a reload does not
 // download and create it a second time.
 std::string ShownAsEditPage(const std::string& page, const std::string& file) {
@@ -152,7 +147,7 @@ std::string FetchTournamentPage(const std::string& session, const std::string& n
     TFetchResult download = DownloadArchive(session, VersionControl(), name, archive);
     if (!download.Ok) return " Failed to create competition :" + download.Text;
     std::string page = CreateFromArchive(archive, file);
-    RemoveQuietly(archive);
+    DiscardDownload(archive);
     return page;
 }
 
@@ -171,7 +166,7 @@ std::string SyncFromArchive(const std::string& session, const std::string& file)
         DownloadArchive(session, VersionControl(), "gettournament_" + link + ".zip", archive);
     if (!download.Ok) return "Failed to Syncgronise :" + download.Text;
     std::string page = ApplyTournament(archive, file, false);
-    RemoveQuietly(archive);
+    DiscardDownload(archive);
     return page;
 }
 

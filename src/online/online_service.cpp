@@ -1,5 +1,6 @@
 #include "online/online_service.h"
 
+#include "competition/comp_rec.h"
 #include "competition/station_dirs.h"
 #include "html/html_text.h"
 #include "online/limits.h"
@@ -23,6 +24,7 @@ const char* const PlainHttpText = "<tl>The online service address must begin wit
                                   "that passwords and sessions are never sent in clear</tl>";
 const char* const ProgramPath = "downloads/latest_kfs_64.exe";
 const char* const ProgramFile = "latest_kfs.exe";
+const char* const DownloadFolderPrefix = "download_";
 
 bool IsHttps(const std::string& base) {
     return LowerCase(base.substr(0, 8)) == "https://";
@@ -140,13 +142,26 @@ TFetchResult DownloadArchive(const std::string& session, const std::string& vers
     std::string reason;
     if (!SecretsAllowed(reason)) return {false, reason};
     if (!IsArchiveName(name)) return {false, "<tl>This is not a tournament archive name</tl>"};
+    std::string folder = TmpDir() + DownloadFolderPrefix + NewGUID() + "/";
     std::error_code ignored;
-    fs::create_directories(TmpDir(), ignored);
-    std::string local = TmpDir() + name;
+    if (!fs::create_directories(folder, ignored))
+        return {false, "<tl>Cannot write the file</tl> " + folder};
+    std::string local = folder + name;
     TFetchResult result = FetchFile(
         OnlineBase() + "tmp/" + name + "?" + ServiceParams({session, versionNumber}), local);
-    if (result.Ok) path = local;
+    if (result.Ok)
+        path = local;
+    else
+        fs::remove_all(folder, ignored);
     return result;
+}
+
+void DiscardDownload(const std::string& path) {
+    fs::path folder = fs::path(path).parent_path();
+    std::error_code ignored;
+    if (!path.empty() && folder.filename().string().starts_with(DownloadFolderPrefix) &&
+        folder.parent_path() == fs::path(TmpDir()).parent_path())
+        fs::remove_all(folder, ignored);
 }
 
 TFetchResult GetLatestVersion(const std::atomic<bool>* cancel) {

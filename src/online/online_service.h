@@ -29,12 +29,15 @@ void RemoteLogout(const std::string& session);
 // The service's HTML list of the user's tournaments; an answer holding "error" means that the
 // session is no longer valid (a failed request answers with its reason, which says "error").
 std::string ListMyTournaments(const std::string& session, const std::string& version);
-// Downloads "tmp/" + name into the temporary directory under the same name; path is the local
-// file. Names other than a bare archive name (letters, digits, "-", "_", ".", ending ".zip")
-// are refused.
+// Downloads "tmp/" + name under the same name into a folder of its own below the temporary
+// directory (two downloads never meet); path is the local file, to be let go with
+// DiscardDownload. Names other than a bare archive name (letters, digits, "-", "_", ".",
+// ending ".zip") are refused.
 TFetchResult DownloadArchive(const std::string& session, const std::string& versionNumber,
                              const std::string& name, std::string& path);
 bool IsArchiveName(const std::string& name);
+// Removes a downloaded archive with its folder.
+void DiscardDownload(const std::string& path);
 
 // The newest program version number; ok only when the answer is a whole number.
 TFetchResult GetLatestVersion(const std::atomic<bool>* cancel = nullptr);

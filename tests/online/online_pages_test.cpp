@@ -1,4 +1,5 @@
 #include "competition/comp_files.h"
+#include "competition/comp_pages.h"
 #include "competition/comp_rec.h"
 #include "online/online_service.h"
 #include "online_fixture.h"
@@ -178,6 +179,16 @@ TEST_F(Pages, WithoutAnOnlineServiceThePagesSaySo) {
     Call("tfnlogout", WithSession(), response);
     EXPECT_EQ(response.Headers.size(), 2u);
     EXPECT_TRUE(service.Received().empty());
+}
+
+TEST_F(Pages, FinalisingWaitsForTheUploadOnlyWhenAServiceCanTakeIt) {
+    std::string page = UploadPage(NewCompetition(), "");
+    EXPECT_TRUE(Has(page, "Waiting for competition to upload")) << page;
+    UseSettings([](TSettings& s) { s.ONLINEURL.clear(); });
+    page = UploadPage(NewCompetition(), "");
+    EXPECT_FALSE(Has(page, "Waiting for competition to upload")) << page;
+    EXPECT_TRUE(Has(page, "stays queued")) << page;
+    EXPECT_TRUE(Has(page, "My Competitions")) << page;
 }
 
 TEST_F(Pages, TheCompetitionListShowsTheTournamentsOfTheSession) {

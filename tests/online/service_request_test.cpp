@@ -1,6 +1,7 @@
 #include "online/online_service.h"
 #include "online/service_request.h"
 #include "online_fixture.h"
+#include "support/event_log.h"
 
 #include <fstream>
 
@@ -115,6 +116,30 @@ TEST_F(Requests, PasswordsAndSessionsAreNeverSentInClear) {
     EXPECT_TRUE(Has(login.Message, "https://")) << login.Message;
     EXPECT_TRUE(Has(ListMyTournaments("S3SSION42", "1"), "error"));
     EXPECT_TRUE(service.Received().empty());
+}
+
+std::vector<std::string> logged;
+void Capture(TEventLevel, const std::string& message) {
+    logged.push_back(message);
+}
+
+TEST_F(Requests, FailedRequestsAreLoggedWithoutPasswordsOrSessions) {
+    logged.clear();
+    SetEventSink(Capture);
+    for (auto behaviour : {StandinBehaviour::Refuse, StandinBehaviour::HangUp}) {
+        service.SetBehaviour(behaviour);
+        EXPECT_FALSE(RemoteLogin("ann@example.org", "pa|ss word#1").Ok);
+        EXPECT_TRUE(Has(ListMyTournaments("S3SSION42", "1"), "error"));
+        std::string path;
+        EXPECT_FALSE(DownloadArchive("S3SSION42", "1", "tournament_4711.zip", path).Ok);
+    }
+    SetEventSink(nullptr);
+    ASSERT_FALSE(logged.empty());
+    for (const auto& message : logged) {
+        EXPECT_FALSE(Has(message, "pa|ss") || Has(message, "word")) << message;
+        EXPECT_FALSE(Has(message, "S3SSION42")) << message;
+        EXPECT_FALSE(Has(message, "ann@example.org")) << message;
+    }
 }
 
 TEST_F(Requests, WithoutAnOnlineServiceNothingIsRequested) {

@@ -1,6 +1,6 @@
+#include "http_test_client.h"
 #include "online/online_monitor.h"
 #include "online/online_service.h"
-#include "http_test_client.h"
 #include "online_fixture.h"
 #include "support/translate.h"
 #include "web/web_application.h"
