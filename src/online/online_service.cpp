@@ -77,7 +77,9 @@ TOnlineCheck& LastCheck() {
 } // namespace
 
 std::string OnlineBase() {
-    return Trim(Settings()->ONLINEURL);
+    std::string base = Trim(Settings()->ONLINEURL);
+    if (!base.empty() && base.back() != '/') base += '/';
+    return base;
 }
 
 bool OnlineServiceSetUp() {
