@@ -110,8 +110,7 @@ TEST(HTMLSelect, RawValuesAreComparedAndEscapedOnOutput) {
         std::string selected; // the one selected option as written, or empty for none
         int options;
     } cases[] = {
-        {"Men's Open", true, "<option selected=\"yes\" Value=\"Men&#39;s Open\">Men&#39;s Open",
-         3},
+        {"Men's Open", true, "<option selected=\"yes\" Value=\"Men&#39;s Open\">Men&#39;s Open", 3},
         {"Juniors & U18", true,
          "<option selected=\"yes\" Value=\"Juniors &amp; U18\">Juniors &amp; U18", 3},
         {"", true, "<option selected=\"yes\" Value=\"\"></option>", 4},
@@ -122,8 +121,8 @@ TEST(HTMLSelect, RawValuesAreComparedAndEscapedOnOutput) {
         {"Seniors", false, "", 3},
     };
     for (const auto& c : cases) {
-        std::string html = HTMLSelect("4~T_CATEGORY", "", c.value, categories, {}, false, "",
-                                      false, "", true, c.keep);
+        std::string html = HTMLSelect("4~T_CATEGORY", "", c.value, categories, {}, false, "", false,
+                                      "", true, c.keep);
         auto at = html.find("selected");
         if (c.selected.empty()) {
             EXPECT_EQ(at, std::string::npos) << c.value << ": " << html;
@@ -141,8 +140,7 @@ TEST(HTMLSelect, RawValuesAreComparedAndEscapedOnOutput) {
 }
 
 TEST(HTMLSelect, TheDisabledTwinAndRadioValuesAreEscaped) {
-    std::string select =
-        HTMLSelect("s", "", "a\"b", {"a\"b"}, {}, false, "", true, "", true);
+    std::string select = HTMLSelect("s", "", "a\"b", {"a\"b"}, {}, false, "", true, "", true);
     EXPECT_NE(select.find("<input  name=\"s\"  type=\"hidden\" value=\"a&quot;b\" />"),
               std::string::npos)
         << select;

@@ -83,10 +83,9 @@ TEST(CleanRichText, TheSponsorsPhotoBannerKeepsItsClassesAndPictures) {
                          "<img class=\"first\" src=\"html/image-1.jpg\" alt=\"\" />\r\n"
                          "\t    \t<img src=\"html/image-2.jpg\" alt=\"\" />\r\n\t</div>\r\n</div>";
     std::string cleaned = CleanRichText(banner);
-    for (const char* part :
-         {"<div id=\"container\">", "<div class=\"photobanner\">",
-          "<img class=\"first\" src=\"html/image-1.jpg\" alt=\"\">",
-          "<img src=\"html/image-2.jpg\" alt=\"\">"})
+    for (const char* part : {"<div id=\"container\">", "<div class=\"photobanner\">",
+                             "<img class=\"first\" src=\"html/image-1.jpg\" alt=\"\">",
+                             "<img src=\"html/image-2.jpg\" alt=\"\">"})
         EXPECT_TRUE(Has(cleaned, part)) << part << "\n" << cleaned;
     EXPECT_EQ(CleanRichText(cleaned), cleaned) << "cleaning twice changes nothing";
 }

@@ -26,7 +26,7 @@ bool Has(const std::string& text, const std::string& part) {
 }
 
 // Markup that must never reach a page as markup.
-const char* const RawMarkup[] = {"<img src=x", "<script>alert", "<b>1</b>", "<u>x</u>",
+const char* const RawMarkup[] = {"<img src=x", "<script>alert", "<b>1</b>",        "<u>x</u>",
                                  "<i>x</i>",   "<s>x</s>",      "onerror=alert(4)"};
 
 class EscapingTest : public ::testing::Test {
@@ -95,8 +95,9 @@ class EscapingTest : public ::testing::Test {
         return Send("GET /" + target + " HTTP/1.1\r\nHost: x\r\n\r\n", from).Body;
     }
     std::string Post(const std::string& target, const std::string& body) {
-        return Send("POST /" + target + " HTTP/1.1\r\nHost: x\r\nContent-Type: "
-                    "application/x-www-form-urlencoded\r\nContent-Length: " +
+        return Send("POST /" + target +
+                        " HTTP/1.1\r\nHost: x\r\nContent-Type: "
+                        "application/x-www-form-urlencoded\r\nContent-Length: " +
                         std::to_string(body.size()) + "\r\n\r\n" + body,
                     "127.0.0.1")
             .Body;
@@ -153,6 +154,33 @@ TEST_F(EscapingTest, NamesReachEveryPageAndEventAsText) {
         EXPECT_TRUE(Has(body, c.shown)) << label << " lacks " << c.shown << "\n" << body;
         for (const char* raw : RawMarkup)
             EXPECT_FALSE(Has(body, raw)) << label << " holds " << raw;
+    }
+}
+
+// Texts stored before cleaning existed come out cleaned when the record is loaded.
+TEST_F(EscapingTest, RichTextsOfAnOldFileAreShownCleaned) {
+    Exec("UPDATE COMPETITION SET C_ANNOUNCEMENTS = '<p>Start<script>alert(5)</script></p>', "
+         "C_SPONSORS = '<div class=\"photobanner\"><img class=\"first\" "
+         "src=\"html/image-1.jpg\" onload=\"alert(6)\"></div>', C_RULES = '<iframe "
+         "src=\"https://x.example\"></iframe><ol><li>Rule</li></ol>', C_ORGANISORS = '<a "
+         "href=\"javascript:alert(7)\">Club</a>'");
+    // A weigh-in reloads the record from the file.
+    Post("addweight", "scaleteam=1&scalespecies=1&scalefish=1&scaledead=0&scaleshort=0&"
+                      "scalelength=0&scaleweight=1&scalelate=0&scaletourbonus=0");
+    struct Case {
+        const char* page;
+        std::string shown;
+    } cases[] = {
+        {"announcements", "<p>Start</p>"},
+        {"sponsors", "<div class=\"photobanner\"><img class=\"first\" src=\"html/image-1.jpg\">"},
+        {"rules", "<ol><li>Rule</li></ol>"},
+        {"organisors", "<a>Club</a>"},
+    };
+    for (const auto& c : cases) {
+        std::string body = Get(c.page, "127.0.0.2");
+        EXPECT_TRUE(Has(body, c.shown)) << c.page << "\n" << body;
+        for (const char* active : {"alert(", "<iframe", "javascript:"})
+            EXPECT_FALSE(Has(body, active)) << c.page << " holds " << active;
     }
 }
 
