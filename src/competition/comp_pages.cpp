@@ -45,8 +45,9 @@ std::string SyncButton(const std::string& file, const std::string& session) {
 }
 
 std::string ListRow(const std::string& file, const TCompRec& r, const std::string& session) {
-    return "<tr><td>" + r.CompDate + "</td><td>" + r.CompName + "</td><td>" + r.Venue +
-           "</td><td>" + r.Version + "</td><td>&nbsp;&nbsp;" +
+    return "<tr><td>" + EscapeHTML(r.CompDate) + "</td><td>" + EscapeHTML(r.CompName) +
+           "</td><td>" + EscapeHTML(r.Venue) + "</td><td>" + EscapeHTML(r.Version) +
+           "</td><td>&nbsp;&nbsp;" +
            CompButton("Change details for this competition", "changecomp", file, "Edit") +
            SyncButton(file, session) +
            CompButton("Change teams for this competition", "compteams", file, "Teams") +

@@ -147,6 +147,8 @@ TEST_F(EscapingTest, NamesReachEveryPageAndEventAsText) {
         {"getweighstation", "127.0.0.1", ">Bass&lt;i&gt;x&lt;/i&gt;</option>"},
         {"compteams?" + file1, "127.0.0.1", "Value=\"Men&#39;s Open\">Men&#39;s Open</option>"},
         {"listdiscard", "127.0.0.1", "Carp&quot;&gt;&lt;script&gt;alert(2)"},
+        {"onscale", "127.0.0.2", "Bass&lt;i&gt;x&lt;/i&gt;"},
+        {"selectcomp", "127.0.0.1", "<td>Cup&lt;s&gt;x&lt;/s&gt;</td>"},
     };
     for (const auto& c : cases) {
         std::string body = Get(c.target, c.from);
