@@ -7,9 +7,15 @@
 #include "support/event_log.h"
 #include "weighin/upload_hook.h"
 
+#include <mutex>
+
 namespace ws {
 
 void QueueResultsUpdate(const std::string& file) {
+    // Devices weighing in at once would write the same results document: one at a time (no
+    // request is made under this lock, only the local files are written).
+    static std::mutex writing;
+    std::lock_guard guard(writing);
     auto current = CurrentCompetition();
     TCompRec record = current->CompFile == file ? current->CompInfo : CompInfoWithReports(file);
     if (!QueueCompetitionAction(file, "UPDATE", record))
