@@ -280,8 +280,9 @@ bool UpdateCompetition(const std::string& file, const TPageRequest& form, std::s
     std::string guid = SQLQuote(form.Posted("compguid"));
     if (IsLocalCompetition(GetCompInfo(file).TourLink) && form.HasPosted("comprulestext"))
         script.push_back(
-            "UPDATE COMPETITION SET C_RULES = " + SQLQuote(form.Posted("comprulestext")) +
-            ", C_ORGANISORS = " + SQLQuote(form.Posted("comporganisors")) +
+            "UPDATE COMPETITION SET C_RULES = " +
+            SQLQuote(CleanRichText(form.Posted("comprulestext"))) +
+            ", C_ORGANISORS = " + SQLQuote(CleanRichText(form.Posted("comporganisors"))) +
             " WHERE C_COMPGUID = " + guid + ";");
     TDatabaseInfo info = DatabaseInfoFor(file);
     if (!RunSQLScript(info, script, error)) return false;

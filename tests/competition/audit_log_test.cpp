@@ -130,10 +130,11 @@ TEST_F(AuditLog, PagesWriteTheirChangesWithTheDevice) {
     Call("deleteteam", remove, true);
 
     TPageRequest details =
-        PostFrom("127.0.0.1", {"compguid=" + r.CompGUID, "compdate=2026-03-07", "compstart=07:00",
-                               "compend=16:00", "compprovince=Gauteng", "compvenue=Vaal Dam",
-                               "compannouncements=", "comsponsors=", "compcomments=",
-                               "comprulestext=<p>No nets</p>", "comporganisors=Bass Club"});
+        PostFrom("127.0.0.1",
+                 {"compguid=" + r.CompGUID, "compdate=2026-03-07", "compstart=07:00",
+                  "compend=16:00", "compprovince=Gauteng", "compvenue=Vaal Dam",
+                  "compannouncements=", "comsponsors=", "compcomments=",
+                  "comprulestext=<p>No nets</p><script>x()</script>", "comporganisors=Bass Club"});
     details.Params = {file};
     Call("updatecomp", details);
     TCompRec saved = GetCompInfo(file);
