@@ -3,6 +3,7 @@
 #include "competition/comp_rec.h"
 #include "competition/station_dirs.h"
 #include "html/html_text.h"
+#include "html/rich_text.h"
 #include "online/limits.h"
 #include "online/update_signature.h"
 #include "support/file_utils.h"
@@ -127,7 +128,8 @@ std::string ListMyTournaments(const std::string& session, const std::string& ver
     if (!SecretsAllowed(reason)) return "error: " + reason;
     TFetchResult answer =
         FetchText(OnlineBase() + "listmytournaments?" + ServiceParams({session, version}));
-    return answer.Ok ? answer.Text : "error: " + answer.Text;
+    // The list is shown as HTML: only what the pages themselves would write survives.
+    return answer.Ok ? CleanRichText(answer.Text) : "error: " + answer.Text;
 }
 
 bool IsArchiveName(const std::string& name) {

@@ -26,8 +26,10 @@ struct TLoginResult {
 
 TLoginResult RemoteLogin(const std::string& email, const std::string& password);
 void RemoteLogout(const std::string& session);
-// The service's HTML list of the user's tournaments; an answer holding "error" means that the
-// session is no longer valid (a failed request answers with its reason, which says "error").
+// The service's HTML list of the user's tournaments, cleaned like every rich text from outside
+// (scripts, forms and event attributes go; the links to "fetch" stay). An answer holding
+// "error" means that the session is no longer valid (a failed request answers with its reason,
+// which says "error").
 std::string ListMyTournaments(const std::string& session, const std::string& version);
 // Downloads "tmp/" + name under the same name into a folder of its own below the temporary
 // directory (two downloads never meet); path is the local file, to be let go with

@@ -57,6 +57,15 @@ TEST_F(Requests, ListingAndItsErrorAnswer) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].Query, "s3ssion42|1.0.0.1|");
     EXPECT_TRUE(Has(ListMyTournaments("old", "1.0.0.1"), "error"));
+
+    // The list is outside HTML: its scripts and event attributes never reach the page.
+    EditContent([](auto& c) {
+        c.Tournaments = "<p onclick=\"steal()\"><a href=\"fetch?t_1.zip\">Cup</a></p>"
+                        "<script>steal()</script>";
+    });
+    std::string list = ListMyTournaments("S3SSION42", "1.0.0.1");
+    EXPECT_TRUE(Has(list, "<a href=\"fetch?t_1.zip\">Cup</a>")) << list;
+    EXPECT_FALSE(Has(list, "steal")) << list;
 }
 
 TEST_F(Requests, FailuresBecomeTheDescribedTexts) {
