@@ -72,6 +72,7 @@ void TWebServer::InstallHandlers() {
     c.BindIP = options_.BindIP;
     c.RootDir = IncludeTrailingDelimiter(options_.BaseDirectory);
     c.UploadDir = IncludeTrailingDelimiter(options_.BaseDirectory) + "tmp/";
+    c.StaticDirs = {"html", "pictures", "videos"}; // what the pages link; nothing else is served
     c.ServerTitle = StationTitle;
     c.TimerInterval = web_limits::TimerIntervalSeconds;
     c.TimerEnabled = true;
