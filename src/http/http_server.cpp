@@ -78,16 +78,32 @@ void TClientThread::Run() {
     }
 }
 
+// However a request ends, the uploads it saved and nobody claimed are deleted, and their
+// share of the uploads' cap is given back.
+void TClientThread::EndRequest() {
+    Request.DiscardUploads();
+    Server.UploadBudget.Give(Request.Uploads.BudgetBytes);
+    Request.Uploads.BudgetBytes = 0;
+}
+
 bool TClientThread::ServeOneRequest() {
+    struct TEndGuard {
+        TClientThread& Client;
+        ~TEndGuard() { Client.EndRequest(); }
+    } endGuard{*this};
     Request.RemoteIP = PeerIP;
     TRequestHead head;
-    const TBodyOptions options{Server.UploadDir};
+    const TBodyOptions options{Server.UploadDir, Server.TakesFiles, &Server.UploadBudget};
     TReadStatus status = ReadRequest(Reader, Request, head, options, [this] {
         return SendAll("HTTP/1.1 100 Continue\r\n\r\n", {});
     });
-    if (status == TReadStatus::TooLarge) RefuseTooLarge();
+    if (status == TReadStatus::TooLarge) {
+        EndRequest();
+        RefuseTooLarge();
+    }
     if (status != TReadStatus::Ok) return false;
     if (!Process()) return false;
+    EndRequest();
 
     std::string headLines;
     headLines.reserve(256 + Response.Headers.size() * 64);
@@ -110,7 +126,20 @@ void TClientThread::RefuseTooLarge() {
     std::string answer;
     AppendStatusLine(answer, Request.Protocol.empty() ? "HTTP/1.1" : Request.Protocol, 413);
     AppendHeaders(answer, Response, true);
-    SendAll(answer, {});
+    if (!SendAll(answer, {})) return;
+    // Closing with unread bytes would reset the connection and could lose the answer before the
+    // client reads it: read on for a moment first.
+    ::shutdown(Socket, SHUT_WR);
+    const auto until = std::chrono::steady_clock::now() + limits::RefusalLinger;
+    char sink[4096];
+    while (std::chrono::steady_clock::now() < until) {
+        pollfd ready{Socket, POLLIN, 0};
+        if (::poll(&ready, 1, 100) < 0 && errno != EINTR) break;
+        if (!(ready.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        ssize_t got = ::recv(Socket, sink, sizeof sink, MSG_DONTWAIT);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) break;
+        if (Server.Stopping()) break;
+    }
 }
 
 bool TClientThread::Process() {
@@ -143,10 +172,8 @@ bool TClientThread::Process() {
     case TRequestKind::rkUpload:
         Response.DeleteUpload = true;
         if (Server.OnRequest) Server.OnRequest(*this, Request, Response);
-        if (Response.DeleteUpload && !Request.UploadedFile.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove(Request.UploadedFile, ignored);
-        }
+        // Kept only when the handler asks for it; otherwise deleted with the request.
+        if (!Response.DeleteUpload) Request.ClaimUpload(Request.UploadedFile);
         break;
     case TRequestKind::rkPage:
         if (Server.OnRequest) Server.OnRequest(*this, Request, Response);
@@ -234,6 +261,7 @@ TResult THTTPServer::DoStart() {
     // The station's own connections are never capped per address and may use the kept slots.
     StationAddresses = SplitList(LocalAddresses(), ',');
     StationAddresses.push_back("127.0.0.1");
+    UploadBudget.SetCapacity(MaxUploadsTotal);
     StopRequested = false;
     IsActive = true;
     Listener = std::jthread([this](std::stop_token stop) { Listen(stop); });

@@ -46,6 +46,7 @@ class TClientThread {
     bool Process();         // false ends the connection
     bool SendAll(std::string_view head, std::string_view body);
     void RefuseTooLarge();
+    void EndRequest();
 
     TSocketSource Source;
     TRequestReader Reader;
@@ -78,6 +79,10 @@ class THTTPServer {
     int MaxConnectionsPerAddress = limits::MaxConnectionsPerAddress;
     std::chrono::milliseconds ReceiveTimeout = limits::ReceiveTimeout;
     std::chrono::milliseconds RequestHeadDeadline = limits::RequestHeadDeadline;
+    // The requests whose file parts and raw uploads are saved (the pages that take files);
+    // every other request's files are dropped unwritten. Unset: none.
+    std::function<bool(const TRequestInfo&)> TakesFiles;
+    std::int64_t MaxUploadsTotal = limits::MaxUploadsTotal;
     // Directories below RootDir whose files are served ("html", "pictures", ...).
     std::vector<std::string> StaticDirs = DefaultStaticDirs();
     std::size_t ThreadStackSize = limits::ConnectionStackSize;
@@ -94,6 +99,8 @@ class THTTPServer {
     int BoundPort() const { return Bound; }
     int ConnectionCount() const { return Connections; }
     TImageCache& ImageCache() { return Images; }
+    // What the uploads of all requests in progress hold now.
+    std::int64_t UploadBytesHeld() const { return UploadBudget.InUse(); }
     TFileCache& FileCache() { return Files; }
     void Log(TEventLevel level, const std::string& message) const;
 
@@ -117,6 +124,7 @@ class THTTPServer {
     int WakeFd = -1;
     TImageCache Images;
     TFileCache Files;
+    TUploadBudget UploadBudget{limits::MaxUploadsTotal};
 
     std::mutex RegistryLock;
     std::condition_variable RegistryEmpty;

@@ -1,5 +1,7 @@
 #include "http/request_reader.h"
 
+#include "http/body_parsers.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -79,11 +81,19 @@ TReadStatus TRequestReader::ReadHead(TRequestInfo& request, TRequestHead& head) 
     return TReadStatus::Ok;
 }
 
-TReadStatus TRequestReader::ReadBody(TRequestInfo& request, const TRequestHead& head,
-                                     const TBodyOptions& options) {
-    std::string& body = request.Body;
-    body.clear();
-    const auto length = static_cast<std::size_t>(std::max<long long>(head.ContentLength, 0));
+TReadStatus TRequestReader::StreamBody(std::size_t length,
+                                       const std::function<bool(std::string_view)>& feed) {
+    while (length > 0) {
+        if (Buffered() == 0 && !Fill()) return TReadStatus::Closed;
+        std::size_t count = std::min(length, Buffered());
+        if (!feed(std::string_view(Buffer + Start, count))) return TReadStatus::TooLarge;
+        Start += count;
+        length -= count;
+    }
+    return TReadStatus::Ok;
+}
+
+TReadStatus TRequestReader::ReadBodyInMemory(std::string& body, std::size_t length) {
     std::size_t buffered = std::min(length, Buffered());
     body.assign(Buffer + Start, buffered);
     Start += buffered;
@@ -97,8 +107,38 @@ TReadStatus TRequestReader::ReadBody(TRequestInfo& request, const TRequestHead& 
         filled += got;
     }
     body.resize(filled);
-    request.ParseBody(options.UploadDir);
     return TReadStatus::Ok;
+}
+
+TReadStatus TRequestReader::ReadBody(TRequestInfo& request, const TRequestHead& head,
+                                     const TBodyOptions& options) {
+    request.Body.clear();
+    request.UploadedFile.clear();
+    const auto length = static_cast<std::size_t>(std::max<long long>(head.ContentLength, 0));
+    const TUploadTarget target{options.UploadDir, options.TakesFiles && options.TakesFiles(request),
+                               options.Budget};
+    TReadStatus status = TReadStatus::Ok;
+    if (std::string boundary = MultipartBoundary(request.Header("CONTENT-TYPE"));
+        !boundary.empty()) {
+        TMultipartParser parser(boundary, target, request.Uploads);
+        status =
+            StreamBody(length, [&parser](std::string_view bytes) { return parser.Feed(bytes); });
+        if (status == TReadStatus::Ok) request.SetMultipartFields(parser.Finish());
+        return status;
+    }
+    if (length > limits::MaxFormBodySize) {
+        if (!target.Keep) return TReadStatus::TooLarge;
+        TRawUploadParser parser(target, request.Uploads);
+        status =
+            StreamBody(length, [&parser](std::string_view bytes) { return parser.Feed(bytes); });
+        if (status != TReadStatus::Ok) return status;
+        request.UploadedFile = parser.Finish();
+        if (!request.UploadedFile.empty()) request.Kind = TRequestKind::rkUpload;
+        return TReadStatus::Ok;
+    }
+    status = ReadBodyInMemory(request.Body, length);
+    if (status == TReadStatus::Ok && !request.ParseBody(target)) status = TReadStatus::TooLarge;
+    return status;
 }
 
 TReadStatus ReadRequest(TRequestReader& reader, TRequestInfo& request, TRequestHead& head,

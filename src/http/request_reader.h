@@ -23,9 +23,12 @@ struct TRequestHead {
     bool Close = false; // the connection ends after the answer
 };
 
-// Where a body's files go.
+// Where a body's files go, and which requests may leave any.
 struct TBodyOptions {
     std::string UploadDir; // with a trailing delimiter
+    // True for the requests whose file parts and raw uploads are saved; unset: none.
+    std::function<bool(const TRequestInfo&)> TakesFiles;
+    TUploadBudget* Budget = nullptr; // null: no cap on the uploads held at once
 };
 
 class TRequestReader {
@@ -36,12 +39,18 @@ class TRequestReader {
     TRequestReader(TByteSource& source, std::chrono::milliseconds headDeadline);
 
     TReadStatus ReadHead(TRequestInfo& request, TRequestHead& head);
+    // A multipart body is parsed as it arrives, its files written to disk a piece at a time;
+    // other bodies up to the form size limit are read into Body and parsed; a larger one is
+    // taken only as a raw upload to a request that takes files.
     TReadStatus ReadBody(TRequestInfo& request, const TRequestHead& head,
                          const TBodyOptions& options);
 
   private:
     bool ReadLine(std::string& line, std::size_t maxLength);
     bool Fill();
+    // Hands length bytes of body to feed a piece at a time; feed returning false refuses it.
+    TReadStatus StreamBody(std::size_t length, const std::function<bool(std::string_view)>& feed);
+    TReadStatus ReadBodyInMemory(std::string& body, std::size_t length);
     std::size_t Buffered() const { return End - Start; }
 
     TByteSource& Source;

@@ -54,6 +54,8 @@ TResult TcvxWebServer::Start() {
     Server->MaxConnectionsPerAddress = MaxConnectionsPerAddress;
     Server->ReceiveTimeout = ReceiveTimeout;
     Server->RequestHeadDeadline = RequestHeadDeadline;
+    Server->TakesFiles = TakesFiles;
+    Server->MaxUploadsTotal = MaxUploadsTotal;
     Server->ThreadStackSize = ThreadStackSize;
     if (auto started = Server->DoStart(); !started) return started;
 

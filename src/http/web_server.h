@@ -58,6 +58,9 @@ class TcvxWebServer {
     int MaxConnectionsPerAddress = limits::MaxConnectionsPerAddress;
     std::chrono::milliseconds ReceiveTimeout = limits::ReceiveTimeout;
     std::chrono::milliseconds RequestHeadDeadline = limits::RequestHeadDeadline;
+    // The requests whose files are saved; unset: none (see THTTPServer).
+    std::function<bool(const TRequestInfo&)> TakesFiles;
+    std::int64_t MaxUploadsTotal = limits::MaxUploadsTotal;
     std::size_t ThreadStackSize = limits::ConnectionStackSize;
     // Read while running.
     std::atomic<bool> Ready{true};

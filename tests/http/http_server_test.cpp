@@ -281,8 +281,11 @@ TEST_F(HttpServerTest, PathsAboveTheRootAreNotFound) {
 
 TEST_F(HttpServerTest, MultipartPostWithATwoLineFieldAndAFile) {
     std::vector<std::string> fields;
-    Handler = [&fields](TRequestInfo& request, TResponseInfo& response) {
+    std::string content;
+    Server.TakesFiles = [](const TRequestInfo&) { return true; };
+    Handler = [&](TRequestInfo& request, TResponseInfo& response) {
         fields = request.PostFields;
+        if (fields.size() == 2) ReadFileText(fields[1].substr(6), content);
         response.Content = "ok";
     };
     Start();
@@ -304,15 +307,16 @@ TEST_F(HttpServerTest, MultipartPostWithATwoLineFieldAndAFile) {
     ASSERT_EQ(fields.size(), 2u);
     EXPECT_EQ(fields[0], "note=line one");
     ASSERT_EQ(fields[1].rfind("photo=" + Root + "tmp/", 0), 0u) << fields[1];
-    std::ifstream saved(fields[1].substr(6), std::ios::binary);
-    std::string content((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, "\xff\xd8\xff\r\nJPEG");
     EXPECT_TRUE(fields[1].ends_with("_big_fish.jpg"));
+    // Nobody claimed it: gone with the request.
+    EXPECT_FALSE(std::filesystem::exists(fields[1].substr(6)));
 }
 
 TEST_F(HttpServerTest, RawUploadIsDeletedUnlessTheHandlerKeepsIt) {
     std::string seen;
     bool keep = false;
+    Server.TakesFiles = [](const TRequestInfo&) { return true; };
     Handler = [&](TRequestInfo& request, TResponseInfo& response) {
         seen = request.UploadedFile;
         response.Content = request.Kind == TRequestKind::rkUpload ? "upload" : "page";
