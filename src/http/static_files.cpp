@@ -88,33 +88,6 @@ std::string Md5Hex(std::string_view data) {
     return hex;
 }
 
-std::optional<std::string> PathBelowRoot(const std::string& root, std::string_view directory,
-                                         std::string_view document) {
-    std::string relative;
-    relative.reserve(directory.size() + document.size());
-    relative.append(directory).append(document);
-    for (char& c : relative) {
-        if (c == '\0') return std::nullopt;
-        if (c == '\\') c = '/';
-    }
-    int depth = 0;
-    std::string_view rest(relative);
-    while (!rest.empty()) {
-        auto slash = rest.find('/');
-        std::string_view segment = rest.substr(0, slash);
-        if (segment == "..") {
-            if (--depth < 0) return std::nullopt;
-        } else if (!segment.empty() && segment != ".") {
-            ++depth;
-        }
-        if (slash == std::string_view::npos) break;
-        rest.remove_prefix(slash + 1);
-    }
-    auto start = relative.find_first_not_of('/');
-    if (start == std::string::npos) start = relative.size();
-    return IncludeTrailingDelimiter(root) + relative.substr(start);
-}
-
 std::vector<std::string> DefaultStaticDirs() {
     return {"html", "pictures", "videos"};
 }

@@ -100,11 +100,6 @@ class TFileCache {
 // 32 lower-case hexadecimal digits of the MD5 digest of data.
 std::string Md5Hex(std::string_view data);
 
-// root + directory + document when the path stays inside root; nothing when it climbs above
-// it or holds a zero byte. Both "/" and "\" separate directories.
-std::optional<std::string> PathBelowRoot(const std::string& root, std::string_view directory,
-                                         std::string_view document);
-
 // The directories below the root whose files the pages link: their own files and the media.
 std::vector<std::string> DefaultStaticDirs();
 // True for the station's own data (databases, settings, languages, logs, results files), which

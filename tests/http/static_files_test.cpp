@@ -14,39 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(StaticFiles, PathBelowRoot) {
-    struct Case {
-        const char* Directory;
-        const char* Document;
-        const char* Expected; // nullptr: refused
-    };
-    const Case cases[] = {
-        {"\\", "site.css", "/r/site.css"},
-        {"html/", "site.css", "/r/html/site.css"},
-        {"html/js/", "a.js", "/r/html/js/a.js"},
-        {"html/../", "x.css", "/r/html/../x.css"},
-        {"../", "secret.txt", nullptr},
-        {"a/../../", "secret.txt", nullptr},
-        {"..\\", "secret.txt", nullptr},
-        {"a\\..\\..\\", "secret.txt", nullptr},
-        {"\\", "..", nullptr},
-        {"./../", "x", nullptr},
-        {"...//", "x", "/r/...//x"},
-    };
-    for (const auto& c : cases) {
-        auto path = PathBelowRoot("/r/", c.Directory, c.Document);
-        SCOPED_TRACE(std::string(c.Directory) + c.Document);
-        if (!c.Expected) {
-            EXPECT_FALSE(path.has_value());
-        } else {
-            ASSERT_TRUE(path.has_value());
-            EXPECT_EQ(*path, c.Expected);
-        }
-    }
-    EXPECT_FALSE(PathBelowRoot("/r/", "html/", std::string_view("a\0b", 3)).has_value());
-    EXPECT_EQ(PathBelowRoot("/r", "\\", "a.css").value(), "/r/a.css");
-}
-
 TEST(StaticFiles, OnlyTheStaticDirectoriesAreServed) {
     struct Case {
         const char* Directory;
@@ -73,6 +40,11 @@ TEST(StaticFiles, OnlyTheStaticDirectoriesAreServed) {
         {"html/", "", nullptr},
         {"html/", "..", nullptr},
         {"../html/", "a.css", nullptr},
+        // Climbing above the root, with either delimiter.
+        {"../", "secret.txt", nullptr},
+        {"html/../../", "secret.txt", nullptr},
+        {"html\\..\\..\\html\\", "a.css", nullptr},
+        {"./../", "x", nullptr},
         // Private files are refused even inside a static directory.
         {"html/", "copy.FDB", nullptr},
         {"pictures/", "a.Upl", nullptr},
