@@ -50,7 +50,17 @@ bool BodyAllowed(int statusCode) {
 // ---- Connection
 
 TClientThread::TClientThread(THTTPServer& server, int socket, std::string peerIP)
-    : Server(server), Socket(socket), PeerIP(std::move(peerIP)) {}
+    : Server(server), Socket(socket), PeerIP(std::move(peerIP)) {
+    // The address a device reached the station at, for the application's host checks.
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &length) == 0) {
+        char ip[INET_ADDRSTRLEN] = "";
+        ::inet_ntop(AF_INET, &local.sin_addr, ip, sizeof ip);
+        LocalIP = ip;
+        LocalPort = ntohs(local.sin_port);
+    }
+}
 
 void* TClientThread::ThreadMain(void* self) {
     auto* client = static_cast<TClientThread*>(self);
@@ -80,6 +90,8 @@ bool TClientThread::ServeOneRequest() {
     std::string& line = Line;
     if (!ReadLine(line, limits::MaxRequestLineLength) || line.empty()) return false;
     Request.RemoteIP = PeerIP;
+    Request.LocalIP = LocalIP;
+    Request.LocalPort = LocalPort;
     if (!ParseRequestLine(line, Request)) return false;
 
     long long contentLength = -1;
