@@ -12,4 +12,7 @@ inline constexpr std::chrono::milliseconds TimerPollInterval{100};
 inline constexpr int LogOpenAttempts = 3001;
 inline constexpr std::chrono::milliseconds LogOpenRetryPause{500};
 
+// Reopen state file: the longest GUID it may name; a longer content is a broken file.
+inline constexpr std::size_t ReopenGuidMaxLength = 64;
+
 } // namespace ws::limits

@@ -1,0 +1,113 @@
+#include "window/calculator_tab.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ws {
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+TCalculatorTab::TCalculatorTab(QWidget* parent) : QWidget(parent) {
+    setObjectName("CalculatorTab");
+    auto* layout = new QVBoxLayout(this);
+    ExpressionEdit = new QLineEdit(Q(calculator_.Expression), this);
+    ExpressionEdit->setObjectName("ExpressionEdit");
+    layout->addWidget(ExpressionEdit);
+    PredefinedCombo = new QComboBox(this);
+    PredefinedCombo->setObjectName("PredefinedCombo");
+    PredefinedCombo->setPlaceholderText("Predefined");
+    for (const auto& entry : calculator_.PredefinedFormulas())
+        PredefinedCombo->addItem(Q(entry));
+    PredefinedCombo->setCurrentIndex(-1);
+    layout->addWidget(PredefinedCombo);
+
+    TCalculatorFields& f = calculator_.Fields;
+    const std::pair<const char*, std::vector<std::pair<const char*, std::string*>>> groups[] = {
+        {"Numbers",
+         {{"numfish", &f.numfish},
+          {"numdead", &f.numdead},
+          {"numshort", &f.numshort},
+          {"numpenalty", &f.numpenalty}}},
+        {"Values", {{"valweight", &f.valweight}, {"vallen", &f.vallen}, {"valline", &f.valline}}},
+        {"Points",
+         {{"pntspecies", &f.pntspecies},
+          {"pntdead", &f.pntdead},
+          {"pntshort", &f.pntshort},
+          {"pntpenalty", &f.pntpenalty},
+          {"pntweight", &f.pntweight},
+          {"pntlen", &f.pntlen}}}};
+    auto* boxes = new QHBoxLayout;
+    for (const auto& [title, names] : groups) {
+        auto* box = new QGroupBox(title, this);
+        auto* form = new QFormLayout(box);
+        for (const auto& [name, value] : names) {
+            auto* edit = new QLineEdit(Q(*value), box);
+            edit->setObjectName(name);
+            form->addRow(name, edit);
+            fields_.emplace_back(value, edit);
+        }
+        boxes->addWidget(box, 0, Qt::AlignTop);
+    }
+    layout->addLayout(boxes);
+
+    ResultsMemo = new QPlainTextEdit(this);
+    ResultsMemo->setObjectName("ResultsMemo");
+    ResultsMemo->setReadOnly(true);
+    layout->addWidget(ResultsMemo);
+    auto* buttons = new QHBoxLayout;
+    CalculateButton = new QPushButton("Calculate", this);
+    CalculateButton->setObjectName("CalculateButton");
+    ClearButton = new QPushButton("Clear", this);
+    ClearButton->setObjectName("ClearButton");
+    buttons->addWidget(CalculateButton);
+    buttons->addWidget(ClearButton);
+    layout->addLayout(buttons);
+
+    connect(CalculateButton, &QPushButton::clicked, this, &TCalculatorTab::CalculateClick);
+    connect(ClearButton, &QPushButton::clicked, this, &TCalculatorTab::ClearClick);
+    connect(PredefinedCombo, &QComboBox::activated, this, &TCalculatorTab::PredefinedCloseUp);
+}
+
+void TCalculatorTab::CopyFieldsIn() {
+    calculator_.Expression = ExpressionEdit->text().toStdString();
+    for (auto& [value, edit] : fields_)
+        *value = edit->text().toStdString();
+}
+
+void TCalculatorTab::ShowResults() {
+    QStringList lines;
+    for (const auto& line : calculator_.ResultLines)
+        lines << Q(line);
+    ResultsMemo->setPlainText(lines.join('\n'));
+}
+
+void TCalculatorTab::CalculateClick() {
+    CopyFieldsIn();
+    calculator_.Calculate();
+    ShowResults();
+}
+
+void TCalculatorTab::ClearClick() {
+    calculator_.Clear();
+    ShowResults();
+}
+
+void TCalculatorTab::PredefinedCloseUp(int index) {
+    if (index < 0) return;
+    calculator_.ChoosePredefined(static_cast<std::size_t>(index));
+    ExpressionEdit->setText(Q(calculator_.Expression));
+}
+
+} // namespace ws
