@@ -1,10 +1,10 @@
 #include "window/calculator_tab.h"
 
 #include <QComboBox>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -12,6 +12,10 @@
 
 namespace ws {
 namespace {
+
+constexpr int FieldWidth = 64;
+constexpr int PredefinedBoxLength = 20;
+constexpr int ResultsHeight = 80;
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -28,6 +32,9 @@ TCalculatorTab::TCalculatorTab(QWidget* parent) : QWidget(parent) {
     PredefinedCombo = new QComboBox(this);
     PredefinedCombo->setObjectName("PredefinedCombo");
     PredefinedCombo->setPlaceholderText("Predefined");
+    // The formulas are long; the list opens wide enough, the box itself stays narrow.
+    PredefinedCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    PredefinedCombo->setMinimumContentsLength(PredefinedBoxLength);
     for (const auto& entry : calculator_.PredefinedFormulas())
         PredefinedCombo->addItem(Q(entry));
     PredefinedCombo->setCurrentIndex(-1);
@@ -48,23 +55,37 @@ TCalculatorTab::TCalculatorTab(QWidget* parent) : QWidget(parent) {
           {"pntpenalty", &f.pntpenalty},
           {"pntweight", &f.pntweight},
           {"pntlen", &f.pntlen}}}};
-    auto* boxes = new QHBoxLayout;
+    // Numbers and values side by side, the six points below them in three columns, so the tab
+    // fits the dialog's small frame.
+    auto* boxes = new QGridLayout;
+    int group = 0;
     for (const auto& [title, names] : groups) {
         auto* box = new QGroupBox(title, this);
-        auto* form = new QFormLayout(box);
+        auto* grid = new QGridLayout(box);
+        int columns = names.size() > 4 ? 3 : 1;
+        int i = 0;
         for (const auto& [name, value] : names) {
             auto* edit = new QLineEdit(Q(*value), box);
             edit->setObjectName(name);
-            form->addRow(name, edit);
+            edit->setFixedWidth(FieldWidth);
+            int row = i / columns, column = (i % columns) * 2;
+            grid->addWidget(new QLabel(name, box), row, column);
+            grid->addWidget(edit, row, column + 1);
             fields_.emplace_back(value, edit);
+            ++i;
         }
-        boxes->addWidget(box, 0, Qt::AlignTop);
+        if (group < 2)
+            boxes->addWidget(box, 0, group, Qt::AlignTop);
+        else
+            boxes->addWidget(box, 1, 0, 1, 2);
+        ++group;
     }
     layout->addLayout(boxes);
 
     ResultsMemo = new QPlainTextEdit(this);
     ResultsMemo->setObjectName("ResultsMemo");
     ResultsMemo->setReadOnly(true);
+    ResultsMemo->setFixedHeight(ResultsHeight);
     layout->addWidget(ResultsMemo);
     auto* buttons = new QHBoxLayout;
     CalculateButton = new QPushButton("Calculate", this);

@@ -389,8 +389,9 @@ void TForm1::ShowDownloadResult(const TResult& downloaded, const std::string& pr
         close();
         return;
     }
-    AddLine("Failed to download the latest version. Reason = " + result.Message);
+    // The restart clears the lines first, so the reason is added after it.
     StartServices();
+    AddLine("Failed to download the latest version. Reason = " + result.Message);
     ResetUpdatePanel();
 }
 
