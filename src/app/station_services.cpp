@@ -5,13 +5,16 @@
 #include "competition/page_hooks.h"
 #include "db/competition_schema.h"
 #include "devices/print_receipt_thread.h"
+#include "devices/raw_printer.h"
 #include "devices/scale_thread.h"
+#include "devices/serial_port.h"
 #include "support/base_dirs.h"
 #include "support/event_log.h"
 #include "support/file_utils.h"
 #include "support/program_state.h"
 #include "support/reopen_state.h"
 #include "support/settings.h"
+#include "web/setup_page.h"
 #include "web/web_application.h"
 
 namespace ws {
@@ -41,9 +44,12 @@ TStationServices::TStationServices(std::string baseDirectory)
                      "Cannot record the selected competition in " + statePath);
     };
     SetCompetitionPageHooks(std::move(hooks));
+    SetSetupPageHooks({settingsPath_, [this] { RestartInBackground(); }, ListPrinters,
+                       [] { return ListSerialPorts(); }});
 }
 
 TStationServices::~TStationServices() {
+    SetSetupPageHooks({});
     restarter_.request_stop();
     restarter_ = {};
     StopServices();
