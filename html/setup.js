@@ -50,7 +50,8 @@
       document.querySelectorAll('input.calcfield').forEach(function (field) {
         query += '&' + field.name + '=' + encodeURIComponent(field.value);
       });
-      fetch('setupcalc?' + query).then(function (r) { return r.text(); }).then(function (line) {
+      fetch('setupcalc?' + query).then(function (r) { return r.text(); }).then(function (text) {
+        var line = text.replace(/\s+$/, '');
         var results = byId('calcresults');
         results.textContent = line + (results.textContent ? '\n' + results.textContent : '');
       });
