@@ -13,6 +13,7 @@
 #include "db/sql_operations.h"
 #include "html/html_text.h"
 #include "html/layout_pieces.h"
+#include "html/rich_text.h"
 #include "scoring/tour_points.h"
 #include "support/event_log.h"
 #include "support/program_state.h"
@@ -44,8 +45,9 @@ std::string SyncButton(const std::string& file, const std::string& session) {
 }
 
 std::string ListRow(const std::string& file, const TCompRec& r, const std::string& session) {
-    return "<tr><td>" + r.CompDate + "</td><td>" + r.CompName + "</td><td>" + r.Venue +
-           "</td><td>" + r.Version + "</td><td>&nbsp;&nbsp;" +
+    return "<tr><td>" + EscapeHTML(r.CompDate) + "</td><td>" + EscapeHTML(r.CompName) +
+           "</td><td>" + EscapeHTML(r.Venue) + "</td><td>" + EscapeHTML(r.Version) +
+           "</td><td>&nbsp;&nbsp;" +
            CompButton("Change details for this competition", "changecomp", file, "Edit") +
            SyncButton(file, session) +
            CompButton("Change teams for this competition", "compteams", file, "Teams") +
@@ -241,8 +243,12 @@ bool UpdateCompetition(const std::string& file, const TPageRequest& form, std::s
     std::vector<std::string> script{
         "Update or INSERT INTO COMPETITION (C_COMPGUID, C_DATE, C_STARTTIME, C_ENDTIME, "
         "C_PROVINCE, C_VENUE, C_ANNOUNCEMENTS, C_SPONSORS,C_COMMENTS) VALUES ("};
-    for (std::size_t i = 0; i < std::size(fields); ++i)
-        script.push_back(SQLQuote(form.Posted(fields[i])) + (i + 1 < std::size(fields) ? "," : ""));
+    // The last three are rich texts that public pages show.
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+        std::string value = form.Posted(fields[i]);
+        if (i >= std::size(fields) - 3) value = CleanRichText(value);
+        script.push_back(SQLQuote(value) + (i + 1 < std::size(fields) ? "," : ""));
+    }
     script.push_back(");");
     TDatabaseInfo info = DatabaseInfoFor(file);
     if (!RunSQLScript(info, script, error)) return false;

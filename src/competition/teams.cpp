@@ -54,6 +54,7 @@ void SetColumn(TColumnFormat& c, int kind, const std::string& header, const std:
 void ChoiceColumn(TColumnFormat& c, const std::string& lines, const std::string& header,
                   bool local) {
     c.Options = SortedLines(lines);
+    c.KeepUnlistedValue = true;
     int kind = c.Options.empty() && !local ? InputReadOnly : InputMaxLengthText;
     SetColumn(c, kind, header, " onkeydown=\"noenterkey(event)\"");
     c.Size = limits::NameLength;
@@ -82,9 +83,6 @@ void FormatTeamColumns(TUpdateTable& table, const TCompRec& r, bool local) {
         // No translation markers here: the cell is copied into the add-row script.
         c[7].Placeholder = "Names separated by commas";
     }
-    for (int row = 0; row < table.RowCount(); ++row)
-        for (int col = 3; col < table.ColCount(); ++col)
-            table.SetCell(col, row, EscapeHTML(table.Cell(col, row)));
 }
 
 // Fallbacks for the page script functions the table calls, when the framework has none.

@@ -1,5 +1,7 @@
 #include "web/layout.h"
 
+#include "html/html_text.h"
+
 namespace ws {
 namespace {
 
@@ -141,9 +143,9 @@ std::string HeaderLines(const TFrameContext& c, const std::vector<std::string>& 
     bool loaded = !c.CompName.empty();
     if (loaded) AddCompetitionMenus(lines, c);
     AddGeneralMenu(lines);
-    lines.push_back(loaded
-                        ? "<div id=\"pageheader\">" + c.CompName + ModeText(c.Settings) + "</div>"
-                        : "<div></div>");
+    lines.push_back(loaded ? "<div id=\"pageheader\">" + EscapeHTML(c.CompName) +
+                                 ModeText(c.Settings) + "</div>"
+                           : "<div></div>");
     if (!selector.empty()) lines.push_back(SelectorFor(selector, c.Language));
     lines.push_back(std::string(loaded ? "<div id=\"currentcomp\">" : "<div id=\"pageheader\">") +
                     "&nbsp;Tallyfin<trade>&trade;</trade> - Weigh Station Software</div>");
