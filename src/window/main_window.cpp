@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -408,6 +409,16 @@ void TForm1::EnableTestPrinter() {
 void TForm1::showEvent(QShowEvent* event) {
     EnableTestPrinter();
     QWidget::showEvent(event);
+}
+
+// The setup page may have changed the weigh-in date meanwhile; the box shows the current one
+// whenever the window comes to the front.
+void TForm1::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        QSignalBlocker quiet(DateEdit1);
+        DateEdit1->setDate(ToQDate(WeighInDate()));
+    }
+    QWidget::changeEvent(event);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
