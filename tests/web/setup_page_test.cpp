@@ -50,12 +50,12 @@ class SetupPageTest : public ::testing::Test {
     }
     TRawResponse Get(const std::string& target, const char* from = "127.0.0.1") {
         TRawClient client(web->BoundPort(), from);
-        client.Send("GET /" + target + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        client.Send("GET /" + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
         return client.Read();
     }
     TRawResponse Post(const std::string& body, const char* from = "127.0.0.1") {
         TRawClient client(web->BoundPort(), from);
-        client.Send("POST /setup HTTP/1.1\r\nHost: x\r\nContent-Type: "
+        client.Send("POST /setup HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
                     "application/x-www-form-urlencoded\r\nContent-Length: " +
                     std::to_string(body.size()) + "\r\n\r\n" + body);
         return client.Read();
