@@ -26,6 +26,7 @@ void TResponseInfo::Reset() {
     Stream.clear();
     SharedStream.reset();
     DeleteUpload = false;
+    KeepStatus = false;
 }
 
 namespace {
@@ -99,7 +100,7 @@ void WritePage(TResponseInfo& response) {
     if (response.ContentType.empty()) response.ContentType = "text/html";
     if (IsBlank(response.Content))
         response.Content = NotFoundPage;
-    else
+    else if (!response.KeepStatus)
         response.StatusCode = 200;
     response.SharedStream.reset();
     response.Stream.clear();

@@ -22,6 +22,9 @@ struct TResponseInfo {
     std::string Stream;
     std::shared_ptr<const std::string> SharedStream;
     bool DeleteUpload = false;
+    // The handler's status is sent as it is even with content (a finished task's 401 that a
+    // page script waits for); otherwise any content is sent with status 200.
+    bool KeepStatus = false;
 
     std::string_view Body() const {
         return SharedStream ? std::string_view(*SharedStream) : Stream;
@@ -34,7 +37,8 @@ extern const std::string_view NotFoundPage;
 extern const std::string_view ServerHeader;
 
 // Completes a handler's answer: default content type, the not-found page for empty content,
-// status 200 for any other content, and the body as Content with every line end made CR LF.
+// status 200 for any other content (unless KeepStatus), and the body as Content with every line
+// end made CR LF.
 void WritePage(TResponseInfo& response);
 
 // Status line: protocol, blank, code and reason phrase, CR LF.

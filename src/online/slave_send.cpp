@@ -26,7 +26,10 @@ const char* const ProgressScript =
     "     type       : \"GET\",\r\n"
     "     url        : \"getprogress?sendtomaster&\",\r\n"
     "     async\t    : false, // This must be true in this instance\r\n"
-    "     statusCode : { 401 : function() { alert( \"Done Uploading\" ); } },\r\n"
+    // The finished send answers 401: the bar shows 100, the polling stops, the alert shows once.
+    "     statusCode : { 401 : function() { clearInterval(progresstimer); "
+    "$(\"#progressbar\").val(100); $(\"#progressvalue\").html('100%'); alert( \"Done "
+    "Uploading\" ); } },\r\n"
     "     success    : function( data )  { $(\"#progressbar\").val(data); "
     "$(\"#progressvalue\").html(data + '%' ); }\r\n"
     "  });\r\n"

@@ -44,6 +44,7 @@ std::string ProgressAnswer(const TPageRequest&, TPageResponse& response) {
         return std::to_string(progress);
     }
     response.StatusCode = 401;
+    response.KeepStatus = true;
     return "100";
 }
 
