@@ -128,5 +128,28 @@ TEST_F(WeighInTest, TeamSummaryHasBothTotalsAndFlashesTheBagLimit) {
     EXPECT_TRUE(Has(unknown.CompetitionTotal, "<table class=\"teamtotal\"></table>"));
 }
 
+TEST_F(WeighInTest, TheBagLimitIsTheRulesOwnWholeBagSize) {
+    comp.AddWeighIn({.Team = 1, .Weight = 1, .Fish = 4, .When = "2026-06-01 09:00:00"});
+    struct TCase {
+        const char* Rules;
+        const char* Fish; // being entered, on top of the 4 of the day
+        bool Flash;
+    } cases[] = {
+        {"bagsize=5\n", "1", false},    {"bagsize=5\n", "2", true}, {"BagSize= 6 \r\n", "2", false},
+        {"BagSize= 6 \r\n", "3", true}, {"", "2", false}, // no rules: no limit named
+        {"deadfish=1\n", "1", false},                     // rules without a bag size
+        {"bagsize=0\n", "1", false},                      // 0 is no limit
+        {"bagsize=5.5\n", "2", false},                    // not a whole number: no limit
+        {"bagsize=five\n", "1", false},
+    };
+    for (const auto& c : cases) {
+        comp.SetRules(c.Rules);
+        TTeamSummary summary = TeamSummary(comp.File(), {"TeamID=1", std::string("Fish=") + c.Fish},
+                                           comp.Record(), "2026-06-01");
+        EXPECT_EQ(Has(summary.DailyTotal, "Bag Limit!"), c.Flash)
+            << "rules \"" << c.Rules << "\" fish " << c.Fish;
+    }
+}
+
 } // namespace
 } // namespace ws::weighintest
