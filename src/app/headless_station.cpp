@@ -62,7 +62,7 @@ int RunHeadlessStation() {
                   << std::endl;
     if (!lock.Take()) return ExitNoLockFile;
 
-    SetWeighInDate(Today());
+    FollowCalendarForWeighInDate();
     std::string failed;
     if (!CreateBaseDirectories(base, failed))
         std::cerr << "Cannot create the directory " << failed << std::endl;
