@@ -261,9 +261,9 @@ std::string ImportTeamsPage(const std::string& file, const std::string& uploaded
             list += "<li>" + EscapeHTML(e) + "</li>";
         return SectionBox("Error", list + "</ul>") + ImportTeamsForm(file);
     }
-    const char* imported =
-        teams.size() == 1 ? " <tl>team imported</tl>" : " <tl>teams imported</tl>";
-    return SectionBox("Teams", "<p>" + std::to_string(teams.size()) + imported + "</p>" +
+    return SectionBox("Teams", "<p>" + std::to_string(teams.size()) +
+                                   (teams.size() == 1 ? " <tl>team imported</tl></p>"
+                                                      : " <tl>teams imported</tl></p>") +
                                    TeamEditPage(file));
 }
 

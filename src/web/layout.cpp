@@ -1,5 +1,7 @@
 #include "web/layout.h"
 
+#include "html/html_text.h"
+
 namespace ws {
 namespace {
 
@@ -135,14 +137,15 @@ std::string HeaderLines(const TFrameContext& c, const std::vector<std::string>& 
     if (c.IsLocal) {
         AddMenuHeading(lines, "Manage");
         lines.push_back("<a href=\"selectcomp\"><tl>Competitions</tl></a></span>");
+        lines.push_back("<a href=\"editlang\"><tl>Translations</tl></a>");
         lines.push_back("<hr />");
     }
     bool loaded = !c.CompName.empty();
     if (loaded) AddCompetitionMenus(lines, c);
     AddGeneralMenu(lines);
-    lines.push_back(loaded
-                        ? "<div id=\"pageheader\">" + c.CompName + ModeText(c.Settings) + "</div>"
-                        : "<div></div>");
+    lines.push_back(loaded ? "<div id=\"pageheader\">" + EscapeHTML(c.CompName) +
+                                 ModeText(c.Settings) + "</div>"
+                           : "<div></div>");
     if (!selector.empty()) lines.push_back(SelectorFor(selector, c.Language));
     lines.push_back(std::string(loaded ? "<div id=\"currentcomp\">" : "<div id=\"pageheader\">") +
                     "&nbsp;Tallyfin<trade>&trade;</trade> - Weigh Station Software</div>");
