@@ -16,4 +16,7 @@ inline constexpr std::chrono::milliseconds LogOpenRetryPause{500};
 // become file names.
 inline constexpr std::size_t PlainNameMaxLength = 32;
 
+// Reopen state file: the longest GUID it may name; a longer content is a broken file.
+inline constexpr std::size_t ReopenGuidMaxLength = 64;
+
 } // namespace ws::limits
