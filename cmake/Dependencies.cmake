@@ -17,3 +17,6 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 
 # HTML parsing of the rich texts organisers write, to clean them.
 pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET gumbo)
+
+# HTTPS requests to the online service.
+find_package(CURL REQUIRED)

@@ -2,6 +2,7 @@
 
 #include "app/station_services.h"
 #include "app/station_start.h"
+#include "online/online_monitor.h"
 #include "support/file_utils.h"
 #include "support/instance_lock.h"
 
@@ -61,9 +62,13 @@ int RunHeadlessStation() {
         TStationServices services(base);
         services.SetRestartListener(PrintLines);
         PrintLines(services.StartServices());
+        // Without the window the online check runs on a thread of its own, never on the
+        // start-up path.
+        auto online = std::make_unique<TOnlineMonitor>();
         int signal = 0;
         sigwait(&endSignals, &signal);
         std::cout << "Stopping the weigh station" << std::endl;
+        online.reset();
         services.StopServices();
     }
     EndStation();

@@ -1,6 +1,8 @@
 #include "app/station_start.h"
 
+#include "app/limits.h"
 #include "db/engine.h"
+#include "online/upload_queue.h"
 #include "support/base_dirs.h"
 #include "support/program_state.h"
 #include "support/translate.h"
@@ -20,6 +22,10 @@ void PrepareStation(const std::string& base) {
 }
 
 void EndStation() {
+    if (!WaitForUploads(app_limits::UploadDrainTime)) {
+        CancelUploads();
+        (void)WaitForUploads(app_limits::UploadCancelTime);
+    }
     FreeSharedTranslators();
 }
 

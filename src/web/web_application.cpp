@@ -60,6 +60,8 @@ TWebServer::TWebServer(TWebServerOptions options) : options_(std::move(options))
 
 TWebServer::~TWebServer() {
     Stop();
+    for (const auto& step : StationShutdownSteps())
+        step();
 }
 
 void TWebServer::AddRoutes() {

@@ -117,7 +117,12 @@ TEST_F(CompetitionFile, FinalisingLeavesTheArchiveForUploadAndTheDatabaseInBacku
     std::string guid = std::filesystem::path(file).stem().string();
     TPageRequest request;
     request.Params = {file, ""};
+    // The page waits for the upload only when a service is set up (nothing is requested here).
+    TSettings online;
+    online.ONLINEURL = "https://127.0.0.1:9/";
+    PublishSettings(online);
     std::string page = Call("upload", request);
+    PublishSettings(TSettings{});
 
     EXPECT_TRUE(Has(page, "Waiting for competition to upload")) << page;
     EXPECT_EQ(ZipMembers(WithExtension(file, ".upl")),
