@@ -36,8 +36,7 @@ const char* const NoTeamsText =
 // The unpacked members of one archive, removed with their directory when done.
 class TUnpacked {
   public:
-    explicit TUnpacked(const std::string& archive)
-        : directory_(TmpDir() + "unpack_" + NewGUID() + "/") {}
+    TUnpacked() : directory_(TmpDir() + "unpack_" + NewGUID() + "/") {}
     ~TUnpacked() {
         std::error_code ignored;
         fs::remove_all(directory_, ignored);
@@ -314,7 +313,7 @@ std::string DecodeAnglerInfo(const std::string& text) {
 }
 
 std::string ApplyTournament(const std::string& archive, const std::string& file, bool full) {
-    TUnpacked unpacked(archive);
+    TUnpacked unpacked;
     std::string error;
     if (!unpacked.Unpack(archive, error)) return EscapeHTML(error);
     std::string page = Apply(unpacked, file, full);
@@ -328,7 +327,7 @@ std::string CreateFromArchive(const std::string& archive) {
 
 std::string CreateFromArchive(const std::string& archive, std::string& file) {
     // An archive that cannot be read leaves no empty competition behind.
-    TUnpacked unpacked(archive);
+    TUnpacked unpacked;
     TTournament tournament;
     std::string error;
     file.clear();
