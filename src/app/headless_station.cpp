@@ -2,10 +2,10 @@
 
 #include "app/station_services.h"
 #include "db/engine.h"
-#include "support/base_dirs.h"
 #include "support/file_utils.h"
 #include "support/instance_lock.h"
 #include "support/program_state.h"
+#include "support/station_paths.h"
 #include "support/translate.h"
 
 #include <csignal>
@@ -49,7 +49,8 @@ bool HaveDisplay() {
 
 int RunHeadlessStation() {
     sigset_t endSignals = BlockEndSignals();
-    const std::string base = AppDir();
+    const TStationPaths paths = TStationPaths::At(AppDir());
+    SetStationPaths(paths);
 
     TInstanceLock lock;
     TLockState state = lock.State();
@@ -63,16 +64,15 @@ int RunHeadlessStation() {
     if (!lock.Take()) return ExitNoLockFile;
 
     SetWeighInDate(Today());
-    std::string failed;
-    if (!CreateBaseDirectories(base, failed))
-        std::cerr << "Cannot create the directory " << failed << std::endl;
-    CreateSharedTranslators(base);
-    if (TResult engine = InitDatabaseEngine(base + "fblock"); !engine)
+    if (TResult made = CreateStationDirectories(paths); !made)
+        std::cerr << made.Message << std::endl;
+    CreateSharedTranslators(paths.Base);
+    if (TResult engine = InitDatabaseEngine(paths.Base + "fblock"); !engine)
         std::cerr << engine.Message << std::endl;
 
     int exitCode = 0;
     {
-        TStationServices services(base);
+        TStationServices services(paths);
         for (const auto& line : services.StartServices())
             std::cout << line << std::endl;
         int signal = 0;

@@ -4,7 +4,6 @@
 #include "db/competition_schema.h"
 #include "devices/print_receipt_thread.h"
 #include "devices/scale_thread.h"
-#include "support/file_utils.h"
 #include "support/program_state.h"
 #include "support/settings.h"
 #include "web/web_application.h"
@@ -20,9 +19,8 @@ const char* YesOrFalse(bool value) {
 
 } // namespace
 
-TStationServices::TStationServices(std::string baseDirectory)
-    : baseDirectory_(IncludeTrailingDelimiter(baseDirectory)),
-      settingsPath_(baseDirectory_ + "weighstation.ini") {}
+TStationServices::TStationServices(TStationPaths paths)
+    : paths_(std::move(paths)), settingsPath_(paths_.SettingsFile()) {}
 
 TStationServices::~TStationServices() {
     StopServices();
@@ -49,7 +47,7 @@ std::string TStationServices::StartWebServer(const std::string& databaseFile) {
     if (web_) return "";
     TWebServerOptions options;
     options.Port = Settings()->PortNumber();
-    options.BaseDirectory = baseDirectory_;
+    options.Paths = paths_;
     if (!databaseFile.empty()) CheckDatabaseVersion(databaseFile);
     options.CompFile = databaseFile;
     web_ = std::make_unique<TWebServer>(options);

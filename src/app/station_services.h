@@ -2,6 +2,7 @@
 // The station's services: the scale reader and the web application, started and stopped as a
 // whole. The desktop window and the headless runner both drive the station through this.
 #include "support/result.h"
+#include "support/station_paths.h"
 
 #include <memory>
 #include <string>
@@ -14,7 +15,7 @@ class TWebServer;
 
 class TStationServices {
   public:
-    explicit TStationServices(std::string baseDirectory);
+    explicit TStationServices(TStationPaths paths);
     ~TStationServices();
 
     // Reads the settings, starts the scale reader (when one is set up) and the web application,
@@ -31,7 +32,7 @@ class TStationServices {
     const std::string& SettingsPath() const { return settingsPath_; }
 
   private:
-    std::string baseDirectory_;
+    TStationPaths paths_;
     std::string settingsPath_;
     std::unique_ptr<TScaleThread> scale_;
     std::unique_ptr<TWebServer> web_;

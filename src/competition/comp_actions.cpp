@@ -5,12 +5,12 @@
 #include "competition/current_competition.h"
 #include "competition/page_hooks.h"
 #include "competition/refresh_hooks.h"
-#include "competition/station_dirs.h"
 #include "db/competition_schema.h"
 #include "support/event_log.h"
 #include "support/file_utils.h"
 #include "support/program_state.h"
 #include "support/settings.h"
+#include "support/station_paths.h"
 
 #include <filesystem>
 
@@ -28,8 +28,9 @@ bool ArchiveIntoBackup(const std::string& file, const std::string& guid) {
     auto hooks = CompetitionPageHooks();
     if (hooks.ReleaseDatabase) hooks.ReleaseDatabase(file);
     std::string moved;
-    if (!MoveFileInto(file, BackupDir(), moved)) return false;
-    if (!ZipFiles(std::vector<std::string>{moved}, BackupDir() + guid + ".zip")) return false;
+    const std::string backup = StationPaths()->Backup();
+    if (!MoveFileInto(file, backup, moved)) return false;
+    if (!ZipFiles(std::vector<std::string>{moved}, backup + guid + ".zip")) return false;
     std::error_code error;
     return fs::remove(moved, error);
 }

@@ -1,7 +1,7 @@
 #include "competition/info_texts.h"
 
-#include "competition/station_dirs.h"
 #include "support/file_utils.h"
+#include "support/station_paths.h"
 #include "support/text_utils.h"
 
 #include <algorithm>
@@ -141,7 +141,7 @@ std::string DefaultRules() {
 
 std::string HelpText(const std::string& topic) {
     if (!IsPlainTopic(topic)) return NoHelpLine;
-    std::string file = StationDir("help") + topic + ".txt";
+    std::string file = StationPaths()->Help() + topic + ".txt";
     std::string content;
     if (ReadFileText(file, content)) {
         std::istringstream lines(content);
@@ -153,14 +153,15 @@ std::string HelpText(const std::string& topic) {
         return joined;
     }
     std::error_code error;
-    std::filesystem::create_directories(StationDir("help"), error);
+    std::filesystem::create_directories(StationPaths()->Help(), error);
     WriteFileText(file, std::string(NoHelpLine) + "\r\n");
     return NoHelpLine;
 }
 
 std::string HelpPage(const std::string& language) {
     std::string content;
-    if (IsPlainTopic(language) && ReadFileText(StationDir("html") + language + ".help", content))
+    if (IsPlainTopic(language) &&
+        ReadFileText(StationPaths()->Html() + language + ".help", content))
         return content;
     std::string html;
     for (const auto& section : HelpSections)

@@ -4,7 +4,6 @@
 #include "competition/refresh_hooks.h"
 #include "scoring/tour_rules.h"
 #include "support/event_log.h"
-#include "support/file_utils.h"
 #include "support/program_state.h"
 #include "support/settings.h"
 #include "support/translate.h"
@@ -44,7 +43,6 @@ TFrameContext FrameContextFor(const http::TRequestInfo& request) {
 } // namespace
 
 TWebServer::TWebServer(TWebServerOptions options) : options_(std::move(options)) {
-    if (options_.BaseDirectory.empty()) options_.BaseDirectory = AppDir();
     std::vector<std::string> names;
     if (auto* translator = LanguageTranslator()) translator->LanguageNames(names);
     languageSelector_ = LanguageSelectorLines(names);
@@ -70,8 +68,8 @@ void TWebServer::InstallHandlers() {
     auto& c = component_;
     c.Port = options_.Port;
     c.BindIP = options_.BindIP;
-    c.RootDir = IncludeTrailingDelimiter(options_.BaseDirectory);
-    c.UploadDir = IncludeTrailingDelimiter(options_.BaseDirectory) + "tmp/";
+    c.RootDir = options_.Paths.Base;
+    c.UploadDir = options_.Paths.Tmp();
     c.ServerTitle = StationTitle;
     c.TimerInterval = web_limits::TimerIntervalSeconds;
     c.TimerEnabled = true;

@@ -11,7 +11,7 @@ TEST_F(InfoPages, AHelpTopicIsCreatedOnceAndThenReadBack) {
     TPageRequest request;
     request.Params = {"compnamehelp"};
     EXPECT_EQ(Call("gethelp", request, true), "<tl>Sorry no help on this yet </tl>");
-    ASSERT_TRUE(std::filesystem::exists(StationDir("help") + "compnamehelp.txt"));
+    ASSERT_TRUE(std::filesystem::exists(StationPaths()->Help() + "compnamehelp.txt"));
     dir.Write("help/compnamehelp.txt", "The name\r\ncomes from the tournament\r\n");
     EXPECT_EQ(Call("gethelp", request, true), "The name\r\ncomes from the tournament");
 

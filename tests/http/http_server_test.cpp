@@ -1,6 +1,6 @@
 #include "http/http_server.h"
 #include "http_test_client.h"
-#include "support/file_utils.h"
+#include "support/station_paths.h"
 #include "testkit/temp_dir.h"
 
 #include <atomic>
@@ -485,8 +485,8 @@ TEST_F(HttpServerTest, RestartsOnTheSamePort) {
 
 TEST(HttpServerDefaults, RootAndUploadDirectoriesBesideTheExecutable) {
     THTTPServer server;
-    EXPECT_EQ(server.RootDir, AppDir());
-    EXPECT_EQ(server.UploadDir, AppDir() + "tmp/");
+    EXPECT_EQ(server.RootDir, StationPaths()->Base);
+    EXPECT_EQ(server.UploadDir, StationPaths()->Tmp());
     EXPECT_EQ(server.Port, 1080);
     EXPECT_EQ(server.BindIP, "0.0.0.0");
     EXPECT_FALSE(server.Active());
