@@ -14,3 +14,6 @@ endif()
 
 # Zip archives of competitions (backup, upload files, tournament archives).
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+
+# HTML parsing of the rich texts organisers write, to clean them.
+pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET gumbo)

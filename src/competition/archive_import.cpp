@@ -11,6 +11,7 @@
 #include "html/display_format.h"
 #include "html/html_text.h"
 #include "html/layout_pieces.h"
+#include "html/rich_text.h"
 #include "scoring/recalc.h"
 #include "scoring/tour_rules.h"
 #include "support/file_utils.h"
@@ -121,6 +122,8 @@ bool ReadTournament(const TUnpacked& unpacked, TTournament& t, std::string& erro
 
 void ReplaceTermSet(const TUnpacked& unpacked, const TTourRules& rules) {
     if (rules.tourterm.empty() || rules.tourterm == "NONE") return;
+    // The name comes from the archive and becomes a file name in "lingo".
+    if (!IsPlainName(rules.tourterm)) return;
     std::error_code error;
     for (fs::directory_iterator it(unpacked.Directory(), error), end; !error && it != end;
          it.increment(error)) {
@@ -146,9 +149,9 @@ std::string CompetitionUpdate(const TTournament& t, const TTourRules& rules, con
                                        {" C_TOURNAMENT_LINK = ", WholeOr(t.Value("TourID"), "-1")},
                                        {" C_PROVINCE = ", t.Value("Province")},
                                        {" C_VENUE = ", t.Value("Venue")},
-                                       {" C_ANNOUNCEMENTS = ", r.Announcements},
-                                       {" C_SPONSORS = ", r.Sponsors},
-                                       {" C_COMMENTS = ", r.Comments}});
+                                       {" C_ANNOUNCEMENTS = ", CleanRichText(r.Announcements)},
+                                       {" C_SPONSORS = ", CleanRichText(r.Sponsors)},
+                                       {" C_COMMENTS = ", CleanRichText(r.Comments)}});
     }
     auto number = [](double value) { return FormatFloat(value, 3); };
     columns.insert(columns.end(),
@@ -159,10 +162,10 @@ std::string CompetitionUpdate(const TTournament& t, const TTourRules& rules, con
                     {" C_WEIGHT_POINTS = ", number(rules.fishweight)},
                     {" C_LATE_POINTS = ", number(rules.latepoints)},
                     {" C_BAGSIZE = ", std::to_string(static_cast<long long>(rules.bagsize))},
-                    {" C_RULES = ", t.Rules},
+                    {" C_RULES = ", CleanRichText(t.Rules)},
                     {" C_TEAM_MIN = ", WholeOr(t.Value("MinTeamMembers"), "1")},
                     {" C_TEAM_MAX = ", WholeOr(t.Value("MaxTeamMembers"), "1")},
-                    {" C_ORGANISORS = ", t.Organisors},
+                    {" C_ORGANISORS = ", CleanRichText(t.Organisors)},
                     {" C_CATEGORIES = ", t.Categories},
                     {" C_DIVISIONS = ", t.Divisions}});
     std::string sql = "UPDATE COMPETITION SET \r\n";
@@ -226,7 +229,7 @@ bool AnglerScript(const TUnpacked& unpacked, const std::string& guid,
                          "A_TEAM_LINK, A_ANGLER_LINK,A_INFO) VALUES (" +
                          SQLQuote(guid) + "," + SQLQuote(Trim(member)) + "," + SQLQuote(name) +
                          "," + SQLQuote(Trim(team)) + "," + SQLQuote(Trim(angler)) + "," +
-                         SQLQuote(DecodeAnglerInfo(rest)) + ");");
+                         SQLQuote(CleanRichText(DecodeAnglerInfo(rest))) + ");");
     }
     return true;
 }

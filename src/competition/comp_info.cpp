@@ -1,6 +1,7 @@
 #include "competition/comp_info.h"
 
 #include "html/html_table.h"
+#include "html/html_text.h"
 #include "html/layout_pieces.h"
 #include "scoring/tour_points.h"
 #include "scoring/tour_rules.h"
@@ -16,6 +17,11 @@ std::string Row(const std::string& label, const std::string& value) {
     return "<tr><td><tl>" + label + "</tl></td><td>" + value + "</td></tr>";
 }
 
+// A row of text typed by an organiser or fetched from the online service.
+std::string TextRow(const std::string& label, const std::string& value) {
+    return Row(label, EscapeHTML(value));
+}
+
 std::string TableOf(const std::vector<std::vector<std::string>>& rows, int columns) {
     THTMLTable table;
     table.ShowHeader = false;
@@ -24,7 +30,7 @@ std::string TableOf(const std::vector<std::vector<std::string>>& rows, int colum
     for (const auto& fields : rows) {
         table.AddRow();
         for (int c = 0; c < columns && c < static_cast<int>(fields.size()); ++c)
-            table.SetCell(c, table.RowCount() - 1, fields[c]);
+            table.SetCell(c, table.RowCount() - 1, EscapeCellText(fields[c]));
     }
     return table.GetHTML();
 }
@@ -73,9 +79,10 @@ std::string LinesTable(const std::string& lines) {
 std::string CompetitionInfoSection(const TCompRec& r) {
     TTourRules rules(r.GPRules);
     std::string html = "<table id=\"comppoints\">";
-    html += Row("Name", r.CompName) + Row("GUID", r.CompGUID) + Row("Date", r.CompDate) +
-            Row("Country", r.Country) + Row("Province", r.Province) + Row("Venue", r.Venue) +
-            Row("Start Time", r.StartTime) + Row("End Time", r.EndTime);
+    html += TextRow("Name", r.CompName) + TextRow("GUID", r.CompGUID) +
+            TextRow("Date", r.CompDate) + TextRow("Country", r.Country) +
+            TextRow("Province", r.Province) + TextRow("Venue", r.Venue) +
+            TextRow("Start Time", r.StartTime) + TextRow("End Time", r.EndTime);
     html += Row("Points for Dead Fish", TourPointsText(rules.deadfish)) +
             Row("Points for Short Fish", TourPointsText(rules.shortfish)) +
             Row("Points for Fish Length", TourPointsText(rules.fishlength)) +

@@ -2,6 +2,7 @@
 
 #include "db/competition_schema.h"
 #include "db/fb_connection.h"
+#include "html/rich_text.h"
 #include "support/event_log.h"
 #include "support/program_state.h"
 #include "support/text_utils.h"
@@ -51,11 +52,12 @@ void CopyCompetitionRow(const TfbConnection& db, TCompRec& r) {
     r.WeightPoints = db.AsString("C_WEIGHT_POINTS");
     r.LatePoints = db.AsString("C_LATE_POINTS");
     r.GPRules = db.AsString("C_GRAND_PRIX_RULES");
-    r.Announcements = db.AsString("C_ANNOUNCEMENTS");
-    r.Organisors = db.AsString("C_ORGANISORS");
-    r.Sponsors = db.AsString("C_SPONSORS");
-    r.Rules = db.AsString("C_RULES");
-    r.Comments = db.AsString("C_COMMENTS");
+    // Files saved before the texts were cleaned on the way in are cleaned here.
+    r.Announcements = CleanRichText(db.AsString("C_ANNOUNCEMENTS"));
+    r.Organisors = CleanRichText(db.AsString("C_ORGANISORS"));
+    r.Sponsors = CleanRichText(db.AsString("C_SPONSORS"));
+    r.Rules = CleanRichText(db.AsString("C_RULES"));
+    r.Comments = CleanRichText(db.AsString("C_COMMENTS"));
     r.Categories = db.AsString("C_CATEGORIES");
     r.Divisions = db.AsString("C_DIVISIONS");
     r.TourLink = db.AsString("C_TOURNAMENT_LINK");

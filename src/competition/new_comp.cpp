@@ -235,8 +235,6 @@ void FormatSpeciesColumns(TUpdateTable& table) {
     c[2].Header = "<tl>Points</tl>";
     c[2].DefaultValue = "1";
     c[2].Extra = " onkeydown=\"addrowonenter(event,this)\"";
-    for (int row = 0; row < table.RowCount(); ++row)
-        table.SetCell(1, row, EscapeHTML(table.Cell(1, row)));
 }
 
 std::string SpeciesScript() {

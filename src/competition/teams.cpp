@@ -54,6 +54,7 @@ void SetColumn(TColumnFormat& c, int kind, const std::string& header, const std:
 void ChoiceColumn(TColumnFormat& c, const std::string& lines, const std::string& header,
                   bool local) {
     c.Options = SortedLines(lines);
+    c.KeepUnlistedValue = true;
     int kind = c.Options.empty() && !local ? InputReadOnly : InputMaxLengthText;
     SetColumn(c, kind, header, " onkeydown=\"noenterkey(event)\"");
     c.Size = limits::NameLength;
@@ -71,7 +72,7 @@ void FormatTeamColumns(TUpdateTable& table, const TCompRec& r, bool local) {
     c[3].Required = true;
     c[3].Size = limits::NameLength;
     ChoiceColumn(c[4], r.Categories, "<tl>Category</tl>", local);
-    ChoiceColumn(c[5], r.Divisions, "<tl>Team</tl>", local);
+    ChoiceColumn(c[5], r.Divisions, "<tl>Division</tl>", local);
     SetColumn(c[6], InputMaxLengthText, "<tl>Tag</tl>",
               local ? " onkeydown=\"noenterkey(event)\""
                     : " onkeydown=\"addrowonenter(event,this)\"");
@@ -82,9 +83,6 @@ void FormatTeamColumns(TUpdateTable& table, const TCompRec& r, bool local) {
         // No translation markers here: the cell is copied into the add-row script.
         c[7].Placeholder = "Names separated by commas";
     }
-    for (int row = 0; row < table.RowCount(); ++row)
-        for (int col = 3; col < table.ColCount(); ++col)
-            table.SetCell(col, row, EscapeHTML(table.Cell(col, row)));
 }
 
 // Fallbacks for the page script functions the table calls, when the framework has none.

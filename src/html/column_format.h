@@ -75,6 +75,12 @@ struct TColumnFormat {
     std::string ThClass;
     bool Visible = true;
     std::string Placeholder;
+    // The cells hold plain text from outside (query values): written escaped, with the
+    // system's flag markup around a whole value kept (EscapeCellText).
+    bool EscapeText = false;
+    // A drop-down whose cell value is not one of its options (or empty) shows that value as
+    // an extra selected option, so saving the row keeps it.
+    bool KeepUnlistedValue = false;
 };
 
 // Each table formats money with its own settings, never with process-wide ones.

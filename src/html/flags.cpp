@@ -1,5 +1,6 @@
 #include "html/flags.h"
 
+#include "html/html_text.h"
 #include "html/limits.h"
 #include "support/file_utils.h"
 #include "support/station_paths.h"
@@ -28,17 +29,24 @@ std::string TagSize(const std::string& attributes) {
     return RemoveAll(value, "\"");
 }
 
+// A division name is typed by an organiser: it names a picture only inside the size folder.
+bool NamesAPicture(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\") == std::string::npos;
+}
+
 } // namespace
 
 std::string FlagImage(const std::string& name, const std::string& size, bool imageFirst,
                       bool hideName, const std::string& flagsRoot) {
     std::string path = FlagsDirectory + size + "/" + name + ".png";
     std::error_code error;
-    if (!std::filesystem::is_regular_file(IncludeTrailingDelimiter(flagsRoot) + path, error))
-        return name;
-    std::string label = hideName ? "" : name;
-    std::string image = "<img src=\"" + path + "\" width=\"" + size + "\" height=\"" + size +
-                        "\" style=\"vertical-align:middle;\"/>";
+    if (!NamesAPicture(name) ||
+        !std::filesystem::is_regular_file(IncludeTrailingDelimiter(flagsRoot) + path, error))
+        return EscapeHTML(name);
+    std::string label = hideName ? "" : EscapeHTML(name);
+    std::string image = "<img src=\"" + EscapeHTML(path) + "\" width=\"" + size + "\" height=\"" +
+                        size + "\" style=\"vertical-align:middle;\"/>";
     if (imageFirst)
         return image + "&nbsp;<span style=\"vertical-align:middle;\">" + label + "</span>";
     return "<span style=\"vertical-align:middle;\">" + label + " </span>&nbsp;" + image;
@@ -70,7 +78,8 @@ std::string ReplaceFlags(std::string_view html, bool imageFirst, bool hideName,
         // An opening tag without a closing one is dropped; the text after it stays.
         auto close = html.find(FlagClose, position);
         if (close == std::string_view::npos) continue;
-        std::string name = ProperCase(html.substr(position, close - position));
+        // The name between the tags is page text (escaped or not); it is written escaped.
+        std::string name = ProperCase(UnescapeHTML(html.substr(position, close - position)));
         result += FlagImage(name, size, imageFirst, hideName, flagsRoot);
         position = close + FlagClose.size();
     }

@@ -7,7 +7,8 @@
 namespace ws {
 
 // The pictures live in "html/flags/<size>/<Name>.png" below the program's directory; the same
-// relative path is the image's address. flagsRoot is the directory holding "html".
+// relative path is the image's address. flagsRoot is the directory holding "html". The name is
+// plain text; it is written escaped.
 std::string FlagImage(const std::string& name, const std::string& size, bool imageFirst,
                       bool hideName, const std::string& flagsRoot);
 std::string FlagImage(const std::string& name, const std::string& size, bool imageFirst,

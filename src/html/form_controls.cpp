@@ -1,5 +1,6 @@
 #include "html/form_controls.h"
 
+#include "html/html_text.h"
 #include "support/text_utils.h"
 
 namespace ws {
@@ -178,7 +179,8 @@ std::string HTMLRadioGroup(const std::string& name, const std::string& value,
     for (std::size_t i = 0; i < labels.size(); ++i) {
         // Missing values post the label itself rather than reading past the array.
         const std::string& optionValue = i < values.size() ? values[i] : labels[i];
-        html += "<input type=\"radio\" name=\"" + name + "\" value=\"" + optionValue + "\"";
+        html +=
+            "<input type=\"radio\" name=\"" + name + "\" value=\"" + EscapeHTML(optionValue) + "\"";
         if (optionValue == value) html += " checked=\"checked\" ";
         if (disabled) html += " disabled=\"disabled\" ";
         html += extra;
@@ -186,29 +188,40 @@ std::string HTMLRadioGroup(const std::string& name, const std::string& value,
         html += "/>" + labels[i];
     }
     if (disabled && hiddenTwin)
-        html += "<input name=\"" + name + "\" type=\"hidden\" value=\"" + value + "\"" + " />";
+        html += "<input name=\"" + name + "\" type=\"hidden\" value=\"" + EscapeHTML(value) + "\"" +
+                " />";
     return html;
 }
 
 std::string HTMLSelect(const std::string& name, const std::string& /*label*/,
                        const std::string& value, const TStringArray& options,
                        const TStringArray& values, bool valuesAreIndexes, const std::string& title,
-                       bool disabled, const std::string& extra, bool hiddenTwin) {
+                       bool disabled, const std::string& extra, bool hiddenTwin,
+                       bool keepUnlistedValue) {
     std::string nameAttribute = Attribute("name", name);
     std::string html = "<select " + (Trim(title).empty() ? "" : Attribute("title", title)) +
                        nameAttribute + Attribute("id", name) +
                        (disabled ? "  disabled=\"disabled\" " : "") + " " + extra +
                        "class=\"form-control form-control-sm\"" + ">";
+    // Raw values are compared; only what is written is escaped.
+    bool listed = false;
+    std::string optionsHtml;
     for (std::size_t i = 0; i < options.size(); ++i) {
         std::string optionValue = valuesAreIndexes    ? std::to_string(i)
                                   : i < values.size() ? values[i]
                                                       : options[i];
-        html += optionValue == value ? "<option selected=\"yes\" Value=\"" : "<option Value=\"";
-        html += optionValue + "\">" + options[i] + "</option>";
+        bool selected = optionValue == value;
+        listed = listed || selected;
+        optionsHtml += selected ? "<option selected=\"yes\" Value=\"" : "<option Value=\"";
+        optionsHtml += EscapeHTML(optionValue) + "\">" + EscapeHTML(options[i]) + "</option>";
     }
-    html += "</select>";
+    if (keepUnlistedValue && !listed)
+        html += "<option selected=\"yes\" Value=\"" + EscapeHTML(value) + "\">" +
+                EscapeHTML(value) + "</option>";
+    html += optionsHtml + "</select>";
     if (disabled && hiddenTwin)
-        html += "<input " + nameAttribute + " type=\"hidden\" value=\"" + value + "\"" + " />";
+        html += "<input " + nameAttribute + " type=\"hidden\" value=\"" + EscapeHTML(value) + "\"" +
+                " />";
     return html;
 }
 

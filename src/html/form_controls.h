@@ -1,6 +1,7 @@
 #pragma once
-// Writers of form controls. Values are written into attributes as given: a caller that puts
-// text from outside into a control escapes it first (EscapeHTML).
+// Writers of form controls. HTMLInput and HTMLCheckbox write values into attributes as given:
+// a caller that puts text from outside into them escapes it first (EscapeHTML). The radio
+// group and the drop-down list take raw values, compare them raw and escape what they write.
 #include "html/column_format.h"
 
 #include <string>
@@ -38,10 +39,11 @@ std::string HTMLRadioGroup(const std::string& name, const std::string& value,
                            bool hiddenTwin);
 
 // Option values are values[i], the index i when valuesAreIndexes, or the option text itself
-// when values is empty.
+// when values is empty. With keepUnlistedValue a value that no option has (the empty one
+// included) comes first as an extra selected option, so posting the form keeps it.
 std::string HTMLSelect(const std::string& name, const std::string& label, const std::string& value,
                        const TStringArray& options, const TStringArray& values,
                        bool valuesAreIndexes, const std::string& title, bool disabled,
-                       const std::string& extra, bool hiddenTwin);
+                       const std::string& extra, bool hiddenTwin, bool keepUnlistedValue = false);
 
 } // namespace ws

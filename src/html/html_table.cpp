@@ -2,6 +2,7 @@
 
 #include "html/display_format.h"
 #include "html/form_controls.h"
+#include "html/html_text.h"
 #include "support/text_utils.h"
 
 #include <cmath>
@@ -81,12 +82,16 @@ std::string THTMLTable::GetFormattedCell(int column, int row) {
     return FormattedText(column, row);
 }
 
+std::string THTMLTable::ShownText(int column, const std::string& value) const {
+    return Columns[column].EscapeText ? EscapeCellText(value) : value;
+}
+
 std::string THTMLTable::FillTemplate(int column, int row, const std::string& value) const {
-    std::string text = ReplaceText(Columns[column].Template, "#VALUE#", value);
+    std::string text = ReplaceText(Columns[column].Template, "#VALUE#", ShownText(column, value));
     for (int j = 0; j < colCount_; ++j) {
         std::string placeholder = "#VALUE" + std::to_string(j) + "#";
         if (text.find(placeholder) != std::string::npos)
-            text = ReplaceText(text, placeholder, FormattedText(j, row));
+            text = ReplaceText(text, placeholder, ShownText(j, FormattedText(j, row)));
     }
     return text;
 }
@@ -108,11 +113,11 @@ std::string THTMLTable::InputControl(int column, const std::string& name, const 
                                   "", true);
         return HTMLSelect(name, "", value, format.Options, format.OptionValues,
                           format.ValuesAreIndexes, format.Title, disabled,
-                          selectExtra ? format.Extra : "", true);
+                          selectExtra ? format.Extra : "", true, format.KeepUnlistedValue);
     }
     TInputSpec spec;
     spec.Name = name;
-    spec.Value = value;
+    spec.Value = format.EscapeText ? EscapeHTML(value) : value;
     spec.Kind = format.InputKind;
     spec.Size = format.Size;
     spec.Title = format.Title;
@@ -134,7 +139,7 @@ std::string THTMLTable::GetCell(int column, int row, bool blank) {
         format.EditMode == EditAlways || (format.EditMode == EditWhileEmpty && value.empty());
     if (format.InputKind != InputNone && editable)
         return InputControl(column, InputName(column, row), value, false, false);
-    return value;
+    return ShownText(column, value);
 }
 
 std::string THTMLTable::AddButton() const {

@@ -59,6 +59,8 @@ class THTMLTable {
                              bool disabled, bool selectExtra) const;
     std::string AddButton() const;
     std::string DeleteButton() const;
+    // A cell text as written outside a control: escaped when the column holds outside text.
+    std::string ShownText(int column, const std::string& value) const;
     // The column's template with "#VALUE#" and every "#VALUEn#" filled in.
     std::string FillTemplate(int column, int row, const std::string& value) const;
 

@@ -2,6 +2,8 @@
 
 #include "support/text_utils.h"
 
+#include <utility>
+
 namespace ws {
 
 std::string TextToHTML(std::string_view text) {
@@ -58,6 +60,44 @@ std::string EscapeHTML(std::string_view text) {
         }
     }
     return html;
+}
+
+std::string UnescapeHTML(std::string_view text) {
+    static constexpr std::pair<std::string_view, char> entities[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}};
+    std::string plain;
+    plain.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        bool replaced = false;
+        if (text[i] == '&')
+            for (const auto& [entity, c] : entities)
+                if (text.substr(i, entity.size()) == entity) {
+                    plain += c;
+                    i += entity.size();
+                    replaced = true;
+                    break;
+                }
+        if (!replaced) plain += text[i++];
+    }
+    return plain;
+}
+
+std::string EscapeCellText(std::string_view text) {
+    constexpr std::string_view open = "<flag size=\"";
+    constexpr std::string_view close = "</flag>";
+    if (text.starts_with(open) && text.ends_with(close)) {
+        auto tagEnd = text.find("\">", open.size());
+        auto digits = text.substr(open.size(), tagEnd - open.size());
+        bool sized = tagEnd != std::string_view::npos && tagEnd - open.size() <= 2 &&
+                     !digits.empty() &&
+                     digits.find_first_not_of("0123456789") == std::string_view::npos;
+        std::size_t nameStart = tagEnd + 2;
+        if (sized && nameStart <= text.size() - close.size())
+            return std::string(text.substr(0, nameStart)) +
+                   EscapeHTML(text.substr(nameStart, text.size() - close.size() - nameStart)) +
+                   std::string(close);
+    }
+    return EscapeHTML(text);
 }
 
 } // namespace ws

@@ -16,4 +16,9 @@ inline constexpr int PositionColumnSize = 5;
 inline constexpr const char* FlagSizes[] = {"16", "24", "32", "48"};
 inline constexpr const char* DefaultFlagSize = "16";
 
+// Rich texts: elements nested deeper than this are dropped, and a text with more tag openings
+// than this is shown as plain text, so neither the parser nor the cleaner recurses without end.
+inline constexpr int RichTextDepth = 200;
+inline constexpr long RichTextMaxTags = 20'000;
+
 } // namespace ws::limits

@@ -65,6 +65,7 @@ void TSQLHTMLTable::AddQueryColumns(const TfbConnection& query) {
         column.FieldName = field.Name;
         column.Size = field.Size;
         column.Align = IsRightAligned(field.DataType) ? AlignRight : AlignLeft;
+        column.EscapeText = true;
     }
 }
 
@@ -119,7 +120,7 @@ std::string DataSetToHTMLTable(TfbConnection& dataset, const std::string& id,
         html += "<tr>";
         if (showPosition) html += "<td>" + std::to_string(number) + "</td>";
         for (int f = 0; f < fieldCount; ++f)
-            html += "<td>" + DataSetCell(dataset, f) + "</td>";
+            html += "<td>" + EscapeCellText(DataSetCell(dataset, f)) + "</td>";
         html += "</tr>\n";
         if (!dataset.Next()) break;
     }

@@ -60,7 +60,7 @@ std::string TUpdateTable::GetCell(int column, int row, bool blank) {
     if (format.InputKind == InputFloat) value = FixedPoint(value, 2).value_or("0.00");
     if (format.InputKind == InputFloat4) value = FixedPoint(value, 4).value_or(value);
     if (!format.Template.empty()) return FillTemplate(column, row, value);
-    if (format.InputKind == InputNone) return value;
+    if (format.InputKind == InputNone) return ShownText(column, value);
     bool disabled =
         format.EditMode == EditNever || (format.EditMode == EditWhileEmpty && !value.empty());
     std::string name = std::to_string(column) + "~" + format.FieldName;

@@ -1,6 +1,7 @@
 #include "results/report_table.h"
 
 #include "competition/comp_rec.h"
+#include "html/html_text.h"
 #include "results/limits.h"
 #include "support/settings.h"
 #include "support/text_utils.h"
@@ -47,6 +48,12 @@ TReportColumns FindColumns(const std::vector<TFieldInfo>& fields, const TTourRul
         if (has(ranking)) found.Ranking = i;
     }
     return found;
+}
+
+// The discard list's link and reprint button are the statement's own markup around numbers;
+// every other cell is text from the database.
+bool IsMarkupColumn(TReportKind kind, const std::string& name) {
+    return kind == rkDiscardList && (SameText(name, "DISCARD") || SameText(name, "REPRINT"));
 }
 
 std::string Decimals(double value) {
@@ -131,8 +138,9 @@ class TReportWriter {
         const auto& fields = query_.Fields();
         for (int f = 0; f < static_cast<int>(fields.size()); ++f) {
             const char* cellClass = IsNumeric(fields[f].DataType) ? "tdright" : "tdleft";
-            lines_.push_back("<td class=\"" + std::string(cellClass) + "\">" +
-                             ReportCellText(query_, f) + "</td>");
+            std::string text = ReportCellText(query_, f);
+            if (!IsMarkupColumn(kind_, fields[f].Name)) text = EscapeCellText(text);
+            lines_.push_back("<td class=\"" + std::string(cellClass) + "\">" + text + "</td>");
         }
         lines_.push_back("</tr>");
     }
@@ -153,7 +161,8 @@ class TReportWriter {
             if (column >= 0 && column < firstSum) firstSum = column;
         lines_.push_back("<tr>");
         lines_.push_back("<td class=\"tdleft\" colspan=\"" + std::to_string(firstSum + 1) +
-                         "\"><b><tl>Totals for</tl> " + division_.value_or("") + "</b></td>");
+                         "\"><b><tl>Totals for</tl> " + EscapeCellText(division_.value_or("")) +
+                         "</b></td>");
         for (int column = firstSum; column < fieldCount; ++column) {
             std::string sum = SumFor(column);
             lines_.push_back(sum.empty() ? "<td></td>"

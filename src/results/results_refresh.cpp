@@ -2,6 +2,7 @@
 
 #include "db/database_holder.h"
 #include "db/fb_connection.h"
+#include "html/html_text.h"
 #include "results/results_report.h"
 #include "scoring/results_lock.h"
 #include "scoring/tour_points.h"
@@ -90,7 +91,7 @@ std::string LastWeighedTable(const std::string& file) {
     const auto& fields = connection.Fields();
     for (int f = 0; f < static_cast<int>(fields.size()); ++f)
         lines.push_back("<tr><td><tl>" + fields[f].Name + "</tl></td><td>" +
-                        connection.AsString(f) + "</td></tr>");
+                        EscapeHTML(connection.AsString(f)) + "</td></tr>");
     lines.push_back("</table>");
     connection.CloseQuery();
     std::string text;

@@ -4,6 +4,8 @@
 #include "db/fb_connection.h"
 #include "db/sql_operations.h"
 #include "html/display_format.h"
+#include "html/html_text.h"
+#include "html/rich_text.h"
 #include "support/text_utils.h"
 
 #include <mutex>
@@ -63,9 +65,10 @@ std::string TeamInformation(const std::string& file, const std::string& teamId, 
                               SQLQuote(Trim(teamId)) + ";") ||
         connection.Eof())
         return {};
-    std::string text = "<div class=\"topheader\">" + connection.AsString("T_NAME") + "</div>";
+    std::string text =
+        "<div class=\"topheader\">" + EscapeHTML(connection.AsString("T_NAME")) + "</div>";
     for (; !connection.Eof(); connection.Next())
-        text += "\r\n" + AnglerLine(connection.AsString("A_INFO"), mode);
+        text += "\r\n" + AnglerLine(CleanRichText(connection.AsString("A_INFO")), mode);
     connection.CloseQuery();
     return RemoveControlChars(text);
 }

@@ -5,6 +5,7 @@
 // collect every phrase the station shows.
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <string>
@@ -34,12 +35,21 @@ class TcvxTranslate {
     // Replaces every marked phrase and keeps the markers, for a second pass.
     std::string TranslateMarked(std::string_view text, std::string_view language);
 
-    // The language's number; an unknown name gets a new, empty language.
+    // The language's number; an unknown name gets a new, empty language. -1 for a name that is
+    // not a plain name: it never becomes a language (nor a file).
     int LanguageIndex(std::string_view language);
     // Fills names with the language names, sorted without regard to case; returns the count.
     int LanguageNames(std::vector<std::string>& names);
+    // True when the language is loaded or learned (name without regard to case). Never waits
+    // for a refresh or save in progress.
+    bool HasLanguage(std::string_view language) const;
+    // A new language whose file lists the phrases of seedLanguage with empty translations,
+    // written at once. False for a name that is not plain or when the file cannot be written;
+    // true without change when the language exists.
+    bool AddLanguage(std::string_view language, std::string_view seedLanguage);
 
-    // Re-reads files changed on disk (hand edits win, learned phrases survive), then saves.
+    // Loads language files that appeared since, re-reads files changed on disk (hand edits win,
+    // learned phrases survive), then saves.
     void Refresh();
     // Writes every changed language; a failed write stays pending for the next save.
     void SaveChanged();
@@ -58,10 +68,13 @@ class TcvxTranslate {
     struct TLanguage;
 
     TLanguage* FindLanguage(std::string_view upperName) const;
-    TLanguage& LanguageLocked(std::string_view language);
+    // Null for a name that is not plain.
+    TLanguage* LanguageLocked(std::string_view language);
     std::optional<std::string> LookUp(std::string_view phrase, std::string_view upperLanguage);
     std::string Walk(std::string_view text, std::string_view language, bool keepMarkers);
-    void LoadDirectory();
+    // Only files of languages not known yet when onlyNew is set.
+    void LoadDirectory(bool onlyNew);
+    void PublishNames();
     void RefreshLanguage(TLanguage& language);
     bool WriteLanguage(TLanguage& language);
 
@@ -69,6 +82,10 @@ class TcvxTranslate {
     // Lookups share the lock and only try it; writers hold it exclusively.
     mutable std::shared_mutex lock_;
     std::vector<std::unique_ptr<TLanguage>> languages_;
+    // The language names, replaced whole under their own short lock whenever one is added, so
+    // a request can check its language while the translator's lock is held for a save.
+    mutable std::mutex namesLock_;
+    std::shared_ptr<const std::vector<std::string>> names_;
 };
 
 // The two translators every page uses: reader languages in "lang", competition term sets in

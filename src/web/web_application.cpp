@@ -28,6 +28,13 @@ std::string ApplyHandler(const TRoute& route, const TPageRequest& page, TPageRes
     return "<h3><tl>This page could not be built. Please try again.</tl></h3>";
 }
 
+// Only the station's import pages take an uploaded file; every other request's file parts are
+// dropped unwritten.
+bool TakesFiles(const http::TRequestInfo& request) {
+    return (request.Document == "importteamscsv" || request.Document == "importarchivefile") &&
+           IsLocalAddress(request.RemoteIP, LocalAddresses());
+}
+
 TFrameContext FrameContextFor(const http::TRequestInfo& request) {
     TFrameContext context;
     context.Document = request.Document;
@@ -43,9 +50,6 @@ TFrameContext FrameContextFor(const http::TRequestInfo& request) {
 } // namespace
 
 TWebServer::TWebServer(TWebServerOptions options) : options_(std::move(options)) {
-    std::vector<std::string> names;
-    if (auto* translator = LanguageTranslator()) translator->LanguageNames(names);
-    languageSelector_ = LanguageSelectorLines(names);
     lastTranslationReload_ = std::chrono::steady_clock::now();
     InstallStationHooks();
     AddRoutes();
@@ -70,6 +74,8 @@ void TWebServer::InstallHandlers() {
     c.BindIP = options_.BindIP;
     c.RootDir = options_.Paths.Base;
     c.UploadDir = options_.Paths.Tmp();
+    c.StaticDirs = {"html", "pictures", "videos"}; // what the pages link; nothing else is served
+    c.TakesFiles = TakesFiles;
     c.ServerTitle = StationTitle;
     c.TimerInterval = web_limits::TimerIntervalSeconds;
     c.TimerEnabled = true;
@@ -117,8 +123,11 @@ int TWebServer::BoundPort() const {
 
 std::string TWebServer::FrameHeader(http::TRequestInfo& request) const {
     TFrameContext context = FrameContextFor(request);
-    std::string header = HeaderLines(context, languageSelector_);
     auto* translator = LanguageTranslator();
+    // Built for each page: a language added in the translation editor is offered at once.
+    std::vector<std::string> names;
+    if (translator) translator->LanguageNames(names);
+    std::string header = HeaderLines(context, LanguageSelectorLines(names, DefaultLanguage));
     return translator ? translator->TranslateText(header, context.Language) : header;
 }
 

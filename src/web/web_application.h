@@ -56,7 +56,6 @@ class TWebServer {
 
     TWebServerOptions options_;
     TRouter router_;
-    std::vector<std::string> languageSelector_;
     std::chrono::steady_clock::time_point lastTranslationReload_;
     http::TcvxWebServer component_;
 };

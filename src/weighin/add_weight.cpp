@@ -21,18 +21,35 @@ struct TFieldSpec {
     const char* Name;
     const char* Label;
     TKind Kind;
+    double Min;
+    double Max;
 };
 
-// The stored values in column order after team, tournament and species.
+constexpr double MaxCount = static_cast<double>(weighin_limits::MaxFishCount);
+
+// The stored values in column order after team, tournament and species. Only the tournament
+// amount may be negative: it is a bonus or a penalty.
 constexpr TFieldSpec ValueFields[] = {
-    {"scalefish", "Fish", TKind::Whole},
-    {"scaledead", "Dead", TKind::Whole},
-    {"scaleshort", "Short", TKind::Whole},
-    {"scalelength", "Length", TKind::Real},
-    {"scaleweight", "Weight", TKind::Real},
-    {"scalelate", "Bag Penalty Points", TKind::Whole},
-    {"scaletourbonus", "Tournament Bonus", TKind::Real},
+    {"scalefish", "Fish", TKind::Whole, 0, MaxCount},
+    {"scaledead", "Dead", TKind::Whole, 0, MaxCount},
+    {"scaleshort", "Short", TKind::Whole, 0, MaxCount},
+    {"scalelength", "Length", TKind::Real, 0, weighin_limits::MaxLength},
+    {"scaleweight", "Weight", TKind::Real, 0, weighin_limits::MaxWeight},
+    {"scalelate", "Bag Penalty Points", TKind::Whole, 0, MaxCount},
+    {"scaletourbonus", "Tournament Bonus", TKind::Real, -weighin_limits::MaxTournamentAmount,
+     weighin_limits::MaxTournamentAmount},
 };
+
+// Refuses a value outside the field's range, naming the field and the range.
+bool InRange(const TFieldSpec& field, double value, std::string& error) {
+    if (value >= field.Min && value <= field.Max) return true;
+    const char* what = value < 0 && field.Min == 0 ? "<tl>Must not be negative</tl>"
+                       : value < field.Min         ? "<tl>Value too small</tl>"
+                                                   : "<tl>Value too large</tl>";
+    error = std::string(what) + ": <tl>" + field.Label + "</tl> (" + ShortestNumber(value) + "; " +
+            ShortestNumber(field.Min) + " - " + ShortestNumber(field.Max) + ")";
+    return false;
+}
 
 std::optional<std::string> Posted(const std::vector<std::string>& posted, const char* name) {
     std::string value;
@@ -81,22 +98,50 @@ bool ConvertPair(std::vector<std::string>& posted, const char* whole, const char
     return true;
 }
 
-// A checked number as SQL text, or a message naming the field.
-std::optional<std::string> CheckedNumber(const std::vector<std::string>& posted, const char* name,
-                                         const char* label, TKind kind, std::string& error) {
+// The posted text, or a message naming the missing field.
+std::optional<std::string> PostedText(const std::vector<std::string>& posted, const char* name,
+                                      const char* label, std::string& error) {
     auto text = Posted(posted, name);
-    if (!text || text->empty()) {
-        error = std::string("<tl>Missing value</tl>: <tl>") + label + "</tl>";
-        return std::nullopt;
-    }
-    if (kind == TKind::Whole) {
-        if (auto whole = ParseInteger(*text)) return std::to_string(*whole);
-    } else if (auto real = ParseNumber(*text)) {
-        return ShortestNumber(*real);
-    }
-    error =
-        std::string("<tl>Not a number</tl>: <tl>") + label + "</tl> (" + EscapeHTML(*text) + ")";
+    if (text && !text->empty()) return text;
+    error = std::string("<tl>Missing value</tl>: <tl>") + label + "</tl>";
     return std::nullopt;
+}
+
+std::string NotANumber(const char* label, const std::string& text) {
+    return std::string("<tl>Not a number</tl>: <tl>") + label + "</tl> (" + EscapeHTML(text) + ")";
+}
+
+// The posted number, or a message naming the field.
+std::optional<double> PostedNumber(const std::vector<std::string>& posted, const char* name,
+                                   const char* label, TKind kind, std::string& error) {
+    auto text = PostedText(posted, name, label, error);
+    if (!text) return std::nullopt;
+    if (kind == TKind::Whole) {
+        if (auto whole = ParseInteger(*text)) return static_cast<double>(*whole);
+    } else if (auto real = ParseNumber(*text)) {
+        return *real;
+    }
+    error = NotANumber(label, *text);
+    return std::nullopt;
+}
+
+// A checked id as SQL text.
+std::optional<std::string> CheckedId(const std::vector<std::string>& posted, const char* name,
+                                     const char* label, std::string& error) {
+    auto text = PostedText(posted, name, label, error);
+    if (!text) return std::nullopt;
+    if (auto id = ParseInteger(*text)) return std::to_string(*id);
+    error = NotANumber(label, *text);
+    return std::nullopt;
+}
+
+// A value field checked for its range, as SQL text.
+std::optional<std::string> CheckedValue(const std::vector<std::string>& posted,
+                                        const TFieldSpec& field, std::string& error) {
+    auto number = PostedNumber(posted, field.Name, field.Label, field.Kind, error);
+    if (!number || !InRange(field, *number, error)) return std::nullopt;
+    if (field.Kind == TKind::Whole) return std::to_string(static_cast<long long>(*number));
+    return ShortestNumber(*number);
 }
 
 std::string TourLinkValue(const std::string& tourLink) {
@@ -132,13 +177,13 @@ TAddWeightResult AddWeight(const TAddWeightInput& input) {
     std::vector<std::string> posted = input.Posted;
     if (input.Units == 1 && !ConvertImperial(posted, result.Error)) return result;
 
-    auto team = CheckedNumber(posted, "scaleteam", "Team", TKind::Whole, result.Error);
+    auto team = CheckedId(posted, "scaleteam", "Team", result.Error);
     if (!team) return result;
-    auto species = CheckedNumber(posted, "scalespecies", "Species", TKind::Whole, result.Error);
+    auto species = CheckedId(posted, "scalespecies", "Species", result.Error);
     if (!species) return result;
     std::vector<std::string> values{*team, TourLinkValue(input.TourLink), *species};
     for (const auto& field : ValueFields) {
-        auto value = CheckedNumber(posted, field.Name, field.Label, field.Kind, result.Error);
+        auto value = CheckedValue(posted, field, result.Error);
         if (!value) return result;
         values.push_back(*value);
     }

@@ -13,5 +13,11 @@ inline constexpr double InchesPerFoot = 12.0;
 // JSON texts of the team summary: bytes below this and from DEL upwards become blanks.
 inline constexpr unsigned char FirstPrintableByte = 32;
 inline constexpr unsigned char FirstHighByte = 127;
+// Largest values one weigh-in may carry: well above any real catch, far below what a
+// DECIMAL(10,3) column holds, so one absurd entry cannot overflow a team's totals.
+inline constexpr long long MaxFishCount = 1000;         // fish, dead, short, penalty units
+inline constexpr double MaxWeight = 100000.0;           // in the competition's weight unit
+inline constexpr double MaxLength = 10000.0;            // in the competition's length unit
+inline constexpr double MaxTournamentAmount = 100000.0; // bonus or penalty, either sign
 
 } // namespace ws::weighin_limits

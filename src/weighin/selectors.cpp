@@ -1,6 +1,7 @@
 #include "weighin/selectors.h"
 
 #include "competition/comp_info.h"
+#include "html/html_text.h"
 #include "support/text_utils.h"
 
 #include <algorithm>
@@ -19,8 +20,8 @@ std::string Field(const std::vector<std::string>& fields, std::size_t index) {
 }
 
 std::string OptionHtml(const std::string& id, const std::string& text, bool selected) {
-    return std::string(selected ? "<option selected value=\"" : "<option value=\"") + id + "\">" +
-           text + "</option>";
+    return std::string(selected ? "<option selected value=\"" : "<option value=\"") +
+           EscapeHTML(id) + "\">" + EscapeHTML(text) + "</option>";
 }
 
 std::string SortedOptions(std::vector<TOption> options) {
@@ -71,7 +72,7 @@ TSpeciesSelect SpeciesSelect(const std::string& speciesList, const TRememberedNa
     }
     if (options.size() < 2)
         return {"<input type=\"hidden\" name=\"scalespecies\" id=\"scalespecies\" value=\"" +
-                    lastId + "\">",
+                    EscapeHTML(lastId) + "\">",
                 false};
     return {"<tr><td><tl>Select Species</tl></td><td><select title=\"<tl>Please Select a "
             "Species</tl>\" name=\"scalespecies\" id=\"scalespecies\" required>" +

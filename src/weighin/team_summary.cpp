@@ -4,6 +4,7 @@
 #include "db/fb_connection.h"
 #include "db/sql_operations.h"
 #include "html/display_format.h"
+#include "html/html_text.h"
 #include "html/layout_pieces.h"
 #include "results/team_profile.h"
 #include "scoring/tour_rules.h"
@@ -48,7 +49,7 @@ std::string TotalsTable(TfbConnection& db, const std::string& statement, TFlash 
     if (db.OpenQuery(statement) && !db.Eof()) {
         auto names = db.FieldNames();
         for (int i = 0; i < static_cast<int>(names.size()); ++i) {
-            std::string value = db.AsString(i);
+            std::string value = EscapeHTML(db.AsString(i));
             if (i == 0 && flashFirst(db.AsInteger(i)))
                 html += "<tr><td><span  class=\"flash\"><tl> Bag Limit!</tl></span></td><td>"
                         "<right><span class=\"flash\">" +
@@ -97,8 +98,10 @@ std::string ScaleInfoTable(const std::vector<std::string>& params) {
         auto equals = param.find('=');
         std::string name = param.substr(0, equals);
         if (name.empty() || name == "TeamID" || name == "ChangedID") continue;
+        // The posted form state goes to the public screens.
         std::string value =
-            equals == std::string::npos ? "" : PercentDecode(param.substr(equals + 1));
+            equals == std::string::npos ? "" : EscapeHTML(PercentDecode(param.substr(equals + 1)));
+        name = EscapeHTML(name);
         if (name == "Weight")
             html += "<tr><td><tl>" + name + "</tl></td><td><span class=\"scaleweight\">" + value +
                     "</span></td></tr>";

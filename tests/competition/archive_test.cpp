@@ -75,6 +75,21 @@ TEST_F(ArchiveImport, CreatesACompetitionWithTeamsAnglersAndSpecies) {
     EXPECT_EQ(left, 0);
 }
 
+// Rich texts of an archive are stored cleaned, so the file itself holds no script.
+TEST_F(ArchiveImport, RichTextsAreStoredCleaned) {
+    auto members = Tournament();
+    members["_rules.txt"] = "<ol><li onclick=\"x()\">Be kind</li></ol><script>alert(1)</script>";
+    members["_organisors.txt"] = "<a href=\"javascript:alert(2)\">Club</a>";
+    members["_anglers.txt"] = "1,Ann,501,91,<angler>Ann<img src=x onerror=alert(3)></angler>\n";
+    std::string page = CreateFromArchive(Archive("gettournament_4711.zip", members));
+    std::string file = OnlyCompetition();
+    ASSERT_FALSE(file.empty()) << page;
+    EXPECT_EQ(Value(file, "SELECT C_RULES FROM COMPETITION"), "<ol><li>Be kind</li></ol>");
+    EXPECT_EQ(Value(file, "SELECT C_ORGANISORS FROM COMPETITION"), "<a>Club</a>");
+    EXPECT_EQ(Value(file, "SELECT A_INFO FROM ANGLERS WHERE A_NAME = 'Ann'"),
+              "<angler>Ann<img src=\"x\"></angler>");
+}
+
 TEST_F(ArchiveImport, WithoutAnglersTheCompetitionHasNoneAndASyncKeepsLocalTexts) {
     std::string page = CreateFromArchive(Archive("gettournament_4711.zip", Tournament()));
     std::string file = OnlyCompetition();

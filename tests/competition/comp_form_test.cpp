@@ -44,7 +44,8 @@ TEST_F(CompetitionEditing, SavedFormComesBackAndRebuildsTeamTotals) {
     TPageRequest form = Posted({"compguid=" + guid, "compdate=2026-04-02", "compstart=06:15",
                                 "compend=15:45", "compprovince=Gauteng", "compvenue=O'Neill's Dam",
                                 "compannouncements=Start;\r\n-- slipway 2",
-                                "comsponsors=<b>Rods & Reels</b>", "compcomments=checked"});
+                                "comsponsors=<b>Rods & Reels</b><script>alert(1)</script>",
+                                "compcomments=<p onmouseover=\"x()\">checked</p>"});
     ASSERT_TRUE(UpdateCompetition(file, form, error)) << error;
 
     TCompRec r = GetCompInfo(file);
@@ -53,7 +54,9 @@ TEST_F(CompetitionEditing, SavedFormComesBackAndRebuildsTeamTotals) {
     EXPECT_EQ(r.EndTime, "15:45");
     EXPECT_EQ(r.Venue, "O'Neill's Dam");
     EXPECT_EQ(r.Announcements, "Start;\r\n-- slipway 2");
-    EXPECT_EQ(r.Sponsors, "<b>Rods & Reels</b>");
+    // Sponsors are rich text: cleaned, written back in the canonical form that shows the same.
+    EXPECT_EQ(r.Sponsors, "<b>Rods &amp; Reels</b>");
+    EXPECT_EQ(Value(file, "SELECT C_COMMENTS FROM COMPETITION"), "<p>checked</p>");
     EXPECT_EQ(r.CompName, "Bass Cup");
     EXPECT_EQ(Value(file, "SELECT T_FISH FROM TEAM WHERE T_ID = 5"), "2");
 
@@ -61,7 +64,7 @@ TEST_F(CompetitionEditing, SavedFormComesBackAndRebuildsTeamTotals) {
     EXPECT_TRUE(Has(page, "value=\"O&#39;Neill&#39;s Dam\"") || Has(page, "O&#x27;Neill") ||
                 Has(page, "value=\"O'Neill's Dam\""))
         << page.substr(0, 2000);
-    EXPECT_TRUE(Has(page, "&lt;b&gt;Rods &amp; Reels&lt;/b&gt;</textarea>"));
+    EXPECT_TRUE(Has(page, "&lt;b&gt;Rods &amp;amp; Reels&lt;/b&gt;</textarea>"));
 }
 
 TEST_F(CompetitionEditing, AnEmptySpeciesListShowsBassWithoutWritingIt) {

@@ -56,6 +56,43 @@ TEST_F(FlagsTest, ImageFirstAndHiddenName) {
     EXPECT_EQ(FlagImage("Namibia", "24", true, false, root), "Namibia");
 }
 
+// A division name is organiser's text: escaped or not when it arrives, it is written escaped and
+// never names a picture outside its size folder.
+TEST_F(FlagsTest, NamesAreWrittenEscaped) {
+    dir.Write("html/flags/16/A&b.png", "png");
+    dir.Write("html/secret.png", "png");
+    struct Case {
+        const char* name;
+        std::string html, expected;
+    } cases[] = {
+        {"markup in a name", "<flag size=\"16\"><script>x</script></flag>",
+         "&lt;script&gt;x&lt;/script&gt;"},
+        {"already escaped", "<flag size=\"16\">&lt;b&gt;</flag>", "&lt;b&gt;"},
+        {"picture of an escaped name", "<flag size=\"16\">A&amp;B</flag>", Image("A&amp;b", "16")},
+        {"no way out of the folder", "<flag size=\"16\">../../secret</flag>", "../../Secret"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Replace(c.html), c.expected) << c.name;
+}
+
+TEST(HTMLText, CellTextKeepsOnlyAWholeFlagWrapper) {
+    struct Case {
+        std::string text, expected;
+    } cases[] = {
+        {"Men's <b>", "Men&#39;s &lt;b&gt;"},
+        {"<flag size=\"32\">A<i></flag>", "<flag size=\"32\">A&lt;i&gt;</flag>"},
+        {"<flag size=\"16\"></flag>", "<flag size=\"16\"></flag>"},
+        {"x<flag size=\"16\">A</flag>", "x&lt;flag size=&quot;16&quot;&gt;A&lt;/flag&gt;"},
+        {"<flag size=\"16\" onload=x>A</flag>",
+         "&lt;flag size=&quot;16&quot; onload=x&gt;A&lt;/flag&gt;"},
+        {"<flag size=\"16\">", "&lt;flag size=&quot;16&quot;&gt;"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EscapeCellText(c.text), c.expected) << c.text;
+    EXPECT_EQ(UnescapeHTML("&lt;a href=&quot;x&quot;&gt;&#39;&amp;amp;&nbsp;"),
+              "<a href=\"x\">'&amp;&nbsp;");
+}
+
 TEST(HTMLText, LineBreaksBlanksAndTabs) {
     EXPECT_EQ(TextToHTML("a b\r\n\tc"), "a&nbsp;b\r<br/>&nbsp;&nbsp;&nbsp;&nbsp;c");
     EXPECT_EQ(NameValueTable("Venue=Lake=North\r\nDays\n"),

@@ -100,5 +100,53 @@ TEST(HTMLSelect, OptionValuesAndTheDisabledTwin) {
               "</option></select>");
 }
 
+// Values are compared as stored and escaped only where they are written; a value the list does
+// not hold is kept as a selected extra option when asked.
+TEST(HTMLSelect, RawValuesAreComparedAndEscapedOnOutput) {
+    const TStringArray categories{"Juniors & U18", "Men's Open", "Ladies"};
+    struct Case {
+        std::string value;
+        bool keep;
+        std::string selected; // the one selected option as written, or empty for none
+        int options;
+    } cases[] = {
+        {"Men's Open", true, "<option selected=\"yes\" Value=\"Men&#39;s Open\">Men&#39;s Open", 3},
+        {"Juniors & U18", true,
+         "<option selected=\"yes\" Value=\"Juniors &amp; U18\">Juniors &amp; U18", 3},
+        {"", true, "<option selected=\"yes\" Value=\"\"></option>", 4},
+        {"Seniors\"><script>", true,
+         "<option selected=\"yes\" Value=\"Seniors&quot;&gt;&lt;script&gt;\">"
+         "Seniors&quot;&gt;&lt;script&gt;</option>",
+         4},
+        {"Seniors", false, "", 3},
+    };
+    for (const auto& c : cases) {
+        std::string html = HTMLSelect("4~T_CATEGORY", "", c.value, categories, {}, false, "", false,
+                                      "", true, c.keep);
+        auto at = html.find("selected");
+        if (c.selected.empty()) {
+            EXPECT_EQ(at, std::string::npos) << c.value << ": " << html;
+        } else {
+            EXPECT_NE(html.find(c.selected), std::string::npos) << c.value << ": " << html;
+            EXPECT_EQ(html.find("selected", at + 1), std::string::npos) << "one selected: " << html;
+        }
+        int options = 0;
+        for (auto p = html.find("<option"); p != std::string::npos; p = html.find("<option", p + 1))
+            ++options;
+        EXPECT_EQ(options, c.options) << c.value;
+        EXPECT_EQ(html.find("<script>"), std::string::npos) << html;
+        EXPECT_EQ(html.find("Juniors & U18"), std::string::npos) << html;
+    }
+}
+
+TEST(HTMLSelect, TheDisabledTwinAndRadioValuesAreEscaped) {
+    std::string select = HTMLSelect("s", "", "a\"b", {"a\"b"}, {}, false, "", true, "", true);
+    EXPECT_NE(select.find("<input  name=\"s\"  type=\"hidden\" value=\"a&quot;b\" />"),
+              std::string::npos)
+        << select;
+    std::string radio = HTMLRadioGroup("r", "x&y", {"X"}, {"x&y"}, false, "", "", false);
+    EXPECT_EQ(radio, "<input type=\"radio\" name=\"r\" value=\"x&amp;y\" checked=\"checked\" />X");
+}
+
 } // namespace
 } // namespace ws

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace ws {
 namespace {
 
@@ -128,6 +130,64 @@ TEST_F(SQLTableTest, DataSetToHTMLTableWritesEveryRow) {
               "<tr><td>1</td><td>Carp</td><td>2.500</td><td>10.250</td></tr>\n"
               "<tr><td>2</td><td>Pike</td><td>1.125</td><td></td></tr>\n"
               "</table>\n");
+}
+
+// Query values are outside text: written escaped in cells, templates, inputs and the simple
+// dataset table, while the flag markup a statement wraps around a name stays markup.
+TEST_F(SQLTableTest, QueryTextIsEscapedWhereverItIsWritten) {
+    Exec("INSERT INTO FISH (F_ID, F_NAME) VALUES (3, '<img src=x onerror=alert(1)>\"''&')");
+    const std::string escaped = "&lt;img src=x onerror=alert(1)&gt;&quot;&#39;&amp;";
+    const std::string statement =
+        "SELECT F_ID, F_NAME, '<flag size=\"16\">' || F_NAME || '</flag>' as DIVISION FROM FISH "
+        "WHERE F_ID = 3";
+    struct Case {
+        const char* what;
+        std::function<std::string()> html;
+        std::string expected;
+    } cases[] = {
+        {"plain cell",
+         [&] {
+             TSQLHTMLTable table(info, false);
+             table.Execute(statement);
+             return table.GetHTML();
+         },
+         ">" + escaped + "</td>"},
+        {"flag cell",
+         [&] {
+             TSQLHTMLTable table(info, false);
+             table.Execute(statement);
+             return table.GetHTML();
+         },
+         "<flag size=\"16\">" + escaped + "</flag>"},
+        {"template",
+         [&] {
+             TSQLHTMLTable table(info, false);
+             table.Execute(statement);
+             table.Columns[1].Template = "<a href=\"p?id=#VALUE0#\" title=\"#VALUE1#\">#VALUE#</a>";
+             return table.GetHTML();
+         },
+         "<a href=\"p?id=3\" title=\"" + escaped + "\">" + escaped + "</a>"},
+        {"input of an update table",
+         [&] {
+             TUpdateTable table(info, true, false);
+             table.Execute(statement);
+             table.Columns[1].InputKind = InputText;
+             return table.GetHTML();
+         },
+         "type=\"text\" value=\"" + escaped + "\""},
+        {"dataset table",
+         [&] {
+             TfbConnection query(info);
+             EXPECT_TRUE(query.OpenQuery(statement));
+             return DataSetToHTMLTable(query, "", "", false, false);
+         },
+         "<td>" + escaped + "</td><td><flag size=\"16\">" + escaped + "</flag></td>"},
+    };
+    for (const auto& c : cases) {
+        std::string html = c.html();
+        EXPECT_NE(html.find(c.expected), std::string::npos) << c.what << "\n" << html;
+        EXPECT_EQ(html.find("<img"), std::string::npos) << c.what << "\n" << html;
+    }
 }
 
 } // namespace

@@ -55,6 +55,49 @@ TEST_F(WeighInTest, BadInputStoresNothingAndSaysWhy) {
     EXPECT_EQ(Count(), "0");
 }
 
+TEST_F(WeighInTest, NegativeAndAbsurdValuesAreRefusedWithoutARow) {
+    struct Case {
+        std::string name, entry, message;
+    } cases[] = {
+        {"scalefish", "scalefish=-50", "Must not be negative"},
+        {"scalefish", "scalefish=99999999999", "Value too large"},
+        {"scaledead", "scaledead=-1", "Must not be negative"},
+        {"scaleshort", "scaleshort=5000", "Value too large"},
+        {"scalelate", "scalelate=-3", "Must not be negative"},
+        {"scaleweight", "scaleweight=-1000", "Must not be negative"},
+        {"scaleweight", "scaleweight=99999999999", "Value too large"},
+        {"scaleweight", "scaleweight=1e308", "Value too large"},
+        {"scalelength", "scalelength=-0.5", "Must not be negative"},
+        {"scalelength", "scalelength=1e308", "Value too large"},
+        {"scaletourbonus", "scaletourbonus=1e308", "Value too large"},
+        {"scaletourbonus", "scaletourbonus=-1e308", "Value too small"},
+    };
+    for (const auto& c : cases) {
+        TAddWeightResult result = AddWeight(Input(comp.File(), Replaced(Form(), c.name, c.entry)));
+        EXPECT_FALSE(result.Stored) << c.entry;
+        EXPECT_TRUE(Has(result.Error, c.message)) << c.entry << ": " << result.Error;
+    }
+    EXPECT_EQ(Count(), "0");
+    // The limits themselves and a tournament penalty are accepted.
+    for (std::string entry : {"scalefish=1000", "scaleweight=100000", "scaletourbonus=-5"}) {
+        std::string name = entry.substr(0, entry.find('='));
+        TAddWeightResult result = AddWeight(Input(comp.File(), Replaced(Form(), name, entry)));
+        EXPECT_TRUE(result.Stored) << entry << ": " << result.Error;
+    }
+}
+
+TEST_F(WeighInTest, NegativeImperialWeightIsRefused) {
+    std::vector<std::string> form = Replaced(Form(), "scaleweight", "");
+    form.push_back("scalepounds=-3");
+    form.push_back("scaleounces=0");
+    TAddWeightInput input = Input(comp.File(), form);
+    input.Units = 1;
+    TAddWeightResult result = AddWeight(input);
+    EXPECT_FALSE(result.Stored);
+    EXPECT_TRUE(Has(result.Error, "Must not be negative")) << result.Error;
+    EXPECT_EQ(Count(), "0");
+}
+
 TEST_F(WeighInTest, AnEmptyOrMissingTournamentLinkIsStoredAsMinusOne) {
     for (std::string link : {"", "  ", "abc", "-1"}) {
         TAddWeightInput input = Input(comp.File(), Form());

@@ -1,0 +1,175 @@
+#include "html/rich_text.h"
+
+#include "html/html_text.h"
+#include "html/limits.h"
+#include "support/text_utils.h"
+
+#include <gumbo.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+namespace ws {
+namespace {
+
+// Elements written back with their allowed attributes. Besides the editor's own, the custom
+// elements the pages use: "angler" and "scores" of the anglers' information, the layout
+// words "right", "left", "red" and "center", and the translation marker.
+constexpr std::array AllowedElements = {
+    "a",       "abbr",   "address", "angler", "b",          "big",      "blockquote", "br",
+    "caption", "center", "cite",    "code",   "col",        "colgroup", "dd",         "del",
+    "div",     "dl",     "dt",      "em",     "figcaption", "figure",   "font",       "h1",
+    "h2",      "h3",     "h4",      "h5",     "h6",         "hr",       "i",          "img",
+    "ins",     "kbd",    "left",    "li",     "mark",       "ol",       "p",          "pre",
+    "q",       "red",    "right",   "s",      "samp",       "scores",   "small",      "span",
+    "strike",  "strong", "sub",     "sup",    "table",      "tbody",    "td",         "tfoot",
+    "th",      "thead",  "tl",      "tr",     "tt",         "u",        "ul",         "var",
+};
+
+// Elements dropped together with everything inside them.
+constexpr std::array DroppedElements = {
+    "applet",   "audio",    "base",     "button",   "embed", "form",   "frame",
+    "frameset", "iframe",   "input",    "link",     "math",  "meta",   "noembed",
+    "noframes", "noscript", "object",   "option",   "param", "script", "select",
+    "style",    "svg",      "template", "textarea", "title", "video",  "xmp",
+};
+
+constexpr std::array AllowedAttributes = {
+    "align",   "alt",   "border", "cellpadding", "cellspacing", "class", "color", "colspan",
+    "dir",     "face",  "height", "href",        "id",          "lang",  "name",  "rel",
+    "rowspan", "scope", "size",   "span",        "src",         "start", "style", "summary",
+    "target",  "title", "type",   "valign",      "width",
+};
+
+constexpr std::array VoidElements = {"br", "col", "hr", "img"};
+
+template <typename TList> bool Listed(const TList& list, const std::string& name) {
+    return std::find_if(list.begin(), list.end(), [&](const char* item) { return name == item; }) !=
+           list.end();
+}
+
+// The element's name in lower case; unknown elements take theirs from the source text.
+std::string ElementName(const GumboElement& element) {
+    if (element.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(element.tag);
+    GumboStringPiece piece = element.original_tag;
+    gumbo_tag_from_original_text(&piece);
+    return LowerCase(std::string(piece.data ? piece.data : "", piece.length));
+}
+
+// The scheme of an address as the browser reads it: blanks and control characters are
+// skipped, and a colon before any "/", "?" or "#" ends the scheme.
+std::string SchemeOf(const std::string& address) {
+    std::string compact;
+    for (char c : address)
+        if (static_cast<unsigned char>(c) > ' ') compact += c;
+    auto end = compact.find_first_of(":/?#");
+    if (end == std::string::npos || compact[end] != ':') return {};
+    return LowerCase(compact.substr(0, end));
+}
+
+bool IsDataPicture(const std::string& address) {
+    std::string lower = LowerCase(Trim(address));
+    for (const char* kind :
+         {"data:image/png", "data:image/gif", "data:image/jpeg", "data:image/webp"})
+        if (lower.rfind(kind, 0) == 0) return true;
+    return false;
+}
+
+bool AllowedAddress(const std::string& element, const std::string& address) {
+    std::string scheme = SchemeOf(address);
+    if (scheme.empty() || scheme == "http" || scheme == "https" || scheme == "mailto") return true;
+    return element == "img" && scheme == "data" && IsDataPicture(address);
+}
+
+// Style sheets can load addresses and, in old browsers, run script.
+bool AllowedStyle(const std::string& style) {
+    std::string lower = LowerCase(style);
+    for (const char* bad : {"expression", "url(", "javascript:", "@import", "behavior", "\\"})
+        if (lower.find(bad) != std::string::npos) return false;
+    return true;
+}
+
+bool AllowedAttribute(const std::string& element, const std::string& name,
+                      const std::string& value) {
+    if (!Listed(AllowedAttributes, name)) return false;
+    if (name == "href" || name == "src") return AllowedAddress(element, value);
+    if (name == "style") return AllowedStyle(value);
+    return true;
+}
+
+class TCleaner {
+  public:
+    std::string Take() { return std::move(out_); }
+
+    void Children(const GumboVector& children, int depth) {
+        for (unsigned i = 0; i < children.length; ++i)
+            Node(*static_cast<const GumboNode*>(children.data[i]), depth);
+    }
+
+  private:
+    void Node(const GumboNode& node, int depth) {
+        switch (node.type) {
+        case GUMBO_NODE_TEXT:
+        case GUMBO_NODE_WHITESPACE:
+        case GUMBO_NODE_CDATA:
+            out_ += EscapeHTML(node.v.text.text);
+            break;
+        case GUMBO_NODE_ELEMENT:
+        case GUMBO_NODE_TEMPLATE:
+            Element(node.v.element, depth);
+            break;
+        default: // comments and the document node
+            break;
+        }
+    }
+
+    void Element(const GumboElement& element, int depth) {
+        std::string name = ElementName(element);
+        if (Listed(DroppedElements, name) || depth > limits::RichTextDepth) return;
+        if (!Listed(AllowedElements, name)) {
+            Children(element.children, depth + 1);
+            return;
+        }
+        out_ += "<" + name;
+        for (unsigned i = 0; i < element.attributes.length; ++i) {
+            auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
+            std::string attributeName = LowerCase(attribute->name);
+            std::string value = attribute->value;
+            if (AllowedAttribute(name, attributeName, value))
+                out_ += " " + attributeName + "=\"" + EscapeHTML(value) + "\"";
+        }
+        out_ += ">";
+        if (Listed(VoidElements, name)) return;
+        Children(element.children, depth + 1);
+        out_ += "</" + name + ">";
+    }
+
+    std::string out_;
+};
+
+struct TGumboFree {
+    void operator()(GumboOutput* output) const {
+        gumbo_destroy_output(&kGumboDefaultOptions, output);
+    }
+};
+
+} // namespace
+
+std::string CleanRichText(std::string_view html) {
+    if (html.find('<') == std::string_view::npos) return std::string(html);
+    if (std::count(html.begin(), html.end(), '<') > limits::RichTextMaxTags)
+        return EscapeHTML(html);
+    GumboOptions options = kGumboDefaultOptions;
+    options.fragment_context = GUMBO_TAG_DIV;
+    options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+    options.max_errors = 0; // the errors are not read
+    std::unique_ptr<GumboOutput, TGumboFree> output(
+        gumbo_parse_with_options(&options, html.data(), html.size()));
+    if (!output || !output->root || output->root->type != GUMBO_NODE_ELEMENT) return {};
+    TCleaner cleaner;
+    cleaner.Children(output->root->v.element.children, 0);
+    return cleaner.Take();
+}
+
+} // namespace ws
