@@ -6,12 +6,12 @@
 #include "competition/db_steps.h"
 #include "competition/limits.h"
 #include "competition/refresh_hooks.h"
-#include "competition/station_dirs.h"
 #include "db/sql_operations.h"
 #include "html/flags.h"
 #include "html/html_text.h"
 #include "html/layout_pieces.h"
 #include "html/update_table.h"
+#include "support/station_paths.h"
 #include "support/text_utils.h"
 
 #include <sstream>
@@ -241,7 +241,7 @@ std::string TeamEditPage(const std::string& file) {
     table.Execute(TeamEditQuery(r, local));
     FormatTeamColumns(table, r, local);
     html += "<form name=\"nd\" id=\"updateteams\" action=\"updateteams?" +
-            EscapeHTML(CompetitionsDir()) +
+            EscapeHTML(StationPaths()->Competitions()) +
             "\" method=\"post\"><input type=\"hidden\" name=\"compfile\" id=\"compfile\" "
             "value=\"" +
             EscapeHTML(file) + "\"><input type=\"hidden\" name=\"guid\" id=\"guid\" value=\"" +

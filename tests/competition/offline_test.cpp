@@ -40,7 +40,7 @@ TPageRequest Post(std::vector<std::string> fields) {
 }
 
 std::string OnlyCompetition() {
-    for (const auto& entry : std::filesystem::directory_iterator(CompetitionsDir()))
+    for (const auto& entry : std::filesystem::directory_iterator(StationPaths()->Competitions()))
         if (entry.path().extension() == ".FDB") return entry.path().string();
     return "";
 }

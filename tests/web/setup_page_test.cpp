@@ -37,7 +37,7 @@ class SetupPageTest : public ::testing::Test {
         TWebServerOptions options;
         options.Port = 0;
         options.BindIP = "127.0.0.1";
-        options.BaseDirectory = dir.Path().string();
+        options.Paths = TStationPaths::At(dir.Path().string());
         web = std::make_unique<TWebServer>(options);
         ASSERT_TRUE(web->Start());
     }

@@ -33,7 +33,9 @@ TEST(WeighStationPage, WeightAndLengthInBothUnitsAndReadonlyWithAScale) {
     EXPECT_TRUE(Has(metric, "<tl>Metric Length</tl> (0.5)"));
     EXPECT_TRUE(Has(metric, "<tl>Tournament Penalty</tl> (-3)"));
 
-    std::string imperial = WeighStationPage(record, {.Imperial = true, .ScaleActive = true});
+    TStationView imperialScale;
+    imperialScale.Imperial = imperialScale.ScaleActive = true;
+    std::string imperial = WeighStationPage(record, imperialScale);
     EXPECT_TRUE(Has(imperial, "<input readonly value=\"\" min=\"0\" id=\"scalepounds\""));
     EXPECT_TRUE(
         Has(imperial, "<input readonly value=\"\" min=\"0\" max=\"15\" id=\"scaleounces\""));
@@ -58,7 +60,9 @@ TEST(WeighStationPage, LastWeighInButtons) {
     std::string noPrinter = WeighStationPage(record, {});
     EXPECT_TRUE(Has(noPrinter, "location.href='scalediscard?57|0';"));
     EXPECT_FALSE(Has(noPrinter, "doreprint"));
-    EXPECT_TRUE(Has(WeighStationPage(record, {.PrintingOn = true}),
+    TStationView printing;
+    printing.PrintingOn = true;
+    EXPECT_TRUE(Has(WeighStationPage(record, printing),
                     "<button class=\"doreprint\" value=\"57\"><tl>Reprint</tl></button>"));
 }
 
@@ -69,7 +73,7 @@ TEST(Selectors, TeamsSortedTaggedAndTheRememberedOneSelected) {
                      "id=\"scaleteam\" required autofocus><option value=\"\" disabled "
                      "selected><tl>Select Team</tl></option><option value=\"1\">Alpha(T9)</option>"
                      "<option value=\"3\">zebra</option></select>");
-    std::string remembered = TeamSelect(teams, true, {.Remember = true, .Team = "zebra"});
+    std::string remembered = TeamSelect(teams, true, {true, "zebra", ""});
     EXPECT_TRUE(Has(remembered, "<select tabindex=\"-1\""));
     EXPECT_TRUE(Has(remembered, "<option selected value=\"3\">zebra</option>"));
     EXPECT_FALSE(Has(remembered, "Select Team"));
