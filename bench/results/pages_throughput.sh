@@ -12,6 +12,7 @@ duration=${DURATION:-10s}
 teams=${TEAMS:-500}
 ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 
+ensure_built results_bench_competition "$bench_build"
 start_station
 
 mkdir -p "$station/competitions"

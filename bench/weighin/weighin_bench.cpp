@@ -13,6 +13,7 @@
 #include "scoring/tour_points.h"
 #include "scoring/tour_rules.h"
 #include "support/settings.h"
+#include "support/station_paths.h"
 #include "support/translate.h"
 #include "web/web_application.h"
 #include "weighin/add_weight.h"
@@ -99,12 +100,12 @@ void BM_AddWeightRoundTripAgainstDatabaseWork(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
+    SetStationPaths(TStationPaths::At(dir));
     CreateSharedTranslators(dir);
     PublishSettings(TSettings{});
     TWebServerOptions options;
     options.Port = 0;
     options.BindIP = "127.0.0.1";
-    options.BaseDirectory = dir;
     options.CompFile = file;
     auto web = std::make_unique<TWebServer>(options);
     if (!web->Start()) {

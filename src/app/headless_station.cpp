@@ -5,6 +5,7 @@
 #include "online/online_monitor.h"
 #include "support/file_utils.h"
 #include "support/instance_lock.h"
+#include "support/station_paths.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -43,7 +44,8 @@ sigset_t BlockEndSignals() {
 
 int RunHeadlessStation() {
     sigset_t endSignals = BlockEndSignals();
-    const std::string base = AppDir();
+    const TStationPaths paths = TStationPaths::At(AppDir());
+    SetStationPaths(paths);
 
     TInstanceLock lock;
     TLockState state = lock.State();
@@ -56,10 +58,10 @@ int RunHeadlessStation() {
                   << std::endl;
     if (!lock.Take()) return ExitNoLockFile;
 
-    PrepareStation(base);
+    PrepareStation(paths);
     int exitCode = 0;
     {
-        TStationServices services(base);
+        TStationServices services(paths);
         services.SetRestartListener(PrintLines);
         PrintLines(services.StartServices());
         // Without the window the online check runs on a thread of its own, never on the

@@ -107,17 +107,17 @@ TWindowServices WindowServices(TStationServices& services, bool& startAgain) {
 int RunWindowStation(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     const std::string executable = OwnExecutablePath();
-    const std::string base = AppDir();
+    const TStationPaths paths = TStationPaths::At(AppDir());
     QApplication application(argc, argv);
 
     TInstanceLock lock;
     if (lock.State() != TLockState::Free && !UserIgnoresOtherInstance()) return ExitAnotherInstance;
     if (!lock.Take()) return ExitNoLockFile;
 
-    PrepareStation(base);
+    PrepareStation(paths);
     bool startAgain = false;
     {
-        TStationServices services(base);
+        TStationServices services(paths);
         TSetupDialog setup(
             {services.SettingsPath(), ListPrinters, [] { return ListSerialPorts(); }});
         TForm1 window(WindowServices(services, startAgain), &setup);

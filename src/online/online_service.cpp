@@ -1,7 +1,7 @@
 #include "online/online_service.h"
 
 #include "competition/comp_rec.h"
-#include "competition/station_dirs.h"
+#include "support/station_paths.h"
 #include "html/html_text.h"
 #include "html/rich_text.h"
 #include "online/limits.h"
@@ -146,7 +146,7 @@ TFetchResult DownloadArchive(const std::string& session, const std::string& vers
     std::string reason;
     if (!SecretsAllowed(reason)) return {false, reason};
     if (!IsArchiveName(name)) return {false, "<tl>This is not a tournament archive name</tl>"};
-    std::string folder = TmpDir() + DownloadFolderPrefix + NewGUID() + "/";
+    std::string folder = StationPaths()->Tmp() + DownloadFolderPrefix + NewGUID() + "/";
     std::error_code ignored;
     if (!fs::create_directories(folder, ignored))
         return {false, "<tl>Cannot write the file</tl> " + folder};
@@ -164,7 +164,7 @@ void DiscardDownload(const std::string& path) {
     fs::path folder = fs::path(path).parent_path();
     std::error_code ignored;
     if (!path.empty() && folder.filename().string().starts_with(DownloadFolderPrefix) &&
-        folder.parent_path() == fs::path(TmpDir()).parent_path())
+        folder.parent_path() == fs::path(StationPaths()->Tmp()).parent_path())
         fs::remove_all(folder, ignored);
 }
 
@@ -198,7 +198,7 @@ TOnlineCheck LastOnlineCheck() {
 }
 
 std::string LatestProgramPath() {
-    return IncludeTrailingDelimiter(StationBase()) + ProgramFile;
+    return StationPaths()->Base + ProgramFile;
 }
 
 TFetchResult DownloadLatest() {

@@ -1,7 +1,7 @@
 #include "online/upload_queue.h"
 
 #include "competition/comp_files.h"
-#include "competition/station_dirs.h"
+#include "support/station_paths.h"
 #include "online/online_service.h"
 #include "support/event_log.h"
 #include "support/settings.h"
@@ -55,7 +55,7 @@ void Finished(const std::string& archive) {
 std::vector<std::string> QueuedArchives() {
     std::vector<std::string> archives;
     std::error_code error;
-    const std::string directory = CompetitionsDir();
+    const std::string directory = StationPaths()->Competitions();
     for (fs::directory_iterator it(directory, error), end; !error && it != end;
          it.increment(error)) {
         if (it->is_regular_file(error) && SameText(it->path().extension().string(), ".upl"))

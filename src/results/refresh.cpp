@@ -10,9 +10,11 @@ namespace ws {
 
 void RefreshResultsAndDashboard(const std::string& file) {
     if (file.empty()) return;
-    // Held until the new record is published, so an older refresh never overwrites a newer one.
+    // Refreshes run one at a time and take their ticket in that order; the ticket keeps a
+    // reload of the record that lands meanwhile from being undone by this publication.
     TResultsLockGuard lock = TryLockResults();
     if (!lock.owns_lock()) return;
+    TPublishTicket ticket = TakePublishTicket();
     auto current = CurrentCompetition();
     bool isCurrent = current->CompFile == file;
     TCompRec record = isCurrent ? current->CompInfo : GetCompInfo(file);
@@ -21,7 +23,7 @@ void RefreshResultsAndDashboard(const std::string& file) {
     (void)holder.Hold(file);
     RebuildResultsFragments(file, record);
     if (!isCurrent) return;
-    if (!PublishCompInfoFor(file, record)) return;
+    if (!PublishCompFragments(file, record, ticket)) return;
     RefreshDashboard(file, record);
 }
 

@@ -1,5 +1,6 @@
 #include "results/report_statements.h"
 
+#include "competition/comp_rec.h"
 #include "db/sql_operations.h"
 
 namespace ws {
@@ -29,17 +30,11 @@ namespace {
 
 const char* const FlagColumn = "'<flag size=\"16\">' || a.T_DIVISION || '</flag>' as DIVISION ";
 
-std::string AnglerList(char team, char angler) {
-    std::string t(1, team), a(1, angler);
-    return " || ' ('|| (select list(" + a + ".A_NAME) from anglers " + a + " where " + a +
-           ".A_TEAM_LINK=" + t + ".T_TOUR_TEAM_LINK) || ')'";
-}
-
 // "a.T_NAME as TEAM" with or without the anglers in brackets.
 std::string TeamColumn(const TReportOptions& options, char team, char angler) {
-    std::string name = std::string(1, team) + ".T_NAME";
-    return options.WithAnglers ? name + AnglerList(team, angler) + " as TEAM, "
-                               : name + " as TEAM, ";
+    return (options.WithAnglers ? TeamWithAnglersSql(team, angler)
+                                : std::string(1, team) + ".T_NAME") +
+           " as TEAM, ";
 }
 
 std::string OptionalTeamColumns(const TTourRules& rules) {
@@ -71,7 +66,7 @@ std::string OverallDayColumns(const TTourRules& rules, const std::vector<std::st
 
 std::string Overall(const TTourRules& rules, const TReportOptions& options) {
     std::string sql = "Select " +
-                      (options.WithAnglers ? "a.T_NAME" + AnglerList('a', 'c') + " as TEAM,  "
+                      (options.WithAnglers ? TeamWithAnglersSql('a', 'c') + " as TEAM,  "
                                            : std::string("a.T_NAME as TEAM, ")) +
                       "a.T_TAG as TAG, " + FlagColumn + ",a.T_CATEGORY as CATEGORY, ";
     sql += OverallDayColumns(rules, options.Days);
@@ -86,7 +81,7 @@ std::string Overall(const TTourRules& rules, const TReportOptions& options) {
 
 std::string TeamHead(const TReportOptions& options) {
     return "Select " +
-           (options.WithAnglers ? "a.T_NAME" + AnglerList('a', 'c') + " as TEAM,  "
+           (options.WithAnglers ? TeamWithAnglersSql('a', 'c') + " as TEAM,  "
                                 : std::string("a.T_NAME as TEAM,  ")) +
            "a.T_CATEGORY as CATEGORY, " + FlagColumn + ", ";
 }
@@ -118,7 +113,9 @@ std::string DivisionDaily(const TTourRules& rules, const TReportOptions& options
                            SQLQuote(options.Days[i]) + ") group by g.T_DIVISION), ";
         sql += " (select sum(f.W_FISH) as FISH" + tail;
         sql += " (select sum(f.W_WEIGHT) as BAG" + tail;
-        sql += " (select sum(f.W_WEIGHT) / sum(f.W_FISH) as AVG" + tail;
+        sql += " (select case when sum(f.W_FISH) = 0 then 0 else sum(f.W_WEIGHT) / "
+               "sum(f.W_FISH) end as AVG" +
+               tail;
         sql += " (select sum(f.W_Points) as TOT" + tail;
     }
     sql += " Sum(a.T_FISH) as FISH,Sum(a.T_WEIGHT) as BAG, Case when sum(a.T_FISH) = 0 then 0 "
@@ -179,7 +176,8 @@ std::string HeaviestBag(TReportKind kind, const TReportOptions& options) {
 
 const char* const StatisticsStatement =
     "SELECT Sum(a.W_FISH) as Fish, Sum(a.W_DEAD) as Dead, sum(a.W_SHORT) as Short, "
-    "sum(a.W_WEIGHT) / sum(a.W_FISH) as Average, Sum(a.W_FISH) - Sum(a.W_DEAD) as Live, (select "
+    "case when sum(a.W_FISH) = 0 then 0 else sum(a.W_WEIGHT) / sum(a.W_FISH) end as Average, "
+    "Sum(a.W_FISH) - Sum(a.W_DEAD) as Live, (select "
     "Max(b.W_WEIGHT) from WEIGHIN b where b.W_FISH=1 and b.W_DISCARD=0) as Heaviest, (select "
     "Min(b.W_WEIGHT) from WEIGHIN b where b.W_FISH=1 and b.W_DISCARD=0) as Lightest, (select "
     "Max(b.W_LENGTH) from WEIGHIN b where b.W_FISH=1 and b.W_DISCARD=0) as Longest, (select "
@@ -195,8 +193,9 @@ const char* const DailyBagsStatement =
 const char* const TopTenBagsStatement =
     "Select first 10 Cast(a.W_WHEN as date) as OnDate, (select b.T_NAME from team b where "
     "b.T_ID=a.W_TEAM_LINK) as Team, sum(a.w_fish) as Fish,sum(a.W_Weight) "
-    "Bag_Weight,sum(a.W_Weight) / sum(a.w_fish) as Average from WEIGHIN a where a.W_DISCARD = 0 "
-    "group by a.W_TEAM_LINK, Cast(a.W_WHEN as date) order by 4 desc;";
+    "Bag_Weight,case when sum(a.w_fish) = 0 then 0 else sum(a.W_Weight) / sum(a.w_fish) end as "
+    "Average from WEIGHIN a where a.W_DISCARD = 0 group by a.W_TEAM_LINK, Cast(a.W_WHEN as date) "
+    "order by 4 desc;";
 
 } // namespace
 

@@ -12,7 +12,8 @@
 namespace ws {
 
 // The lines of the table, from the current row of the query to its end; the table's id is a
-// new GUID so the copy button selects the right table.
+// new GUID so the copy button selects the right table. A row that cannot be fetched gives a
+// one-line error notice instead of a table cut short (and an event log entry).
 std::vector<std::string> ReportTableLines(TfbConnection& query, TReportKind kind,
                                           const TTourRules& rules);
 std::vector<std::string> ReportTableLines(TfbConnection& query, TReportKind kind,

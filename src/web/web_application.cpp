@@ -4,7 +4,6 @@
 #include "competition/refresh_hooks.h"
 #include "scoring/tour_rules.h"
 #include "support/event_log.h"
-#include "support/file_utils.h"
 #include "support/program_state.h"
 #include "support/settings.h"
 #include "support/translate.h"
@@ -51,7 +50,6 @@ TFrameContext FrameContextFor(const http::TRequestInfo& request) {
 } // namespace
 
 TWebServer::TWebServer(TWebServerOptions options) : options_(std::move(options)) {
-    if (options_.BaseDirectory.empty()) options_.BaseDirectory = AppDir();
     lastTranslationReload_ = std::chrono::steady_clock::now();
     InstallStationHooks();
     AddRoutes();
@@ -76,8 +74,8 @@ void TWebServer::InstallHandlers() {
     auto& c = component_;
     c.Port = options_.Port;
     c.BindIP = options_.BindIP;
-    c.RootDir = IncludeTrailingDelimiter(options_.BaseDirectory);
-    c.UploadDir = IncludeTrailingDelimiter(options_.BaseDirectory) + "tmp/";
+    c.RootDir = options_.Paths.Base;
+    c.UploadDir = options_.Paths.Tmp();
     c.StaticDirs = {"html", "pictures", "videos"}; // what the pages link; nothing else is served
     c.TakesFiles = TakesFiles;
     c.ServerTitle = StationTitle;

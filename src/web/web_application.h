@@ -3,6 +3,7 @@
 // request by name and access class, frames pages, and runs the periodic timer routine.
 #include "http/web_server.h"
 #include "support/result.h"
+#include "support/station_paths.h"
 #include "web/router.h"
 
 #include <atomic>
@@ -16,9 +17,9 @@ namespace ws {
 inline constexpr const char* StationTitle = "Tallyfin - Weigh Station Software";
 
 struct TWebServerOptions {
-    int Port = 1080;           // 0 picks a free port (tests)
-    std::string BaseDirectory; // empty: the executable's directory
-    std::string CompFile;      // the competition that was current before a restart
+    int Port = 1080; // 0 picks a free port (tests)
+    TStationPaths Paths = *StationPaths();
+    std::string CompFile; // the competition that was current before a restart
     std::string BindIP = "0.0.0.0";
 };
 

@@ -3,7 +3,7 @@
 // pointing at it (ONLINEURL, ONLINECAFILE) and the online hooks installed.
 #include "competition/current_competition.h"
 #include "competition/page_hooks.h"
-#include "competition/station_dirs.h"
+#include "support/station_paths.h"
 #include "db/competition_schema.h"
 #include "db/sql_operations.h"
 #include "online/online_pages.h"
@@ -29,7 +29,7 @@ inline bool Has(const std::string& text, const std::string& part) {
 class OnlineTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        SetStationBase(dir.Path().string());
+        SetStationPaths(TStationPaths::At(dir.Path().string()));
         for (const char* name : {"competitions", "backup", "tmp", "lingo", "html"})
             std::filesystem::create_directories(StationDir(name));
         PublishCurrentCompetition(TCurrentCompetition{"", CompDefaults()});
@@ -59,7 +59,7 @@ class OnlineTest : public ::testing::Test {
 
     std::string NewCompetition(const std::string& tourLink = "77") {
         std::string file, error;
-        EXPECT_TRUE(CreateCompetitionDatabase(file, error, CompetitionsDir())) << error;
+        EXPECT_TRUE(CreateCompetitionDatabase(file, error, StationPaths()->Competitions())) << error;
         Run(file, "UPDATE COMPETITION SET C_NAME='Local Cup', C_DATE='2026-03-07', "
                   "C_VENUE='Vaal', C_TOURNAMENT_LINK=" +
                       tourLink);

@@ -74,7 +74,7 @@ TEST_F(VersionCheck, TheStationServesPagesWhileTheServiceHangs) {
     TWebServerOptions options;
     options.Port = 0;
     options.BindIP = "127.0.0.1";
-    options.BaseDirectory = dir.Path().string();
+    options.Paths = TStationPaths::At(dir.Path().string());
     auto web = std::make_unique<TWebServer>(options);
     ASSERT_TRUE(web->Start());
     {
@@ -82,7 +82,7 @@ TEST_F(VersionCheck, TheStationServesPagesWhileTheServiceHangs) {
         ASSERT_TRUE(service.WaitFor("/getkfsversion", 1, std::chrono::seconds(10)));
         for (const char* page : {"/home", "/currenttime", "/selectcomp"}) {
             auto answer = http::testing::Exchange(
-                web->BoundPort(), std::string("GET ") + page + " HTTP/1.1\r\nHost: x\r\n\r\n");
+                web->BoundPort(), std::string("GET ") + page + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
             EXPECT_EQ(answer.StatusCode, 200) << page;
             EXPECT_TRUE(Has(answer.Body, "Weigh Station Software")) << page;
         }
