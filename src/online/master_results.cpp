@@ -1,7 +1,6 @@
 #include "online/master_results.h"
 
 #include "competition/comp_files.h"
-#include "competition/station_dirs.h"
 #include "db/database_info.h"
 #include "db/sql_operations.h"
 #include "html/html_text.h"
@@ -9,6 +8,7 @@
 #include "support/file_utils.h"
 #include "support/program_state.h"
 #include "support/settings.h"
+#include "support/station_paths.h"
 #include "support/text_utils.h"
 
 #include <filesystem>
@@ -110,7 +110,7 @@ TFetchResult ImportMasterResults(const std::string& file, const std::string& arc
         return {false, failure};
     std::vector<std::string> script = MergeScript(text);
     // Kept for inspection.
-    (void)WriteFileText(TmpDir() + "addweight.sql", JoinLines(script));
+    (void)WriteFileText(StationPaths()->Tmp() + "addweight.sql", JoinLines(script));
     if (!script.empty() && !RunSQLScript(DatabaseInfoFor(file), script, error))
         return {false, failure + " " + EscapeHTML(error)};
     DiscardDownload(archive);

@@ -197,7 +197,7 @@ TEST_F(MultiStation, AMergeThatFailsChangesNothingAndKeepsTheArchive) {
     EXPECT_TRUE(Has(page, "Could not Process File")) << page;
     EXPECT_EQ(Value(master, "SELECT COUNT(*) FROM WEIGHIN"), "0");
     bool archiveKept = false;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(TmpDir()))
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(StationPaths()->Tmp()))
         archiveKept |= entry.path().filename() == "resultsfor_111-111-111_4711.zip";
     EXPECT_TRUE(archiveKept);
 }
