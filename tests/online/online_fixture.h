@@ -31,7 +31,7 @@ class OnlineTest : public ::testing::Test {
     void SetUp() override {
         SetStationPaths(TStationPaths::At(dir.Path().string()));
         for (const char* name : {"competitions", "backup", "tmp", "lingo", "html"})
-            std::filesystem::create_directories(StationDir(name));
+            std::filesystem::create_directories(StationPaths()->Dir(name));
         PublishCurrentCompetition(TCurrentCompetition{"", CompDefaults()});
         UseSettings([](TSettings&) {});
         InstallOnlineHooks();
