@@ -2,6 +2,7 @@
 // statements run on one attachment that is already open, at 50, 500 and 2,000 teams with six
 // weigh-ins per team over three days. Both sides include the same tour points computation.
 #include "bench_competition.h"
+#include "testkit/plain_report_statements.h"
 
 #include "competition/current_competition.h"
 #include "db/database_holder.h"
@@ -61,26 +62,13 @@ std::string Prepare(benchmark::State& state) {
     return file;
 }
 
-// What one refresh runs besides the tour points.
+// What one refresh ran before it was made faster, besides the tour points: the anchor.
 std::vector<std::string> RefreshStatements(const TCompRec& record) {
-    TTourRules rules(record.GPRules);
-    TReportOptions options;
-    options.WithAnglers = record.TeamMax != "1";
-    std::vector<std::string> statements;
-    {
-        TfbConnection days(DatabaseInfoFor(CurrentCompetition()->CompFile));
-        if (days.OpenQuery(FishDaysStatement))
-            for (; !days.Eof(); days.Next())
-                options.Days.push_back(days.AsString(0));
-    }
-    for (int kind = rkOverall; kind <= rkTopTenBags; ++kind) {
-        if (kind == rkDiscardList) continue;
-        if (HasDayColumns(static_cast<TReportKind>(kind))) statements.push_back(FishDaysStatement);
-        statements.push_back(ReportStatement(static_cast<TReportKind>(kind), rules, options));
-    }
+    const std::string& file = CurrentCompetition()->CompFile;
+    std::vector<std::string> statements = testkit::PlainRefreshStatements(file, record);
     statements.push_back(LastWeighedStatement);
     statements.push_back("SELECT MAX(f.W_ID) as WID FROM WEIGHIN f");
-    for (const auto& statement : DashboardStatements(record))
+    for (const auto& statement : testkit::PlainDashboardStatements(record))
         statements.push_back(statement);
     return statements;
 }
