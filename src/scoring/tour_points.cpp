@@ -51,15 +51,42 @@ void ApplyBonuses(TfbConnection& connection, const TTourRules& rules, TTourPoint
             TourAward(connection, kind, amount, subtract, split, rules.bonusfrequency, points);
 }
 
-std::vector<std::string> StoreScript(const TTourPointsList& points, double noFishValue) {
-    std::vector<std::string> script;
-    script.reserve(points.size() + 1);
-    for (const auto& entry : points)
-        script.push_back("UPDATE TEAM SET T_GPPOINTS = " + SQLQuote(TourPointsText(entry.Points)) +
-                         " WHERE T_ID = " + SQLQuote(entry.TeamId) + ";");
-    script.push_back("UPDATE TEAM SET T_GPPOINTS = T_GPPOINTS + " + TourPointsText(noFishValue) +
-                     " WHERE T_TAG <> '' and  coalesce(T_FISH,0)=0;");
-    return script;
+// Each team's update as one statement of a block. A row whose stored value already equals the
+// new one (converted to the column's scale, as the assignment would) is left unwritten.
+std::vector<std::string> StoreStatements(const TTourPointsList& points, double noFishValue) {
+    std::vector<std::string> statements;
+    statements.reserve(points.size() + 1);
+    for (const auto& entry : points) {
+        std::string value = SQLQuote(TourPointsText(entry.Points));
+        statements.push_back(
+            "UPDATE TEAM SET T_GPPOINTS = " + value + " WHERE T_ID = " + SQLQuote(entry.TeamId) +
+            " AND T_GPPOINTS IS DISTINCT FROM CAST(" + value + " AS DECIMAL(10,3));");
+    }
+    statements.push_back("UPDATE TEAM SET T_GPPOINTS = T_GPPOINTS + " +
+                         TourPointsText(noFishValue) +
+                         " WHERE T_TAG <> '' and  coalesce(T_FISH,0)=0;");
+    return statements;
+}
+
+// The updates go to the database as a few blocks instead of one statement per team: each
+// statement sent costs a round of preparing, and there is one per team at every refresh.
+TResult StorePoints(const TDatabaseInfo& database, const std::vector<std::string>& statements) {
+    TResult stored = RunInTransactionWithRetry(database, [&statements](TfbConnection& db) {
+        for (std::size_t first = 0; first < statements.size();
+             first += limits::TourPointsUpdatesPerBlock) {
+            std::size_t last =
+                std::min(statements.size(), first + limits::TourPointsUpdatesPerBlock);
+            std::string block = "EXECUTE BLOCK AS BEGIN\n";
+            for (std::size_t i = first; i < last; ++i)
+                block += statements[i] + "\n";
+            if (!db.ExecSQL(block + "END")) return false;
+            db.CloseQuery();
+        }
+        return true;
+    });
+    if (stored) return stored;
+    return TResult::Failure("TfbConnection", "ERROR With SQL Error is:" + stored.Message +
+                                                 " class:" + stored.ErrorClass);
 }
 
 } // namespace
@@ -179,10 +206,7 @@ TResult ComputeTourPoints(const TDatabaseInfo& database, std::string_view rulesT
         connection.Rollback(); // read only
     }
     if (scale.Points().empty()) return TResult::Success();
-    std::string error;
-    if (!RunSQLScript(database, StoreScript(scale.Points(), NoFishValue(rules, scale)), error))
-        return TResult::Failure("TfbConnection", error);
-    return TResult::Success();
+    return StorePoints(database, StoreStatements(scale.Points(), NoFishValue(rules, scale)));
 }
 
 TResult ComputeTourPointsLocked(const TDatabaseInfo& database, std::string_view rulesText) {
