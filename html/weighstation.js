@@ -6,14 +6,134 @@ function cleartimer(timer) {
   if (timer) { clearInterval(timer); }
 }
 
-// Selects a table so the reader can copy it to the clipboard.
+// Selects a table so the reader can copy it to the clipboard, and says whether it was copied.
 function selectElementContents(element) {
   var range = document.createRange();
   range.selectNodeContents(element);
   var selection = window.getSelection();
   selection.removeAllRanges();
   selection.addRange(range);
-  try { document.execCommand('copy'); } catch (e) { /* selecting is enough */ }
+  var copied = false;
+  try { copied = document.execCommand('copy'); } catch (e) { copied = false; }
+  var note = $(element).nextAll('.tabletools').first().find('.copynote');
+  note.text(copied ? 'Copied to the clipboard' : 'Selected: press Ctrl+C to copy');
+  clearTimeout(note.data('timer'));
+  note.data('timer', setTimeout(function () { note.text(''); }, 4000));
+}
+
+// One CSV cell: always quoted; a text a spreadsheet would run as a formula (= + - @, or a tab or
+// carriage return first) gets a leading apostrophe. Plain numbers, negative ones too, stay numbers.
+function csvCell(text) {
+  var value = String(text).replace(/\s+/g, ' ').trim();
+  if (/^[=+\-@\t\r]/.test(value) && !/^-?\d+(\.\d+)?$/.test(value)) { value = "'" + value; }
+  return '"' + value.replace(/"/g, '""') + '"';
+}
+
+// The rows of a table as shown (header row included) as CSV text with CR LF line ends.
+function tableToCsv(table) {
+  var lines = [];
+  $(table).find('tr').each(function () {
+    var cells = [];
+    $(this).children('th,td').each(function () {
+      var cell = $(this).clone();
+      cell.find('button, input, script').remove();
+      cells.push(csvCell(cell.text()));
+      for (var i = 1; i < (this.colSpan || 1); i++) { cells.push('""'); }
+    });
+    lines.push(cells.join(','));
+  });
+  return lines.join('\r\n') + '\r\n';
+}
+
+// A file name from the report's heading: letters, digits and dashes only.
+function csvFileName(table) {
+  var heading = $(table).closest('#teamresults').prevAll('.topheader').first().text() ||
+    document.title || 'results';
+  var name = heading.toLowerCase().replace(/[^a-z0-9]+/g, '-').replace(/^-+|-+$/g, '');
+  return (name || 'results') + '.csv';
+}
+
+// Saves the table as a UTF-8 CSV file with a byte-order mark, so spreadsheets read names right.
+function downloadCsv(table) {
+  var blob = new Blob(['\ufeff' + tableToCsv(table)], { type: 'text/csv;charset=utf-8' });
+  var link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = csvFileName(table);
+  document.body.appendChild(link);
+  link.click();
+  setTimeout(function () { URL.revokeObjectURL(link.href); link.remove(); }, 1000);
+}
+
+// Each results table gets its tools after the Copy to Clipboard button.
+function addTableTools() {
+  $('input.clipboard').each(function () {
+    var button = $(this);
+    if (button.next('.tabletools').length) { return; }
+    var table = button.prevAll('table').first();
+    if (!table.length) { return; }
+    var tools = $('<div class="tabletools"></div>');
+    var download = $('<button type="button" class="downloadcsv">Download CSV</button>');
+    download.on('click', function () { downloadCsv(table[0]); });
+    button.detach();
+    tools.append(button, download, $('<span class="copynote" role="status"></span>'));
+    table.after(tools);
+  });
+}
+
+// On a narrow screen a wide table scrolls inside its box; its leading position and team columns
+// stay in view.
+function stickLeadingColumns(table) {
+  var header = table.rows.length ? table.rows[0].cells : [];
+  var count = 0;
+  while (count < header.length && count < 2 &&
+    /^(#|pos|seq|team|name|t_name)$/i.test($(header[count]).text().trim())) { count++; }
+  if (!count) { return; }
+  var lefts = [0];
+  for (var c = 1; c < count; c++) { lefts.push(lefts[c - 1] + header[c - 1].offsetWidth); }
+  $(table.rows).each(function () {
+    var column = 0;
+    for (var i = 0; i < this.cells.length && column < count; i++) {
+      var cell = this.cells[i];
+      if ((cell.colSpan || 1) !== 1) { break; }
+      $(cell).addClass('stickcol').css('left', lefts[column] + 'px');
+      column++;
+    }
+  });
+}
+
+function stickAllTables() {
+  $('table.teamresulttable, table.prettytable').each(function () { stickLeadingColumns(this); });
+}
+
+// The category panel's stream numbers its rows straight through; each category starts at 1.
+function renumberCategories(panel) {
+  var position = 0;
+  var category = null;
+  $(panel).find('tr').each(function () {
+    var cells = this.cells;
+    if (cells.length < 3) { return; }
+    var name = $(cells[2]).text().trim();
+    if (name !== category) { category = name; position = 0; }
+    position++;
+    if ($(cells[0]).text().trim() !== String(position)) { $(cells[0]).text(position); }
+  });
+}
+
+// What a discard list row says about its weigh-in, for the confirmation.
+function describeWeighIn(row) {
+  var table = $(row).closest('table')[0];
+  var header = table && table.rows.length ? table.rows[0].cells : [];
+  var parts = [];
+  var wanted = ['SEQ', 'TEAM', 'SPECIES', 'FISH', 'WEIGHT', 'WEIGHED'];
+  for (var w = 0; w < wanted.length; w++) {
+    for (var i = 0; i < header.length; i++) {
+      if ($(header[i]).text().trim().toUpperCase() === wanted[w] && row.cells[i]) {
+        var text = $(row.cells[i]).text().trim();
+        parts.push(wanted[w] === 'SEQ' ? '#' + text : wanted[w] === 'FISH' ? text + ' fish' : text);
+      }
+    }
+  }
+  return parts.join(', ');
 }
 
 // An Enter key in a table cell must not submit the whole form.
@@ -42,15 +162,21 @@ function deleteteam(teamid, compfile, done) {
   $.ajax({ type: 'GET', url: query, async: true, complete: function () { if (done) { done(); } } });
 }
 
-// Asks the station for the help text of a topic and shows it in the help dialog.
+// Asks the station for the help text of a topic and shows it in the help dialog, titled by the
+// text's own title, else by the marker's words.
 function showhelp(topic, title) {
   $.ajax({
     type: 'GET',
     url: 'gethelp?' + encodeURIComponent(topic),
     async: true,
     success: function (data) {
-      $('#helptitle').text(title || topic);
-      $('#helptext').html(data);
+      var text = $('<div></div>').html(data);
+      var heading = text.find('h2.helptopic').first();
+      var shown = heading.length ? heading.text() : title;
+      heading.remove();
+      if (!shown || shown === '?') { shown = topic.replace(/help$/, ''); }
+      $('#helptitle').text(shown);
+      $('#helptext').empty().append(text.contents());
       var dialog = document.getElementById('helpdialog');
       if (dialog) {
         dialog.style.display = 'block';
@@ -95,8 +221,25 @@ $(document).ready(function () {
 
   // Help markers ask for the help text of their id.
   $(document).on('click', '.help', function () {
-    showhelp(this.id, $(this).text());
+    showhelp(this.id, $(this).text().trim());
   });
+
+  // Discard and Restore in the discard list ask first, naming the weigh-in.
+  $(document).on('click', 'a.discardlink', function (e) {
+    var question = $(this).text().trim() + ' ' + describeWeighIn($(this).closest('tr')[0]) + '?';
+    if (!window.confirm(question)) { e.preventDefault(); }
+  });
+
+  addTableTools();
+  stickAllTables();
+  $(window).on('resize', stickAllTables);
+
+  var categories = document.getElementById('categories');
+  if (categories && window.MutationObserver) {
+    renumberCategories(categories);
+    new MutationObserver(function () { renumberCategories(categories); })
+      .observe(categories, { childList: true });
+  }
 
   // The tag field looks its team up as soon as the tag is complete; a tag reader's Enter
   // looks it up instead of submitting the form.

@@ -1,5 +1,6 @@
 #include "competition/comp_actions.h"
 
+#include "competition/audit_log.h"
 #include "competition/comp_files.h"
 #include "competition/comp_info.h"
 #include "competition/current_competition.h"
@@ -23,14 +24,20 @@ std::string GuidOf(const TCompRec& record, const std::string& file) {
     return record.CompGUID.empty() ? BareStem(file) : record.CompGUID;
 }
 
-// Moves the database into the backup directory and zips it there as GUID + ".zip".
+// Moves the database into the backup directory and zips it there as GUID + ".zip", with the
+// competition's audit trail when it has one (the trail then leaves the competitions directory).
 bool ArchiveIntoBackup(const std::string& file, const std::string& guid) {
     auto hooks = CompetitionPageHooks();
     if (hooks.ReleaseDatabase) hooks.ReleaseDatabase(file);
+    std::string audit = AuditFileOf(file);
+    std::error_code error;
+    bool withAudit = fs::is_regular_file(audit, error);
     std::string moved;
     if (!MoveFileInto(file, BackupDir(), moved)) return false;
-    if (!ZipFiles(std::vector<std::string>{moved}, BackupDir() + guid + ".zip")) return false;
-    std::error_code error;
+    std::vector<std::string> members{moved};
+    if (withAudit) members.push_back(audit);
+    if (!ZipFiles(members, BackupDir() + guid + ".zip")) return false;
+    if (withAudit) fs::remove(audit, error);
     return fs::remove(moved, error);
 }
 

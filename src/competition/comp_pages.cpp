@@ -99,6 +99,7 @@ std::string FormButtons(const std::string& file, const std::string& session, boo
                                "Scoring Rules")
               : "";
     return "<right>" + species +
+           CompButton("Who changed what in this competition", "audittrail", file, "Audit Trail") +
            CompButton("Change teams for this competition", "compteams", file, "Teams") +
            SyncButton(file, session) +
            CompButton("Make this the current active competition", "setasdefault", file, "Select") +
@@ -140,7 +141,7 @@ std::string Cell(const std::string& content) {
     return "<td width=\"25%\" style=\"vertical-align:top;\">" + content + "</td>";
 }
 
-std::string ReadOnlySections(const TCompRec& r) {
+std::string ReadOnlySections(const TCompRec& r, bool local) {
     std::string species = r.SpeciesList.empty() ? "Bass,1," : r.SpeciesList;
     std::string html =
         "<fieldset><legend><tl>Species</tl>,&nbsp;<tl>Points</tl>,&nbsp;<tl>Teams</tl>&nbsp;"
@@ -149,6 +150,7 @@ std::string ReadOnlySections(const TCompRec& r) {
         "</tr><tr>" +
         Cell(CommaTable(species, 2)) + Cell(NameValueTable(r.GPRules)) +
         Cell(LinesTable(r.Divisions)) + Cell(LinesTable(r.Categories)) + "</tr></table></fieldset>";
+    if (local) return html; // its rules and organisers have editors below
     if (!r.Rules.empty()) html += SectionBox("Rules", r.Rules);
     if (!r.Organisors.empty()) html += SectionBox("Organisors", r.Organisors);
     return html;
@@ -163,9 +165,18 @@ std::string TextAreaSection(const std::string& legend, const std::string& id,
            "</textarea><br><input type=\"submit\" value=\"<tl>Submit</tl>\"></fieldset>";
 }
 
-std::string EditorScript() {
-    return "<script>CKEDITOR.replace('compannouncements');CKEDITOR.replace('comsponsors');"
-           "CKEDITOR.replace('compcomments');</script>";
+// The rich-text editor works from the station's own files only: no version check and no
+// spell-check service on the internet.
+std::string EditorScript(bool local) {
+    std::string html = "<script>var wsEditorConfig = { versionCheck: false, removePlugins: "
+                       "'scayt,wsc', scayt_autoStartup: false };"
+                       "CKEDITOR.replace('compannouncements', wsEditorConfig);"
+                       "CKEDITOR.replace('comsponsors', wsEditorConfig);"
+                       "CKEDITOR.replace('compcomments', wsEditorConfig);";
+    if (local)
+        html += "CKEDITOR.replace('comprulestext', wsEditorConfig);"
+                "CKEDITOR.replace('comporganisors', wsEditorConfig);";
+    return html + "</script>";
 }
 
 std::string WaitingOrList(const std::string& session) {
@@ -187,6 +198,10 @@ std::string CompButton(const std::string& title, const std::string& page, const 
 std::string CompetitionListPage(const std::string& session) {
     std::string html = ListNotices;
     html += "<right><span class=\"help\" id=\"complisthelp\">?</span></right>"
+            "<p class=\"helptopics\"><tl>Help on</tl>: <span class=\"help helpword\" "
+            "id=\"setuphelp\"><tl>Setting up the station</tl></span> <span class=\"help "
+            "helpword\" id=\"resultsscreenshelp\"><tl>Results screens</tl></span> <span "
+            "class=\"help helpword\" id=\"translationhelp\"><tl>Translation</tl></span></p>"
             "<table id=\"competitions\">";
     html += ListRows(session) + "</table>";
     if (session.empty())
@@ -207,13 +222,13 @@ std::string CompetitionListPage(const std::string& session) {
 std::string CompetitionForm(const std::string& file, const std::string& session) {
     TCompRec r = GetCompInfo(file);
     const auto settings = Settings();
+    const bool local = IsLocalCompetition(r.TourLink);
     if (r.Sponsors.empty() && !settings->USECKEDITOR) r.Sponsors = PhotoBanner();
-    std::string html = "<form name=\"nd\" id=\"createnewcomppage\" action=\"updatecomp?" +
-                       EscapeHTML(file) +
-                       "\" method=\"post\"><fieldset><legend><tl>Update this "
-                       "Competition</tl></legend>" +
-                       FormButtons(file, session, IsLocalCompetition(r.TourLink)) +
-                       DetailsTable(r) + ReadOnlySections(r);
+    std::string html =
+        "<form name=\"nd\" id=\"createnewcomppage\" action=\"updatecomp?" + EscapeHTML(file) +
+        "\" method=\"post\"><fieldset><legend><tl>Update this "
+        "Competition</tl></legend>" +
+        FormButtons(file, session, local) + DetailsTable(r) + ReadOnlySections(r, local);
     html += TextAreaSection("Announcements", "compannouncements", "announcementshelp",
                             "title=\"<tl>Enter announcements using any text including HTML "
                             "markup</tl>\"",
@@ -221,13 +236,25 @@ std::string CompetitionForm(const std::string& file, const std::string& session)
     html += TextAreaSection(
         "Sponsors", "comsponsors", "sponsorshelp",
         "placeholder=\"<tl>Enter sponsors using any text including HTML markup</tl>\"", r.Sponsors);
+    // A competition from the online service gets these from its tournament (a Sync overwrites
+    // them), so only one made here has editors.
+    if (local) {
+        html += TextAreaSection("Rules", "comprulestext", "ruleshelp",
+                                "placeholder=\"<tl>Enter the competition rules for the anglers "
+                                "using any text including HTML markup</tl>\"",
+                                r.Rules);
+        html += TextAreaSection("Organisers", "comporganisors", "organisershelp",
+                                "placeholder=\"<tl>Enter the organisers and how to reach them "
+                                "using any text including HTML markup</tl>\"",
+                                r.Organisors);
+    }
     html += TextAreaSection("Tallyfin Comments", "compcomments", "commentshelp",
                             "placeholder=\"<tl>These comments are for the tallyfin and "
                             "tournament directors reference only</tl>\"",
                             r.Comments);
     html += "<input type=\"hidden\" name=\"compguid\" id=\"compguid\" value=\"" +
             EscapeHTML(r.CompGUID) + "\"></form>";
-    if (settings->USECKEDITOR) html += EditorScript();
+    if (settings->USECKEDITOR) html += EditorScript(local);
     return html + HelpDialog();
 }
 
@@ -250,9 +277,15 @@ bool UpdateCompetition(const std::string& file, const TPageRequest& form, std::s
         script.push_back(SQLQuote(value) + (i + 1 < std::size(fields) ? "," : ""));
     }
     script.push_back(");");
+    std::string guid = SQLQuote(form.Posted("compguid"));
+    if (IsLocalCompetition(GetCompInfo(file).TourLink) && form.HasPosted("comprulestext"))
+        script.push_back(
+            "UPDATE COMPETITION SET C_RULES = " +
+            SQLQuote(CleanRichText(form.Posted("comprulestext"))) +
+            ", C_ORGANISORS = " + SQLQuote(CleanRichText(form.Posted("comporganisors"))) +
+            " WHERE C_COMPGUID = " + guid + ";");
     TDatabaseInfo info = DatabaseInfoFor(file);
     if (!RunSQLScript(info, script, error)) return false;
-    std::string guid = SQLQuote(form.Posted("compguid"));
     if (!ExecuteSQL(
             info, "UPDATE WEIGHIN SET W_COMPGUID = " + guid + "  WHERE W_COMPGUID = " + guid + ";",
             error))

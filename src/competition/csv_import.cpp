@@ -207,7 +207,9 @@ std::string ImportTeamsPage(const std::string& file, const std::string& uploaded
         return SectionBox("Error", list + "</ul>") + ImportTeamsForm(file);
     }
     return SectionBox("Teams", "<p>" + std::to_string(teams.size()) +
-                                   " <tl>teams imported</tl></p>" + TeamEditPage(file));
+                                   (teams.size() == 1 ? " <tl>team imported</tl></p>"
+                                                      : " <tl>teams imported</tl></p>") +
+                                   TeamEditPage(file));
 }
 
 } // namespace ws

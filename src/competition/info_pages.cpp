@@ -5,8 +5,10 @@
 #include "competition/info_texts.h"
 #include "competition/limits.h"
 #include "competition/station_dirs.h"
+#include "competition/teams.h"
 #include "html/html_text.h"
 #include "html/layout_pieces.h"
+#include "support/text_utils.h"
 #include "support/url_coding.h"
 
 #include <filesystem>
@@ -49,25 +51,78 @@ std::vector<std::string> MediaFiles(const std::string& directory, const std::str
     return files;
 }
 
+enum class TInfoText { Announcements, Rules, Organisers, Sponsors };
+
+const char* EmptyNote(TInfoText kind) {
+    switch (kind) {
+    case TInfoText::Announcements:
+        return "<tl>No announcements yet. Notices of the organisers (weigh-in times, changes, "
+               "the prize giving) appear here.</tl>";
+    case TInfoText::Rules:
+        return "<tl>No rules have been entered yet. The competition rules for the anglers "
+               "appear here.</tl>";
+    case TInfoText::Organisers:
+        return "<tl>No organisers have been entered yet. The club or officials running the "
+               "competition and how to reach them appear here.</tl>";
+    case TInfoText::Sponsors:
+        return "<tl>No sponsors have been entered yet. The sponsors of the competition, with "
+               "their names and pictures, appear here.</tl>";
+    }
+    return "";
+}
+
+// Where the station's operator enters the text; rules and organisers of a competition from the
+// online service come from its tournament.
+std::string EditLink(const TCurrentCompetition& current, TInfoText kind) {
+    bool fromService = !IsLocalCompetition(current.CompInfo.TourLink);
+    if (fromService && (kind == TInfoText::Rules || kind == TInfoText::Organisers))
+        return "<p><tl>They come from the tournament on the online service: use Sync on the "
+               "competition list to bring them.</tl> <a href=\"selectcomp\"><tl>Competitions</tl>"
+               "</a></p>";
+    return "<p><a class=\"editlink\" href=\"changecomp?" + UrlEncode(current.CompFile) +
+           "|\"><tl>Edit this text</tl></a></p>";
+}
+
+// The text, or when it is empty a note saying what belongs here and, for the station itself,
+// where to enter it.
+std::string TextOrEmptyNote(const TCurrentCompetition& current, const std::string& text,
+                            TInfoText kind, bool local) {
+    if (!Trim(text).empty()) return text;
+    if (current.CompFile.empty())
+        return std::string("<p class=\"emptynote\"><tl>No competition is selected.</tl></p>") +
+               (local ? "<p><a class=\"editlink\" href=\"selectcomp\"><tl>Competitions</tl></a></p>"
+                      : "");
+    return std::string("<p class=\"emptynote\">") + EmptyNote(kind) + "</p>" +
+           (local ? EditLink(current, kind) : "");
+}
+
 } // namespace
 
-std::string AnnouncementsPage() {
-    return SectionBox("Announcements", CurrentCompetition()->CompInfo.Announcements) +
+std::string AnnouncementsPage(bool local) {
+    auto current = CurrentCompetition();
+    return SectionBox("Announcements", TextOrEmptyNote(*current, current->CompInfo.Announcements,
+                                                       TInfoText::Announcements, local)) +
            AutoRefresh(limits::AnnouncementsRefreshSeconds, true);
 }
 
-std::string RulesPage() {
+std::string RulesPage(bool local) {
     auto current = CurrentCompetition();
-    return SectionBox("Competition Rules", CompetitionInfoSection(current->CompInfo) +
-                                               SectionBox("Rules", current->CompInfo.Rules));
+    return SectionBox("Competition Rules",
+                      CompetitionInfoSection(current->CompInfo) +
+                          SectionBox("Rules", TextOrEmptyNote(*current, current->CompInfo.Rules,
+                                                              TInfoText::Rules, local)));
 }
 
-std::string OrganisersPage() {
-    return SectionBox("Organisers", CurrentCompetition()->CompInfo.Organisors);
+std::string OrganisersPage(bool local) {
+    auto current = CurrentCompetition();
+    return SectionBox("Organisers", TextOrEmptyNote(*current, current->CompInfo.Organisors,
+                                                    TInfoText::Organisers, local));
 }
 
-std::string SponsorsPage() {
-    return SectionBox("Sponsors", CurrentCompetition()->CompInfo.Sponsors);
+std::string SponsorsPage(bool local) {
+    auto current = CurrentCompetition();
+    return SectionBox("Sponsors", TextOrEmptyNote(*current, current->CompInfo.Sponsors,
+                                                  TInfoText::Sponsors, local));
 }
 
 std::string WeatherPage() {
@@ -118,11 +173,18 @@ std::string PictureAnswer() {
     return "<img id=\"pictureimage\"  src=\"" + EscapeHTML((*list)[pick(Random())]) + "\" />";
 }
 
-std::string VideoListPage() {
+std::string VideoListPage(bool local) {
     std::string html;
     for (const auto& video : MediaFiles(StationDir("videos"), ".mp4;.ogg"))
         html += "<h2><a href=\"showvideo?src=" + EscapeHTML(video) + "&\">" +
                 EscapeHTML(fs::path(video).filename().string()) + "</a></h2>";
+    if (html.empty()) {
+        html = "<p class=\"emptynote\"><tl>No videos yet. Videos (.mp4 or .ogg files) placed "
+               "in the videos folder of the station appear here.</tl></p>";
+        if (local)
+            html += "<p><tl>The videos folder of this station</tl>: <code>" +
+                    EscapeHTML(StationDir("videos")) + "</code></p>";
+    }
     return SectionBox("Videos", html);
 }
 

@@ -4,10 +4,12 @@
 
 namespace ws {
 
-std::string AnnouncementsPage();
-std::string RulesPage();
-std::string OrganisersPage();
-std::string SponsorsPage();
+// An empty text shows what belongs on the page; for the station itself (local) also the link
+// to where it is entered.
+std::string AnnouncementsPage(bool local = false);
+std::string RulesPage(bool local = false);
+std::string OrganisersPage(bool local = false);
+std::string SponsorsPage(bool local = false);
 std::string WeatherPage();
 std::string HelpPageSection(const std::string& language);
 
@@ -15,7 +17,7 @@ std::string HelpPageSection(const std::string& language);
 std::string PicturesPage();
 // One picture of the list at random, or "Sorry no pictures loaded".
 std::string PictureAnswer();
-std::string VideoListPage();
+std::string VideoListPage(bool local = false);
 std::string VideoPage(const std::string& source);
 
 } // namespace ws

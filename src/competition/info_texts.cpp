@@ -1,5 +1,6 @@
 #include "competition/info_texts.h"
 
+#include "competition/help_texts.h"
 #include "competition/station_dirs.h"
 #include "support/file_utils.h"
 #include "support/text_utils.h"
@@ -139,11 +140,20 @@ std::string DefaultRules() {
     return html + "</ol>";
 }
 
-std::string HelpText(const std::string& topic) {
+bool HoldsOnlyNoHelpLine(const std::string& content) {
+    std::string text = Trim(content);
+    for (const char* marker : {"<tl>", "</tl>"})
+        for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker))
+            text.erase(at, std::string(marker).size());
+    return Trim(text) == "Sorry no help on this yet";
+}
+
+std::string HelpText(const std::string& topic, bool mayCreate) {
     if (!IsPlainTopic(topic)) return NoHelpLine;
     std::string file = StationDir("help") + topic + ".txt";
     std::string content;
-    if (ReadFileText(file, content)) {
+    bool hasFile = ReadFileText(file, content);
+    if (hasFile && !HoldsOnlyNoHelpLine(content)) {
         std::istringstream lines(content);
         std::string joined;
         for (std::string line; std::getline(lines, line);) {
@@ -152,9 +162,15 @@ std::string HelpText(const std::string& topic) {
         }
         return joined;
     }
-    std::error_code error;
-    std::filesystem::create_directories(StationDir("help"), error);
-    WriteFileText(file, std::string(NoHelpLine) + "\r\n");
+    std::string builtIn = DefaultHelpText(topic);
+    if (!builtIn.empty()) return builtIn;
+    // Only the station itself leaves a file for an author to fill in: a device on the network
+    // must not be able to create files.
+    if (!hasFile && mayCreate) {
+        std::error_code error;
+        std::filesystem::create_directories(StationDir("help"), error);
+        WriteFileText(file, std::string(NoHelpLine) + "\r\n");
+    }
     return NoHelpLine;
 }
 

@@ -27,5 +27,11 @@ inline constexpr int UploadWaitRefreshSeconds = 10;
 inline constexpr int AnnouncementsRefreshSeconds = 60;
 // The slideshow shows a new picture this often (seconds).
 inline constexpr int PictureSeconds = 10;
+// Longest text of one audit entry; a longer change is cut (the entry says so).
+inline constexpr std::size_t AuditTextLength = 2000;
+// A changed value longer than this is logged by its length, not its text (rich-text fields).
+inline constexpr std::size_t AuditValueLength = 120;
+// Most entries the audit page shows, newest first.
+inline constexpr std::size_t AuditPageEntries = 5000;
 
 } // namespace ws::limits

@@ -1,10 +1,13 @@
 #include "competition/routes.h"
 
 #include "competition/archive_import.h"
+#include "competition/audit_changes.h"
 #include "competition/comp_actions.h"
 #include "competition/comp_files.h"
 #include "competition/comp_pages.h"
+#include "competition/comp_rec.h"
 #include "competition/csv_import.h"
+#include "competition/current_competition.h"
 #include "competition/info_pages.h"
 #include "competition/info_texts.h"
 #include "competition/new_comp.h"
@@ -83,14 +86,21 @@ std::string SelectPage(const TPageRequest& request) {
 
 std::string UpdateCompetitionPage(const TPageRequest& request, const std::string& file) {
     std::string error;
-    if (!UpdateCompetition(file, request, error)) return error;
+    TAuditScope audit(file, request.RemoteIP, TAuditScopeKind::Competition);
+    bool saved = UpdateCompetition(file, request, error);
+    audit.Record();
+    if (!saved) return error;
     return ShownAs(CompetitionForm(file, request.SessionId), "changecomp", file);
 }
 
 std::string UpdateTeamsPage(const TPageRequest& request, const std::string& file) {
     std::string error;
-    if (!UpdateTeams(file, request.Posted("guid"), PostedTeamRows(request.PostFields), error))
-        return SectionBox("Error", error + " in updating teams");
+    // Rows saved before a failing one stay saved, so the trail is written either way.
+    TAuditScope audit(file, request.RemoteIP, TAuditScopeKind::Teams);
+    bool saved =
+        UpdateTeams(file, request.Posted("guid"), PostedTeamRows(request.PostFields), error);
+    audit.Record();
+    if (!saved) return SectionBox("Error", error + " in updating teams");
     return ShownAs(SectionBox("Teams", TeamEditPage(file)), "compteams", file);
 }
 
@@ -109,14 +119,19 @@ std::string CreatePage(const TPageRequest& request) {
 
 std::string UpdateRulesPage(const TPageRequest& request, const std::string& file) {
     std::string error;
-    if (!UpdateRules(file, request, error)) return SectionBox("Error", error) + RulesEditPage(file);
+    TAuditScope audit(file, request.RemoteIP, TAuditScopeKind::Competition);
+    bool saved = UpdateRules(file, request, error);
+    audit.Record();
+    if (!saved) return SectionBox("Error", error) + RulesEditPage(file);
     return ShownAs(CompetitionForm(file, request.SessionId), "changecomp", file);
 }
 
 std::string UpdateSpeciesPage(const TPageRequest& request, const std::string& file) {
     std::string error;
-    if (!UpdateSpecies(file, PostedSpeciesRows(request.PostFields), error))
-        return SectionBox("Error", error) + SpeciesEditPage(file);
+    TAuditScope audit(file, request.RemoteIP, TAuditScopeKind::Competition);
+    bool saved = UpdateSpecies(file, PostedSpeciesRows(request.PostFields), error);
+    audit.Record();
+    if (!saved) return SectionBox("Error", error) + SpeciesEditPage(file);
     return ShownAs(SpeciesEditPage(file), "compspecies", file);
 }
 
@@ -124,6 +139,18 @@ std::string UpdateSpeciesPage(const TPageRequest& request, const std::string& fi
 std::string Uploaded(const TPageRequest& request, const std::string& field) {
     std::string path;
     return UploadedFileOf(request.UploadedFile, request.Posted(field), path) ? path : "";
+}
+
+// The trail of the competition named by the first query item, else of the current one.
+std::string AuditTrailPage(const TPageRequest& request) {
+    std::string file = CurrentCompetition()->CompFile;
+    if (!request.FirstParam().empty() && !ExistingCompetitionFile(request.FirstParam(), file))
+        return NotACompetition(request.FirstParam());
+    if (file.empty())
+        return SectionBox("Audit Trail", "<p><tl>No competition is selected.</tl> <a "
+                                         "href=\"selectcomp\"><tl>Competitions</tl></a></p>");
+    return SectionBox("Audit Trail", "<p>" + EscapeHTML(GetCompInfo(file).CompName) + "</p>" +
+                                         AuditTable(ReadAudit(file)));
 }
 
 std::vector<TRoute> PageRoutes() {
@@ -161,13 +188,13 @@ std::vector<TRoute> PageRoutes() {
         page("compteams", A::Local,
              WithFile([](auto&, auto& f) { return SectionBox("Teams", TeamEditPage(f)); }), true),
         page("updateteams", A::Local, WithNamedFile("compfile", UpdateTeamsPage)),
-        page("sponsors", A::Any, [](auto&) { return SponsorsPage(); }),
-        page("rules", A::Any, [](auto&) { return RulesPage(); }),
-        page("organisors", A::Any, [](auto&) { return OrganisersPage(); }),
-        page("announcements", A::Any, [](auto&) { return AnnouncementsPage(); }),
+        page("sponsors", A::Any, [](auto& r) { return SponsorsPage(r.IsLocal); }),
+        page("rules", A::Any, [](auto& r) { return RulesPage(r.IsLocal); }),
+        page("organisors", A::Any, [](auto& r) { return OrganisersPage(r.IsLocal); }),
+        page("announcements", A::Any, [](auto& r) { return AnnouncementsPage(r.IsLocal); }),
         page("weather", A::Any, [](auto&) { return WeatherPage(); }),
         page("pictures", A::Any, [](auto&) { return PicturesPage(); }),
-        page("listvideos", A::Any, [](auto&) { return VideoListPage(); }),
+        page("listvideos", A::Any, [](auto& r) { return VideoListPage(r.IsLocal); }),
         page("showvideo", A::Any, [](auto& r) { return VideoPage(r.Param("src")); }),
         page("help", A::Any, [](auto& r) { return HelpPageSection(r.Language); }),
         page("newcomp", A::Local, [](auto&) { return NewCompetitionForm(); }),
@@ -183,9 +210,12 @@ std::vector<TRoute> PageRoutes() {
         page("importteamscsv", A::Local,
              WithNamedFile("compfile",
                            [](auto& r, auto& f) {
-                               return ShownAs(ImportTeamsPage(f, Uploaded(r, "csvfile")),
-                                              "compteams", f);
+                               TAuditScope audit(f, r.RemoteIP, TAuditScopeKind::Teams);
+                               std::string page = ImportTeamsPage(f, Uploaded(r, "csvfile"));
+                               audit.Record();
+                               return ShownAs(page, "compteams", f);
                            })),
+        page("audittrail", A::Local, AuditTrailPage),
         page("importarchive", A::Local, [](auto&) { return ImportArchiveForm(); }),
         page("importarchivefile", A::Local,
              [](auto& r) {
@@ -205,22 +235,28 @@ std::vector<TRoute> DataRoutes() {
         data("deleteteam", A::Local,
              [](auto& r) {
                  std::string file;
-                 if (ExistingCompetitionFile(r.Param("compfile"), file))
+                 if (ExistingCompetitionFile(r.Param("compfile"), file)) {
+                     TAuditScope audit(file, r.RemoteIP, TAuditScopeKind::Teams);
                      DeleteTeam(r.Param("teamid"), file);
+                     audit.Record();
+                 }
                  return std::string();
              }),
         data("deletespecies", A::Local,
              [](auto& r) {
                  std::string file;
-                 if (ExistingCompetitionFile(r.Param("compfile"), file))
+                 if (ExistingCompetitionFile(r.Param("compfile"), file)) {
+                     TAuditScope audit(file, r.RemoteIP, TAuditScopeKind::Competition);
                      DeleteSpecies(r.Param("speciesid"), file);
+                     audit.Record();
+                 }
                  return std::string();
              }),
         data("getapicture", A::Any, [](auto&) { return PictureAnswer(); }),
         data("gethelp", A::Any,
              [](auto& r) {
                  return r.FirstParam().empty() ? std::string("<tl>No Help on this</tl>")
-                                               : HelpText(r.FirstParam());
+                                               : HelpText(r.FirstParam(), r.IsLocal);
              }),
         data("getsponsordefault", A::Any, [](auto&) { return PhotoBanner(); }),
         data("getrulesdefault", A::Any, [](auto&) { return DefaultRules(); }),

@@ -72,7 +72,7 @@ void FormatTeamColumns(TUpdateTable& table, const TCompRec& r, bool local) {
     c[3].Required = true;
     c[3].Size = limits::NameLength;
     ChoiceColumn(c[4], r.Categories, "<tl>Category</tl>", local);
-    ChoiceColumn(c[5], r.Divisions, "<tl>Team</tl>", local);
+    ChoiceColumn(c[5], r.Divisions, "<tl>Division</tl>", local);
     SetColumn(c[6], InputMaxLengthText, "<tl>Tag</tl>",
               local ? " onkeydown=\"noenterkey(event)\""
                     : " onkeydown=\"addrowonenter(event,this)\"");

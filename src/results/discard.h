@@ -12,4 +12,19 @@ namespace ws {
 bool ToggleDiscard(const std::string& file, const std::vector<std::string>& params,
                    std::string& errorHtml);
 
+// As ToggleDiscard, and a weigh-in whose state changed is written to the competition's audit
+// trail as a discard or a restore by the device at address.
+bool ToggleDiscardAudited(const std::string& file, const std::vector<std::string>& params,
+                          const std::string& address, std::string& errorHtml);
+
+// What an official needs to recognise one weigh-in.
+struct TWeighInFacts {
+    bool Found = false;
+    bool Discarded = false;
+    std::string Id, Team, Species, Fish, Weight, When;
+    // "Hooked, Bass, 2 fish, 3.2, 2026-03-07 10:22:33" (plain text, not escaped).
+    std::string Text() const;
+};
+TWeighInFacts ReadWeighIn(const std::string& file, const std::string& id);
+
 } // namespace ws

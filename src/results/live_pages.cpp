@@ -5,22 +5,44 @@
 #include "results/results_report.h"
 
 #include <ctime>
+#include <vector>
 
 namespace ws {
 namespace {
 
-std::string Panel(const std::string& title, const std::string& id, const std::string& content) {
-    return "<div class=\"topheader\"><tl>" + title + "</tl></div><div id=\"" + id + "\">" +
-           content + "</div>";
+// Column captions of an event-fed panel, kept outside the element its stream replaces; the
+// panel's class gives caption and table the same column widths.
+std::string Captions(const std::vector<const char*>& columns) {
+    if (columns.empty()) return "";
+    std::string html = "<table class=\"panelcaption\"><tr>";
+    for (const char* column : columns)
+        html += std::string("<th>") +
+                (std::string(column) == "#" ? "#" : "<tl>" + std::string(column) + "</tl>") +
+                "</th>";
+    return html + "</tr></table>";
+}
+
+std::string PanelClass(const std::vector<const char*>& columns) {
+    return "dashpanel cols" + std::to_string(columns.size());
+}
+
+std::string Panel(const std::string& title, const std::string& id, const std::string& content,
+                  const std::vector<const char*>& columns = {}) {
+    return "<div class=\"" + PanelClass(columns) + "\"><div class=\"topheader\"><tl>" + title +
+           "</tl></div>" + Captions(columns) + "<div id=\"" + id + "\">" + content + "</div></div>";
 }
 
 std::string EverybodyPanel(const TDashboard& dashboard, bool autoScroll, int scrollDelay,
-                           const std::string& notScrolling) {
-    std::string heading = "<div class=\"topheader\"><tl>Everybody</tl></div>";
+                           const std::string& notScrolling,
+                           const std::vector<const char*>& columns = {}) {
+    std::string heading = "<div class=\"topheader\"><tl>Everybody</tl></div>" + Captions(columns);
+    std::string open = "<div class=\"" + PanelClass(columns) + "\">";
     if (autoScroll)
-        return heading + Marquee(true, scrollDelay,
-                                 "<div id=\"everybody\">" + dashboard.Everybody + "</div>");
-    return heading + "<div id=\"everybody\"> " + notScrolling + "</div>";
+        return open + heading +
+               Marquee(true, scrollDelay,
+                       "<div id=\"everybody\">" + dashboard.Everybody + "</div>") +
+               "</div>";
+    return open + heading + "<div id=\"everybody\"> " + notScrolling + "</div></div>";
 }
 
 std::string Join(const std::vector<std::string>& lines) {
@@ -81,15 +103,26 @@ std::string EventSourceScript(const std::vector<std::pair<std::string, std::stri
 std::string DashboardPage(const TDashboard& d, bool autoScroll, int scrollDelay) {
     return Join({
         "<table id=\"dashboard\">",
-        "<tr><td>" + Panel("Overall Position", "overallposistion", d.OverallPositions) +
-            "</td><td rowspan=\"2\">" + Panel("Categories", "categories", d.CategoryWinners) +
-            "</td><td rowspan=\"5\">" + EverybodyPanel(d, autoScroll, scrollDelay, d.Everybody) +
+        "<tr><td>" +
+            Panel("Overall Position", "overallposistion", d.OverallPositions,
+                  {"#", "Team", "Points"}) +
+            "</td><td rowspan=\"2\">" +
+            Panel("Categories", "categories", d.CategoryWinners,
+                  {"#", "Team", "Category", "Points"}) +
+            "</td><td rowspan=\"5\">" +
+            EverybodyPanel(d, autoScroll, scrollDelay, d.Everybody, {"#", "Team", "Points"}) +
             "</td></tr>",
-        "<tr><td>" + Panel("Best Daily bag", "dailybag", d.DailyBags) + "</td></tr>",
-        "<tr><td>" + Panel("Heaviest Fish", "heaviestfish", d.HeaviestFish) +
+        "<tr><td>" +
+            Panel("Best Daily bag", "dailybag", d.DailyBags, {"#", "Team", "Fish", "Bag"}) +
+            "</td></tr>",
+        "<tr><td>" +
+            Panel("Heaviest Fish", "heaviestfish", d.HeaviestFish,
+                  {"#", "Team", "Species", "Weight"}) +
             "</td><td rowspan=\"2\">" + Panel("Scale Information", "scaleinfo", d.ScaleInfo) +
             "</td></tr>",
-        "<tr><td>" + Panel("Division Standings", "areastandings", d.DivisionStandings) +
+        "<tr><td>" +
+            Panel("Division Standings", "areastandings", d.DivisionStandings,
+                  {"#", "Division", "Points"}) +
             "</td></tr>",
         "</table>",
         "",

@@ -44,10 +44,20 @@ std::string RawResultsBody(const TCompRec& record, TResultsPage page) {
            AutoRefresh(limits::ResultsRefreshSeconds, true);
 }
 
+// Below the list: where to read who changed what, and the help on discards.
+static std::string DiscardListExtras(const std::string& file) {
+    if (file.empty())
+        return "<p><tl>No competition is selected.</tl> <a "
+               "href=\"selectcomp\"><tl>Competitions</tl></a></p>";
+    return "<p><a href=\"audittrail\"><tl>Audit Trail</tl></a>&nbsp;<span class=\"help\" "
+           "id=\"discardhelp\">?</span></p>" +
+           HelpDialog();
+}
+
 std::string DiscardListBody(const std::string& file, const TCompRec& record) {
     std::string list = file.empty() ? "" : ResultsReport(file, rkDiscardList, record);
     return "<div class=\"topheader\"><tl>Change Discards</tl></div><div id=\"teamresults\">" +
-           list + "</div>";
+           list + "</div>" + DiscardListExtras(file);
 }
 
 } // namespace ws

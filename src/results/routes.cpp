@@ -52,7 +52,8 @@ std::string ClockPage(bool showAll) {
 std::string DiscardPage(const TPageRequest& request, TPageResponse&) {
     std::string file = CurrentCompetition()->CompFile;
     std::string error;
-    if (!file.empty() && ToggleDiscard(file, request.Params, error) && !request.Params.empty())
+    if (!file.empty() && ToggleDiscardAudited(file, request.Params, request.RemoteIP, error) &&
+        !request.Params.empty())
         RefreshResultsAndDashboard(file);
     return error + DiscardListBody(file, CurrentCompetition()->CompInfo);
 }

@@ -137,6 +137,7 @@ std::string HeaderLines(const TFrameContext& c, const std::vector<std::string>& 
     if (c.IsLocal) {
         AddMenuHeading(lines, "Manage");
         lines.push_back("<a href=\"selectcomp\"><tl>Competitions</tl></a></span>");
+        lines.push_back("<a href=\"editlang\"><tl>Translations</tl></a>");
         lines.push_back("<hr />");
     }
     bool loaded = !c.CompName.empty();

@@ -1,5 +1,6 @@
 #include "weighin/routes.h"
 
+#include "competition/audit_log.h"
 #include "competition/current_competition.h"
 #include "competition/page_hooks.h"
 #include "competition/refresh_hooks.h"
@@ -30,7 +31,9 @@ std::string AsStationAddress(const std::string& page) {
 }
 
 std::string StationPage() {
-    return WeighStationPage(CurrentCompetition()->CompInfo, CurrentStationView());
+    auto current = CurrentCompetition();
+    return WeighStationPage(current->CompInfo,
+                            CurrentStationView(current->CompFile, current->CompInfo.LastWeighInID));
 }
 
 std::string Notice(const std::string& title, const std::string& text) {
@@ -85,6 +88,9 @@ std::string AddWeightPage(const TPageRequest& request, TPageResponse&) {
         return Notice("Error", result.Error) +
                "<a href=\"getweighstation\"><tl>Back to the weigh station</tl></a>";
 
+    std::string id = std::to_string(result.WeighInId);
+    AppendAudit(current->CompFile, request.RemoteIP, TAuditKind::WeighIn,
+                "weigh-in " + id + ": " + ReadWeighIn(current->CompFile, id).Text());
     FollowUpStoredWeighIn(*current, result.WeighInId, request.Language);
     std::string notice = result.PointsError.empty()
                              ? ""
@@ -97,7 +103,8 @@ std::string AddWeightPage(const TPageRequest& request, TPageResponse&) {
 std::string ScaleDiscardPage(const TPageRequest& request, TPageResponse&) {
     std::string file = CurrentCompetition()->CompFile;
     std::string error;
-    if (!file.empty() && ToggleDiscard(file, request.Params, error) && !request.Params.empty())
+    if (!file.empty() && ToggleDiscardAudited(file, request.Params, request.RemoteIP, error) &&
+        !request.Params.empty())
         RefreshAfterChange(file);
     std::string notice = error.empty() ? "" : Notice("Error", error);
     return AsStationAddress(notice + StationPage());

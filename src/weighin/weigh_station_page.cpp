@@ -1,6 +1,8 @@
 #include "weighin/weigh_station_page.h"
 
+#include "html/html_text.h"
 #include "html/layout_pieces.h"
+#include "results/discard.h"
 #include "results/results_refresh.h"
 #include "scoring/tour_rules.h"
 #include "support/program_state.h"
@@ -171,19 +173,27 @@ std::string ScaleScript() {
            "</script>";
 }
 
-std::string LastWeighInButtons(const std::string& lastId, bool printingOn) {
+std::string LastWeighInButtons(const std::string& lastId, const TStationView& view) {
     if (lastId.empty()) return "";
     std::string html;
-    if (printingOn)
+    if (view.PrintingOn)
         html += "<left><button class=\"doreprint\" value=\"" + lastId +
                 "\"><tl>Reprint</tl></button></left>";
-    return html + "<right><button type=\"button\" onclick=\"location.href='scalediscard?" + lastId +
-           "|0';\"><tl>Discard</tl></button></right><br>";
+    // The button acts on the last weigh-in of the station, whichever team is selected, so the
+    // question names it.
+    std::string question = view.LastWeighInDiscarded ? "<tl>Restore the last weigh-in?</tl> "
+                                                     : "<tl>Discard the last weigh-in?</tl> ";
+    return html + "<right><button type=\"button\" id=\"scalediscard\" data-confirm=\"" + question +
+           EscapeHTML(view.LastWeighInText) +
+           "\" onclick=\"if (!confirm(this.getAttribute('data-confirm'))) return; "
+           "location.href='scalediscard?" +
+           lastId + (view.LastWeighInDiscarded ? "|1" : "|0") + "';\"><tl>" +
+           (view.LastWeighInDiscarded ? "Restore" : "Discard") + "</tl></button></right><br>";
 }
 
 } // namespace
 
-TStationView CurrentStationView() {
+TStationView CurrentStationView(const std::string& file, const std::string& lastId) {
     auto settings = Settings();
     TStationView view;
     view.Imperial = settings->UNITS == 1;
@@ -192,6 +202,11 @@ TStationView CurrentStationView() {
     view.PrintingOn = settings->PrintingOn();
     view.WeighInDate = DateText(WeighInDate());
     view.Remembered = {settings->LASTTEAMNAME, LastWeighedTeam(), LastWeighedSpecies()};
+    if (!file.empty() && !lastId.empty()) {
+        TWeighInFacts last = ReadWeighIn(file, lastId);
+        if (last.Found) view.LastWeighInText = last.Text();
+        view.LastWeighInDiscarded = last.Discarded;
+    }
     return view;
 }
 
@@ -217,7 +232,7 @@ std::string WeighStationPage(const TCompRec& record, const TStationView& view) {
     html += values.Rows + "</table>";
     if (!teams.empty()) html += "<input type=\"submit\" value=\"<tl>Submit</tl>\">";
     html += "</form></fieldset>";
-    html += LastWeighInButtons(record.LastWeighInID, view.PrintingOn);
+    html += LastWeighInButtons(record.LastWeighInID, view);
     html += SectionBox("Scale information", "<div>" + record.OnScaleHtml + "</div>");
     html += "</td><td  valign=\"top\" ><div id=\"weighindate\"><red><b><tl>Checks</tl></b></red>"
             "</div><div id=\"teaminfo\"></div></td></tr></table>" +

@@ -16,10 +16,14 @@ struct TStationView {
     bool PrintingOn = false;
     std::string WeighInDate; // YYYY-MM-DD
     TRememberedNames Remembered;
+    // The last weigh-in as the Discard button's confirmation names it; empty when unknown.
+    std::string LastWeighInText;
+    bool LastWeighInDiscarded = false;
 };
 
-// From the current settings, program state and the last weigh-in's names.
-TStationView CurrentStationView();
+// From the current settings, program state and the last weigh-in's names; with a competition
+// file also the facts of its last weigh-in.
+TStationView CurrentStationView(const std::string& file = {}, const std::string& lastId = {});
 
 // The page body: HTML followed by its scripts.
 std::string WeighStationPage(const TCompRec& record, const TStationView& view);

@@ -6,6 +6,7 @@ import { mkdtempSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
+import { createCompetition, weighIn } from './forms.mjs';
 import { startBrowser, startStation } from './station.mjs';
 
 const updateTimeoutMs = 20000;
@@ -26,41 +27,10 @@ after(async () => {
   await station?.stop();
 });
 
-async function createCompetition(page) {
-  await page.goto(station.url + 'newcomp');
-  await page.fill('#compname', 'Weigh Cup');
-  await page.fill('#compprovince', 'Gauteng');
-  await page.fill('#compvenue', 'Vaal Dam');
-  await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Create' }).click()]);
-  await page.locator('input[name="1~S_NAME"]').first().fill('Bass');
-  await page.locator('input[name="2~S_POINTS"]').first().fill('1');
-  await page.locator('button.add').first().click();
-  await page.locator('input[name="1~S_NAME"]').nth(1).fill('Carp');
-  await page.locator('input[name="2~S_POINTS"]').nth(1).fill('2');
-  await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Submit' }).click()]);
-  await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Teams' }).first().click()]);
-  await page.locator('input[name="3~TEAM"]').first().fill('Hooked');
-  await page.locator('input[name="6~T_TAG"]').first().fill('11');
-  await page.locator('button.add').first().click();
-  await page.locator('input[name="3~TEAM"]').nth(1).fill('Sinkers');
-  await page.locator('input[name="6~T_TAG"]').nth(1).fill('22');
-  await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Submit' }).click()]);
-  await page.goto(station.url + 'selectcomp');
-  await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Select' }).first().click()]);
-}
-
 async function teamInfo(page, text) {
   await page.waitForFunction((t) => document.querySelector('#teaminfo')?.textContent.includes(t),
     text, { timeout: updateTimeoutMs });
   return page.locator('#teaminfo').innerText();
-}
-
-async function weighIn(page, { species, fish, weight }) {
-  await page.selectOption('#scalespecies', { label: species });
-  await page.fill('#scalefish', String(fish));
-  await page.fill('#scaleweight', String(weight));
-  await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Submit' }).click()]);
-  assert.match(page.url(), /getweighstation$/, 'a reload does not post the weigh-in again');
 }
 
 function leader(page) {
@@ -80,7 +50,7 @@ test('weigh in three catches, follow them on results and dashboard, discard one,
   const page = await browser.context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
-  await createCompetition(page);
+  await createCompetition(page, station.url);
 
   // Selecting the competition lands on the weigh station, the tag field has the focus.
   assert.equal(await page.locator('form#weighstation').count(), 1);
@@ -129,7 +99,13 @@ test('weigh in three catches, follow them on results and dashboard, discard one,
   await reprinted;
 
   // Discard the last catch: Hooked's totals fall and the dashboard gives the lead back.
+  // Its question names the last weigh-in, whichever team is selected.
+  const question = new Promise((resolve) => page.once('dialog', async (d) => {
+    resolve(d.message());
+    await d.accept();
+  }));
   await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Discard' }).click()]);
+  assert.match(await question, /Discard the last weigh-in\? Hooked, Bass, 3 fish, 9/);
   assert.match(page.url(), /getweighstation$/, 'a reload does not toggle the discard back');
   await page.selectOption('#scaleteam', { label: 'Hooked(11)' });
   const afterDiscard = await teamInfo(page, 'Competition Total');

@@ -28,12 +28,38 @@ TEST(Dashboard, EverybodyScrollsOnlyWithAutoScroll) {
         << scrolling;
     std::string still = DashboardPage(dashboard, false, 150);
     EXPECT_FALSE(Has(still, "<marquee"));
-    EXPECT_TRUE(Has(still, "<td rowspan=\"5\"><div class=\"topheader\"><tl>Everybody</tl></div>"
-                           "<div id=\"everybody\"> ALL</div></td>"));
+    EXPECT_TRUE(Has(still, "<td rowspan=\"5\"><div class=\"dashpanel cols3\"><div "
+                           "class=\"topheader\"><tl>Everybody</tl></div><table "
+                           "class=\"panelcaption\">"));
+    EXPECT_TRUE(Has(still, "</table><div id=\"everybody\"> ALL</div></div></td>"));
     // Without scrolling the mini dashboard shows the detailed list until the first event.
     std::string mini = MiniDashboard(dashboard, false, 150);
     EXPECT_TRUE(Has(mini, "<div id=\"everybody\"> DETAIL</div>"));
     EXPECT_EQ(mini.find_first_of("\r\n"), std::string::npos);
+}
+
+// Captions name the columns of a panel but stay outside the element its stream replaces, whose
+// text is only the stream's.
+TEST(Dashboard, PanelCaptionsStayOutsideTheEventFedElements) {
+    TDashboard d;
+    d.OverallPositions = "O";
+    d.CategoryWinners = "C";
+    d.DailyBags = "D";
+    d.HeaviestFish = "H";
+    d.DivisionStandings = "S";
+    d.ScaleInfo = "I";
+    std::string page = DashboardPage(d, false, 0);
+    const std::pair<const char*, const char*> panels[] = {
+        {"overallposistion", "O"}, {"categories", "C"},    {"dailybag", "D"},
+        {"heaviestfish", "H"},     {"areastandings", "S"}, {"scaleinfo", "I"}};
+    for (const auto& [id, text] : panels)
+        EXPECT_TRUE(Has(page, std::string("<div id=\"") + id + "\">" + text + "</div>")) << id;
+    for (const char* caption :
+         {"<th><tl>Team</tl></th><th><tl>Points</tl></th>", "<th><tl>Category</tl></th>",
+          "<th><tl>Fish</tl></th><th><tl>Bag</tl></th>", "<th><tl>Species</tl></th>",
+          "<th><tl>Division</tl></th>"})
+        EXPECT_TRUE(Has(page, caption)) << caption;
+    EXPECT_LT(page.find("<th><tl>Category</tl></th>"), page.find("<div id=\"categories\">"));
 }
 
 TEST(Dashboard, EveryPanelListensToItsStream) {

@@ -178,7 +178,11 @@ TEST(ResultsReport, DiscardedWeighInsCountNowhereButTheWeighInList) {
     EXPECT_NE(weighed.find("7.250"), std::string::npos);
     EXPECT_NE(weighed.find(">YES</td>"), std::string::npos);
     std::string discards = ResultsReport(comp.File(), rkDiscardList, record);
-    EXPECT_NE(discards.find("<a href=\"discard?2|1\">YES</a>"), std::string::npos) << discards;
+    EXPECT_NE(
+        discards.find("YES <a class=\"discardlink\" href=\"discard?2|1\"><tl>Restore</tl></a>"),
+        std::string::npos)
+        << discards;
+    EXPECT_NE(discards.find("|0\"><tl>Discard</tl></a>"), std::string::npos) << discards;
 }
 
 TEST(ResultsReport, StatisticsAreMissingWhenNoWeighInHoldsAFish) {

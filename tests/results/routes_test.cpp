@@ -1,5 +1,6 @@
 #include "results/routes.h"
 
+#include "competition/audit_log.h"
 #include "competition/current_competition.h"
 #include "results/dashboard.h"
 #include "results/refresh.h"
@@ -94,11 +95,20 @@ TEST_F(DiscardPage, TogglesRefreshesAndShowsTheList) {
     std::string page = Discard({"1", "0"});
     EXPECT_EQ(comp.Value("SELECT W_DISCARD FROM WEIGHIN WHERE W_ID = 1"), "1");
     EXPECT_EQ(page.rfind("<div class=\"topheader\"><tl>Change Discards</tl></div>", 0), 0u);
-    EXPECT_TRUE(Has(page, "<a href=\"discard?1|1\">YES</a>")) << page;
+    EXPECT_TRUE(Has(page, "YES <a class=\"discardlink\" href=\"discard?1|1\"><tl>Restore</tl></a>"))
+        << page;
+    EXPECT_TRUE(Has(page, "href=\"audittrail\""));
     EXPECT_FALSE(Has(DisplayState()->Dashboard.OverallPositions, "Alpha</td><td>30"));
     Discard({"1", "1"});
     EXPECT_EQ(comp.Value("SELECT W_DISCARD FROM WEIGHIN WHERE W_ID = 1"), "0");
     EXPECT_TRUE(Has(CurrentCompetition()->CompInfo.HeavyFishHtml, "Alpha"));
+    // A stale link (state already 0) changes nothing and writes nothing.
+    Discard({"1", "1"});
+    auto trail = ReadAudit(comp.File());
+    ASSERT_EQ(trail.size(), 2u);
+    EXPECT_EQ(trail[0].Kind, "discard");
+    EXPECT_EQ(trail[1].Kind, "restore");
+    EXPECT_TRUE(Has(trail[0].What, "weigh-in 1: Alpha")) << trail[0].What;
 }
 
 TEST_F(DiscardPage, RefusesAnIdThatIsNoNumber) {

@@ -1,6 +1,7 @@
 #include "weighin/routes.h"
 #include "weighin_fixture.h"
 
+#include "competition/audit_log.h"
 #include "competition/page_hooks.h"
 #include "competition/refresh_hooks.h"
 #include "devices/print_receipt_thread.h"
@@ -69,6 +70,33 @@ TEST_F(WeighInRoutesTest, AStoredWeighInUpdatesResultsDisplaysAndThePage) {
     EXPECT_TRUE(Has(current->CompInfo.ResultsHtml, "Anchor Crew")) << current->CompInfo.ResultsHtml;
     EXPECT_TRUE(Has(DisplayState()->Dashboard.ScaleInfo, "Anchor Crew"));
     EXPECT_TRUE(Has(page, "scalediscard?" + current->CompInfo.LastWeighInID + "|0"));
+}
+
+// The station's Discard acts on the last weigh-in whichever team is selected: its question names
+// that weigh-in, it turns into Restore once discarded, and every step is in the audit trail.
+TEST_F(WeighInRoutesTest, TheLastWeighInIsNamedDiscardedRestoredAndAudited) {
+    TPageRequest post = Post(Form("2", "4"));
+    post.RemoteIP = "127.0.0.2";
+    Page("addweight", post);
+    std::string id = CurrentCompetition()->CompInfo.LastWeighInID;
+    std::string page = Page("getweighstation", Get({}));
+    EXPECT_TRUE(Has(page, "data-confirm=\"<tl>Discard the last weigh-in?</tl> Anchor Crew, "))
+        << page;
+    EXPECT_TRUE(Has(page, "scalediscard?" + id + "|0';\"><tl>Discard</tl>"));
+
+    page = Page("scalediscard", Get({id, "0"}));
+    EXPECT_TRUE(Has(page, "<tl>Restore the last weigh-in?</tl> Anchor Crew"));
+    EXPECT_TRUE(Has(page, "scalediscard?" + id + "|1';\"><tl>Restore</tl>"));
+    Page("scalediscard", Get({id, "1"}));
+    EXPECT_EQ(comp.Value("SELECT W_DISCARD FROM WEIGHIN WHERE W_ID=" + id), "0");
+
+    auto trail = ReadAudit(comp.File());
+    ASSERT_EQ(trail.size(), 3u);
+    EXPECT_EQ(trail[0].Kind, "weigh-in");
+    EXPECT_EQ(trail[0].Address, "127.0.0.2");
+    EXPECT_TRUE(Has(trail[0].What, "weigh-in " + id + ": Anchor Crew, ")) << trail[0].What;
+    EXPECT_EQ(trail[1].Kind, "discard");
+    EXPECT_EQ(trail[2].Kind, "restore");
 }
 
 TEST_F(WeighInRoutesTest, AGetOfAddWeightOnlyShowsThePage) {
