@@ -8,11 +8,11 @@
 
 namespace ws {
 
-void RefreshResultsAndDashboard(const std::string& file) {
-    if (file.empty()) return;
+bool RefreshResultsAndDashboard(const std::string& file) {
+    if (file.empty()) return true;
     // Held until the new record is published, so an older refresh never overwrites a newer one.
     TResultsLockGuard lock = TryLockResults();
-    if (!lock.owns_lock()) return;
+    if (!lock.owns_lock()) return false;
     auto current = CurrentCompetition();
     bool isCurrent = current->CompFile == file;
     TCompRec record = isCurrent ? current->CompInfo : GetCompInfo(file);
@@ -20,9 +20,9 @@ void RefreshResultsAndDashboard(const std::string& file) {
     TDatabaseHolder holder;
     (void)holder.Hold(file);
     RebuildResultsFragments(file, record);
-    if (!isCurrent) return;
-    if (!PublishCompInfoFor(file, record)) return;
+    if (!isCurrent || !PublishCompInfoFor(file, record)) return true;
     RefreshDashboard(file, record);
+    return true;
 }
 
 } // namespace ws

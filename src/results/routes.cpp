@@ -1,6 +1,7 @@
 #include "results/routes.h"
 
 #include "competition/current_competition.h"
+#include "competition/refresh_hooks.h"
 #include "html/layout_pieces.h"
 #include "results/dashboard.h"
 #include "results/discard.h"
@@ -54,7 +55,7 @@ std::string DiscardPage(const TPageRequest& request, TPageResponse&) {
     std::string error;
     if (!file.empty() && ToggleDiscardAudited(file, request.Params, request.RemoteIP, error) &&
         !request.Params.empty())
-        RefreshResultsAndDashboard(file);
+        RefreshAfterChange(file);
     return error + DiscardListBody(file, CurrentCompetition()->CompInfo);
 }
 

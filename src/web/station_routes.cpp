@@ -50,8 +50,8 @@ std::vector<std::function<void()>> StationTimerSteps() {
     return {AgeTeamProfile};
 }
 
-void InstallStationHooks() {
-    SetResultsRefresh(RefreshResultsAndDashboard);
+void InstallStationHooks(TRefreshHook resultsRefresh) {
+    SetResultsRefresh(std::move(resultsRefresh));
     TCompetitionPageHooks hooks = CompetitionPageHooks();
     hooks.FillReportFragments = RebuildResultsFragments;
     hooks.ResultsMenu = ResultsMenu;

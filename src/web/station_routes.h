@@ -1,5 +1,6 @@
 #pragma once
 // Every route table of the station's layers, merged by the web application.
+#include "competition/refresh_hooks.h"
 #include "support/page_request.h"
 
 #include <functional>
@@ -13,7 +14,8 @@ std::vector<std::vector<TRoute>> StationPageRoutes();
 TPageHandler StationDefaultPage();
 // Periodic work of the layers, run by the timer routine.
 std::vector<std::function<void()>> StationTimerSteps();
-// Connects the layers that call upward through hooks (a competition change refreshes results).
-void InstallStationHooks();
+// Connects the layers that call upward through hooks (a competition change refreshes results
+// through resultsRefresh).
+void InstallStationHooks(TRefreshHook resultsRefresh);
 
 } // namespace ws

@@ -2,6 +2,8 @@
 
 #include "competition/current_competition.h"
 #include "competition/refresh_hooks.h"
+#include "results/limits.h"
+#include "results/refresh.h"
 #include "scoring/tour_rules.h"
 #include "support/event_log.h"
 #include "support/file_utils.h"
@@ -29,6 +31,12 @@ std::string ApplyHandler(const TRoute& route, const TPageRequest& page, TPageRes
     return "<h3><tl>This page could not be built. Please try again.</tl></h3>";
 }
 
+// The application whose refresh worker the results hook uses.
+std::atomic<const TWebServer*>& RefreshHookOwner() {
+    static std::atomic<const TWebServer*> owner{nullptr};
+    return owner;
+}
+
 TFrameContext FrameContextFor(const http::TRequestInfo& request) {
     TFrameContext context;
     context.Document = request.Document;
@@ -49,13 +57,22 @@ TWebServer::TWebServer(TWebServerOptions options) : options_(std::move(options))
     if (auto* translator = LanguageTranslator()) translator->LanguageNames(names);
     languageSelector_ = LanguageSelectorLines(names);
     lastTranslationReload_ = std::chrono::steady_clock::now();
-    InstallStationHooks();
+    refreshWorker_ = std::make_unique<TRefreshWorker>(RefreshResultsAndDashboard);
+    InstallStationHooks([worker = refreshWorker_.get()](const std::string& file) {
+        worker->WaitFor(worker->Request(file), limits::RefreshAnswerWait);
+    });
+    RefreshHookOwner() = this;
     AddRoutes();
     InstallHandlers();
 }
 
 TWebServer::~TWebServer() {
     Stop();
+    // Later changes refresh on the caller's thread, not through the worker about to go.
+    if (RefreshHookOwner() == this) {
+        SetResultsRefresh(RefreshResultsAndDashboard);
+        RefreshHookOwner() = nullptr;
+    }
 }
 
 void TWebServer::AddRoutes() {

@@ -2,6 +2,7 @@
 // The weigh-station web application: owns the web-server component, routes every data and page
 // request by name and access class, frames pages, and runs the periodic timer routine.
 #include "http/web_server.h"
+#include "results/refresh_worker.h"
 #include "support/result.h"
 #include "web/router.h"
 
@@ -57,6 +58,8 @@ class TWebServer {
     TRouter router_;
     std::vector<std::string> languageSelector_;
     std::chrono::steady_clock::time_point lastTranslationReload_;
+    // Before the component: requests still running while it stops may wait for a refresh.
+    std::unique_ptr<TRefreshWorker> refreshWorker_;
     http::TcvxWebServer component_;
 };
 
