@@ -4,6 +4,7 @@
 #include "support/file_utils.h"
 #include "support/text_utils.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <climits>
@@ -50,7 +51,8 @@ bool BodyAllowed(int statusCode) {
 // ---- Connection
 
 TClientThread::TClientThread(THTTPServer& server, int socket, std::string peerIP)
-    : Server(server), Socket(socket), PeerIP(std::move(peerIP)) {}
+    : Server(server), Socket(socket), PeerIP(std::move(peerIP)),
+      Source(socket, server.ReceiveTimeout), Reader(Source, server.RequestHeadDeadline) {}
 
 void* TClientThread::ThreadMain(void* self) {
     auto* client = static_cast<TClientThread*>(self);
@@ -76,55 +78,68 @@ void TClientThread::Run() {
     }
 }
 
+// However a request ends, the uploads it saved and nobody claimed are deleted, and their
+// share of the uploads' cap is given back.
+void TClientThread::EndRequest() {
+    Request.DiscardUploads();
+    Server.UploadBudget.Give(Request.Uploads.BudgetBytes);
+    Request.Uploads.BudgetBytes = 0;
+}
+
 bool TClientThread::ServeOneRequest() {
-    std::string& line = Line;
-    if (!ReadLine(line, limits::MaxRequestLineLength) || line.empty()) return false;
+    struct TEndGuard {
+        TClientThread& Client;
+        ~TEndGuard() { Client.EndRequest(); }
+    } endGuard{*this};
     Request.RemoteIP = PeerIP;
-    if (!ParseRequestLine(line, Request)) return false;
-
-    long long contentLength = -1;
-    bool close = false;
-    Request.Headers.clear();
-    if (!Request.Protocol.empty()) {
-        if (!Request.Protocol.starts_with("HTTP/")) return false;
-        if (!Request.Protocol.starts_with("HTTP/1.1")) close = true;
-        for (;;) {
-            if (!ReadLine(line, limits::MaxHeaderLineLength)) return false;
-            if (line.empty()) break;
-            if (Request.Headers.size() >= limits::MaxHeaderCount) return false;
-            Request.AddHeaderLine(line);
-        }
-        contentLength = ContentLengthOf(Request);
-        if (Request.Header("CONNECTION") == "CLOSE") close = true;
-        // A body in chunks would be read as the next request: refuse it.
-        if (Request.HasHeader("TRANSFER-ENCODING") &&
-            Request.Header("TRANSFER-ENCODING") != "IDENTITY")
-            return false;
+    TRequestHead head;
+    const TBodyOptions options{Server.UploadDir, Server.TakesFiles, &Server.UploadBudget};
+    TReadStatus status = ReadRequest(Reader, Request, head, options, [this] {
+        return SendAll("HTTP/1.1 100 Continue\r\n\r\n", {});
+    });
+    if (status == TReadStatus::TooLarge) {
+        EndRequest();
+        RefuseTooLarge();
     }
-
-    Request.Body.clear();
-    if (contentLength > limits::MaxBodySize) return false;
-    if (contentLength > 0) {
-        if (Request.Header("EXPECT") == "100-CONTINUE" &&
-            Request.Protocol.starts_with("HTTP/1.1") &&
-            !SendAll("HTTP/1.1 100 Continue\r\n\r\n", {}))
-            return false;
-        if (!ReadBody(static_cast<std::size_t>(contentLength))) return false;
-    }
-    Request.ParseBody(Server.UploadDir);
+    if (status != TReadStatus::Ok) return false;
     if (!Process()) return false;
+    EndRequest();
 
-    std::string head;
-    head.reserve(256 + Response.Headers.size() * 64);
-    AppendStatusLine(head, Request.Protocol, Response.StatusCode);
+    std::string headLines;
+    headLines.reserve(256 + Response.Headers.size() * 64);
+    AppendStatusLine(headLines, Request.Protocol, Response.StatusCode);
     std::string_view body = BodyAllowed(Response.StatusCode) ? Response.Body() : std::string_view{};
     if (!Request.Protocol.empty()) {
         if (Response.ContentLength == 0)
             Response.ContentLength = static_cast<long long>(body.size());
-        AppendHeaders(head, Response, close);
+        AppendHeaders(headLines, Response, head.Close);
     }
-    if (!SendAll(head, Request.Method == "HEAD" ? std::string_view{} : body)) return false;
-    return !close;
+    if (!SendAll(headLines, Request.Method == "HEAD" ? std::string_view{} : body)) return false;
+    return !head.Close;
+}
+
+// A body the server will not take: the client is told so, and the connection ends, since the
+// rest of the body may still be on its way.
+void TClientThread::RefuseTooLarge() {
+    Response.Reset();
+    Response.StatusCode = 413;
+    std::string answer;
+    AppendStatusLine(answer, Request.Protocol.empty() ? "HTTP/1.1" : Request.Protocol, 413);
+    AppendHeaders(answer, Response, true);
+    if (!SendAll(answer, {})) return;
+    // Closing with unread bytes would reset the connection and could lose the answer before the
+    // client reads it: read on for a moment first.
+    ::shutdown(Socket, SHUT_WR);
+    const auto until = std::chrono::steady_clock::now() + limits::RefusalLinger;
+    char sink[4096];
+    while (std::chrono::steady_clock::now() < until) {
+        pollfd ready{Socket, POLLIN, 0};
+        if (::poll(&ready, 1, 100) < 0 && errno != EINTR) break;
+        if (!(ready.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        ssize_t got = ::recv(Socket, sink, sizeof sink, MSG_DONTWAIT);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) break;
+        if (Server.Stopping()) break;
+    }
 }
 
 bool TClientThread::Process() {
@@ -132,13 +147,14 @@ bool TClientThread::Process() {
     Request.ParseCookies();
     switch (Request.Kind) {
     case TRequestKind::rkImage:
-        ServeImage(Request, Response, Server.RootDir, Server.ImageCache());
+        ServeImage(Request, Response, Server.RootDir, Server.StaticDirs, Server.ImageCache());
         return true;
     case TRequestKind::rkFile:
         if (Server.OnFileRequest) {
             int statusCode = 0;
             std::string text;
-            auto path = PathBelowRoot(Server.RootDir, Request.Directory, Request.Document);
+            auto path = StaticFilePath(Server.RootDir, Server.StaticDirs, Request.Directory,
+                                       Request.Document);
             if (!path) {
                 Response.StatusCode = 404;
                 return true;
@@ -152,14 +168,12 @@ bool TClientThread::Process() {
                 return true;
             }
         }
-        return ServeFile(Request, Response, Server.RootDir, Server.FileCache());
+        return ServeFile(Request, Response, Server.RootDir, Server.StaticDirs, Server.FileCache());
     case TRequestKind::rkUpload:
         Response.DeleteUpload = true;
         if (Server.OnRequest) Server.OnRequest(*this, Request, Response);
-        if (Response.DeleteUpload && !Request.UploadedFile.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove(Request.UploadedFile, ignored);
-        }
+        // Kept only when the handler asks for it; otherwise deleted with the request.
+        if (!Response.DeleteUpload) Request.ClaimUpload(Request.UploadedFile);
         break;
     case TRequestKind::rkPage:
         if (Server.OnRequest) Server.OnRequest(*this, Request, Response);
@@ -168,60 +182,6 @@ bool TClientThread::Process() {
     WritePage(Response);
     Request.PostData.clear();
     Request.PostFields.clear();
-    return true;
-}
-
-bool TClientThread::FillBuffer() {
-    if (BufferStart == BufferEnd) BufferStart = BufferEnd = 0;
-    for (;;) {
-        ssize_t got = ::recv(Socket, Buffer + BufferEnd, sizeof Buffer - BufferEnd, 0);
-        if (got > 0) {
-            BufferEnd += static_cast<std::size_t>(got);
-            return true;
-        }
-        // 0: the peer closed; EAGAIN: the receive time-out passed.
-        if (got < 0 && errno == EINTR) continue;
-        return false;
-    }
-}
-
-// A line ended by LF (a CR before it is dropped); false on a closed socket, a time-out or a
-// line longer than maxLength.
-bool TClientThread::ReadLine(std::string& line, std::size_t maxLength) {
-    line.clear();
-    for (;;) {
-        const char* start = Buffer + BufferStart;
-        const char* lf =
-            static_cast<const char*>(std::memchr(start, '\n', BufferEnd - BufferStart));
-        const char* end = lf ? lf : Buffer + BufferEnd;
-        line.append(start, end);
-        BufferStart = static_cast<std::size_t>(end - Buffer) + (lf ? 1 : 0);
-        if (lf) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            return line.size() <= maxLength;
-        }
-        if (line.size() > maxLength + 1) return false;
-        if (BufferStart == BufferEnd) BufferStart = BufferEnd = 0;
-        if (!FillBuffer()) return false;
-    }
-}
-
-bool TClientThread::ReadBody(std::size_t length) {
-    std::string& body = Request.Body;
-    std::size_t buffered = std::min(length, BufferEnd - BufferStart);
-    body.assign(Buffer + BufferStart, buffered);
-    BufferStart += buffered;
-    // Grow as the bytes arrive, so a large announced length costs nothing until it is sent.
-    constexpr std::size_t step = 1 << 20;
-    std::size_t filled = buffered;
-    while (filled < length) {
-        body.resize(std::min(length, std::max(filled + step, body.size())));
-        ssize_t got = ::recv(Socket, body.data() + filled, body.size() - filled, 0);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        filled += static_cast<std::size_t>(got);
-    }
-    body.resize(filled);
     return true;
 }
 
@@ -298,6 +258,10 @@ TResult THTTPServer::DoStart() {
     WakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (WakeFd < 0) return failure("listen");
 
+    // The station's own connections are never capped per address and may use the kept slots.
+    StationAddresses = SplitList(LocalAddresses(), ',');
+    StationAddresses.push_back("127.0.0.1");
+    UploadBudget.SetCapacity(MaxUploadsTotal);
     StopRequested = false;
     IsActive = true;
     Listener = std::jthread([this](std::stop_token stop) { Listen(stop); });
@@ -353,7 +317,7 @@ void THTTPServer::Accept() {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return;
     }
-    if (!IsActive || Connections >= MaxConnections) {
+    if (!IsActive) {
         ::close(socket);
         return;
     }
@@ -389,9 +353,25 @@ void THTTPServer::Accept() {
     }
 }
 
+bool THTTPServer::IsStationAddress(const std::string& ip) const {
+    return std::find(StationAddresses.begin(), StationAddresses.end(), ip) !=
+           StationAddresses.end();
+}
+
+// Admits a connection unless it would take one of the slots kept for the station, or its
+// device already holds its share: so no device can lock the station or the others out.
 bool THTTPServer::Register(TClientThread* client) {
     std::lock_guard guard(RegistryLock);
     if (StopRequested) return false;
+    const bool station = IsStationAddress(client->PeerIP);
+    const int total = Connections;
+    if (total >= MaxConnections) return false;
+    if (!station) {
+        if (total >= MaxConnections - StationConnections) return false;
+        auto [entry, added] = ConnectionsByAddress.try_emplace(client->PeerIP, 0);
+        if (entry->second >= MaxConnectionsPerAddress) return false;
+        ++entry->second;
+    }
     Clients.insert(client);
     ++Connections;
     return true;
@@ -400,6 +380,9 @@ bool THTTPServer::Register(TClientThread* client) {
 void THTTPServer::Unregister(TClientThread* client) {
     std::lock_guard guard(RegistryLock);
     Clients.erase(client);
+    if (auto entry = ConnectionsByAddress.find(client->PeerIP);
+        entry != ConnectionsByAddress.end() && --entry->second <= 0)
+        ConnectionsByAddress.erase(entry);
     ::close(client->Socket); // under the lock, so Stop never shuts down a reused descriptor
     delete client;
     --Connections;

@@ -2,8 +2,10 @@
 // The listener: accepts TCP connections and serves each on a thread of its own, which reads
 // requests, lets the page callback or the static-file writers answer them, and sends the
 // answers, keeping the connection open between requests.
+#include "http/byte_source.h"
 #include "http/limits.h"
 #include "http/request_info.h"
+#include "http/request_reader.h"
 #include "http/response_info.h"
 #include "http/static_files.h"
 #include "support/event_log.h"
@@ -16,7 +18,9 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace ws::http {
 
@@ -40,15 +44,12 @@ class TClientThread {
     void Run();
     bool ServeOneRequest(); // false ends the connection
     bool Process();         // false ends the connection
-    bool ReadLine(std::string& line, std::size_t maxLength);
-    bool ReadBody(std::size_t length);
-    bool FillBuffer();
     bool SendAll(std::string_view head, std::string_view body);
+    void RefuseTooLarge();
+    void EndRequest();
 
-    std::string Line; // the line being read, its buffer kept for the next request
-    char Buffer[limits::ReceiveBufferSize];
-    std::size_t BufferStart = 0;
-    std::size_t BufferEnd = 0;
+    TSocketSource Source;
+    TRequestReader Reader;
 };
 
 class THTTPServer {
@@ -72,7 +73,18 @@ class THTTPServer {
     std::string LogPrefix; // put before every log line, e.g. "Title: "
     std::atomic<bool> LogConnections{false};
     int MaxConnections = limits::MaxConnections;
+    // Of MaxConnections, these are kept for the station itself.
+    int StationConnections = limits::StationConnections;
+    // Connections one other device may hold at a time.
+    int MaxConnectionsPerAddress = limits::MaxConnectionsPerAddress;
     std::chrono::milliseconds ReceiveTimeout = limits::ReceiveTimeout;
+    std::chrono::milliseconds RequestHeadDeadline = limits::RequestHeadDeadline;
+    // The requests whose file parts and raw uploads are saved (the pages that take files);
+    // every other request's files are dropped unwritten. Unset: none.
+    std::function<bool(const TRequestInfo&)> TakesFiles;
+    std::int64_t MaxUploadsTotal = limits::MaxUploadsTotal;
+    // Directories below RootDir whose files are served ("html", "pictures", ...).
+    std::vector<std::string> StaticDirs = DefaultStaticDirs();
     std::size_t ThreadStackSize = limits::ConnectionStackSize;
     TRequestHandler OnRequest;
     TFileRequestHandler OnFileRequest;
@@ -87,6 +99,8 @@ class THTTPServer {
     int BoundPort() const { return Bound; }
     int ConnectionCount() const { return Connections; }
     TImageCache& ImageCache() { return Images; }
+    // What the uploads of all requests in progress hold now.
+    std::int64_t UploadBytesHeld() const { return UploadBudget.InUse(); }
     TFileCache& FileCache() { return Files; }
     void Log(TEventLevel level, const std::string& message) const;
 
@@ -98,6 +112,7 @@ class THTTPServer {
     void Listen(std::stop_token stop);
     void Accept();
     bool Register(TClientThread* client);
+    bool IsStationAddress(const std::string& ip) const;
     void Unregister(TClientThread* client);
     bool Stopping() const { return StopRequested; }
 
@@ -109,10 +124,13 @@ class THTTPServer {
     int WakeFd = -1;
     TImageCache Images;
     TFileCache Files;
+    TUploadBudget UploadBudget{limits::MaxUploadsTotal};
 
     std::mutex RegistryLock;
     std::condition_variable RegistryEmpty;
     std::unordered_set<TClientThread*> Clients;
+    std::unordered_map<std::string, int> ConnectionsByAddress;
+    std::vector<std::string> StationAddresses; // set at start
 
     std::jthread Listener;
 };

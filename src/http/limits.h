@@ -13,13 +13,34 @@ inline constexpr std::size_t MaxHeaderLineLength = 16 * 1024;
 inline constexpr std::size_t MaxHeaderCount = 100;
 // Request body: large enough for a competition archive upload.
 inline constexpr long long MaxBodySize = 64LL * 1024 * 1024;
+// A body held in memory (a form post), and the fields of a multipart body together. Files
+// never lie in memory: they go to the upload directory as they arrive.
+inline constexpr std::size_t MaxFormBodySize = 8 * 1024 * 1024;
+// The head of one multipart part (its first four lines, a text field's value included) and of
+// a raw upload; a longer one gives no field.
+inline constexpr std::size_t MaxPartHeadLength = 64 * 1024;
+// Bytes that the uploads of all requests in progress may hold in the upload directory at once.
+inline constexpr long long MaxUploadsTotal = 256LL * 1024 * 1024;
 // Connections served at the same time; one more is closed as soon as it is accepted.
 inline constexpr int MaxConnections = 512;
+// Of those, kept for the station itself (127.0.0.1 and its own addresses), so that its own
+// screens are served whatever the devices on the network do.
+inline constexpr int StationConnections = 32;
+// Connections one other device may hold at once: a dashboard tab holds several event streams.
+// The station itself is not capped.
+inline constexpr int MaxConnectionsPerAddress = 64;
 
-// Waiting for the next byte of a request line, header line or body.
+// Waiting for the next byte of a request line, header line or body; also how long a kept-alive
+// connection may idle between requests.
 inline constexpr std::chrono::milliseconds ReceiveTimeout{120000};
+// The request line and headers of one request must arrive within this time, however steadily
+// their bytes trickle in.
+inline constexpr std::chrono::milliseconds RequestHeadDeadline{10000};
 // Waiting until a slow client has taken an answer.
 inline constexpr std::chrono::milliseconds SendTimeout{120000};
+// After refusing a body, how long its remaining bytes are read and dropped before closing, so
+// the client gets to read the refusal.
+inline constexpr std::chrono::milliseconds RefusalLinger{2000};
 // How long the listener waits for a connection before it looks at its state again.
 inline constexpr std::chrono::milliseconds AcceptPoll{1000};
 // Linger time of the listening socket.

@@ -1,6 +1,8 @@
 #pragma once
 // One parsed HTTP request and the parsing steps that fill it. Every step works on text alone,
 // so the whole parser can be driven without a socket (tests, fuzzing).
+#include "http/uploads.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,8 @@ struct TRequestInfo {
     std::string Body;
     std::string Protocol;
     std::string UploadedFile;
+    // Files this request saved that nobody claimed: deleted when the request ends.
+    TSavedUploads Uploads;
 
     // Value of the first header with this (upper-case) name; empty when missing.
     std::string_view Header(std::string_view upperName) const;
@@ -36,9 +40,19 @@ struct TRequestInfo {
     // Adds one header line (without its line end) as "NAME=VALUE".
     void AddHeaderLine(std::string_view line);
     void ParseCookies();
-    // Fills PostData and PostFields from Body; saves file parts and raw uploads in uploadDir
-    // (a directory path with a trailing delimiter).
-    void ParseBody(const std::string& uploadDir);
+    // Fills PostData and PostFields from Body; saves file parts and raw uploads as the target
+    // says. False when the body must be refused (the uploads' cap, the fields' size limit).
+    bool ParseBody(const TUploadTarget& target);
+    // The same, keeping files in uploadDir (a directory path with a trailing delimiter).
+    bool ParseBody(const std::string& uploadDir) { return ParseBody(TUploadTarget{uploadDir}); }
+    // Fills PostData and PostFields from the fields text of a multipart body.
+    void SetMultipartFields(std::string fields);
+
+    // Takes a saved upload out of the request's care: the caller then moves or deletes it.
+    // False when path is none of this request's unclaimed uploads.
+    bool ClaimUpload(const std::string& path);
+    // Deletes every upload nobody claimed (at the end of the request).
+    void DiscardUploads();
 };
 
 // Request line: Method, URI (through SetURI) and Protocol. False when the line is malformed
@@ -51,15 +65,15 @@ long long ContentLengthOf(const TRequestInfo& request);
 // Kind of a request from its lower-cased extension.
 TRequestKind KindOfExtension(std::string_view extension);
 
-// The multipart fields of body as "name=value" entries each followed by a code-0 character.
-// File parts are saved in uploadDir and their value is the saved path.
-std::string SplitMultipart(std::string_view body, std::string_view boundary,
-                           const std::string& uploadDir);
+// The boundary of a multipart body ("--" and the text after the content type's first "=", up
+// to a further "="); empty when the content type is not multipart.
+std::string MultipartBoundary(std::string_view upperContentType);
 
-// Saves content under a new unique name made from clientName in uploadDir; the full path, or
-// empty when the directory cannot be created or the file cannot be written.
-std::string SaveUpload(const std::string& uploadDir, std::string_view clientName,
-                       std::string_view content);
+// The multipart fields of body as "name=value" entries each followed by a code-0 character.
+// File parts are saved in uploadDir and their value is the saved path; the saved files are
+// listed in saved.
+std::string SplitMultipart(std::string_view body, std::string_view boundary,
+                           const std::string& uploadDir, TSavedUploads& saved);
 
 // Splits text at every separator, keeping empty pieces between two separators; a separator at
 // the end adds no empty entry, and an empty text gives no entries.

@@ -153,8 +153,14 @@ void AppendStatusLine(std::string& out, std::string_view protocol, int statusCod
     out.append("\r\n");
 }
 
+bool IsSafeHeaderText(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
 void AppendHeaders(std::string& out, const TResponseInfo& response, bool connectionClose) {
+    // A value that came from a request could otherwise add header lines or a body of its own.
     for (const auto& line : response.Headers) {
+        if (!IsSafeHeaderText(line)) continue;
         out.append(line);
         out.append("\r\n");
     }
@@ -162,7 +168,7 @@ void AppendHeaders(std::string& out, const TResponseInfo& response, bool connect
     out.append("Content-length: ");
     out.append(std::to_string(response.ContentLength));
     out.append("\r\nContent-type: ");
-    out.append(response.ContentType);
+    if (IsSafeHeaderText(response.ContentType)) out.append(response.ContentType);
     out.append("\r\nDate: ");
     thread_local TRfc822Cache date;
     out.append(date.Text(std::time(nullptr)));

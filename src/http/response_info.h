@@ -40,9 +40,12 @@ void WritePage(TResponseInfo& response);
 // Status line: protocol, blank, code and reason phrase, CR LF.
 void AppendStatusLine(std::string& out, std::string_view protocol, int statusCode);
 // The header block: the handler's lines, then "Connection: close" when closing, then
-// Content-length, Content-type, Date and Server, and the empty line.
+// Content-length, Content-type, Date and Server, and the empty line. A handler's line or
+// content type holding CR, LF or a zero byte is left out.
 void AppendHeaders(std::string& out, const TResponseInfo& response, bool connectionClose);
 std::string_view ReasonPhrase(int statusCode);
+// True when text may go into a header line: it holds no CR, LF or zero byte.
+bool IsSafeHeaderText(std::string_view text);
 
 // "Tue, 3 Nov 2016 14:05:09 +0200": local time with its offset.
 std::string Rfc822Time(std::time_t time);

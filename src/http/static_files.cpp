@@ -4,6 +4,7 @@
 #include "support/file_utils.h"
 #include "support/text_utils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <fcntl.h>
@@ -87,31 +88,52 @@ std::string Md5Hex(std::string_view data) {
     return hex;
 }
 
-std::optional<std::string> PathBelowRoot(const std::string& root, std::string_view directory,
-                                         std::string_view document) {
+std::vector<std::string> DefaultStaticDirs() {
+    return {"html", "pictures", "videos"};
+}
+
+bool IsPrivateFile(std::string_view name) {
+    for (std::string_view ending : {".fdb", ".upl", ".ini", ".lang", ".log", ".sql"})
+        if (name.size() >= ending.size() &&
+            SameText(name.substr(name.size() - ending.size()), ending))
+            return true;
+    return false;
+}
+
+std::optional<std::string> StaticFilePath(const std::string& root,
+                                          const std::vector<std::string>& staticDirs,
+                                          std::string_view directory, std::string_view document) {
     std::string relative;
     relative.reserve(directory.size() + document.size());
     relative.append(directory).append(document);
-    for (char& c : relative) {
-        if (c == '\0') return std::nullopt;
-        if (c == '\\') c = '/';
-    }
-    int depth = 0;
-    std::string_view rest(relative);
-    while (!rest.empty()) {
+    if (relative.find('\0') != std::string::npos) return std::nullopt;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    // The path as the file system would resolve it, so "html/../x" is judged as "x".
+    std::string normal;
+    for (std::string_view rest(relative); !rest.empty();) {
         auto slash = rest.find('/');
         std::string_view segment = rest.substr(0, slash);
+        rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
+        if (segment.empty() || segment == ".") continue;
         if (segment == "..") {
-            if (--depth < 0) return std::nullopt;
-        } else if (!segment.empty() && segment != ".") {
-            ++depth;
+            if (normal.empty()) return std::nullopt;
+            auto last = normal.rfind('/');
+            normal.resize(last == std::string::npos ? 0 : last);
+            continue;
         }
-        if (slash == std::string_view::npos) break;
-        rest.remove_prefix(slash + 1);
+        if (!normal.empty()) normal += '/';
+        normal += segment;
     }
-    auto start = relative.find_first_not_of('/');
-    if (start == std::string::npos) start = relative.size();
-    return IncludeTrailingDelimiter(root) + relative.substr(start);
+    if (normal.empty() || IsPrivateFile(normal)) return std::nullopt;
+    const bool allowed = std::any_of(staticDirs.begin(), staticDirs.end(), [&](const auto& entry) {
+        std::string_view dir(entry);
+        while (!dir.empty() && (dir.back() == '/' || dir.back() == '\\'))
+            dir.remove_suffix(1);
+        return !dir.empty() && normal.size() > dir.size() && normal.starts_with(dir) &&
+               normal[dir.size()] == '/';
+    });
+    if (!allowed) return std::nullopt;
+    return IncludeTrailingDelimiter(root) + normal;
 }
 
 // ---- Image cache
@@ -257,9 +279,10 @@ std::shared_ptr<const std::string> SharedData(const TFileContentPtr& content) {
 }
 
 void ServeImage(const TRequestInfo& request, TResponseInfo& response, const std::string& root,
-                TImageCache& cache) {
+                const std::vector<std::string>& staticDirs, TImageCache& cache) {
     std::optional<TImageEntry> entry;
-    if (auto path = PathBelowRoot(root, StripLeading(request.Directory, "\\/."), request.Document))
+    if (auto path = StaticFilePath(root, staticDirs, StripLeading(request.Directory, "\\/."),
+                                   request.Document))
         entry = cache.Get(*path);
     if (!entry) {
         response.StatusCode = 404;
@@ -275,8 +298,8 @@ void ServeImage(const TRequestInfo& request, TResponseInfo& response, const std:
 }
 
 bool ServeFile(const TRequestInfo& request, TResponseInfo& response, const std::string& root,
-               TFileCache& cache) {
-    auto path = PathBelowRoot(root, request.Directory, request.Document);
+               const std::vector<std::string>& staticDirs, TFileCache& cache) {
+    auto path = StaticFilePath(root, staticDirs, request.Directory, request.Document);
     TFileContentPtr content;
     auto load = path ? cache.Get(*path, content) : TFileCache::TLoad::Missing;
     if (load == TFileCache::TLoad::ReadError) return false;

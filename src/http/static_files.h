@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace ws::http {
 
@@ -99,18 +100,25 @@ class TFileCache {
 // 32 lower-case hexadecimal digits of the MD5 digest of data.
 std::string Md5Hex(std::string_view data);
 
-// root + directory + document when the path stays inside root; nothing when it climbs above
-// it or holds a zero byte. Both "/" and "\" separate directories.
-std::optional<std::string> PathBelowRoot(const std::string& root, std::string_view directory,
-                                         std::string_view document);
+// The directories below the root whose files the pages link: their own files and the media.
+std::vector<std::string> DefaultStaticDirs();
+// True for the station's own data (databases, settings, languages, logs, results files), which
+// is never served wherever it lies.
+bool IsPrivateFile(std::string_view name);
+// The file a static request may read: root + the normalised path, when that path lies inside
+// one of staticDirs (names below root, "/"-separated) and names no private file; otherwise
+// nothing.
+std::optional<std::string> StaticFilePath(const std::string& root,
+                                          const std::vector<std::string>& staticDirs,
+                                          std::string_view directory, std::string_view document);
 
 // Answer an image request from the cache; 404 with an empty body when there is no image.
 void ServeImage(const TRequestInfo& request, TResponseInfo& response, const std::string& root,
-                TImageCache& cache);
+                const std::vector<std::string>& staticDirs, TImageCache& cache);
 // Answer a file request from disk (through the file cache): 404 when missing, 304 when the
 // client holds the current entity tag, otherwise the file. False when the file exists but
 // cannot be read, which ends the connection.
 bool ServeFile(const TRequestInfo& request, TResponseInfo& response, const std::string& root,
-               TFileCache& cache);
+               const std::vector<std::string>& staticDirs, TFileCache& cache);
 
 } // namespace ws::http

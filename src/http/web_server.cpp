@@ -48,8 +48,14 @@ TResult TcvxWebServer::Start() {
     Server->RootDir = RootDir;
     if (!UploadDir.empty()) Server->UploadDir = UploadDir;
     Server->LogPrefix = ServerTitle + ": ";
+    Server->StaticDirs = StaticDirs;
     Server->MaxConnections = MaxConnections;
+    Server->StationConnections = StationConnections;
+    Server->MaxConnectionsPerAddress = MaxConnectionsPerAddress;
     Server->ReceiveTimeout = ReceiveTimeout;
+    Server->RequestHeadDeadline = RequestHeadDeadline;
+    Server->TakesFiles = TakesFiles;
+    Server->MaxUploadsTotal = MaxUploadsTotal;
     Server->ThreadStackSize = ThreadStackSize;
     if (auto started = Server->DoStart(); !started) return started;
 

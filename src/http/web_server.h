@@ -51,8 +51,16 @@ class TcvxWebServer {
     std::string ServerTitle = "Corvane Rizuzavu HTTP server";
     bool Verbose = false;
     bool LogConnections = false;
+    // Directories below RootDir whose files are served.
+    std::vector<std::string> StaticDirs = DefaultStaticDirs();
     int MaxConnections = limits::MaxConnections;
+    int StationConnections = limits::StationConnections;
+    int MaxConnectionsPerAddress = limits::MaxConnectionsPerAddress;
     std::chrono::milliseconds ReceiveTimeout = limits::ReceiveTimeout;
+    std::chrono::milliseconds RequestHeadDeadline = limits::RequestHeadDeadline;
+    // The requests whose files are saved; unset: none (see THTTPServer).
+    std::function<bool(const TRequestInfo&)> TakesFiles;
+    std::int64_t MaxUploadsTotal = limits::MaxUploadsTotal;
     std::size_t ThreadStackSize = limits::ConnectionStackSize;
     // Read while running.
     std::atomic<bool> Ready{true};

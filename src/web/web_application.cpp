@@ -37,6 +37,13 @@ std::atomic<const TWebServer*>& RefreshHookOwner() {
     return owner;
 }
 
+// Only the station's import pages take an uploaded file; every other request's file parts are
+// dropped unwritten.
+bool TakesFiles(const http::TRequestInfo& request) {
+    return (request.Document == "importteamscsv" || request.Document == "importarchivefile") &&
+           IsLocalAddress(request.RemoteIP, LocalAddresses());
+}
+
 TFrameContext FrameContextFor(const http::TRequestInfo& request) {
     TFrameContext context;
     context.Document = request.Document;
@@ -89,6 +96,8 @@ void TWebServer::InstallHandlers() {
     c.BindIP = options_.BindIP;
     c.RootDir = IncludeTrailingDelimiter(options_.BaseDirectory);
     c.UploadDir = IncludeTrailingDelimiter(options_.BaseDirectory) + "tmp/";
+    c.StaticDirs = {"html", "pictures", "videos"}; // what the pages link; nothing else is served
+    c.TakesFiles = TakesFiles;
     c.ServerTitle = StationTitle;
     c.TimerInterval = web_limits::TimerIntervalSeconds;
     c.TimerEnabled = true;

@@ -1,7 +1,5 @@
-#include "http/http_server.h"
-#include "http_test_client.h"
+#include "server_fixture.h"
 #include "support/file_utils.h"
-#include "testkit/temp_dir.h"
 
 #include <atomic>
 #include <filesystem>
@@ -14,44 +12,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::Exchange;
+using testing::HttpServerTest;
 using testing::TRawClient;
 using testing::TRawResponse;
-
-class HttpServerTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        Root = Dir.Path().string() + "/root/";
-        std::filesystem::create_directories(Root);
-        Server.Port = 0;
-        Server.BindIP = "127.0.0.1";
-        Server.RootDir = Root;
-        Server.UploadDir = Root + "tmp/";
-        Server.OnRequest = [this](TClientThread&, TRequestInfo& request, TResponseInfo& response) {
-            Handler(request, response);
-        };
-    }
-    void TearDown() override { Server.Stop(); }
-
-    void Start() {
-        auto started = Server.DoStart();
-        ASSERT_TRUE(started.Ok) << started.Message;
-        Port = Server.BoundPort();
-        ASSERT_GT(Port, 0);
-    }
-    void WriteRootFile(const std::string& relative, const std::string& content) {
-        Dir.Write("root/" + relative, content);
-    }
-    std::string Get(const std::string& target, const std::string& extra = "") {
-        return "GET " + target + " HTTP/1.1\r\nHost: test\r\n" + extra + "\r\n";
-    }
-
-    testkit::TempDir Dir;
-    std::string Root;
-    THTTPServer Server;
-    int Port = 0;
-    std::function<void(TRequestInfo&, TResponseInfo&)> Handler =
-        [](TRequestInfo&, TResponseInfo& response) { response.Content = "hello"; };
-};
 
 TEST_F(HttpServerTest, KeepAliveServesSeveralRequestsOnOneConnection) {
     Start();
@@ -253,10 +216,10 @@ TEST_F(HttpServerTest, ConditionalGetRoundTrip) {
 }
 
 TEST_F(HttpServerTest, FileAnswersByExtension) {
-    WriteRootFile("backup/comp 1.zip", "PK\x03\x04");
+    WriteRootFile("html/downloads/comp 1.zip", "PK\x03\x04");
     WriteRootFile("html/app.js", "let a = 1;");
     Start();
-    TRawResponse zip = Exchange(Port, Get("/backup/comp%201.zip"));
+    TRawResponse zip = Exchange(Port, Get("/html/downloads/comp%201.zip"));
     EXPECT_EQ(zip.StatusCode, 200);
     EXPECT_EQ(zip.Header("content-disposition"), "attachment; filename=\"comp 1.zip\"");
     EXPECT_EQ(zip.Header("content-type"), "application/zip");
@@ -313,13 +276,16 @@ TEST_F(HttpServerTest, PathsAboveTheRootAreNotFound) {
         EXPECT_EQ(response.StatusCode, 404) << target;
         EXPECT_EQ(response.Body.find("SECRET"), std::string::npos) << target;
     }
-    EXPECT_EQ(Exchange(Port, Get("/html/../inside.txt")).Body, "inside");
+    EXPECT_EQ(Exchange(Port, Get("/pictures/../html/other.txt")).Body, "other");
 }
 
 TEST_F(HttpServerTest, MultipartPostWithATwoLineFieldAndAFile) {
     std::vector<std::string> fields;
-    Handler = [&fields](TRequestInfo& request, TResponseInfo& response) {
+    std::string content;
+    Server.TakesFiles = [](const TRequestInfo&) { return true; };
+    Handler = [&](TRequestInfo& request, TResponseInfo& response) {
         fields = request.PostFields;
+        if (fields.size() == 2) ReadFileText(fields[1].substr(6), content);
         response.Content = "ok";
     };
     Start();
@@ -341,15 +307,16 @@ TEST_F(HttpServerTest, MultipartPostWithATwoLineFieldAndAFile) {
     ASSERT_EQ(fields.size(), 2u);
     EXPECT_EQ(fields[0], "note=line one");
     ASSERT_EQ(fields[1].rfind("photo=" + Root + "tmp/", 0), 0u) << fields[1];
-    std::ifstream saved(fields[1].substr(6), std::ios::binary);
-    std::string content((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, "\xff\xd8\xff\r\nJPEG");
     EXPECT_TRUE(fields[1].ends_with("_big_fish.jpg"));
+    // Nobody claimed it: gone with the request.
+    EXPECT_FALSE(std::filesystem::exists(fields[1].substr(6)));
 }
 
 TEST_F(HttpServerTest, RawUploadIsDeletedUnlessTheHandlerKeepsIt) {
     std::string seen;
     bool keep = false;
+    Server.TakesFiles = [](const TRequestInfo&) { return true; };
     Handler = [&](TRequestInfo& request, TResponseInfo& response) {
         seen = request.UploadedFile;
         response.Content = request.Kind == TRequestKind::rkUpload ? "upload" : "page";
@@ -372,6 +339,39 @@ TEST_F(HttpServerTest, RawUploadIsDeletedUnlessTheHandlerKeepsIt) {
     std::ifstream saved(seen, std::ios::binary);
     std::string content((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, "RESULTS");
+}
+
+TEST_F(HttpServerTest, HeaderValuesFromARequestCannotAddLinesToTheAnswer) {
+    // A handler that copies a query value into a cookie and the content type, as a careless
+    // page might.
+    Handler = [](TRequestInfo& request, TResponseInfo& response) {
+        response.Headers.push_back("Set-Cookie: LANG=" + request.Params + ";");
+        response.Headers.push_back("X-Kept: yes");
+        response.ContentType = "text/html; " + request.Params;
+        response.Content = "page";
+    };
+    Start();
+    for (const char* source : {"127.0.0.1", "127.0.0.2"}) {
+        TRawClient client(Port, source);
+        ASSERT_TRUE(client.Send(Get("/setlanguage?x%0d%0aX-Injected:%20yes%0d%0a%0d%0a<b>body")));
+        TRawResponse response = client.Read();
+        ASSERT_TRUE(response.Complete) << source;
+        EXPECT_EQ(response.HeaderBlock.find("X-Injected"), std::string::npos) << source;
+        EXPECT_EQ(response.Header("x-kept"), "yes");
+        EXPECT_EQ(response.Header("content-type"), "");
+        EXPECT_EQ(response.Body, "page\r\n");
+        // The connection still reads the next answer where it begins.
+        ASSERT_TRUE(client.Send(Get("/again")));
+        EXPECT_EQ(client.Read().Body, "page\r\n");
+    }
+}
+
+TEST_F(HttpServerTest, AProtocolWithControlCharactersIsNotEchoed) {
+    Start();
+    TRawClient client(Port);
+    ASSERT_TRUE(client.Send("GET /a HTTP/1.1\rX-Injected: yes\r\n\r\n"));
+    EXPECT_TRUE(client.WaitClosed(2s));
+    EXPECT_EQ(client.PendingBytes, "");
 }
 
 TEST_F(HttpServerTest, AHandlerErrorClosesOnlyItsConnection) {

@@ -52,6 +52,10 @@ bool TRawClient::Send(const std::string& bytes) {
     return true;
 }
 
+void TRawClient::Abort() {
+    if (Socket >= 0) ::shutdown(Socket, SHUT_RDWR);
+}
+
 bool TRawClient::Receive(std::chrono::milliseconds timeout) {
     pollfd wait{Socket, POLLIN, 0};
     if (::poll(&wait, 1, static_cast<int>(timeout.count())) <= 0) return false;

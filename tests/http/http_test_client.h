@@ -30,6 +30,8 @@ class TRawClient {
 
     bool Connected() const { return Socket >= 0; }
     bool Send(const std::string& bytes);
+    // Shuts the connection down both ways (wakes a thread blocked sending on it).
+    void Abort();
     // One answer: status line, headers and Content-length bytes of body (no body for HEAD).
     TRawResponse Read(bool headRequest = false,
                       std::chrono::milliseconds timeout = std::chrono::seconds(5));

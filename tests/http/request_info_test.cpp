@@ -211,13 +211,16 @@ TEST(RequestInfo, FilePartWithoutUploadDirectoryHasAnEmptyValue) {
 }
 
 TEST(RequestInfo, SplitMultipartIgnoresPartsWithoutName) {
+    TSavedUploads saved;
     const std::string fields = SplitMultipart(
         "--X\r\nContent-Disposition: form-data\r\n\r\nv\r\n--X\r\nContent-Disposition: form-data; "
         "name=\"n\"\r\n\r\nv\r\n--X--\r\n",
-        "--X", "/nonexistent/");
+        "--X", "/nonexistent/", saved);
     EXPECT_EQ(fields, std::string("n=v\0", 4));
-    EXPECT_EQ(SplitMultipart("no boundary at all, long enough", "--X", "/nonexistent/"), "");
-    EXPECT_EQ(SplitMultipart("--X\r\nname=\"a\" but never closed", "--X", "/nonexistent/"), "");
+    EXPECT_EQ(SplitMultipart("no boundary at all, long enough", "--X", "/nonexistent/", saved), "");
+    EXPECT_EQ(SplitMultipart("--X\r\nname=\"a\" but never closed", "--X", "/nonexistent/", saved),
+              "");
+    EXPECT_TRUE(saved.Paths.empty());
 }
 
 TEST(RequestInfo, RawUploadIsSavedAndChangesTheKind) {

@@ -97,6 +97,28 @@ TEST(ResponseInfo, HeaderBlockOrder) {
     EXPECT_EQ(out.substr(dateEnd), "Server: Corvane Rizuzavu HTTP server Version 2016\r\n\r\n");
 }
 
+TEST(ResponseInfo, HeaderTextWithLineBreaksIsLeftOut) {
+    TResponseInfo response;
+    response.Headers = {
+        "Set-Cookie: LANG=X\r\nX-Injected: yes",
+        "Set-Cookie: LANG=X\nX-Injected: yes",
+        "Set-Cookie: LANG=X\rX-Injected: yes",
+        std::string("Set-Cookie: LANG=X\0X-Injected: yes", 34),
+        "Content-Disposition: attachment; filename=\"a\r\n\r\n<script>\"",
+        "X-Kept: plain value",
+    };
+    response.ContentType = "text/html\r\nX-Injected: yes";
+    std::string out;
+    AppendHeaders(out, response, false);
+    EXPECT_EQ(out.find("X-Injected"), std::string::npos) << out;
+    EXPECT_EQ(out.find("<script>"), std::string::npos) << out;
+    EXPECT_EQ(out.rfind("X-Kept: plain value\r\nContent-length: 0\r\nContent-type: \r\n", 0), 0u)
+        << out;
+    // Exactly one empty line, at the end: nothing can start a body early.
+    EXPECT_EQ(out.find("\r\n\r\n"), out.size() - 4);
+    EXPECT_EQ(out.find('\n'), out.find("\r\n") + 1);
+}
+
 TEST(ResponseInfo, StatusLineCarriesAReasonPhrase) {
     const std::tuple<const char*, int, const char*> cases[] = {
         {"HTTP/1.1", 200, "HTTP/1.1 200 OK\r\n"},

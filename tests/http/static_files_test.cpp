@@ -1,50 +1,74 @@
 #include "http/static_files.h"
 #include "testkit/temp_dir.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <thread>
+#include <unistd.h>
 
 namespace ws::http {
 namespace {
 
 using namespace std::chrono_literals;
 
-TEST(StaticFiles, PathBelowRoot) {
+TEST(StaticFiles, OnlyTheStaticDirectoriesAreServed) {
     struct Case {
         const char* Directory;
         const char* Document;
         const char* Expected; // nullptr: refused
     };
     const Case cases[] = {
-        {"\\", "site.css", "/r/site.css"},
         {"html/", "site.css", "/r/html/site.css"},
-        {"html/js/", "a.js", "/r/html/js/a.js"},
-        {"html/../", "x.css", "/r/html/../x.css"},
+        {"html\\flags\\16\\", "Abc Def.png", "/r/html/flags/16/Abc Def.png"},
+        {"pictures/day 1/", "fish.jpg", "/r/pictures/day 1/fish.jpg"},
+        {"videos/", "weigh.mp4", "/r/videos/weigh.mp4"},
+        {"html//./js/", "a.js", "/r/html/js/a.js"},
+        {"pictures/../html/", "x.css", "/r/html/x.css"},
+        // The station's other directories and files, however the path is written.
+        {"\\", "weighstation.ini", nullptr},
+        {"\\", "site.css", nullptr},
+        {"competitions/", "0123.FDB", nullptr},
+        {"backup/", "0123.zip", nullptr},
+        {"lang/", "english.lang", nullptr},
+        {"tmp/", "upload", nullptr},
+        {"html/../", "weighstation.ini", nullptr},
+        {"html/../competitions/", "a.fdb", nullptr},
+        {"htmlx/", "a.css", nullptr},
+        {"html/", "", nullptr},
+        {"html/", "..", nullptr},
+        {"../html/", "a.css", nullptr},
+        // Climbing above the root, with either delimiter.
         {"../", "secret.txt", nullptr},
-        {"a/../../", "secret.txt", nullptr},
-        {"..\\", "secret.txt", nullptr},
-        {"a\\..\\..\\", "secret.txt", nullptr},
-        {"\\", "..", nullptr},
+        {"html/../../", "secret.txt", nullptr},
+        {"html\\..\\..\\html\\", "a.css", nullptr},
         {"./../", "x", nullptr},
-        {"...//", "x", "/r/...//x"},
+        // Private files are refused even inside a static directory.
+        {"html/", "copy.FDB", nullptr},
+        {"pictures/", "a.Upl", nullptr},
+        {"html/", "station.INI", nullptr},
+        {"html/", "en.lang", nullptr},
+        {"videos/", "server.log", nullptr},
+        {"html/", "dump.sql", nullptr},
     };
+    const std::vector<std::string> dirs = DefaultStaticDirs();
     for (const auto& c : cases) {
-        auto path = PathBelowRoot("/r/", c.Directory, c.Document);
+        auto path = StaticFilePath("/r/", dirs, c.Directory, c.Document);
         SCOPED_TRACE(std::string(c.Directory) + c.Document);
         if (!c.Expected) {
-            EXPECT_FALSE(path.has_value());
+            EXPECT_FALSE(path.has_value()) << *path;
         } else {
             ASSERT_TRUE(path.has_value());
             EXPECT_EQ(*path, c.Expected);
         }
     }
-    EXPECT_FALSE(PathBelowRoot("/r/", "html/", std::string_view("a\0b", 3)).has_value());
-    EXPECT_EQ(PathBelowRoot("/r", "\\", "a.css").value(), "/r/a.css");
+    EXPECT_FALSE(StaticFilePath("/r/", dirs, "html/", std::string_view("a\0.css", 6)));
+    // Entries may be nested and may end with a delimiter.
+    EXPECT_EQ(StaticFilePath("/r", {"media/pics/"}, "media/pics/", "a.jpg").value(),
+              "/r/media/pics/a.jpg");
+    EXPECT_FALSE(StaticFilePath("/r", {"media/pics/"}, "media/", "a.jpg"));
 }
 
 TEST(StaticFiles, Md5Hex) {
@@ -150,14 +174,15 @@ TEST(StaticFiles, FileCacheReadsAFileOnceUntilItChanges) {
 TEST(StaticFiles, ServeFileAnswers) {
     testkit::TempDir dir;
     dir.Write("html/app.js", "var x = 1;");
-    dir.Write("backup/comp.zip", "PK");
+    dir.Write("html/downloads/comp.zip", "PK");
     const std::string root = dir.Path().string() + "/";
+    const auto dirs = DefaultStaticDirs();
     TFileCache cache;
 
     TRequestInfo request;
     request.SetURI("/html/app.js");
     TResponseInfo response;
-    ASSERT_TRUE(ServeFile(request, response, root, cache));
+    ASSERT_TRUE(ServeFile(request, response, root, dirs, cache));
     EXPECT_EQ(response.StatusCode, 200);
     EXPECT_EQ(response.ContentType, "");
     EXPECT_EQ(response.Body(), "var x = 1;");
@@ -167,22 +192,22 @@ TEST(StaticFiles, ServeFileAnswers) {
 
     request.AddHeaderLine("If-None-Match: " + etag);
     response.Reset();
-    ASSERT_TRUE(ServeFile(request, response, root, cache));
+    ASSERT_TRUE(ServeFile(request, response, root, dirs, cache));
     EXPECT_EQ(response.StatusCode, 304);
     EXPECT_EQ(response.Content, "304 Not Modified");
     EXPECT_TRUE(response.Body().empty());
 
     TRequestInfo zip;
-    zip.SetURI("/backup/comp.zip");
+    zip.SetURI("/html/downloads/comp.zip");
     response.Reset();
-    ASSERT_TRUE(ServeFile(zip, response, root, cache));
+    ASSERT_TRUE(ServeFile(zip, response, root, dirs, cache));
     EXPECT_EQ(response.Headers.front(), "Content-Disposition: attachment; filename=\"comp.zip\"");
     EXPECT_EQ(response.ContentType, "application/zip");
 
     TRequestInfo missing;
     missing.SetURI("/html/none.js");
     response.Reset();
-    ASSERT_TRUE(ServeFile(missing, response, root, cache));
+    ASSERT_TRUE(ServeFile(missing, response, root, dirs, cache));
     EXPECT_EQ(response.StatusCode, 404);
     EXPECT_TRUE(response.Body().empty());
 }
@@ -190,13 +215,13 @@ TEST(StaticFiles, ServeFileAnswers) {
 TEST(StaticFiles, UnreadableFileEndsTheRequest) {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     testkit::TempDir dir;
-    dir.Write("locked.txt", "secret");
-    ::chmod(dir.File("locked.txt").c_str(), 0);
+    dir.Write("html/locked.txt", "secret");
+    ::chmod(dir.File("html/locked.txt").c_str(), 0);
     TFileCache cache;
     TRequestInfo request;
-    request.SetURI("/locked.txt");
+    request.SetURI("/html/locked.txt");
     TResponseInfo response;
-    EXPECT_FALSE(ServeFile(request, response, dir.Path().string() + "/", cache));
+    EXPECT_FALSE(ServeFile(request, response, dir.Path().string() + "/", {"html"}, cache));
 }
 
 } // namespace

@@ -1,0 +1,153 @@
+#include "http/request_reader.h"
+
+#include "http/body_parsers.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ws::http {
+namespace {
+
+bool HasControlCharacters(std::string_view text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+} // namespace
+
+TRequestReader::TRequestReader(TByteSource& source, std::chrono::milliseconds headDeadline)
+    : Source(source), HeadDeadline(headDeadline), Opened(std::chrono::steady_clock::now()) {}
+
+bool TRequestReader::Fill() {
+    if (Start == End) Start = End = 0;
+    if (End == sizeof Buffer) return false;
+    std::size_t got = Source.Read(Buffer + End, sizeof Buffer - End);
+    End += got;
+    return got > 0;
+}
+
+// A line ended by LF (a CR before it is dropped); false when the source ends first or the
+// line is longer than maxLength.
+bool TRequestReader::ReadLine(std::string& line, std::size_t maxLength) {
+    line.clear();
+    for (;;) {
+        const char* start = Buffer + Start;
+        const char* lf = static_cast<const char*>(std::memchr(start, '\n', Buffered()));
+        const char* end = lf ? lf : Buffer + End;
+        line.append(start, end);
+        Start = static_cast<std::size_t>(end - Buffer) + (lf ? 1 : 0);
+        if (lf) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            return line.size() <= maxLength;
+        }
+        if (line.size() > maxLength + 1) return false;
+        if (!Fill()) return false;
+    }
+}
+
+TReadStatus TRequestReader::ReadHead(TRequestInfo& request, TRequestHead& head) {
+    using namespace std::chrono;
+    // Between requests a connection may idle; once a request begins, its head must be complete
+    // within the deadline, so a client that trickles bytes cannot hold a connection for long.
+    if (!FirstRequest && Buffered() == 0 && !Fill()) return TReadStatus::Closed;
+    Source.SetDeadline((FirstRequest ? Opened : steady_clock::now()) + HeadDeadline);
+    FirstRequest = false;
+
+    head = {};
+    std::string& line = Line;
+    if (!ReadLine(line, limits::MaxRequestLineLength) || line.empty()) return TReadStatus::Closed;
+    if (!ParseRequestLine(line, request)) return TReadStatus::Closed;
+    request.Headers.clear();
+    if (!request.Protocol.empty()) {
+        // The protocol is echoed in the status line: nothing but a plain token may go there.
+        if (!request.Protocol.starts_with("HTTP/") || HasControlCharacters(request.Protocol))
+            return TReadStatus::Closed;
+        if (!request.Protocol.starts_with("HTTP/1.1")) head.Close = true;
+        for (;;) {
+            if (!ReadLine(line, limits::MaxHeaderLineLength)) return TReadStatus::Closed;
+            if (line.empty()) break;
+            if (request.Headers.size() >= limits::MaxHeaderCount) return TReadStatus::Closed;
+            request.AddHeaderLine(line);
+        }
+        head.ContentLength = ContentLengthOf(request);
+        if (request.Header("CONNECTION") == "CLOSE") head.Close = true;
+        // A body in chunks would be read as the next request: refuse it.
+        if (request.HasHeader("TRANSFER-ENCODING") &&
+            request.Header("TRANSFER-ENCODING") != "IDENTITY")
+            return TReadStatus::Closed;
+    }
+    Source.SetDeadline(std::nullopt);
+    if (head.ContentLength > limits::MaxBodySize) return TReadStatus::Closed;
+    return TReadStatus::Ok;
+}
+
+TReadStatus TRequestReader::StreamBody(std::size_t length,
+                                       const std::function<bool(std::string_view)>& feed) {
+    while (length > 0) {
+        if (Buffered() == 0 && !Fill()) return TReadStatus::Closed;
+        std::size_t count = std::min(length, Buffered());
+        if (!feed(std::string_view(Buffer + Start, count))) return TReadStatus::TooLarge;
+        Start += count;
+        length -= count;
+    }
+    return TReadStatus::Ok;
+}
+
+TReadStatus TRequestReader::ReadBodyInMemory(std::string& body, std::size_t length) {
+    std::size_t buffered = std::min(length, Buffered());
+    body.assign(Buffer + Start, buffered);
+    Start += buffered;
+    // Grow as the bytes arrive, so a large announced length costs nothing until it is sent.
+    constexpr std::size_t step = 1 << 20;
+    std::size_t filled = buffered;
+    while (filled < length) {
+        body.resize(std::min(length, std::max(filled + step, body.size())));
+        std::size_t got = Source.Read(body.data() + filled, body.size() - filled);
+        if (got == 0) return TReadStatus::Closed;
+        filled += got;
+    }
+    body.resize(filled);
+    return TReadStatus::Ok;
+}
+
+TReadStatus TRequestReader::ReadBody(TRequestInfo& request, const TRequestHead& head,
+                                     const TBodyOptions& options) {
+    request.Body.clear();
+    request.UploadedFile.clear();
+    const auto length = static_cast<std::size_t>(std::max<long long>(head.ContentLength, 0));
+    const TUploadTarget target{options.UploadDir, options.TakesFiles && options.TakesFiles(request),
+                               options.Budget};
+    TReadStatus status = TReadStatus::Ok;
+    if (std::string boundary = MultipartBoundary(request.Header("CONTENT-TYPE"));
+        !boundary.empty()) {
+        TMultipartParser parser(boundary, target, request.Uploads);
+        status =
+            StreamBody(length, [&parser](std::string_view bytes) { return parser.Feed(bytes); });
+        if (status == TReadStatus::Ok) request.SetMultipartFields(parser.Finish());
+        return status;
+    }
+    if (length > limits::MaxFormBodySize) {
+        if (!target.Keep) return TReadStatus::TooLarge;
+        TRawUploadParser parser(target, request.Uploads);
+        status =
+            StreamBody(length, [&parser](std::string_view bytes) { return parser.Feed(bytes); });
+        if (status != TReadStatus::Ok) return status;
+        request.UploadedFile = parser.Finish();
+        if (!request.UploadedFile.empty()) request.Kind = TRequestKind::rkUpload;
+        return TReadStatus::Ok;
+    }
+    status = ReadBodyInMemory(request.Body, length);
+    if (status == TReadStatus::Ok && !request.ParseBody(target)) status = TReadStatus::TooLarge;
+    return status;
+}
+
+TReadStatus ReadRequest(TRequestReader& reader, TRequestInfo& request, TRequestHead& head,
+                        const TBodyOptions& options, const std::function<bool()>& sendContinue) {
+    if (auto status = reader.ReadHead(request, head); status != TReadStatus::Ok) return status;
+    if (head.ContentLength > 0 && request.Header("EXPECT") == "100-CONTINUE" &&
+        request.Protocol.starts_with("HTTP/1.1") && sendContinue && !sendContinue())
+        return TReadStatus::Closed;
+    return reader.ReadBody(request, head, options);
+}
+
+} // namespace ws::http

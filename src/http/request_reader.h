@@ -1,0 +1,71 @@
+#pragma once
+// Reads HTTP/1.x requests from a byte source into request records: the request line, the
+// header lines and the body, within the size limits and the deadline for a request's head.
+#include "http/byte_source.h"
+#include "http/limits.h"
+#include "http/request_info.h"
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace ws::http {
+
+enum class TReadStatus {
+    Ok,
+    Closed,  // end the connection without an answer: closed, timed out, malformed or too large
+    TooLarge // answer 413 and end the connection
+};
+
+// What the head of a request tells about the rest of it.
+struct TRequestHead {
+    long long ContentLength = -1;
+    bool Close = false; // the connection ends after the answer
+};
+
+// Where a body's files go, and which requests may leave any.
+struct TBodyOptions {
+    std::string UploadDir; // with a trailing delimiter
+    // True for the requests whose file parts and raw uploads are saved; unset: none.
+    std::function<bool(const TRequestInfo&)> TakesFiles;
+    TUploadBudget* Budget = nullptr; // null: no cap on the uploads held at once
+};
+
+class TRequestReader {
+  public:
+    // headDeadline: how long the request line and headers of one request may take, counted
+    // from the connection's start for its first request and from the first byte for later
+    // ones (an idle connection between requests only has the source's idle time-out).
+    TRequestReader(TByteSource& source, std::chrono::milliseconds headDeadline);
+
+    TReadStatus ReadHead(TRequestInfo& request, TRequestHead& head);
+    // A multipart body is parsed as it arrives, its files written to disk a piece at a time;
+    // other bodies up to the form size limit are read into Body and parsed; a larger one is
+    // taken only as a raw upload to a request that takes files.
+    TReadStatus ReadBody(TRequestInfo& request, const TRequestHead& head,
+                         const TBodyOptions& options);
+
+  private:
+    bool ReadLine(std::string& line, std::size_t maxLength);
+    bool Fill();
+    // Hands length bytes of body to feed a piece at a time; feed returning false refuses it.
+    TReadStatus StreamBody(std::size_t length, const std::function<bool(std::string_view)>& feed);
+    TReadStatus ReadBodyInMemory(std::string& body, std::size_t length);
+    std::size_t Buffered() const { return End - Start; }
+
+    TByteSource& Source;
+    const std::chrono::milliseconds HeadDeadline;
+    const std::chrono::steady_clock::time_point Opened;
+    bool FirstRequest = true;
+    std::string Line; // its buffer kept for the next request
+    char Buffer[limits::ReceiveBufferSize];
+    std::size_t Start = 0;
+    std::size_t End = 0;
+};
+
+// One whole request: head, the interim answer for "Expect: 100-continue" (sendContinue, false
+// when it could not be sent), then the body.
+TReadStatus ReadRequest(TRequestReader& reader, TRequestInfo& request, TRequestHead& head,
+                        const TBodyOptions& options, const std::function<bool()>& sendContinue);
+
+} // namespace ws::http

@@ -1,0 +1,129 @@
+// One device on the network must not lock out the station or the other devices: connections
+// per address are capped, slots are kept for the station, and a request's head has a deadline.
+#include "server_fixture.h"
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace ws::http {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::HttpServerTest;
+using testing::TRawClient;
+using testing::TRawResponse;
+
+constexpr const char* Station = "127.0.0.1";
+constexpr const char* Attacker = "127.0.0.2";
+constexpr const char* OtherDevice = "127.0.0.3";
+
+// Connections from source that each sent one byte of a request line and keep quiet.
+std::vector<std::unique_ptr<TRawClient>> HalfSentRequests(int port, const char* source, int count) {
+    std::vector<std::unique_ptr<TRawClient>> clients;
+    for (int i = 0; i < count; ++i) {
+        auto client = std::make_unique<TRawClient>(port, source);
+        if (client->Connected()) client->Send("G");
+        clients.push_back(std::move(client));
+    }
+    return clients;
+}
+
+void WaitForConnections(THTTPServer& server, int atLeast) {
+    for (int i = 0; i < 300 && server.ConnectionCount() < atLeast; ++i)
+        std::this_thread::sleep_for(10ms);
+}
+
+// Until the server has seen closed connections end.
+void WaitForAtMost(THTTPServer& server, int count) {
+    for (int i = 0; i < 300 && server.ConnectionCount() > count; ++i)
+        std::this_thread::sleep_for(10ms);
+}
+
+class ConnectionLimitsTest : public HttpServerTest {
+  protected:
+    // A page for source, within a bound well below the head deadline: served, not merely
+    // answered once the attacker's connections have timed out.
+    bool PageServed(const char* source) {
+        TRawClient client(Port, source);
+        if (!client.Connected() || !client.Send(Get("/results"))) return false;
+        TRawResponse response = client.Read(false, 5s);
+        return response.Complete && response.StatusCode == 200 && response.Body == "hello\r\n";
+    }
+};
+
+TEST_F(ConnectionLimitsTest, ManyHalfSentRequestsFromOneDeviceLockNobodyOut) {
+    Start();
+    auto held = HalfSentRequests(Port, Attacker, 600);
+    WaitForConnections(Server, limits::MaxConnectionsPerAddress);
+    // The device holds its share and no more; every further connection was closed at once.
+    EXPECT_EQ(Server.ConnectionCount(), limits::MaxConnectionsPerAddress);
+    EXPECT_TRUE(PageServed(Station));
+    EXPECT_TRUE(PageServed(OtherDevice));
+    EXPECT_TRUE(held.back()->WaitClosed(2s));
+}
+
+TEST_F(ConnectionLimitsTest, SlotsKeptForTheStationStayFreeWhenDevicesTakeTheRest) {
+    Server.MaxConnections = 24;
+    Server.StationConnections = 4;
+    Server.MaxConnectionsPerAddress = 12;
+    Start();
+    auto first = HalfSentRequests(Port, Attacker, 30);
+    auto second = HalfSentRequests(Port, OtherDevice, 30);
+    WaitForConnections(Server, 20);
+    EXPECT_EQ(Server.ConnectionCount(), 20);
+    // The devices' slots are taken, so another device is refused...
+    TRawClient refused(Port, "127.0.0.4");
+    refused.Send(Get("/results"));
+    EXPECT_TRUE(refused.WaitClosed(2s));
+    EXPECT_EQ(refused.PendingBytes, "");
+    // ...while the station still has its own.
+    EXPECT_TRUE(PageServed(Station));
+    WaitForAtMost(Server, 20);
+    auto station = HalfSentRequests(Port, Station, 4);
+    WaitForConnections(Server, 24);
+    EXPECT_EQ(Server.ConnectionCount(), 24);
+    TRawClient beyondAll(Port, Station);
+    beyondAll.Send(Get("/results"));
+    EXPECT_TRUE(beyondAll.WaitClosed(2s));
+
+    // A device whose connections end gets its slots back.
+    first.clear();
+    station.clear();
+    WaitForAtMost(Server, 12);
+    EXPECT_TRUE(PageServed(Attacker));
+}
+
+TEST_F(ConnectionLimitsTest, ARequestHeadMustArriveWithinTheDeadline) {
+    Server.RequestHeadDeadline = 500ms;
+    Server.ReceiveTimeout = 10s;
+    Start();
+    // Nothing sent at all, and a head trickling in a byte at a time: both closed by the
+    // deadline, though neither ever waited as long as the receive time-out.
+    TRawClient silent(Port, Attacker);
+    TRawClient trickling(Port, Attacker);
+    std::atomic<bool> done{false};
+    std::thread dripper([&] {
+        const std::string request = Get("/results");
+        for (std::size_t i = 0; !done && i < 100; ++i) {
+            if (!trickling.Send(request.substr(i % request.size(), 1))) break;
+            std::this_thread::sleep_for(50ms);
+        }
+    });
+    EXPECT_TRUE(silent.WaitClosed(5s));
+    EXPECT_TRUE(trickling.WaitClosed(5s));
+    done = true;
+    dripper.join();
+    EXPECT_EQ(trickling.PendingBytes, "");
+
+    // A kept-alive connection may idle between requests longer than the head deadline.
+    TRawClient keptAlive(Port, OtherDevice);
+    ASSERT_TRUE(keptAlive.Send(Get("/a")));
+    EXPECT_EQ(keptAlive.Read().StatusCode, 200);
+    std::this_thread::sleep_for(1200ms);
+    ASSERT_TRUE(keptAlive.Send(Get("/b")));
+    EXPECT_EQ(keptAlive.Read().StatusCode, 200);
+}
+
+} // namespace
+} // namespace ws::http
