@@ -175,6 +175,11 @@ int TcvxTranslate::LanguageIndex(std::string_view language) {
     return -1;
 }
 
+bool TcvxTranslate::HasLanguage(std::string_view language) const {
+    std::shared_lock reading(lock_, std::try_to_lock);
+    return !reading || FindLanguage(UpperCase(language)) != nullptr;
+}
+
 int TcvxTranslate::LanguageNames(std::vector<std::string>& names) {
     names.clear();
     {
@@ -197,7 +202,10 @@ std::optional<std::string> TcvxTranslate::LookUp(std::string_view phrase,
     };
     {
         std::shared_lock reading(lock_, std::try_to_lock);
-        if (!reading) return std::nullopt;
+        if (!reading) {
+            ++busySkips_;
+            return std::nullopt;
+        }
         if (const TLanguage* language = FindLanguage(upperLanguage)) {
             auto found = language->Index.find(phrase);
             if (found != language->Index.end()) return shown(found->second);
@@ -205,7 +213,10 @@ std::optional<std::string> TcvxTranslate::LookUp(std::string_view phrase,
     }
     // Unknown: learn it, but only if nobody else holds the lock.
     std::unique_lock writing(lock_, std::try_to_lock);
-    if (!writing) return std::nullopt;
+    if (!writing) {
+        ++busySkips_;
+        return std::nullopt;
+    }
     TLanguage& language = LanguageLocked(upperLanguage);
     auto found = language.Index.find(phrase);
     if (found != language.Index.end()) return shown(found->second);
@@ -285,6 +296,7 @@ void TcvxTranslate::RefreshLanguage(TLanguage& language) {
     scratch.insert(scratch.end(), learned.begin(), learned.end());
     language.ReplaceLines(scratch);
     language.Changed = true;
+    ++generation_;
 }
 
 void TcvxTranslate::Refresh() {
@@ -344,6 +356,7 @@ bool TcvxTranslate::SetTranslation(std::string_view language, std::string_view p
     auto first = target.Lines.lower_bound(prefix);
     target.Index[std::string(phrase)] = first->substr(prefix.size());
     target.Changed = true;
+    ++generation_;
     return true;
 }
 

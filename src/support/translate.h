@@ -3,6 +3,8 @@
 // the reader's language. One translator serves one directory of "<LANGUAGE>.lang" files holding
 // "phrase=translation" lines. Unknown phrases are learned with an empty translation, so the files
 // collect every phrase the station shows.
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -36,6 +38,13 @@ class TcvxTranslate {
 
     // The language's number; an unknown name gets a new, empty language.
     int LanguageIndex(std::string_view language);
+    // True when the language is known (also when the translator is busy and cannot tell).
+    bool HasLanguage(std::string_view language) const;
+    // Phrases left untranslated so far because the translator was busy: a page built while
+    // this count moved may hold such phrases.
+    std::uint64_t BusySkips() const { return busySkips_; }
+    // Rises whenever a translation changes (files re-read, a translation edited).
+    std::uint64_t Generation() const { return generation_; }
     // Fills names with the language names, sorted without regard to case; returns the count.
     int LanguageNames(std::vector<std::string>& names);
 
@@ -68,6 +77,8 @@ class TcvxTranslate {
     std::string directory_;
     // Lookups share the lock and only try it; writers hold it exclusively.
     mutable std::shared_mutex lock_;
+    std::atomic<std::uint64_t> busySkips_{0};
+    std::atomic<std::uint64_t> generation_{0};
     std::vector<std::unique_ptr<TLanguage>> languages_;
 };
 

@@ -1,5 +1,7 @@
 #include "web/request_context.h"
 
+#include "support/translate.h"
+
 #include "support/text_utils.h"
 #include "support/url_coding.h"
 
@@ -17,7 +19,11 @@ std::string CookieValue(const std::vector<std::string>& cookies, const std::stri
 
 std::string LanguageOf(const http::TRequestInfo& request) {
     std::string language = CookieValue(request.Cookies, "LANG");
-    return language.empty() ? DefaultLanguage : language;
+    if (language.empty()) return DefaultLanguage;
+    // An unknown name reads as the default; it would otherwise become a new, empty language.
+    TcvxTranslate* translator = LanguageTranslator();
+    if (translator && !translator->HasLanguage(language)) return DefaultLanguage;
+    return language;
 }
 
 std::vector<std::string> DecodePostedFields(const std::vector<std::string>& fields) {

@@ -15,7 +15,8 @@ inline constexpr const char* DefaultLanguage = "ENGLISH_ZA";
 bool IsLocalAddress(const std::string& remoteIP, const std::string& localAddresses);
 // Value of a cookie entry ("NAME=VALUE"); empty when absent.
 std::string CookieValue(const std::vector<std::string>& cookies, const std::string& name);
-// The reader's language: the LANG cookie, ENGLISH_ZA when missing or empty.
+// The reader's language: the LANG cookie, ENGLISH_ZA when missing, empty or not a language the
+// translator knows.
 std::string LanguageOf(const http::TRequestInfo& request);
 // Each posted entry with its name and value form-decoded exactly once.
 std::vector<std::string> DecodePostedFields(const std::vector<std::string>& fields);

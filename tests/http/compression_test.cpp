@@ -2,9 +2,9 @@
 
 #include "http/static_files.h"
 #include "server_fixture.h"
+#include "testkit/gunzip.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 namespace ws::http {
 namespace {
@@ -13,23 +13,7 @@ using testing::HttpServerTest;
 using testing::TRawClient;
 using testing::TRawResponse;
 
-std::string Gunzip(const std::string& data) {
-    z_stream stream{};
-    if (inflateInit2(&stream, 15 + 16) != Z_OK) return "<no inflate>";
-    std::string out;
-    char buffer[16384];
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    stream.avail_in = static_cast<uInt>(data.size());
-    int result = Z_OK;
-    while (result == Z_OK) {
-        stream.next_out = reinterpret_cast<Bytef*>(buffer);
-        stream.avail_out = sizeof buffer;
-        result = inflate(&stream, Z_NO_FLUSH);
-        out.append(buffer, sizeof buffer - stream.avail_out);
-    }
-    inflateEnd(&stream);
-    return result == Z_STREAM_END ? out : "<broken gzip>";
-}
+using testkit::Gunzip;
 
 // A results table as the pages carry them: long and repetitive, with LF line ends.
 std::string LargePage() {
