@@ -11,6 +11,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   wrk nginx curl python3
   chromium
+  qt6-base-dev xvfb xauth xdg-utils
 )
 
 missing=()

@@ -1,12 +1,9 @@
 #include "app/headless_station.h"
 
 #include "app/station_services.h"
-#include "db/engine.h"
-#include "support/base_dirs.h"
+#include "app/station_start.h"
 #include "support/file_utils.h"
 #include "support/instance_lock.h"
-#include "support/program_state.h"
-#include "support/translate.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -19,12 +16,12 @@ namespace {
 constexpr int ExitAnotherInstance = 1;
 constexpr int ExitNoLockFile = 2;
 
-bool Set(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-}
-
 void IgnoreWhileBlocked(int) {}
+
+void PrintLines(const std::vector<std::string>& lines) {
+    for (const auto& line : lines)
+        std::cout << line << std::endl;
+}
 
 // Signals are taken by sigwait on the main thread only; every thread started later inherits
 // the mask. A shell starts background programs with SIGINT ignored, and an ignored signal never
@@ -43,10 +40,6 @@ sigset_t BlockEndSignals() {
 
 } // namespace
 
-bool HaveDisplay() {
-    return Set("DISPLAY") || Set("WAYLAND_DISPLAY");
-}
-
 int RunHeadlessStation() {
     sigset_t endSignals = BlockEndSignals();
     const std::string base = AppDir();
@@ -62,25 +55,18 @@ int RunHeadlessStation() {
                   << std::endl;
     if (!lock.Take()) return ExitNoLockFile;
 
-    SetWeighInDate(Today());
-    std::string failed;
-    if (!CreateBaseDirectories(base, failed))
-        std::cerr << "Cannot create the directory " << failed << std::endl;
-    CreateSharedTranslators(base);
-    if (TResult engine = InitDatabaseEngine(base + "fblock"); !engine)
-        std::cerr << engine.Message << std::endl;
-
+    PrepareStation(base);
     int exitCode = 0;
     {
         TStationServices services(base);
-        for (const auto& line : services.StartServices())
-            std::cout << line << std::endl;
+        services.SetRestartListener(PrintLines);
+        PrintLines(services.StartServices());
         int signal = 0;
         sigwait(&endSignals, &signal);
         std::cout << "Stopping the weigh station" << std::endl;
         services.StopServices();
     }
-    FreeSharedTranslators();
+    EndStation();
     lock.Release();
     return exitCode;
 }

@@ -3,8 +3,6 @@
 
 namespace ws {
 
-// Whether a desktop session is available (DISPLAY or WAYLAND_DISPLAY set and not empty).
-bool HaveDisplay();
 // Runs the whole station until SIGINT or SIGTERM; the process's exit code.
 int RunHeadlessStation();
 

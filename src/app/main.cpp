@@ -1,6 +1,15 @@
 #include "app/headless_station.h"
+#include "app/limits.h"
+#include "app/window_station.h"
+#include "window/display_probe.h"
 
-// The desktop window is not built yet: with or without a display the station runs headless.
-int main() {
+#include <iostream>
+
+// With a display the station shows its window; without one it runs headless.
+int main(int argc, char** argv) {
+    if (ws::CanOpenDisplay(ws::app_limits::DisplayProbeTimeout))
+        return ws::RunWindowStation(argc, argv);
+    if (ws::DisplayNamed())
+        std::cout << "The display cannot be opened; running without a window" << std::endl;
     return ws::RunHeadlessStation();
 }

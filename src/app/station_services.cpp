@@ -1,12 +1,20 @@
 #include "app/station_services.h"
 
+#include "app/limits.h"
 #include "competition/current_competition.h"
+#include "competition/page_hooks.h"
 #include "db/competition_schema.h"
 #include "devices/print_receipt_thread.h"
+#include "devices/raw_printer.h"
 #include "devices/scale_thread.h"
+#include "devices/serial_port.h"
+#include "support/base_dirs.h"
+#include "support/event_log.h"
 #include "support/file_utils.h"
 #include "support/program_state.h"
+#include "support/reopen_state.h"
 #include "support/settings.h"
+#include "web/setup_page.h"
 #include "web/web_application.h"
 
 namespace ws {
@@ -22,27 +30,91 @@ const char* YesOrFalse(bool value) {
 
 TStationServices::TStationServices(std::string baseDirectory)
     : baseDirectory_(IncludeTrailingDelimiter(baseDirectory)),
-      settingsPath_(baseDirectory_ + "weighstation.ini") {}
+      settingsPath_(baseDirectory_ + "weighstation.ini"),
+      statePath_(ReopenStatePath(settingsPath_)),
+      restarter_([this](std::stop_token stop) { RestartLoop(stop); }) {
+    // After a power cut or an update the competition that was selected comes back.
+    if (CurrentDatabaseFile().empty())
+        SetCurrentDatabaseFile(
+            SelectedCompetitionToReopen(statePath_, BaseDir("competitions", baseDirectory_)));
+    TCompetitionPageHooks hooks = CompetitionPageHooks();
+    hooks.SelectionChanged = [statePath = statePath_](const std::string& file) {
+        if (!SaveSelectedCompetition(statePath, file))
+            LogEvent(TEventLevel::Warning,
+                     "Cannot record the selected competition in " + statePath);
+    };
+    SetCompetitionPageHooks(std::move(hooks));
+    SetSetupPageHooks({settingsPath_, [this] { RestartInBackground(); }, ListPrinters,
+                       [] { return ListSerialPorts(); }});
+}
 
 TStationServices::~TStationServices() {
+    SetSetupPageHooks({});
+    restarter_.request_stop();
+    restarter_ = {};
     StopServices();
 }
 
+void TStationServices::SetWeightListener(std::function<void(const std::string&)> listener) {
+    std::lock_guard guard(servicesMutex_);
+    weightListener_ = std::move(listener);
+}
+
+void TStationServices::SetRestartListener(TStatusListener listener) {
+    std::lock_guard guard(restartMutex_);
+    restartListener_ = std::move(listener);
+}
+
 std::vector<std::string> TStationServices::StartServices() {
+    std::lock_guard guard(servicesMutex_);
+    return StartLocked();
+}
+
+void TStationServices::StopServices() {
+    std::lock_guard guard(servicesMutex_);
+    StopLocked();
+}
+
+std::vector<std::string> TStationServices::StartLocked() {
     TSettings settings = LoadSettings(settingsPath_);
     // A generated station identifier is kept from now on.
     (void)SaveMasterId(settingsPath_, settings.MASTERID);
     PublishSettings(settings);
-    scale_ = StartScaleReader(settings);
+    scale_ = StartScaleReader(settings, weightListener_);
     std::string status = StartWebServer(CurrentDatabaseFile());
     return StatusLines(status);
 }
 
-void TStationServices::StopServices() {
+void TStationServices::StopLocked() {
     SetCurrentDatabaseFile(StopWebServer());
     ReleaseCurrentDatabase(CurrentDatabaseFile());
     scale_.reset();
     TPrintReceipt::WaitUntilIdle(ReceiptDrainTime);
+}
+
+void TStationServices::RestartInBackground() {
+    std::lock_guard guard(restartMutex_);
+    restartPending_ = true;
+    restartWanted_.notify_all();
+}
+
+void TStationServices::RestartLoop(std::stop_token stop) {
+    std::unique_lock lock(restartMutex_);
+    while (restartWanted_.wait(lock, stop, [this] { return restartPending_; })) {
+        // Asked again while settling: one restart serves both.
+        restartWanted_.wait_for(lock, stop, app_limits::RestartSettle, [] { return false; });
+        if (stop.stop_requested()) return;
+        restartPending_ = false;
+        lock.unlock();
+        std::vector<std::string> lines;
+        {
+            std::lock_guard guard(servicesMutex_);
+            StopLocked();
+            lines = StartLocked();
+        }
+        lock.lock();
+        if (restartListener_) restartListener_(lines);
+    }
 }
 
 std::string TStationServices::StartWebServer(const std::string& databaseFile) {

@@ -3,8 +3,12 @@
 // whole. The desktop window and the headless runner both drive the station through this.
 #include "support/result.h"
 
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ws {
@@ -12,29 +16,54 @@ namespace ws {
 class TScaleThread;
 class TWebServer;
 
+using TStatusListener = std::function<void(const std::vector<std::string>& lines)>;
+
 class TStationServices {
   public:
     explicit TStationServices(std::string baseDirectory);
     ~TStationServices();
+    TStationServices(const TStationServices&) = delete;
+    TStationServices& operator=(const TStationServices&) = delete;
 
     // Reads the settings, starts the scale reader (when one is set up) and the web application,
     // and returns the status lines for the window or the console.
     std::vector<std::string> StartServices();
     void StopServices();
+    // Stops and starts again on the services' own thread, after a short pause so the request
+    // that asked for it is answered first; the new status lines go to the restart listener.
+    void RestartInBackground();
 
     // Creates the web application on databaseFile; its status message.
     std::string StartWebServer(const std::string& databaseFile);
     // The competition file in use, for the next start.
     std::string StopWebServer();
 
+    // Every new scale reading, on the reader's thread (set before starting).
+    void SetWeightListener(std::function<void(const std::string&)> listener);
+    // The status lines of each restart in the background, on the services' thread.
+    void SetRestartListener(TStatusListener listener);
+
     int BoundPort() const;
     const std::string& SettingsPath() const { return settingsPath_; }
 
   private:
+    std::vector<std::string> StartLocked();
+    void StopLocked();
+    void RestartLoop(std::stop_token stop);
+
     std::string baseDirectory_;
     std::string settingsPath_;
+    std::string statePath_;
+    std::function<void(const std::string&)> weightListener_;
+    TStatusListener restartListener_;
     std::unique_ptr<TScaleThread> scale_;
     std::unique_ptr<TWebServer> web_;
+    std::mutex servicesMutex_; // one start or stop at a time
+
+    std::mutex restartMutex_;
+    std::condition_variable_any restartWanted_;
+    bool restartPending_ = false;
+    std::jthread restarter_; // last: stopped and joined first
 };
 
 // The lines the station shows about itself after a start.

@@ -123,6 +123,8 @@ bool ReadTournament(const TUnpacked& unpacked, TTournament& t, std::string& erro
 
 void ReplaceTermSet(const TUnpacked& unpacked, const TTourRules& rules) {
     if (rules.tourterm.empty() || rules.tourterm == "NONE") return;
+    // The name comes from the archive and becomes a file name in "lingo".
+    if (!IsPlainName(rules.tourterm)) return;
     std::error_code error;
     for (fs::directory_iterator it(unpacked.Directory(), error), end; !error && it != end;
          it.increment(error)) {

@@ -41,9 +41,15 @@ bool ArchiveIntoBackup(const std::string& file, const std::string& guid) {
     return fs::remove(moved, error);
 }
 
+void NoteSelection(const std::string& file) {
+    auto hooks = CompetitionPageHooks();
+    if (hooks.SelectionChanged) hooks.SelectionChanged(file);
+}
+
 void ClearCurrentIf(const std::string& file) {
     if (CurrentCompetition()->CompFile != file) return;
     PublishCurrentCompetition(TCurrentCompetition{"", CompDefaults()});
+    NoteSelection("");
 }
 
 } // namespace
@@ -123,11 +129,13 @@ void SelectCompetition(const std::string& file) {
     if (file.empty()) {
         PublishCurrentCompetition(TCurrentCompetition{"", CompDefaults()});
         SetCurrentDatabaseFile("");
+        NoteSelection("");
         return;
     }
     CheckDatabaseVersion(file);
     PublishCurrentCompetition(TCurrentCompetition{file, GetCompInfo(file)});
     SetCurrentDatabaseFile(file);
+    NoteSelection(file);
     RefreshAfterChange(file);
     auto hooks = CompetitionPageHooks();
     if (hooks.ReloadTranslations) hooks.ReloadTranslations();

@@ -27,6 +27,9 @@ struct TCompetitionPageHooks {
     std::function<void(const std::string& file)> ReleaseDatabase;
     // After selecting: both translation tables reloaded (the station). Fallback: nothing.
     std::function<void()> ReloadTranslations;
+    // The selected competition changed (empty: none is selected), so the station can open it
+    // again after a restart. Fallback: nothing.
+    std::function<void(const std::string& file)> SelectionChanged;
 };
 
 void SetCompetitionPageHooks(TCompetitionPageHooks hooks);

@@ -4,6 +4,7 @@
 #include "html/html_table.h"
 #include "html/html_text.h"
 #include "html/limits.h"
+#include "support/limits.h"
 #include "support/text_utils.h"
 #include "support/translate.h"
 
@@ -55,7 +56,7 @@ std::string LanguageSelector(const std::vector<std::string>& names, const TEdito
         bool selected =
             params.Language ? params.LanguageIndex == i : SameText(names[i], params.ReaderLanguage);
         html += selected ? "<OPTION SELECTED VALUE=\"" : "<OPTION VALUE=\"";
-        html += std::to_string(i) + "\">" + names[i] + "</OPTION>";
+        html += std::to_string(i) + "\">" + EscapeHTML(names[i]) + "</OPTION>";
     }
     return html + "</SELECT>";
 }
@@ -79,6 +80,33 @@ std::string ChooserForm(const std::vector<std::string>& names, const TEditorPara
            "<Input type=\"submit\" value=\"<tl>Choose</tl>\">"
            "</td></tr></table></fieldset>"
            "</form>";
+}
+
+// New languages are made here only: a reader's language cookie never creates one.
+std::string NewLanguageForm() {
+    return "<form name=\"newlang\" action=\"editlang?\" method=\"POST\">"
+           "<fieldset><legend><tl>New Language</tl></legend>"
+           "<tl>Name</tl>&nbsp;<INPUT name=\"newlanguage\" maxlength=\"" +
+           std::to_string(limits::PlainNameMaxLength) +
+           "\" pattern=\"[A-Za-z0-9_\\-]+\" placeholder=\"AFRIKAANS\">&nbsp;"
+           "<Input type=\"submit\" value=\"<tl>Add</tl>\">"
+           "</fieldset></form>";
+}
+
+// Adds the posted new language; its position in names becomes the language to edit. Empty on
+// success, else the message to show.
+std::string AddPostedLanguage(TcvxTranslate& translator, const std::string& posted,
+                              std::vector<std::string>& names, TEditorParams& params) {
+    std::string name = UpperCase(Trim(posted));
+    if (!IsPlainName(name))
+        return "<p><red><tl>A language name holds only letters, digits, _ and -</tl> (&le; " +
+               std::to_string(limits::PlainNameMaxLength) + ")</red></p>";
+    if (!translator.AddLanguage(name, DefaultReaderLanguage))
+        return "<p><red><tl>The language file could not be written</tl></red></p>";
+    translator.LanguageNames(names);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) params.Language = std::to_string(i);
+    return {};
 }
 
 std::string Link(const TEditorParams& params, const std::string& order, const std::string& dir,
@@ -175,14 +203,6 @@ std::string EditForm(TcvxTranslate& translator, const std::string& name,
            PageLinks(translator, params, shown) + "</form>";
 }
 
-// A language name becomes a file name in the translation directory.
-bool IsSafeLanguageName(const std::string& name) {
-    if (name.empty() || name.front() == '.') return false;
-    return std::none_of(name.begin(), name.end(), [](char c) {
-        return c == '/' || c == '\\' || static_cast<unsigned char>(c) < ' ';
-    });
-}
-
 } // namespace
 
 TResult EditLanguagePage(const TLanguagePageRequest& request, std::string& page) {
@@ -190,6 +210,9 @@ TResult EditLanguagePage(const TLanguagePageRequest& request, std::string& page)
     std::vector<std::string> names;
     translator.LanguageNames(names);
     TEditorParams params = ReadParams(request);
+    std::string notice;
+    if (auto posted = Param(request.Posted, "newlanguage"); posted && !Trim(*posted).empty())
+        notice = AddPostedLanguage(translator, *posted, names, params);
     if (params.Language) {
         auto index = ParseInteger(*params.Language);
         if (!index || *index < 0 || *index >= static_cast<long long>(names.size()))
@@ -197,7 +220,7 @@ TResult EditLanguagePage(const TLanguagePageRequest& request, std::string& page)
                                     "No language number " + EscapeHTML(*params.Language));
         params.LanguageIndex = static_cast<int>(*index);
     }
-    page = ChooserForm(names, params);
+    page = notice + ChooserForm(names, params) + NewLanguageForm();
     if (params.Language) page += EditForm(translator, names[params.LanguageIndex], params);
     return TResult::Success();
 }
@@ -216,8 +239,7 @@ TResult TUpdateLanguagePost::Apply(const std::string& langDirectory) {
         }
     }
     if (!language) return TResult::Success();
-    if (!IsSafeLanguageName(*language))
-        return TResult::Failure("UpdateLanguage", "Not a language name");
+    if (!IsPlainName(*language)) return TResult::Failure("UpdateLanguage", "Not a language name");
     TcvxTranslate translator(langDirectory);
     translator.LanguageIndex(*language);
     for (const auto& field : fields_) {

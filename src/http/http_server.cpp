@@ -52,7 +52,17 @@ bool BodyAllowed(int statusCode) {
 
 TClientThread::TClientThread(THTTPServer& server, int socket, std::string peerIP)
     : Server(server), Socket(socket), PeerIP(std::move(peerIP)),
-      Source(socket, server.ReceiveTimeout), Reader(Source, server.RequestHeadDeadline) {}
+      Source(socket, server.ReceiveTimeout), Reader(Source, server.RequestHeadDeadline) {
+    // The address a device reached the station at, for the application's host checks.
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &length) == 0) {
+        char ip[INET_ADDRSTRLEN] = "";
+        ::inet_ntop(AF_INET, &local.sin_addr, ip, sizeof ip);
+        LocalIP = ip;
+        LocalPort = ntohs(local.sin_port);
+    }
+}
 
 void* TClientThread::ThreadMain(void* self) {
     auto* client = static_cast<TClientThread*>(self);
@@ -102,6 +112,8 @@ bool TClientThread::ServeOneRequest() {
         RefuseTooLarge();
     }
     if (status != TReadStatus::Ok) return false;
+    Request.LocalIP = LocalIP;
+    Request.LocalPort = LocalPort;
     if (!Process()) return false;
     EndRequest();
 

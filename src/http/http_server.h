@@ -33,6 +33,8 @@ class TClientThread {
     THTTPServer& Server;
     const int Socket;
     const std::string PeerIP;
+    std::string LocalIP;
+    int LocalPort = 0;
     // Reused for every request of the connection.
     TRequestInfo Request;
     TResponseInfo Response;

@@ -22,6 +22,9 @@ struct TRequestInfo {
     std::string Method;
     std::string Params;
     std::string RemoteIP;
+    // The station's own address and port the connection was accepted on.
+    std::string LocalIP;
+    int LocalPort = 0;
     std::vector<std::string> PostFields;
     std::vector<std::string> Cookies;
     std::string PostData;

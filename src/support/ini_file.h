@@ -1,6 +1,7 @@
 #pragma once
 // A plain ini file: sections of key=value lines, keys and sections matched without regard to
-// case. Writes keep the other sections and keys as they were.
+// case, values trimmed on reading. Writing a key changes its own line only: comments (";" or
+// "#"), blank lines and the other sections and keys stay as they were.
 #include <string>
 #include <vector>
 
@@ -26,15 +27,16 @@ class TIniFile {
     const std::string& Path() const { return path_; }
 
   private:
-    struct Entry {
-        std::string Section, Key, Value;
-    };
-    const Entry* Find(const std::string& section, const std::string& key) const;
-    void NoteSection(const std::string& section);
+    // Line number of the key's first line in the section, or -1.
+    int FindKey(const std::string& section, const std::string& key) const;
+    // Line number of the section's header, or -1.
+    int FindSection(const std::string& section) const;
+    // Where a new key of the section goes: after its last key line.
+    std::size_t EndOfSection(int header) const;
 
     std::string path_;
-    std::vector<std::string> sectionOrder_;
-    std::vector<Entry> entries_;
+    std::vector<std::string> lines_; // the file as it was read, line ends removed
+    std::string lineEnd_ = "\n";     // the file's own line end, kept when it is written
 };
 
 } // namespace ws

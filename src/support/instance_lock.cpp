@@ -1,31 +1,27 @@
 #include "support/instance_lock.h"
 
 #include "support/file_utils.h"
-#include "support/text_utils.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ws {
 namespace {
 
-// The process id recorded in the file, 0 when there is none readable.
-pid_t RecordedPid(const std::string& path) {
-    std::string text;
-    if (!ReadFileText(path, text)) return 0;
-    text = Trim(text);
-    long pid = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), pid);
-    if (error != std::errc() || end != text.data() + text.size() || pid <= 0) return 0;
-    return static_cast<pid_t>(pid);
+// Not followed through a link: anyone may create files in the temporary directory.
+int OpenLockFile(const std::string& path, int flags) {
+    return ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, 0644);
 }
 
-bool ProcessAlive(pid_t pid) {
-    return ::kill(pid, 0) == 0 || errno == EPERM;
+bool SameFile(int fd, const std::string& path) {
+    struct stat opened {
+    }, named{};
+    return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 } // namespace
@@ -38,26 +34,57 @@ std::string TInstanceLock::DefaultDirectory() {
 TInstanceLock::TInstanceLock(std::string directory)
     : path_(IncludeTrailingDelimiter(directory) + InstanceLockName) {}
 
+TInstanceLock::~TInstanceLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
 TLockState TInstanceLock::State() const {
-    if (::access(path_.c_str(), F_OK) != 0) return TLockState::Free;
-    pid_t pid = RecordedPid(path_);
-    if (pid == 0 || pid == ::getpid() || !ProcessAlive(pid)) return TLockState::Stale;
-    return TLockState::HeldByOther;
+    if (fd_ >= 0) return TLockState::Stale; // our own
+    int fd = OpenLockFile(path_, O_RDONLY);
+    if (fd < 0) return errno == ENOENT ? TLockState::Free : TLockState::HeldByOther;
+    // A shared probe: it fails only while a station holds its exclusive lock.
+    bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held ? TLockState::HeldByOther : TLockState::Stale;
 }
 
 bool TInstanceLock::Take() {
-    std::string temporary = path_ + "." + std::to_string(::getpid());
-    if (!WriteFileText(temporary, std::to_string(::getpid()) + "\n")) return false;
-    // The rename replaces a stale file in one step.
-    if (::rename(temporary.c_str(), path_.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
+    if (fd_ >= 0) return true;
+    // The file may be removed by its last holder between open and flock: then try again on
+    // the new file.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int fd = OpenLockFile(path_, O_RDWR | O_CREAT);
+        if (fd < 0) return false;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return false;
+        }
+        if (!SameFile(fd, path_)) {
+            ::close(fd);
+            continue;
+        }
+        std::string pid = std::to_string(::getpid()) + "\n";
+        if (::ftruncate(fd, 0) != 0 ||
+            ::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
+            ::close(fd);
+            return false;
+        }
+        fd_ = fd;
+        return true;
     }
-    return true;
+    return false;
+}
+
+bool TInstanceLock::TakeOver() {
+    if (fd_ < 0) ::unlink(path_.c_str());
+    return Take();
 }
 
 void TInstanceLock::Release() {
-    if (RecordedPid(path_) == ::getpid()) ::unlink(path_.c_str());
+    if (fd_ < 0) return;
+    if (SameFile(fd_, path_)) ::unlink(path_.c_str());
+    ::close(fd_);
+    fd_ = -1;
 }
 
 } // namespace ws

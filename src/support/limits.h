@@ -12,4 +12,11 @@ inline constexpr std::chrono::milliseconds TimerPollInterval{100};
 inline constexpr int LogOpenAttempts = 3001;
 inline constexpr std::chrono::milliseconds LogOpenRetryPause{500};
 
+// A plain name (letters, digits, "_", "-") may be at most this long: language and term-set names
+// become file names.
+inline constexpr std::size_t PlainNameMaxLength = 32;
+
+// Reopen state file: the longest GUID it may name; a longer content is a broken file.
+inline constexpr std::size_t ReopenGuidMaxLength = 64;
+
 } // namespace ws::limits

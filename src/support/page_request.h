@@ -14,6 +14,9 @@ struct TPageRequest {
     std::vector<std::string> PostFields; // posted name=value entries, decoded once
     std::string RemoteIP;
     bool IsLocal = false;
+    // Sent by another site's page or to a host name not the station's: never gets the rights
+    // of the station or of the devices.
+    bool Foreign = false;
     std::string Language = "ENGLISH_ZA";
     std::string SessionId;
     std::string UserName;

@@ -92,14 +92,14 @@ bool SaveSettings(const std::string& iniPath, const TSettings& s) {
     ini.WriteBool(section, "USECKEDITOR", s.USECKEDITOR);
     ini.WriteInteger(section, "MODE", s.MODE);
     ini.WriteBool(section, "SIGNATURE", s.SIGNATURE);
+    ini.WriteString(section, "SCALEPORT", s.SCALEPORT);
+    ini.WriteBool(section, "SCALEACTIVE", s.SCALEACTIVE);
     ini.WriteBool(section, "ASKFORTAG", s.ASKFORTAG);
     ini.WriteString(section, "MASTERID", s.MASTERID);
     ini.WriteString(section, "SLAVEID", s.SLAVEID);
     ini.WriteBool(section, "MANYDEVICES", s.MANYDEVICES);
     ini.WriteBool(section, "LASTTEAMNAME", s.LASTTEAMNAME);
     ini.WriteString(section, "TAGFILTER", s.TAGFILTER);
-    ini.WriteString(section, "SCALEPORT", s.SCALEPORT);
-    ini.WriteBool(section, "SCALEACTIVE", s.SCALEACTIVE);
     ini.WriteString(section, "ONLINEURL", s.ONLINEURL);
     ini.WriteString(section, "UPLOADURL", s.UPLOADURL);
     ini.WriteString(section, "ONLINECAFILE", s.ONLINECAFILE);

@@ -1,5 +1,7 @@
 #include "support/text_utils.h"
 
+#include "support/limits.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -57,6 +59,14 @@ std::string Trim(std::string_view text) {
     if (first == std::string_view::npos) return {};
     auto last = text.find_last_not_of(" \t\r\n\f\v");
     return std::string(text.substr(first, last - first + 1));
+}
+
+bool IsPlainName(std::string_view name) {
+    if (name.empty() || name.size() > limits::PlainNameMaxLength) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '-';
+    });
 }
 
 std::string ReplaceText(std::string_view text, std::string_view oldPart, std::string_view newPart,

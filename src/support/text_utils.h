@@ -22,6 +22,9 @@ std::string UpperCase(std::string_view text);
 std::string LowerCase(std::string_view text);
 bool SameText(std::string_view a, std::string_view b);
 std::string Trim(std::string_view text);
+// Letters, digits, "_" and "-" only, not empty, at most limits::PlainNameMaxLength: a name that
+// may safely become a file name or an attribute value.
+bool IsPlainName(std::string_view name);
 
 struct TFormatSettings {
     std::string CurrencyString = "$";

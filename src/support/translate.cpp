@@ -112,21 +112,28 @@ TcvxTranslate::TcvxTranslate(const std::string& directory)
     : directory_(IncludeTrailingDelimiter(directory)) {
     std::error_code ignored;
     fs::create_directories(directory_, ignored);
-    LoadDirectory();
+    std::unique_lock guard(lock_);
+    LoadDirectory(false);
+    PublishNames();
 }
 
 TcvxTranslate::~TcvxTranslate() {
     SaveChanged();
 }
 
-void TcvxTranslate::LoadDirectory() {
+void TcvxTranslate::LoadDirectory(bool onlyNew) {
     std::vector<fs::path> files;
     std::error_code error;
     for (fs::directory_iterator it(directory_, error), end; !error && it != end;
          it.increment(error)) {
         const auto& path = it->path();
-        if (it->is_regular_file() && SameText(path.extension().string(), LanguageExtension))
-            files.push_back(path);
+        if (!it->is_regular_file() || !SameText(path.extension().string(), LanguageExtension))
+            continue;
+        // A name no reader or editor could choose (left by older copies from cookies).
+        std::string stem = path.stem().string();
+        if (!IsPlainName(stem)) continue;
+        if (onlyNew && FindLanguage(UpperCase(stem))) continue;
+        files.push_back(path);
     }
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
@@ -157,40 +164,68 @@ TcvxTranslate::TLanguage* TcvxTranslate::FindLanguage(std::string_view upperName
     return nullptr;
 }
 
-TcvxTranslate::TLanguage& TcvxTranslate::LanguageLocked(std::string_view language) {
+// The name becomes a file name in the directory: only plain names become languages.
+TcvxTranslate::TLanguage* TcvxTranslate::LanguageLocked(std::string_view language) {
+    if (!IsPlainName(language)) return nullptr;
     std::string name = UpperCase(language);
-    if (TLanguage* found = FindLanguage(name)) return *found;
+    if (TLanguage* found = FindLanguage(name)) return found;
     languages_.push_back(std::make_unique<TLanguage>());
     TLanguage& created = *languages_.back();
     created.Name = name;
     created.FilePath = directory_ + name + std::string(LanguageExtension);
-    return created;
+    PublishNames();
+    return &created;
+}
+
+void TcvxTranslate::PublishNames() {
+    auto names = std::make_shared<std::vector<std::string>>();
+    for (const auto& language : languages_)
+        names->push_back(language->Name);
+    std::lock_guard guard(namesLock_);
+    names_ = std::move(names);
 }
 
 int TcvxTranslate::LanguageIndex(std::string_view language) {
     std::unique_lock guard(lock_);
-    TLanguage& found = LanguageLocked(language);
+    TLanguage* found = LanguageLocked(language);
     for (std::size_t i = 0; i < languages_.size(); ++i)
-        if (languages_[i].get() == &found) return static_cast<int>(i);
+        if (languages_[i].get() == found) return static_cast<int>(i);
     return -1;
 }
 
-bool TcvxTranslate::HasLanguage(std::string_view language) const {
-    std::shared_lock reading(lock_, std::try_to_lock);
-    return !reading || FindLanguage(UpperCase(language)) != nullptr;
-}
-
 int TcvxTranslate::LanguageNames(std::vector<std::string>& names) {
-    names.clear();
     {
-        std::shared_lock guard(lock_);
-        for (const auto& language : languages_)
-            names.push_back(language->Name);
+        std::lock_guard guard(namesLock_);
+        names = names_ ? *names_ : std::vector<std::string>{};
     }
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         return UpperCase(a) < UpperCase(b);
     });
     return static_cast<int>(names.size());
+}
+
+bool TcvxTranslate::HasLanguage(std::string_view language) const {
+    std::shared_ptr<const std::vector<std::string>> names;
+    {
+        std::lock_guard guard(namesLock_);
+        names = names_;
+    }
+    if (!names) return false;
+    return std::any_of(names->begin(), names->end(),
+                       [language](const std::string& name) { return SameText(name, language); });
+}
+
+bool TcvxTranslate::AddLanguage(std::string_view language, std::string_view seedLanguage) {
+    std::unique_lock guard(lock_);
+    if (!IsPlainName(language)) return false;
+    if (FindLanguage(UpperCase(language))) return true;
+    std::vector<std::string> lines;
+    if (const TLanguage* seed = FindLanguage(UpperCase(seedLanguage)))
+        for (const auto& line : seed->Lines)
+            lines.push_back(std::string(PhraseOf(line)) + "=");
+    TLanguage* created = LanguageLocked(language);
+    created->ReplaceLines(lines);
+    return WriteLanguage(*created);
 }
 
 std::optional<std::string> TcvxTranslate::LookUp(std::string_view phrase,
@@ -217,11 +252,12 @@ std::optional<std::string> TcvxTranslate::LookUp(std::string_view phrase,
         ++busySkips_;
         return std::nullopt;
     }
-    TLanguage& language = LanguageLocked(upperLanguage);
-    auto found = language.Index.find(phrase);
-    if (found != language.Index.end()) return shown(found->second);
-    language.AddLine(std::string(phrase) + "=");
-    language.Changed = true;
+    TLanguage* language = LanguageLocked(upperLanguage);
+    if (!language) return std::string(phrase);
+    auto found = language->Index.find(phrase);
+    if (found != language->Index.end()) return shown(found->second);
+    language->AddLine(std::string(phrase) + "=");
+    language->Changed = true;
     return std::string(phrase);
 }
 
@@ -301,6 +337,9 @@ void TcvxTranslate::RefreshLanguage(TLanguage& language) {
 
 void TcvxTranslate::Refresh() {
     std::unique_lock guard(lock_);
+    std::size_t known = languages_.size();
+    LoadDirectory(true);
+    if (languages_.size() != known) PublishNames();
     for (auto& language : languages_)
         RefreshLanguage(*language);
     for (auto& language : languages_)
@@ -343,7 +382,9 @@ std::vector<std::string> TcvxTranslate::Lines(std::string_view language) {
 bool TcvxTranslate::SetTranslation(std::string_view language, std::string_view phrase,
                                    std::string_view translation) {
     std::unique_lock guard(lock_);
-    TLanguage& target = LanguageLocked(language);
+    TLanguage* found = LanguageLocked(language);
+    if (!found) return false;
+    TLanguage& target = *found;
     std::string prefix = std::string(phrase) + "=";
     auto line = target.Lines.lower_bound(prefix);
     if (line == target.Lines.end() || !line->starts_with(prefix)) return false;
@@ -362,7 +403,8 @@ bool TcvxTranslate::SetTranslation(std::string_view language, std::string_view p
 
 bool TcvxTranslate::SaveLanguage(std::string_view language) {
     std::unique_lock guard(lock_);
-    return WriteLanguage(LanguageLocked(language));
+    TLanguage* found = LanguageLocked(language);
+    return found && WriteLanguage(*found);
 }
 
 namespace {

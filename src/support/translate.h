@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <string>
@@ -36,10 +37,9 @@ class TcvxTranslate {
     // Replaces every marked phrase and keeps the markers, for a second pass.
     std::string TranslateMarked(std::string_view text, std::string_view language);
 
-    // The language's number; an unknown name gets a new, empty language.
+    // The language's number; an unknown name gets a new, empty language. -1 for a name that is
+    // not a plain name: it never becomes a language (nor a file).
     int LanguageIndex(std::string_view language);
-    // True when the language is known (also when the translator is busy and cannot tell).
-    bool HasLanguage(std::string_view language) const;
     // Phrases left untranslated so far because the translator was busy: a page built while
     // this count moved may hold such phrases.
     std::uint64_t BusySkips() const { return busySkips_; }
@@ -47,8 +47,16 @@ class TcvxTranslate {
     std::uint64_t Generation() const { return generation_; }
     // Fills names with the language names, sorted without regard to case; returns the count.
     int LanguageNames(std::vector<std::string>& names);
+    // True when the language is loaded or learned (name without regard to case). Never waits
+    // for a refresh or save in progress.
+    bool HasLanguage(std::string_view language) const;
+    // A new language whose file lists the phrases of seedLanguage with empty translations,
+    // written at once. False for a name that is not plain or when the file cannot be written;
+    // true without change when the language exists.
+    bool AddLanguage(std::string_view language, std::string_view seedLanguage);
 
-    // Re-reads files changed on disk (hand edits win, learned phrases survive), then saves.
+    // Loads language files that appeared since, re-reads files changed on disk (hand edits win,
+    // learned phrases survive), then saves.
     void Refresh();
     // Writes every changed language; a failed write stays pending for the next save.
     void SaveChanged();
@@ -67,10 +75,13 @@ class TcvxTranslate {
     struct TLanguage;
 
     TLanguage* FindLanguage(std::string_view upperName) const;
-    TLanguage& LanguageLocked(std::string_view language);
+    // Null for a name that is not plain.
+    TLanguage* LanguageLocked(std::string_view language);
     std::optional<std::string> LookUp(std::string_view phrase, std::string_view upperLanguage);
     std::string Walk(std::string_view text, std::string_view language, bool keepMarkers);
-    void LoadDirectory();
+    // Only files of languages not known yet when onlyNew is set.
+    void LoadDirectory(bool onlyNew);
+    void PublishNames();
     void RefreshLanguage(TLanguage& language);
     bool WriteLanguage(TLanguage& language);
 
@@ -80,6 +91,10 @@ class TcvxTranslate {
     std::atomic<std::uint64_t> busySkips_{0};
     std::atomic<std::uint64_t> generation_{0};
     std::vector<std::unique_ptr<TLanguage>> languages_;
+    // The language names, replaced whole under their own short lock whenever one is added, so
+    // a request can check its language while the translator's lock is held for a save.
+    mutable std::mutex namesLock_;
+    std::shared_ptr<const std::vector<std::string>> names_;
 };
 
 // The two translators every page uses: reader languages in "lang", competition term sets in

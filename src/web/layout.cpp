@@ -1,6 +1,10 @@
 #include "web/layout.h"
 
 #include "html/html_text.h"
+#include "support/language_names.h"
+#include "support/text_utils.h"
+
+#include <algorithm>
 
 namespace ws {
 namespace {
@@ -99,11 +103,25 @@ std::string SelectorFor(const std::vector<std::string>& selector, const std::str
 
 } // namespace
 
-std::vector<std::string> LanguageSelectorLines(const std::vector<std::string>& languageNames) {
+std::vector<std::string> LanguageSelectorLines(const std::vector<std::string>& languageNames,
+                                               const std::string& defaultLanguage) {
+    std::vector<std::pair<std::string, std::string>> entries; // shown name, code
+    auto add = [&entries](const std::string& code) {
+        for (const auto& entry : entries)
+            if (SameText(entry.second, code)) return;
+        entries.emplace_back(LanguageDisplayName(code), code);
+    };
+    for (const auto& name : languageNames)
+        add(name);
+    // Offered before its file exists (first start), so a reader can always go back to it.
+    if (!defaultLanguage.empty()) add(defaultLanguage);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return UpperCase(a.first) < UpperCase(b.first); });
     std::vector<std::string> lines{"<select class=\"form-control form-control-sm\" "
                                    "title=\"Language\" name=\"language\" id=\"language\">"};
-    for (const auto& name : languageNames)
-        lines.push_back(" <option value=\"" + name + "\">" + name + "</option>");
+    for (const auto& [shown, code] : entries)
+        lines.push_back(" <option value=\"" + EscapeHTML(code) + "\">" + EscapeHTML(shown) +
+                        "</option>");
     lines.push_back("</select>");
     return lines;
 }
@@ -137,6 +155,7 @@ std::string HeaderLines(const TFrameContext& c, const std::vector<std::string>& 
     if (c.IsLocal) {
         AddMenuHeading(lines, "Manage");
         lines.push_back("<a href=\"selectcomp\"><tl>Competitions</tl></a></span>");
+        lines.push_back("<a href=\"setup\"><tl>Setup</tl></a></span>");
         lines.push_back("<a href=\"editlang\"><tl>Translations</tl></a>");
         lines.push_back("<hr />");
     }
@@ -150,7 +169,7 @@ std::string HeaderLines(const TFrameContext& c, const std::vector<std::string>& 
     lines.push_back(std::string(loaded ? "<div id=\"currentcomp\">" : "<div id=\"pageheader\">") +
                     "&nbsp;Tallyfin<trade>&trade;</trade> - Weigh Station Software</div>");
     if (!c.UserName.empty())
-        lines.push_back("&nbsp;-&nbsp;<a href=\"tfnlogout?\">" + c.UserName +
+        lines.push_back("&nbsp;-&nbsp;<a href=\"tfnlogout?\">" + EscapeHTML(c.UserName) +
                         "&nbsp;(<tl>Logout</tl>)</a>");
     lines.push_back("</div>");
     lines.push_back("</header>");

@@ -20,8 +20,10 @@ struct TFrameContext {
     TSettings Settings;
 };
 
-// The select element listing the languages, one line per entry.
-std::vector<std::string> LanguageSelectorLines(const std::vector<std::string>& languageNames);
+// The select element listing the languages by their readable names, one line per entry, sorted
+// by what is shown; defaultLanguage is offered even without its file.
+std::vector<std::string> LanguageSelectorLines(const std::vector<std::string>& languageNames,
+                                               const std::string& defaultLanguage = "");
 
 std::string HeadLines(const TFrameContext& context);
 std::string HeadLinks();

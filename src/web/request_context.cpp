@@ -1,11 +1,85 @@
 #include "web/request_context.h"
 
-#include "support/translate.h"
-
 #include "support/text_utils.h"
+#include "support/translate.h"
 #include "support/url_coding.h"
 
+#include <algorithm>
+#include <optional>
+#include <unistd.h>
+
 namespace ws {
+namespace {
+
+const std::string& StationHostName() {
+    static const std::string name = [] {
+        char host[256] = "";
+        if (::gethostname(host, sizeof host - 1) != 0) return std::string();
+        return UpperCase(host);
+    }();
+    return name;
+}
+
+bool IsDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "HOST" or "HOST:PORT", upper case, as the station may be named by a browser on the station
+// itself or by a device that reached it at its network address.
+bool IsStationHost(std::string_view authority, const std::string& localIP) {
+    auto colon = authority.rfind(':');
+    std::string_view host = authority.substr(0, colon);
+    if (colon != std::string_view::npos && !IsDigits(authority.substr(colon + 1))) return false;
+    return host == "LOCALHOST" || host == "127.0.0.1" ||
+           (!StationHostName().empty() && host == StationHostName()) ||
+           (!localIP.empty() && host == localIP);
+}
+
+// Browsers leave the scheme's default port out of Host and Origin, other clients may not.
+std::string WithoutDefaultPort(std::string_view authority, std::string_view scheme) {
+    for (auto [name, port] : {std::pair<std::string_view, std::string_view>{"HTTP", ":80"},
+                              std::pair<std::string_view, std::string_view>{"HTTPS", ":443"}})
+        if (scheme == name && authority.ends_with(port)) authority.remove_suffix(port.size());
+    return std::string(authority);
+}
+
+// The "HOST[:PORT]" an absolute address names; none for "null" or a relative address.
+std::optional<std::string> AuthorityOf(std::string_view address) {
+    auto separator = address.find("://");
+    if (separator == std::string_view::npos || separator == 0) return std::nullopt;
+    std::string_view scheme = address.substr(0, separator);
+    std::string_view rest = address.substr(separator + 3);
+    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    if (auto at = authority.rfind('@'); at != std::string_view::npos)
+        authority.remove_prefix(at + 1);
+    if (authority.empty()) return std::nullopt;
+    return WithoutDefaultPort(authority, scheme);
+}
+
+} // namespace
+
+bool IsForeignRequest(const http::TRequestInfo& request) {
+    // Header lines arrive upper-cased, so every comparison here is in upper case.
+    if (request.Header("SEC-FETCH-SITE") == "CROSS-SITE") return true;
+    bool hasHost = request.HasHeader("HOST");
+    std::string host = WithoutDefaultPort(request.Header("HOST"), "HTTP");
+    // Another host name (DNS rebinding) reaches the station only through this check.
+    if (hasHost && !IsStationHost(host, request.LocalIP)) return true;
+    auto namesAnotherHost = [&](const std::string& authority) {
+        return hasHost ? authority != host : !IsStationHost(authority, request.LocalIP);
+    };
+    if (request.HasHeader("ORIGIN")) {
+        // An opaque origin ("null": sandboxed frames, some redirects) is no page of the station.
+        auto origin = AuthorityOf(request.Header("ORIGIN"));
+        if (!origin || namesAnotherHost(*origin)) return true;
+    }
+    if (request.HasHeader("REFERER")) {
+        auto referer = AuthorityOf(request.Header("REFERER"));
+        if (referer && namesAnotherHost(*referer)) return true;
+    }
+    return false;
+}
 
 bool IsLocalAddress(const std::string& remoteIP, const std::string& localAddresses) {
     return remoteIP == "127.0.0.1" || (!remoteIP.empty() && remoteIP == localAddresses);
@@ -17,13 +91,17 @@ std::string CookieValue(const std::vector<std::string>& cookies, const std::stri
     return value;
 }
 
+std::string ReaderLanguage(std::string_view wanted) {
+    if (!IsPlainName(wanted)) return DefaultLanguage;
+    std::string language = UpperCase(wanted);
+    if (language == DefaultLanguage) return language;
+    // A reader's choice never creates a language: the translator would write it as a file.
+    auto* translator = LanguageTranslator();
+    return translator && translator->HasLanguage(language) ? language : DefaultLanguage;
+}
+
 std::string LanguageOf(const http::TRequestInfo& request) {
-    std::string language = CookieValue(request.Cookies, "LANG");
-    if (language.empty()) return DefaultLanguage;
-    // An unknown name reads as the default; it would otherwise become a new, empty language.
-    TcvxTranslate* translator = LanguageTranslator();
-    if (translator && !translator->HasLanguage(language)) return DefaultLanguage;
-    return language;
+    return ReaderLanguage(CookieValue(request.Cookies, "LANG"));
 }
 
 std::vector<std::string> DecodePostedFields(const std::vector<std::string>& fields) {
@@ -52,6 +130,7 @@ TPageRequest MakePageRequest(const http::TRequestInfo& request,
     page.PostFields = postFields;
     page.RemoteIP = request.RemoteIP;
     page.IsLocal = IsLocalAddress(request.RemoteIP, localAddresses);
+    page.Foreign = IsForeignRequest(request);
     page.Language = LanguageOf(request);
     page.SessionId = CookieValue(request.Cookies, "SESSIONID");
     page.UserName = CookieValue(request.Cookies, "USERNAME");

@@ -4,6 +4,7 @@
 #include "support/page_request.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ws {
@@ -13,10 +14,17 @@ inline constexpr const char* DefaultLanguage = "ENGLISH_ZA";
 // The station itself: the loopback address, or the whole local-address text (with several
 // addresses that text holds commas, so only 127.0.0.1 qualifies then).
 bool IsLocalAddress(const std::string& remoteIP, const std::string& localAddresses);
+// True when the request was sent by a page of another site (Sec-Fetch-Site "cross-site", or an
+// Origin or Referer naming another host than Host), or to a host name that is not the station's
+// own (localhost, 127.0.0.1, the computer's host name, the address the connection reached), with
+// or without a port. A request without these headers is not foreign.
+bool IsForeignRequest(const http::TRequestInfo& request);
 // Value of a cookie entry ("NAME=VALUE"); empty when absent.
 std::string CookieValue(const std::vector<std::string>& cookies, const std::string& name);
-// The reader's language: the LANG cookie, ENGLISH_ZA when missing, empty or not a language the
-// translator knows.
+// The language a reader asked for when it is a plain name the language translator knows (upper
+// case); ENGLISH_ZA otherwise.
+std::string ReaderLanguage(std::string_view wanted);
+// The reader's language from the LANG cookie, by ReaderLanguage.
 std::string LanguageOf(const http::TRequestInfo& request);
 // Each posted entry with its name and value form-decoded exactly once.
 std::vector<std::string> DecodePostedFields(const std::vector<std::string>& fields);

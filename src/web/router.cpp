@@ -16,6 +16,7 @@ void TRouter::AddPageRoutes(const std::vector<TRoute>& routes) {
 
 bool TRouter::Allowed(const TRoute& route, const TPageRequest& request, const TSettings& settings) {
     if (route.NeedsParam && request.Params.empty()) return false;
+    if (route.Access != TAccess::Any && request.Foreign) return false;
     switch (route.Access) {
     case TAccess::Any:
         return true;

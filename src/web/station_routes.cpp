@@ -10,6 +10,7 @@
 #include "results/routes.h"
 #include "support/translate.h"
 #include "web/limits.h"
+#include "web/setup_page.h"
 #include "web/system_pages.h"
 #include "weighin/routes.h"
 
@@ -35,11 +36,13 @@ void ReloadTranslations() {
 } // namespace
 
 std::vector<std::vector<TRoute>> StationDataRoutes() {
-    return {SystemDataRoutes(), CompetitionDataRoutes(), ResultsDataRoutes(), WeighInDataRoutes()};
+    return {SystemDataRoutes(), SetupDataRoutes(), CompetitionDataRoutes(), ResultsDataRoutes(),
+            WeighInDataRoutes()};
 }
 
 std::vector<std::vector<TRoute>> StationPageRoutes() {
-    return {SystemPageRoutes(), CompetitionPageRoutes(), ResultsPageRoutes(), WeighInPageRoutes()};
+    return {SystemPageRoutes(), SetupPageRoutes(), CompetitionPageRoutes(), ResultsPageRoutes(),
+            WeighInPageRoutes()};
 }
 
 TPageHandler StationDefaultPage() {

@@ -55,8 +55,10 @@ template <std::size_t N> std::string JoinBreaks(const char* const (&lines)[N]) {
     return text;
 }
 
+// Only a plain name goes into the header line; anything else sets no cookie.
 std::string SetLanguage(const TPageRequest& request, TPageResponse& response) {
-    response.Headers.push_back("Set-Cookie: LANG=" + request.Param("language") + ";");
+    std::string language = request.Param("language");
+    if (IsPlainName(language)) response.Headers.push_back("Set-Cookie: LANG=" + language + ";");
     return "";
 }
 
@@ -76,7 +78,13 @@ TLanguagePageRequest LanguageRequest(const TPageRequest& request) {
 
 std::string EditLanguage(const TPageRequest& request, TPageResponse&) {
     std::string page;
+    auto* translator = LanguageTranslator();
+    bool adding = request.HasPosted("newlanguage") && translator;
+    // A new language starts with every phrase learned so far, which the editor reads from files.
+    if (adding) translator->SaveChanged();
     TResult result = EditLanguagePage(LanguageRequest(request), page);
+    // ...and is known to the readers' translator at once.
+    if (adding) translator->Refresh();
     return result ? page : "<h3>" + result.Message + "</h3>" + page;
 }
 

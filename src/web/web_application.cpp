@@ -77,9 +77,6 @@ TFrameContext FrameContextFor(const http::TRequestInfo& request) {
 
 TWebServer::TWebServer(TWebServerOptions options) : options_(std::move(options)) {
     if (options_.BaseDirectory.empty()) options_.BaseDirectory = AppDir();
-    std::vector<std::string> names;
-    if (auto* translator = LanguageTranslator()) translator->LanguageNames(names);
-    languageSelector_ = LanguageSelectorLines(names);
     lastTranslationReload_ = std::chrono::steady_clock::now();
     refreshWorker_ = std::make_unique<TRefreshWorker>(RefreshResultsAndDashboard);
     InstallStationHooks([worker = refreshWorker_.get()](const std::string& file) {
@@ -165,8 +162,11 @@ int TWebServer::BoundPort() const {
 
 std::string TWebServer::FrameHeader(http::TRequestInfo& request) const {
     TFrameContext context = FrameContextFor(request);
-    std::string header = HeaderLines(context, languageSelector_);
     auto* translator = LanguageTranslator();
+    // Built for each page: a language added in the translation editor is offered at once.
+    std::vector<std::string> names;
+    if (translator) translator->LanguageNames(names);
+    std::string header = HeaderLines(context, LanguageSelectorLines(names, DefaultLanguage));
     return translator ? translator->TranslateText(header, context.Language) : header;
 }
 

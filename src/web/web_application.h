@@ -69,7 +69,6 @@ class TWebServer {
 
     TWebServerOptions options_;
     TRouter router_;
-    std::vector<std::string> languageSelector_;
     std::chrono::steady_clock::time_point lastTranslationReload_;
     TPageCache pageCache_{web_limits::PageCacheBytes};
     std::atomic<bool> cachePages_{true};

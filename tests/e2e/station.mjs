@@ -12,7 +12,7 @@ const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const buildDir = process.env.WS_BUILD_DIR || join(root, 'build');
 const startTimeoutMs = 15000;
 
-function freePort() {
+export function freePort() {
   return new Promise((resolve, reject) => {
     const server = createServer();
     server.listen(0, '127.0.0.1', () => {
@@ -42,11 +42,14 @@ async function waitForPort(port, child) {
 }
 
 // settings: extra lines of the SETTINGS section, e.g. { MODE: 2 }; prepare(dir) may lay down
-// files (language files, competitions) before the station starts.
-export async function startStation(settings = {}, prepare = () => {}) {
-  const dir = mkdtempSync(join(tmpdir(), 'ws-e2e-'));
-  cpSync(join(buildDir, 'weighstation'), join(dir, 'weighstation'));
-  cpSync(join(buildDir, 'html'), join(dir, 'html'), { recursive: true });
+// files (language files, competitions) before the station starts. existingDir starts the
+// station again in the directory of one stopped with stop({ keepDir: true }).
+export async function startStation(settings = {}, prepare = () => {}, existingDir = null) {
+  const dir = existingDir ?? mkdtempSync(join(tmpdir(), 'ws-e2e-'));
+  if (!existingDir) {
+    cpSync(join(buildDir, 'weighstation'), join(dir, 'weighstation'));
+    cpSync(join(buildDir, 'html'), join(dir, 'html'), { recursive: true });
+  }
   prepare(dir);
   const port = await freePort();
   const lines = Object.entries({ PORT: port, ...settings }).map(([k, v]) => `${k}=${v}`);
@@ -64,16 +67,15 @@ export async function startStation(settings = {}, prepare = () => {}) {
     port,
     url: `http://127.0.0.1:${port}/`,
     output: () => output,
-    async stop() {
-      if (child.exitCode === null) {
-        const exited = new Promise((r) => child.on('exit', (code) => r(code)));
+    async stop({ keepDir = false } = {}) {
+      let code = child.exitCode;
+      if (code === null) {
+        const exited = new Promise((r) => child.on('exit', (c) => r(c)));
         child.kill('SIGTERM');
-        const code = await exited;
-        rmSync(dir, { recursive: true, force: true });
-        return code;
+        code = await exited;
       }
-      rmSync(dir, { recursive: true, force: true });
-      return child.exitCode;
+      if (!keepDir) rmSync(dir, { recursive: true, force: true });
+      return code;
     },
   };
 }

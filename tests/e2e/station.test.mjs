@@ -52,7 +52,7 @@ test('the menu, the language selector and the clock work in the browser', async 
   await page.goto(station.url + 'home');
   assert.equal(await page.locator('.dropdown-content a[href="selectcomp"]').count(), 1,
     'the station itself gets the Manage menu');
-  assert.match(await page.locator('#language option[selected]').textContent(), /ENGLISH_ZA/);
+  assert.match(await page.locator('#language option[selected]').textContent(), /English \(South Africa\)/);
 
   const first = await page.locator('#currenttime').textContent();
   await page.waitForFunction((before) => document.querySelector('#currenttime').textContent !== before,
@@ -60,6 +60,17 @@ test('the menu, the language selector and the clock work in the browser', async 
 
   await Promise.all([page.waitForEvent('load'), page.selectOption('#language', 'AFRIKAANS')]);
   assert.match(await page.locator('.dropdown-content').textContent(), /Kompetisies/);
-  assert.match(await page.locator('#language option[selected]').textContent(), /AFRIKAANS/);
+  assert.match(await page.locator('#language option[selected]').textContent(), /Afrikaans/);
   await page.close();
+});
+
+test('a crashed station\'s lock file whose process id another program now has does not stop a start', async () => {
+  // This test process is alive and is no weigh station.
+  const second = await startStation({}, (dir) => writeFileSync(join(dir, 'kfs.act'), `${process.pid}\n`));
+  try {
+    const response = await fetch(second.url + 'home');
+    assert.equal(response.status, 200);
+  } finally {
+    assert.equal(await second.stop(), 0);
+  }
 });

@@ -16,7 +16,7 @@ std::string TRawResponse::Header(const std::string& lowerName) const {
     return found == Headers.end() ? std::string() : found->second;
 }
 
-TRawClient::TRawClient(int port, const char* sourceAddress) {
+TRawClient::TRawClient(int port, const char* sourceAddress, const char* destinationAddress) {
     Socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (sourceAddress) {
         sockaddr_in source{};
@@ -32,6 +32,7 @@ TRawClient::TRawClient(int port, const char* sourceAddress) {
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (destinationAddress) ::inet_pton(AF_INET, destinationAddress, &address.sin_addr);
     if (::connect(Socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         ::close(Socket);
         Socket = -1;

@@ -22,8 +22,10 @@ struct TRawResponse {
 class TRawClient {
   public:
     // sourceAddress: the loopback address the client connects from (e.g. "127.0.0.2" to look
-    // like another device); null for the default.
-    explicit TRawClient(int port, const char* sourceAddress = nullptr);
+    // like another device); null for the default. destinationAddress: the loopback address
+    // connected to (a station listening on all addresses); null for 127.0.0.1.
+    explicit TRawClient(int port, const char* sourceAddress = nullptr,
+                        const char* destinationAddress = nullptr);
     ~TRawClient();
     TRawClient(const TRawClient&) = delete;
     TRawClient& operator=(const TRawClient&) = delete;

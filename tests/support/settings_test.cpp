@@ -66,6 +66,74 @@ TEST(Settings, SaveRoundTripsAndKeepsOtherSections) {
     EXPECT_NE(dir.Read("s.ini").find("MANYDEVICES=1\n"), std::string::npos);
 }
 
+TEST(Settings, ValuesAreTrimmedOnReading) {
+    TempDir dir;
+    struct Case {
+        const char* line;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"PRINTER= EPSON", "PRINTER", "EPSON"},
+        {"PRINTER =EPSON TM-T20  ", "PRINTER", "EPSON TM-T20"},
+        {"\tPORT\t=\t8080\t", "PORT", "8080"},
+        {"TAGFILTER=  Zone A*", "TAGFILTER", "Zone A*"},
+        {"SLAVEID=\r", "SLAVEID", ""},
+    };
+    for (const auto& c : cases) {
+        dir.Write("s.ini", std::string("[SETTINGS]\n") + c.line + "\n");
+        EXPECT_EQ(TIniFile(dir.File("s.ini")).ReadString("SETTINGS", c.key, "?"), c.value)
+            << c.line;
+    }
+    dir.Write("s.ini", "[SETTINGS]\r\nPRINTER= EPSON \r\nPORT= 8080 \r\nMANYDEVICES= 1\r\n");
+    TSettings s = LoadSettings(dir.File("s.ini"));
+    EXPECT_EQ(s.PRINTER, "EPSON");
+    EXPECT_TRUE(s.PrintingOn());
+    EXPECT_EQ(s.PortNumber(), 8080);
+    EXPECT_TRUE(s.MANYDEVICES);
+}
+
+TEST(Settings, WritingBackKeepsCommentsBlankLinesAndOtherKeys) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::string> kept; // lines the saved file still holds
+    } cases[] = {
+        {"comments and blank lines",
+         "; weigh station at the dam\n\n[SETTINGS]\n; the receipt printer\nPRINTER= EPSON\n\n"
+         "# port for the tablets\nPORT=1080\n",
+         {"; weigh station at the dam\n\n[SETTINGS]\n; the receipt printer\nPRINTER=Receipts\n\n"
+          "# port for the tablets\nPORT=8080\n"}},
+        {"other sections and unknown keys",
+         "[WINDOW]\nLEFT=10\n\n[SETTINGS]\nOLDKEY=keep me\nPORT=1\n\n[EXTRA]\nA=b\n",
+         {"[WINDOW]\nLEFT=10\n\n[SETTINGS]\nOLDKEY=keep me\nPORT=8080\n", "\n\n[EXTRA]\nA=b\n"}},
+        {"key spelling and CR LF line ends",
+         "[settings]\r\n  Port = 1\r\n; end\r\n",
+         {"[settings]\r\n  Port =8080\r\n", "; end\r\n", "PRINTER=Receipts\r\n"}},
+        {"new online keys after the section's last key, before its trailing comment",
+         "[SETTINGS]\nPORT=1\n; trailing note\n",
+         {"[SETTINGS]\nPORT=8080\n", "LANPORT=1443\n; trailing note\n"}},
+    };
+    for (const auto& c : cases) {
+        dir.Write("s.ini", c.file);
+        TSettings s;
+        s.PORT = "8080";
+        s.PRINTER = "Receipts";
+        s.MASTERID = "123-456-789";
+        ASSERT_TRUE(SaveSettings(dir.File("s.ini"), s)) << c.name;
+        std::string saved = dir.Read("s.ini");
+        for (const auto& part : c.kept)
+            EXPECT_NE(saved.find(part), std::string::npos) << c.name << ": " << part << "\n"
+                                                           << saved;
+        TSettings back = LoadSettings(dir.File("s.ini"));
+        EXPECT_EQ(back.PortNumber(), 8080) << c.name;
+        EXPECT_EQ(back.PRINTER, "Receipts") << c.name;
+        EXPECT_EQ(back.LANPORT, 1443) << c.name;
+        ASSERT_TRUE(SaveSettings(dir.File("s.ini"), back)) << c.name;
+        EXPECT_EQ(dir.Read("s.ini"), saved) << c.name << ": a second save changes nothing";
+    }
+}
+
 TEST(Settings, StationIdPartsStayWithinRange) {
     std::set<std::string> seen;
     for (int i = 0; i < 2000; ++i) {

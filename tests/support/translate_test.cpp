@@ -1,3 +1,4 @@
+#include "support/text_utils.h"
 #include "support/translate.h"
 
 #include "testkit/temp_dir.h"
@@ -6,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <set>
 #include <thread>
 
 namespace ws {
@@ -177,6 +179,50 @@ TEST_F(TranslateTest, ConcurrentTranslationAndRefreshLoseNothing) {
         }
     EXPECT_NE(saved.find("Boat=Barco\r\n"), std::string::npos);
     EXPECT_EQ(translator.Translate("Fish", "portuguese"), "Peixe");
+}
+
+// Language and term-set names come from cookies and imported archives; they become file names.
+TEST(SharedTranslators, OnlyPlainNamesBecomeLanguagesOrFiles) {
+    testkit::TempDir base;
+    base.Write("lingo/BOATS.lang", "Team=Boat\r\n");
+    base.Write("lingo/<B>X.lang", "Team=planted\r\n");
+    CreateSharedTranslators(base.Path().string());
+    TcvxTranslate& terms = *TermSetTranslator();
+    struct Case {
+        const char* name;
+        bool plain;
+    } cases[] = {
+        {"BOATS", true},
+        {"Kayak_2-B", true},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", true}, // 32
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456", false},
+        {"../../PWNED", false},
+        {"..", false},
+        {"A/B", false},
+        {"A\\B", false},
+        {"<B>X", false},
+        {"X Y", false},
+        {"X\r\nY", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsPlainName(c.name), c.plain) << c.name;
+        std::string marked = terms.TranslateMarked("<tl>Team</tl>", c.name);
+        EXPECT_EQ(terms.LanguageIndex(c.name) >= 0, c.plain) << c.name;
+        if (!c.plain) {
+            EXPECT_EQ(marked, "<tl>Team</tl>") << c.name;
+            EXPECT_FALSE(terms.HasLanguage(c.name)) << c.name;
+        }
+    }
+    EXPECT_EQ(terms.TranslateMarked("<tl>Team</tl>", "boats"), "<tl>Boat</tl>");
+    terms.Refresh();
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(base.Path()))
+        if (entry.is_regular_file()) files.insert(entry.path().filename().string());
+    EXPECT_EQ(files, (std::set<std::string>{"<B>X.lang", "BOATS.lang", "KAYAK_2-B.lang",
+                                            "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345.lang"}));
+    EXPECT_FALSE(fs::exists(base.Path().parent_path() / "PWNED.lang"));
+    FreeSharedTranslators();
 }
 
 TEST(SharedTranslators, LiveInLangAndLingo) {

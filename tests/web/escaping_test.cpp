@@ -92,11 +92,11 @@ class EscapingTest : public ::testing::Test {
         return client.Read();
     }
     std::string Get(const std::string& target, const char* from) {
-        return Send("GET /" + target + " HTTP/1.1\r\nHost: x\r\n\r\n", from).Body;
+        return Send("GET /" + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", from).Body;
     }
     std::string Post(const std::string& target, const std::string& body) {
         return Send("POST /" + target +
-                        " HTTP/1.1\r\nHost: x\r\nContent-Type: "
+                        " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
                         "application/x-www-form-urlencoded\r\nContent-Length: " +
                         std::to_string(body.size()) + "\r\n\r\n" + body,
                     "127.0.0.1")

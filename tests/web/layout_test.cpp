@@ -87,17 +87,60 @@ TEST(Header, MenusFollowWhoAsksAndTheStationState) {
 TEST(Header, MarksTheReadersLanguageOnly) {
     auto selector = LanguageSelectorLines({"AFRIKAANS", "ENGLISH_ZA"});
     std::string header = HeaderLines(LocalWithoutCompetition(), selector);
-    EXPECT_TRUE(Has(header, " <option value=\"ENGLISH_ZA\" selected>ENGLISH_ZA</option>\r\n"));
-    EXPECT_TRUE(Has(header, " <option value=\"AFRIKAANS\">AFRIKAANS</option>\r\n"));
+    EXPECT_TRUE(
+        Has(header, " <option value=\"ENGLISH_ZA\" selected>English (South Africa)</option>\r\n"));
+    EXPECT_TRUE(Has(header, " <option value=\"AFRIKAANS\">Afrikaans</option>\r\n"));
     TFrameContext unknown = LocalWithoutCompetition();
     unknown.Language = "KLINGON";
     EXPECT_FALSE(Has(HeaderLines(unknown, selector), "selected"));
+}
+
+TEST(Header, LanguageSelectorShowsReadableNamesAndAlwaysTheDefault) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+        std::vector<const char*> options; // in the order shown
+    } cases[] = {
+        {"first start, no language file",
+         {},
+         {"<option value=\"ENGLISH_ZA\">English (South Africa)"}},
+        {"default and others, sorted by shown name",
+         {"ZULU", "ENGLISH_ZA", "AFRIKAANS", "PORTUGUESE_BR"},
+         {">Afrikaans<", ">English (South Africa)<", ">isiZulu<", ">Portuguese (Brazil)<"}},
+        {"unknown codes as they are",
+         {"KLINGON", "ENGLISH_XX"},
+         {">English (South Africa)<", ">ENGLISH_XX<", ">KLINGON<"}},
+        {"a code holding markup is escaped",
+         {"<B>X"},
+         {"value=\"&lt;B&gt;X\">&lt;B&gt;X<", ">English (South Africa)<"}},
+    };
+    for (const auto& c : cases) {
+        std::string select;
+        for (const auto& line : LanguageSelectorLines(c.files, "ENGLISH_ZA"))
+            select += line + "\n";
+        std::size_t from = 0;
+        for (const char* option : c.options) {
+            auto at = select.find(option, from);
+            EXPECT_NE(at, std::string::npos) << c.name << ": " << option << "\n" << select;
+            if (at != std::string::npos) from = at;
+        }
+        EXPECT_FALSE(Has(select, "<B>")) << c.name;
+        std::size_t count = 0;
+        for (auto at = select.find("<option"); at != std::string::npos;
+             at = select.find("<option", at + 1))
+            ++count;
+        EXPECT_EQ(count, c.options.size()) << c.name << ": each language once";
+    }
 }
 
 TEST(Header, LoggedInUserGetsALogoutLink) {
     TFrameContext c = LocalWithoutCompetition();
     c.UserName = "JOHN";
     EXPECT_TRUE(Has(HeaderLines(c, {}), "<a href=\"tfnlogout?\">JOHN&nbsp;(<tl>Logout</tl>)</a>"));
+    c.UserName = "<SCRIPT>ALERT(1)</SCRIPT>";
+    std::string header = HeaderLines(c, {});
+    EXPECT_TRUE(Has(header, "&lt;SCRIPT&gt;ALERT(1)&lt;/SCRIPT&gt;&nbsp;(")) << header;
+    EXPECT_FALSE(Has(header, "<SCRIPT>"));
 }
 
 TEST(Layout, PiecesAndFrame) {

@@ -1,3 +1,5 @@
+#include "support/translate.h"
+#include "testkit/temp_dir.h"
 #include "web/request_context.h"
 #include "web/router.h"
 #include "web/system_pages.h"
@@ -85,12 +87,30 @@ TEST(RequestContext, LocalityPostDecodingAndCookies) {
     auto posted = DecodePostedFields({"a=A%2BB+C", "pct=50%25", "my+name=x%3Dy", "flag"});
     EXPECT_EQ(posted, (std::vector<std::string>{"a=A+B C", "pct=50%", "my name=x=y", "flag"}));
 
-    http::TRequestInfo request;
-    EXPECT_EQ(LanguageOf(request), "ENGLISH_ZA");
-    request.Cookies = {"LANG=", "SESSIONID=AB12"};
-    EXPECT_EQ(LanguageOf(request), "ENGLISH_ZA");
-    request.Cookies = {"LANG=AFRIKAANS"};
-    EXPECT_EQ(LanguageOf(request), "AFRIKAANS");
+    testkit::TempDir dir;
+    dir.Write("lang/AFRIKAANS.lang", "");
+    CreateSharedTranslators(dir.Path().string());
+    struct Case {
+        std::vector<std::string> cookies;
+        const char* language;
+    } cases[] = {
+        {{}, "ENGLISH_ZA"},
+        {{"LANG=", "SESSIONID=AB12"}, "ENGLISH_ZA"},
+        {{"LANG=AFRIKAANS"}, "AFRIKAANS"},
+        {{"LANG=afrikaans"}, "AFRIKAANS"},
+        {{"LANG=KLINGON"}, "ENGLISH_ZA"},
+        {{"LANG=../../PWNED"}, "ENGLISH_ZA"},
+        {{"LANG=<INPUT ONERROR=X>"}, "ENGLISH_ZA"},
+    };
+    for (const auto& c : cases) {
+        http::TRequestInfo request;
+        request.Cookies = c.cookies;
+        EXPECT_EQ(LanguageOf(request), c.language) << (c.cookies.empty() ? "" : c.cookies[0]);
+    }
+    std::vector<std::string> names;
+    LanguageTranslator()->LanguageNames(names);
+    EXPECT_EQ(names, std::vector<std::string>{"AFRIKAANS"}) << "no cookie made a language";
+    FreeSharedTranslators();
 }
 
 TEST(SystemPages, EnvironmentShowsEachVariableOnceWithSecretsMasked) {

@@ -41,7 +41,7 @@ class WebApplicationTest : public ::testing::Test {
                      const std::string& headers = "") {
         TRawClient client(web->BoundPort(), from);
         EXPECT_TRUE(client.Connected()) << (from ? from : "default");
-        client.Send("GET /" + target + " HTTP/1.1\r\nHost: x\r\n" + headers + "\r\n");
+        client.Send("GET /" + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "\r\n");
         return client.Read();
     }
 

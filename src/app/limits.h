@@ -1,0 +1,13 @@
+#pragma once
+// Limits of the application shell, in one place.
+#include <chrono>
+
+namespace ws::app_limits {
+
+// A restart asked for by a request waits this long, so that request is answered before the
+// server it runs on stops.
+inline constexpr std::chrono::milliseconds RestartSettle{500};
+// How long the display may take to accept a test connection before the station runs headless.
+inline constexpr std::chrono::milliseconds DisplayProbeTimeout{10000};
+
+} // namespace ws::app_limits

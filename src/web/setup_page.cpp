@@ -1,0 +1,362 @@
+#include "web/setup_page.h"
+
+#include "html/html_text.h"
+#include "html/layout_pieces.h"
+#include "scoring/calculator.h"
+#include "support/program_state.h"
+#include "support/settings.h"
+#include "support/setup_values.h"
+
+#include <charconv>
+#include <cstdio>
+#include <mutex>
+#include <random>
+
+namespace ws {
+namespace {
+
+const char* const CrLf = "\r\n";
+const char* const CalculatorFields[] = {
+    "numfish",    "numdead", "numshort", "numpenalty", "valweight", "vallen", "valline",
+    "pntspecies", "pntdead", "pntshort", "pntpenalty", "pntweight", "pntlen"};
+
+std::mutex& HooksMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+TSetupPageHooks& Hooks() {
+    static TSetupPageHooks hooks;
+    return hooks;
+}
+
+TSetupPageHooks CurrentHooks() {
+    std::lock_guard guard(HooksMutex());
+    return Hooks();
+}
+
+std::string E(const std::string& text) {
+    return EscapeHTML(text);
+}
+
+std::string Checked(bool on) {
+    return on ? " checked" : "";
+}
+
+int PostedNumber(const TPageRequest& request, const char* name, int lowest, int highest) {
+    std::string text = request.Posted(name);
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return lowest;
+    return value < lowest || value > highest ? lowest : value;
+}
+
+std::string TextRow(const std::string& label, const char* name, const std::string& value,
+                    const std::string& extra = "") {
+    return "<tr><td><label for=\"" + std::string(name) + "\"><tl>" + label +
+           "</tl></label></td><td><input type=\"text\" id=\"" + name + "\" name=\"" + name +
+           "\" value=\"" + E(value) + "\"" + extra + "></td></tr>" + CrLf;
+}
+
+// Numbers-only: the page's script drops every other key, and the save keeps digits only.
+std::string NumberRow(const std::string& label, const char* name, const std::string& value,
+                      const std::string& title = "") {
+    std::string extra = " inputmode=\"numeric\" pattern=\"[0-9]*\" class=\"digits\"";
+    if (!title.empty()) extra += " title=\"" + E(title) + "\"";
+    return TextRow(label, name, value, extra);
+}
+
+std::string CheckRow(const std::string& label, const char* name, bool on) {
+    return "<tr><td colspan=\"2\"><label><input type=\"checkbox\" id=\"" + std::string(name) +
+           "\" name=\"" + name + "\" value=\"1\"" + Checked(on) + "> <tl>" + label +
+           "</tl></label></td></tr>" + CrLf;
+}
+
+std::string RadioRow(const std::string& title, const char* name,
+                     const std::vector<std::string>& labels, int value) {
+    std::string row = "<tr><td><tl>" + title + "</tl></td><td>";
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        row += "<label><input type=\"radio\" name=\"" + std::string(name) + "\" value=\"" +
+               std::to_string(i) + "\"" + Checked(static_cast<int>(i) == value) + "> <tl>" +
+               labels[i] + "</tl></label> ";
+    return row + "</td></tr>" + CrLf;
+}
+
+std::string Heading(const std::string& title) {
+    return "<tr><th colspan=\"2\"><tl>" + title + "</tl></th></tr>" + CrLf;
+}
+
+std::string PrinterRow(const std::vector<std::string>& printers, const std::string& current) {
+    std::vector<std::string> names = printers;
+    names.push_back(NoPrinter);
+    std::string row = "<tr><td><label for=\"PRINTER\"><tl>Select your Receipt Printer</tl>"
+                      "</label></td><td><select id=\"PRINTER\" name=\"PRINTER\" size=\"" +
+                      std::to_string(names.size() < 2 ? 2 : names.size()) + "\">";
+    for (const auto& name : names)
+        row += "<option value=\"" + E(name) + "\"" + (name == current ? " selected" : "") + ">" +
+               E(name) + "</option>";
+    return row + "</select></td></tr>" + CrLf;
+}
+
+std::string ScalePortRow(const std::vector<std::string>& ports, const std::string& current) {
+    std::string row = TextRow("Comm Port", "SCALEPORT", current, " list=\"serialports\"");
+    row += "<datalist id=\"serialports\">";
+    for (const auto& port : ports)
+        row += "<option value=\"" + E(port) + "\">";
+    return row + "</datalist>" + CrLf;
+}
+
+struct TFormState {
+    TSetupValues Values;
+    TServiceSetup Service;
+    bool PasswordSet = false;
+    bool SlaveRefused = false;
+};
+
+std::string SlaveRow(const TFormState& f) {
+    bool red = f.SlaveRefused || MasterIdMissing(f.Values.SLAVEID);
+    std::string style = red ? " style=\"background : red\"" : "";
+    return "<tr id=\"slaveidrow\"" +
+           std::string(f.Values.MODE == 3 ? "" : " style=\"display : none\"") +
+           "><td><label for=\"SLAVEID\"><tl>ID of Master Weigh Station</tl></label></td>"
+           "<td><input type=\"text\" id=\"SLAVEID\" name=\"SLAVEID\" value=\"" +
+           E(f.Values.SLAVEID) + "\"" + style + "></td></tr>" + CrLf;
+}
+
+std::string SettingsForm(const TFormState& f, const TSetupPageHooks& hooks) {
+    const TSetupValues& v = f.Values;
+    const TServiceSetup& s = f.Service;
+    std::string form = "<form method=\"post\" action=\"setup\" id=\"setupform\">" +
+                       std::string(CrLf) +
+                       "<input type=\"hidden\" name=\"action\" value=\"save\">" +
+                       "<input type=\"hidden\" name=\"token\" value=\"" + SetupFormToken() + "\">" +
+                       CrLf + "<table class=\"setup\">" + CrLf;
+    form += Heading("Local Web Server");
+    form += NumberRow("Web Server Port", "PORT", v.PORT);
+    form += CheckRow("Autoscroll on remote screens", "AUTOSCROLL", v.AUTOSCROLL);
+    form += NumberRow("Scroll Delay", "SCROLLDELAY", v.SCROLLDELAY,
+                      "Bigger is slower and smaller is faster");
+    form += Heading("Scale");
+    form += CheckRow("Is there a Scale Connected via a Serial Port", "SCALEACTIVE", v.SCALEACTIVE);
+    form += ScalePortRow(hooks.SerialPorts ? hooks.SerialPorts() : std::vector<std::string>{},
+                         v.ScalePortText);
+    form += CheckRow("Use Tags Numbers to Identify Teams", "ASKFORTAG", v.ASKFORTAG);
+    form += Heading("Printer");
+    form += CheckRow("Leave Space for Angler Signature on Receipt", "SIGNATURE", v.SIGNATURE);
+    form += NumberRow("Printer Width", "PRINTERWIDTH", v.PRINTERWIDTH);
+    form += NumberRow("Copies", "PRINTERCOPIES", v.PRINTERCOPIES);
+    form += PrinterRow(hooks.Printers ? hooks.Printers() : std::vector<std::string>{}, v.PRINTER);
+    form += Heading("Other");
+    form += RadioRow("Units", "UNITS", {"Metric", "Imperial"}, v.UNITS);
+    form += CheckRow("Use a HTML Markup Editor for notes", "USECKEDITOR", v.USECKEDITOR);
+    form += CheckRow("Allow multiple Devices to Weigh Fish", "MANYDEVICES", v.MANYDEVICES);
+    form += CheckRow("Remember Last Name and Species", "LASTTEAMNAME", v.LASTTEAMNAME);
+    form += RadioRow("Mode", "MODE", {"Standalone", "Test", "Master", "Slave"}, v.MODE);
+    form += SlaveRow(f);
+    form += TextRow("Filter Teams by Tags", "TAGFILTER", v.TAGFILTER,
+                    " title=\"If blank then no filter is applied.  Filters are applied "
+                    "partiallly matched left e.g. Zone A*\"");
+    form += Heading("Online Service");
+    form += TextRow("Service address", "ONLINEURL", s.ONLINEURL);
+    form += TextRow("Upload address", "UPLOADURL", s.UPLOADURL);
+    form += TextRow("Extra CA certificates (PEM file)", "ONLINECAFILE", s.ONLINECAFILE);
+    form += TextRow("Update signing key (PEM file)", "UPDATEKEY", s.UPDATEKEY);
+    form += Heading("Venue Network Service");
+    form += CheckRow("Serve the slaves on the venue network", "LANSERVICE", s.LANSERVICE);
+    form += NumberRow("Service port", "LANPORT", s.LANPORT);
+    form += "<tr><td><label for=\"LANPASSWORD\"><tl>Station password</tl></label></td><td>"
+            "<input type=\"password\" id=\"LANPASSWORD\" name=\"LANPASSWORD\" value=\"\" "
+            "autocomplete=\"new-password\" placeholder=\"" +
+            std::string(f.PasswordSet ? "unchanged" : "not set") + "\"></td></tr>" + CrLf;
+    form += "</table>" + std::string(CrLf) +
+            "<input type=\"submit\" id=\"savesetup\" value=\"Save\">" + CrLf + "</form>" + CrLf;
+    return form;
+}
+
+std::string DateForm() {
+    return "<form method=\"post\" action=\"setup\" id=\"dateform\">"
+           "<input type=\"hidden\" name=\"action\" value=\"date\">"
+           "<input type=\"hidden\" name=\"token\" value=\"" +
+           SetupFormToken() +
+           "\"><label for=\"weighindate\"><tl>Weigh In Date</tl></label> "
+           "<input type=\"date\" id=\"weighindate\" name=\"weighindate\" value=\"" +
+           DateText(WeighInDate()) +
+           "\" title=\"Make sure this date is correct\" style=\"background : yellow; color : "
+           "red\"> <input type=\"submit\" value=\"Set Date\"></form>" +
+           CrLf;
+}
+
+std::string CalculatorSection() {
+    TFormulaCalculator calculator;
+    std::string text = "<div id=\"calculator\"><input type=\"text\" id=\"expression\" size=\"60\" "
+                       "value=\"" +
+                       E(calculator.Expression) + "\"><br>" + CrLf +
+                       "<select id=\"predefined\"><option value=\"\"><tl>Predefined</tl></option>";
+    for (const auto& entry : calculator.PredefinedFormulas()) {
+        std::size_t equals = entry.find('=');
+        text += "<option value=\"" + E(entry.substr(equals + 1)) + "\">" +
+                E(entry.substr(0, equals)) + "</option>";
+    }
+    text += "</select>" + std::string(CrLf) + "<table>";
+    const TCalculatorFields defaults;
+    const std::string* values[] = {&defaults.numfish,    &defaults.numdead,    &defaults.numshort,
+                                   &defaults.numpenalty, &defaults.valweight,  &defaults.vallen,
+                                   &defaults.valline,    &defaults.pntspecies, &defaults.pntdead,
+                                   &defaults.pntshort,   &defaults.pntpenalty, &defaults.pntweight,
+                                   &defaults.pntlen};
+    for (std::size_t i = 0; i < std::size(CalculatorFields); ++i)
+        text += "<tr><td>" + std::string(CalculatorFields[i]) +
+                "</td><td><input type=\"text\" class=\"calcfield\" name=\"" + CalculatorFields[i] +
+                "\" value=\"" + *values[i] + "\" size=\"8\"></td></tr>";
+    text += "</table>" + std::string(CrLf) +
+            "<input type=\"button\" id=\"calculate\" value=\"Calculate\"> "
+            "<input type=\"button\" id=\"clearresults\" value=\"Clear\">" +
+            CrLf + "<pre id=\"calcresults\"></pre></div>" + CrLf;
+    return text;
+}
+
+std::string SetupBody(const TFormState& f, const std::string& message) {
+    TSetupPageHooks hooks = CurrentHooks();
+    std::string notice =
+        message.empty() ? "" : "<p id=\"setupmessage\"><b>" + message + "</b></p>" + CrLf;
+    return notice + SectionBox("Weigh In Date", DateForm()) +
+           SectionBox("Setup", SettingsForm(f, hooks)) +
+           SectionBox("Calculator", CalculatorSection()) +
+           "<script type=\"text/javascript\" src=\"html/setup.js\"></script>" + CrLf;
+}
+
+TFormState CurrentState() {
+    auto settings = Settings();
+    return {SetupValuesFrom(*settings), ServiceSetupFrom(*settings), !settings->LANPASSWORD.empty(),
+            false};
+}
+
+TFormState PostedState(const TPageRequest& r) {
+    auto settings = Settings();
+    TFormState f;
+    TSetupValues& v = f.Values;
+    v.PORT = DigitsOnly(r.Posted("PORT"));
+    v.AUTOSCROLL = r.HasPosted("AUTOSCROLL");
+    v.SCROLLDELAY = DigitsOnly(r.Posted("SCROLLDELAY"));
+    v.SCALEACTIVE = r.HasPosted("SCALEACTIVE");
+    v.ScalePortText = r.Posted("SCALEPORT");
+    v.ASKFORTAG = r.HasPosted("ASKFORTAG");
+    v.SIGNATURE = r.HasPosted("SIGNATURE");
+    v.PRINTERWIDTH = DigitsOnly(r.Posted("PRINTERWIDTH"));
+    v.PRINTERCOPIES = DigitsOnly(r.Posted("PRINTERCOPIES"));
+    v.PRINTER = r.Posted("PRINTER");
+    v.UNITS = PostedNumber(r, "UNITS", 0, 1);
+    v.USECKEDITOR = r.HasPosted("USECKEDITOR");
+    v.MANYDEVICES = r.HasPosted("MANYDEVICES");
+    v.LASTTEAMNAME = r.HasPosted("LASTTEAMNAME");
+    v.MODE = PostedNumber(r, "MODE", 0, 3);
+    v.SLAVEID = r.Posted("SLAVEID");
+    v.TAGFILTER = r.Posted("TAGFILTER");
+    v.MASTERID = settings->MASTERID;
+    TServiceSetup& s = f.Service;
+    s.ONLINEURL = r.Posted("ONLINEURL");
+    s.UPLOADURL = r.Posted("UPLOADURL");
+    s.ONLINECAFILE = r.Posted("ONLINECAFILE");
+    s.UPDATEKEY = r.Posted("UPDATEKEY");
+    s.LANSERVICE = r.HasPosted("LANSERVICE");
+    s.LANPORT = DigitsOnly(r.Posted("LANPORT"));
+    s.NewLanPassword = r.Posted("LANPASSWORD");
+    f.PasswordSet = !settings->LANPASSWORD.empty() || !s.NewLanPassword.empty();
+    return f;
+}
+
+// The answer to a save: the browser waits until the restarted station answers on its (maybe
+// new) port and opens the setup page there.
+std::string RestartingBody(int port) {
+    return "<p id=\"restarting\" data-port=\"" + std::to_string(port) +
+           "\"><b><tl>Settings saved. The weigh station restarts with them.</tl></b></p>" + CrLf +
+           "<script type=\"text/javascript\" src=\"html/setup.js\"></script>" + CrLf;
+}
+
+bool ParseDate(const std::string& text, TDate& date) {
+    int year = 0;
+    unsigned month = 0, day = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2u-%2u%c", &year, &month, &day, &tail) != 3) return false;
+    date = TDate{std::chrono::year(year), std::chrono::month(month), std::chrono::day(day)};
+    return date.ok();
+}
+
+std::string SaveSettingsPage(const TPageRequest& request) {
+    TFormState posted = PostedState(request);
+    if (CheckSetup(posted.Values) == TSetupCheck::SlaveWithoutMaster) {
+        posted.SlaveRefused = true;
+        return SetupBody(posted, "<tl>A slave station needs the ID of its master weigh "
+                                 "station. Nothing was saved.</tl>");
+    }
+    TSetupPageHooks hooks = CurrentHooks();
+    if (hooks.SettingsPath.empty() || !SaveSetup(hooks.SettingsPath, posted.Values) ||
+        !SaveServiceSetup(hooks.SettingsPath, posted.Service))
+        return SetupBody(posted, "<tl>The settings file could not be written.</tl>");
+    if (hooks.RestartServices) hooks.RestartServices();
+    TSettings saved;
+    saved.PORT = posted.Values.PORT;
+    return RestartingBody(saved.PortNumber());
+}
+
+std::string SetupPage(const TPageRequest& request, TPageResponse&) {
+    if (request.Method != "POST") return SetupBody(CurrentState(), "");
+    if (request.Posted("token") != SetupFormToken())
+        return SetupBody(CurrentState(), "<tl>The form has expired. Please try again.</tl>");
+    std::string action = request.Posted("action");
+    if (action == "save") return SaveSettingsPage(request);
+    if (action == "date") {
+        TDate date;
+        if (!ParseDate(request.Posted("weighindate"), date))
+            return SetupBody(CurrentState(), "<tl>That is not a date.</tl>");
+        SetWeighInDate(date);
+        return SetupBody(CurrentState(), "<tl>Weigh In Date</tl> " + DateText(date));
+    }
+    return SetupBody(CurrentState(), "");
+}
+
+// One calculation of the calculator: the result line, or the error text.
+std::string CalculateLine(const TPageRequest& request, TPageResponse& response) {
+    TFormulaCalculator calculator;
+    calculator.Expression = request.Param("expression");
+    TCalculatorFields& f = calculator.Fields;
+    std::string* fields[] = {
+        &f.numfish,    &f.numdead, &f.numshort, &f.numpenalty, &f.valweight, &f.vallen, &f.valline,
+        &f.pntspecies, &f.pntdead, &f.pntshort, &f.pntpenalty, &f.pntweight, &f.pntlen};
+    for (std::size_t i = 0; i < std::size(CalculatorFields); ++i)
+        *fields[i] = request.Param(CalculatorFields[i]);
+    calculator.Calculate();
+    response.ContentType = "text/plain; charset=utf-8";
+    return calculator.ResultLines.front();
+}
+
+std::string RandomToken() {
+    std::random_device random;
+    std::string token;
+    const char* hex = "0123456789abcdef";
+    for (int i = 0; i < 32; ++i)
+        token.push_back(hex[random() % 16]);
+    return token;
+}
+
+} // namespace
+
+void SetSetupPageHooks(TSetupPageHooks hooks) {
+    std::lock_guard guard(HooksMutex());
+    Hooks() = std::move(hooks);
+}
+
+const std::string& SetupFormToken() {
+    static const std::string token = RandomToken();
+    return token;
+}
+
+std::vector<TRoute> SetupPageRoutes() {
+    return {{"setup", TAccess::Local, SetupPage}};
+}
+
+std::vector<TRoute> SetupDataRoutes() {
+    return {{"setupcalc", TAccess::Local, CalculateLine}};
+}
+
+} // namespace ws

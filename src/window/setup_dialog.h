@@ -1,0 +1,84 @@
+#pragma once
+// TForm2, the setup dialog: five tabs over the station's settings and the formula calculator.
+// Closing it checks and saves through the same setup rules the setup page uses.
+#include "support/setup_values.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+
+namespace ws {
+
+class TCalculatorTab;
+
+// Where the dialog gets its lists from; the app passes the system's printers and serial ports.
+struct TSetupSources {
+    std::string SettingsPath;
+    std::function<std::vector<std::string>()> Printers;
+    std::function<std::vector<std::string>()> SerialPorts;
+};
+
+class TSetupDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TSetupDialog(TSetupSources sources, QWidget* parent = nullptr);
+
+    // Every control takes the current value of its setting; the first tab is shown.
+    void LoadCurrentSettings();
+    // The controls' values as the setup rules see them.
+    TSetupValues Values() const;
+    // "Close": saves and closes, or stays open on the "Other" tab when a slave has no master id.
+    void CloseClick();
+    bool MasterIdShownRed() const;
+
+    enum TTab { WebServerTab, ScaleTab, PrinterTab, OtherTab, CalculatorTab };
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    QWidget* BuildWebServerTab();
+    QWidget* BuildScaleTab();
+    QWidget* BuildPrinterTab();
+    QWidget* BuildOtherTab();
+    void ModeClick();
+    void ColourMasterId();
+
+    TSetupSources sources_;
+    std::string masterId_;
+
+    QTabWidget* PageControl1;
+    QLineEdit* PortEdit;
+    QCheckBox* AutoScrollCheck;
+    QLineEdit* ScrollDelayEdit;
+    QCheckBox* ScaleActiveCheck;
+    QComboBox* PortCombo;
+    QCheckBox* AskForTagCheck;
+    QCheckBox* SignatureCheck;
+    QLineEdit* PrinterWidthEdit;
+    QLineEdit* CopiesEdit;
+    QListWidget* PrinterList;
+    QButtonGroup* UnitsGroup;
+    QCheckBox* CkEditorCheck;
+    QCheckBox* ManyDevicesCheck;
+    QCheckBox* LastTeamNameCheck;
+    QButtonGroup* ModeGroup;
+    QLabel* MasterIdLabel;
+    QLineEdit* MasterIdEdit;
+    QLineEdit* TagFilterEdit;
+    TCalculatorTab* Calculator;
+    QPushButton* CloseButton;
+};
+
+} // namespace ws

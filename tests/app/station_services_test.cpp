@@ -1,0 +1,80 @@
+#include "app/station_services.h"
+#include "competition/page_hooks.h"
+#include "support/program_state.h"
+#include "support/settings.h"
+#include "testkit/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace ws {
+namespace {
+
+using testkit::TempDir;
+
+constexpr const char* Guid = "0123456789abcdef0123456789abcdef";
+
+class StationServicesTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        SetCurrentDatabaseFile("");
+        PublishSettings(TSettings{});
+    }
+    TempDir dir;
+};
+
+TEST_F(StationServicesTest, ARestartInTheBackgroundStartsAgainWithTheSavedSettings) {
+    dir.Write("weighstation.ini", "[SETTINGS]\nPORT=0\n");
+    TStationServices services(dir.Path().string());
+    std::mutex mutex;
+    std::condition_variable restarted;
+    std::vector<std::string> lines;
+    services.SetRestartListener([&](const std::vector<std::string>& fresh) {
+        std::lock_guard guard(mutex);
+        lines = fresh;
+        restarted.notify_all();
+    });
+    std::vector<std::string> first = services.StartServices();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.front(), "KFS Webserver Succesfully started!");
+    EXPECT_GT(services.BoundPort(), 0);
+
+    dir.Write("weighstation.ini", "[SETTINGS]\nPORT=0\nUNITS=1\nTAGFILTER=Zone A*\n");
+    services.RestartInBackground();
+    services.RestartInBackground(); // asked twice while settling: one restart
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(
+            restarted.wait_for(lock, std::chrono::seconds(10), [&] { return !lines.empty(); }));
+    }
+    EXPECT_EQ(lines.front(), "KFS Webserver Succesfully started!");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Tag Filter=Zone A*"), lines.end());
+    EXPECT_EQ(Settings()->UNITS, 1);
+    EXPECT_GT(services.BoundPort(), 0);
+}
+
+TEST_F(StationServicesTest, TheSelectedCompetitionIsRecordedAndReopenedAfterARestart) {
+    dir.Write(std::string("competitions/") + Guid + ".FDB", "database");
+    const std::string file = dir.File(std::string("competitions/") + Guid + ".FDB");
+    {
+        TStationServices services(dir.Path().string());
+        EXPECT_EQ(CurrentDatabaseFile(), "") << "nothing was selected before";
+        CompetitionPageHooks().SelectionChanged(file);
+    }
+    EXPECT_EQ(dir.Read("weighstation.state"), std::string(Guid) + "\n");
+
+    SetCurrentDatabaseFile(""); // as in a new process
+    {
+        TStationServices services(dir.Path().string());
+        EXPECT_EQ(CurrentDatabaseFile(), file);
+        CompetitionPageHooks().SelectionChanged("");
+    }
+    SetCurrentDatabaseFile("");
+    TStationServices services(dir.Path().string());
+    EXPECT_EQ(CurrentDatabaseFile(), "");
+}
+
+} // namespace
+} // namespace ws

@@ -1,0 +1,161 @@
+#include "http_test_client.h"
+#include "support/program_state.h"
+#include "support/settings.h"
+#include "support/translate.h"
+#include "support/url_coding.h"
+#include "testkit/temp_dir.h"
+#include "web/setup_page.h"
+#include "web/web_application.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace ws {
+namespace {
+
+using http::testing::TRawClient;
+using http::testing::TRawResponse;
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class SetupPageTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        CreateSharedTranslators(dir.Path().string());
+        dir.Write("weighstation.ini", "[SETTINGS]\nMASTERID=123-456-789\nLANPASSWORD=hunter2\n");
+        TSettings settings = LoadSettings(dir.File("weighstation.ini"));
+        settings.PRINTER = "Kitchen";
+        PublishSettings(settings);
+        SetSetupPageHooks({dir.File("weighstation.ini"), [this] { ++restarts; },
+                           [] {
+                               return std::vector<std::string>{"Receipts", "Kitchen"};
+                           },
+                           [] { return std::vector<std::string>{"/dev/ttyUSB0"}; }});
+        TWebServerOptions options;
+        options.Port = 0;
+        options.BindIP = "127.0.0.1";
+        options.BaseDirectory = dir.Path().string();
+        web = std::make_unique<TWebServer>(options);
+        ASSERT_TRUE(web->Start());
+    }
+    void TearDown() override {
+        web.reset();
+        SetSetupPageHooks({});
+        FreeSharedTranslators();
+        PublishSettings(TSettings{});
+        SetWeighInDate(Today());
+    }
+    TRawResponse Get(const std::string& target, const char* from = "127.0.0.1") {
+        TRawClient client(web->BoundPort(), from);
+        client.Send("GET /" + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        return client.Read();
+    }
+    TRawResponse Post(const std::string& body, const char* from = "127.0.0.1") {
+        TRawClient client(web->BoundPort(), from);
+        client.Send("POST /setup HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                    "application/x-www-form-urlencoded\r\nContent-Length: " +
+                    std::to_string(body.size()) + "\r\n\r\n" + body);
+        return client.Read();
+    }
+    // A save as the page's form posts it; the first of two fields with one name counts, so
+    // the changes come first.
+    std::string Form(const std::string& changes) {
+        return changes + "&action=save&token=" + SetupFormToken() +
+               "&PORT=1080&SCROLLDELAY=200&PRINTERWIDTH=40&PRINTERCOPIES=1&PRINTER=Kitchen"
+               "&UNITS=0&MODE=0&USECKEDITOR=1&LANPORT=1443";
+    }
+    std::string Saved() { return dir.Read("weighstation.ini"); }
+
+    testkit::TempDir dir;
+    std::unique_ptr<TWebServer> web;
+    std::atomic<int> restarts{0};
+};
+
+TEST_F(SetupPageTest, OnlyTheStationItselfReachesThePage) {
+    TRawResponse local = Get("setup");
+    EXPECT_TRUE(Has(local.Body, "name=\"PORT\"")) << local.Body;
+    for (const char* target : {"setup", "setupcalc?expression=1"}) {
+        TRawResponse other = Get(target, "127.0.0.2");
+        EXPECT_FALSE(Has(other.Body, "name=\"PORT\"")) << target;
+        EXPECT_FALSE(Has(other.Body, "<--- ")) << target;
+        EXPECT_TRUE(Has(other.Body, "id=\"currenttime\"")) << target;
+    }
+    TRawResponse posted = Post(Form("UNITS=1"), "127.0.0.2");
+    EXPECT_TRUE(Has(posted.Body, "id=\"currenttime\""));
+    EXPECT_FALSE(Has(Saved(), "UNITS")) << "a device cannot save";
+    EXPECT_EQ(restarts, 0);
+    EXPECT_TRUE(Has(Get("home").Body, "href=\"setup\""));
+    EXPECT_FALSE(Has(Get("home", "127.0.0.2").Body, "href=\"setup\""));
+}
+
+TEST_F(SetupPageTest, ThePageShowsTheSettingsButNeverThePassword) {
+    std::string page = Get("setup").Body;
+    EXPECT_TRUE(Has(page, "<option value=\"Kitchen\" selected>Kitchen</option>"));
+    EXPECT_TRUE(Has(page, "<option value=\"DO NOT PRINT\">"));
+    EXPECT_TRUE(Has(page, "<option value=\"/dev/ttyUSB0\">"));
+    EXPECT_TRUE(Has(page, "value=\"" + DateText(WeighInDate()) + "\""));
+    EXPECT_TRUE(Has(page, "placeholder=\"unchanged\""));
+    EXPECT_FALSE(Has(page, "hunter2"));
+    EXPECT_FALSE(Has(page, "123-456-789")) << "the station's own id is not shown";
+}
+
+TEST_F(SetupPageTest, SavingWritesTheFileAndRestartsTheServices) {
+    TRawResponse answer =
+        Post(Form("PORT=2080&UNITS=1&ASKFORTAG=1&TAGFILTER=Zone+A*&SCALEPORT=%2Fdev%2FttyUSB0+%3D+"
+                  "FTDI&ONLINEURL=https%3A%2F%2Fservice.test%2F&LANPASSWORD="));
+    EXPECT_TRUE(Has(answer.Body, "id=\"restarting\" data-port=\"2080\"")) << answer.Body;
+    EXPECT_EQ(restarts, 1);
+    TSettings back = LoadSettings(dir.File("weighstation.ini"));
+    EXPECT_EQ(back.PORT, "2080");
+    EXPECT_EQ(back.UNITS, 1);
+    EXPECT_TRUE(back.ASKFORTAG);
+    EXPECT_EQ(back.TAGFILTER, "Zone A*");
+    EXPECT_EQ(back.SCALEPORT, "/dev/ttyUSB0");
+    EXPECT_EQ(back.PRINTER, "Kitchen");
+    EXPECT_EQ(back.MASTERID, "123-456-789");
+    EXPECT_EQ(back.ONLINEURL, "https://service.test/");
+    EXPECT_EQ(back.LANPASSWORD, "hunter2") << "a blank password box keeps the stored one";
+    EXPECT_TRUE(Saved().find("PORT=") < Saved().find("TAGFILTER=")) << Saved();
+}
+
+TEST_F(SetupPageTest, RefusedPostsChangeNothing) {
+    struct TCase {
+        std::string body, expected;
+    };
+    const TCase cases[] = {
+        {Form("MODE=3&SLAVEID=+++"), "needs the ID of its master"},
+        {"action=save&token=forged&UNITS=1", "The form has expired"},
+        {"action=save&UNITS=1", "The form has expired"},
+        {"action=date&token=" + SetupFormToken() + "&weighindate=2031-02-30", "not a date"},
+    };
+    for (const auto& c : cases) {
+        TRawResponse answer = Post(c.body);
+        EXPECT_TRUE(Has(answer.Body, c.expected)) << c.body << "\n" << answer.Body;
+        EXPECT_FALSE(Has(Saved(), "UNITS")) << c.body;
+    }
+    EXPECT_EQ(restarts, 0);
+    EXPECT_EQ(WeighInDate(), Today());
+    // The refused slave comes back with its field red.
+    TRawResponse slave = Post(Form("MODE=3"));
+    EXPECT_TRUE(Has(slave.Body, "name=\"SLAVEID\" value=\"\" style=\"background : red\""));
+}
+
+TEST_F(SetupPageTest, TheWeighInDateChangesWithoutARestart) {
+    TRawResponse answer = Post("action=date&token=" + SetupFormToken() + "&weighindate=2031-02-28");
+    EXPECT_EQ(DateText(WeighInDate()), "2031-02-28");
+    EXPECT_TRUE(Has(answer.Body, "value=\"2031-02-28\""));
+    EXPECT_EQ(restarts, 0);
+}
+
+TEST_F(SetupPageTest, TheCalculatorAnswersOneLine) {
+    std::string query =
+        "setupcalc?expression=" + UrlEncode("numfish * 2 + valweight") + "&numfish=3&valweight=2.5";
+    EXPECT_TRUE(Get(query).Body.starts_with(" 8.5000 <--- numfish * 2 + valweight"));
+    EXPECT_TRUE(Get("setupcalc?expression=1%2F(").Body.starts_with("ERROR With Expression:"));
+}
+
+} // namespace
+} // namespace ws
