@@ -21,6 +21,10 @@ bool HasDayColumns(TReportKind kind) {
     return kind == rkOverall || kind == rkDivisionDaily;
 }
 
+bool ShowsTeamColumn(TReportKind kind) {
+    return kind <= rkDivisionTeams;
+}
+
 std::string TourDirection(const TTourRules& rules) {
     return rules.gptype == 0 ? " desc " : " asc ";
 }
@@ -35,11 +39,20 @@ std::string AnglerList(char team, char angler) {
            ".A_TEAM_LINK=" + t + ".T_TOUR_TEAM_LINK) || ')'";
 }
 
-// "a.T_NAME as TEAM" with or without the anglers in brackets.
+// In place of the name with the anglers: the team's link, by which the writer finds the name
+// read once for all reports. It reads the same two columns the name does, so the database sorts
+// the same records and rows of equal rank keep their order.
+std::string TeamKey(char team) {
+    std::string t(1, team);
+    return "iif(" + t + ".T_NAME is null, null, " + t + ".T_TOUR_TEAM_LINK)";
+}
+
+// "a.T_NAME as TEAM" with or without the anglers in brackets, or the team's key.
 std::string TeamColumn(const TReportOptions& options, char team, char angler) {
     std::string name = std::string(1, team) + ".T_NAME";
-    return options.WithAnglers ? name + AnglerList(team, angler) + " as TEAM, "
-                               : name + " as TEAM, ";
+    if (!options.WithAnglers) return name + " as TEAM, ";
+    if (options.TeamIds) return TeamKey(team) + " as TEAM, ";
+    return name + AnglerList(team, angler) + " as TEAM, ";
 }
 
 std::string OptionalTeamColumns(const TTourRules& rules) {
@@ -70,10 +83,8 @@ std::string OverallDayColumns(const TTourRules& rules, const std::vector<std::st
 }
 
 std::string Overall(const TTourRules& rules, const TReportOptions& options) {
-    std::string sql = "Select " +
-                      (options.WithAnglers ? "a.T_NAME" + AnglerList('a', 'c') + " as TEAM,  "
-                                           : std::string("a.T_NAME as TEAM, ")) +
-                      "a.T_TAG as TAG, " + FlagColumn + ",a.T_CATEGORY as CATEGORY, ";
+    std::string sql = "Select " + TeamColumn(options, 'a', 'c') + "a.T_TAG as TAG, " + FlagColumn +
+                      ",a.T_CATEGORY as CATEGORY, ";
     sql += OverallDayColumns(rules, options.Days);
     sql += "a.T_TOTALPOINTS as POINTS, a.T_GPPOINTS as Results ";
     if (rules.max > 0)
@@ -85,10 +96,8 @@ std::string Overall(const TTourRules& rules, const TReportOptions& options) {
 }
 
 std::string TeamHead(const TReportOptions& options) {
-    return "Select " +
-           (options.WithAnglers ? "a.T_NAME" + AnglerList('a', 'c') + " as TEAM,  "
-                                : std::string("a.T_NAME as TEAM,  ")) +
-           "a.T_CATEGORY as CATEGORY, " + FlagColumn + ", ";
+    return "Select " + TeamColumn(options, 'a', 'c') + " a.T_CATEGORY as CATEGORY, " + FlagColumn +
+           ", ";
 }
 
 std::string Category(const TTourRules& rules, const TReportOptions& options) {
@@ -199,6 +208,11 @@ const char* const TopTenBagsStatement =
     "group by a.W_TEAM_LINK, Cast(a.W_WHEN as date) order by 4 desc;";
 
 } // namespace
+
+std::string TeamNamesStatement() {
+    return "Select a.T_TOUR_TEAM_LINK, a.T_NAME" + AnglerList('a', 'c') +
+           " as TEAM from TEAM a where a.T_TOUR_TEAM_LINK is not null";
+}
 
 std::string ReportStatement(TReportKind kind, const TTourRules& rules,
                             const TReportOptions& options) {

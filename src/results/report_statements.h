@@ -16,6 +16,9 @@ struct TReportOptions {
     bool Reprint = false;
     // Weigh-in days "YYYY-MM-DD", for the kinds with day columns.
     std::vector<std::string> Days;
+    // The TEAM column holds the team's link; the table writer puts in the name with the anglers
+    // from TeamNamesStatement, read once for all reports instead of once per row.
+    bool TeamIds = false;
 };
 
 // Tour points sort direction of the rules: " desc " for gptype 0, else " asc ".
@@ -23,6 +26,9 @@ std::string TourDirection(const TTourRules& rules);
 
 std::string ReportStatement(TReportKind kind, const TTourRules& rules,
                             const TReportOptions& options);
+
+// Each team's link and its name with the anglers in brackets, as the reports show it.
+std::string TeamNamesStatement();
 
 // The distinct days with counted weigh-ins, in the order the database returns them.
 inline constexpr const char* FishDaysStatement =

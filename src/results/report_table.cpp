@@ -68,8 +68,10 @@ struct TDivisionSums {
 
 class TReportWriter {
   public:
-    TReportWriter(TfbConnection& query, TReportKind kind, const TTourRules& rules)
-        : query_(query), kind_(kind), columns_(FindColumns(query.Fields(), rules)) {}
+    TReportWriter(TfbConnection& query, TReportKind kind, const TTourRules& rules,
+                  const TTeamNames* teamNames)
+        : query_(query), kind_(kind), columns_(FindColumns(query.Fields(), rules)),
+          teamNames_(teamNames), teamColumn_(teamNames ? TeamColumnOf(query.Fields()) : -1) {}
 
     std::vector<std::string> Write(const std::string& id) {
         lines_.push_back("<table class=\"teamresulttable\" id=\"" + id + "\">");
@@ -137,6 +139,10 @@ class TReportWriter {
         if (IsNumbered(kind_)) lines_.push_back("<td>" + std::to_string(position_) + " </td>");
         const auto& fields = query_.Fields();
         for (int f = 0; f < static_cast<int>(fields.size()); ++f) {
+            if (f == teamColumn_) {
+                lines_.push_back("<td class=\"tdleft\">" + EscapeCellText(TeamName()) + "</td>");
+                continue;
+            }
             const char* cellClass = IsNumeric(fields[f].DataType) ? "tdright" : "tdleft";
             std::string text = ReportCellText(query_, f);
             if (!IsMarkupColumn(kind_, fields[f].Name)) text = EscapeCellText(text);
@@ -171,9 +177,24 @@ class TReportWriter {
         lines_.push_back("</tr>");
     }
 
+    static int TeamColumnOf(const std::vector<TFieldInfo>& fields) {
+        for (int i = 0; i < static_cast<int>(fields.size()); ++i)
+            if (SameText(fields[i].Name, "TEAM")) return i;
+        return -1;
+    }
+
+    // The shared name of the team whose link the row holds; empty as a missing name would be.
+    std::string TeamName() const {
+        if (query_.IsNull(teamColumn_)) return {};
+        auto found = teamNames_->find(query_.AsInteger(teamColumn_));
+        return found == teamNames_->end() ? std::string() : found->second;
+    }
+
     TfbConnection& query_;
     TReportKind kind_;
     TReportColumns columns_;
+    const TTeamNames* teamNames_;
+    int teamColumn_;
     std::vector<std::string> lines_;
     int position_ = 0;
     int tieCount_ = 1;
@@ -195,7 +216,13 @@ std::string ReportCellText(const TfbConnection& query, int column) {
 
 std::vector<std::string> ReportTableLines(TfbConnection& query, TReportKind kind,
                                           const TTourRules& rules, const std::string& tableId) {
-    return TReportWriter(query, kind, rules).Write(tableId);
+    return TReportWriter(query, kind, rules, nullptr).Write(tableId);
+}
+
+std::vector<std::string> ReportTableLines(TfbConnection& query, TReportKind kind,
+                                          const TTourRules& rules, const std::string& tableId,
+                                          const TTeamNames& teamNames) {
+    return TReportWriter(query, kind, rules, &teamNames).Write(tableId);
 }
 
 std::vector<std::string> ReportTableLines(TfbConnection& query, TReportKind kind,

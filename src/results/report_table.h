@@ -7,6 +7,7 @@
 #include "scoring/tour_rules.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ws {
@@ -17,6 +18,13 @@ std::vector<std::string> ReportTableLines(TfbConnection& query, TReportKind kind
                                           const TTourRules& rules);
 std::vector<std::string> ReportTableLines(TfbConnection& query, TReportKind kind,
                                           const TTourRules& rules, const std::string& tableId);
+
+// Team names with their anglers by team link, read once for all reports of a refresh.
+using TTeamNames = std::unordered_map<long long, std::string>;
+// As above for a statement made with TeamIds: its TEAM column holds links, shown as these names.
+std::vector<std::string> ReportTableLines(TfbConnection& query, TReportKind kind,
+                                          const TTourRules& rules, const std::string& tableId,
+                                          const TTeamNames& teamNames);
 
 // A cell's text: exact and floating numbers with three decimals, dates "YYYY-MM-DD", times
 // "HH:MM:SS", everything else as the database gives it.

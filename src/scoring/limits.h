@@ -26,8 +26,8 @@ inline constexpr std::chrono::milliseconds RecalcConflictPause{5};
 // scale used when a competition has no rules at all.
 inline constexpr double TourScaleDefaultStep = 1;
 
-// Tour points are stored with this many team updates per database block, so a block stays a
-// statement of modest size whatever the number of teams.
-inline constexpr std::size_t TourPointsUpdatesPerBlock = 200;
+// Tour points are stored with this many team updates per database block: each update takes two
+// of the 256 table contexts a statement may use.
+inline constexpr std::size_t TourPointsUpdatesPerBlock = 100;
 
 } // namespace ws::limits

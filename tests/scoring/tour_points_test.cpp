@@ -1,3 +1,4 @@
+#include "db/sql_operations.h"
 #include "scoring/tour_points.h"
 
 #include "competition_file.h"
@@ -149,6 +150,40 @@ TEST(TourPoints, OtherAmountsCountWithTheTourPenalty) {
     EXPECT_DOUBLE_EQ(file.TourPoints(1), 103);
     EXPECT_DOUBLE_EQ(file.TourPoints(2), 97);
     EXPECT_DOUBLE_EQ(file.TourPoints(3), 4);
+}
+
+// The updates go to the database in blocks; a field of a few hundred teams takes several, and
+// the tagged teams without fish get their value after every block.
+TEST(TourPoints, AFieldOfSeveralHundredTeamsIsStoredWhole) {
+    TCompetitionFile file;
+    file.AddSpecies(1, 1);
+    // One transaction for the whole field, or filling it would take most of the test.
+    TResult filled = RunInTransactionWithRetry(file.Info(), [](TfbConnection& db) {
+        for (int id = 1; id <= 260; ++id) {
+            std::string team = std::to_string(id);
+            std::string tag = id > 250 ? "T" + team : "";
+            bool ok = db.ExecSQL("INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_TAG) VALUES (" +
+                                 team + ", " + team + ", " + SQLQuote(tag) + ")");
+            db.CloseQuery();
+            if (ok && id <= 240)
+                ok = db.ExecSQL("INSERT INTO WEIGHIN (W_TEAM_LINK, W_SPECIES_LINK, W_FISH, "
+                                "W_POINTS) VALUES (" +
+                                team + ", 1, 1, " + std::to_string(1000 - id) + ")");
+            db.CloseQuery();
+            if (!ok) return false;
+        }
+        return true;
+    });
+    ASSERT_TRUE(filled) << filled.Message;
+    for (int round = 1; round <= 2; ++round) {
+        TResult result = ComputeTourPoints(file.Info(), Rules("nofishbonustype=1\nnofishbonus=5"));
+        ASSERT_TRUE(result) << result.Message;
+        EXPECT_DOUBLE_EQ(file.TourPoints(1), 100) << round;
+        EXPECT_DOUBLE_EQ(file.TourPoints(99), 2) << round;
+        EXPECT_DOUBLE_EQ(file.TourPoints(240), 0) << round;
+        EXPECT_DOUBLE_EQ(file.TourPoints(245), 0) << round;
+        EXPECT_DOUBLE_EQ(file.TourPoints(260), 5) << round;
+    }
 }
 
 TEST(TourPoints, EmptyRulesLeaveTourPointsAsTheyAre) {

@@ -127,8 +127,10 @@ std::string Weighed(const TReportOptions& options) {
 std::string DiscardList(const TReportOptions& options) {
     std::string sql = "Select a.W_ID as Seq, " + TeamColumn(options, 'b', 'd') + WeighInColumns +
                       "a.W_LATE as Penalty, a.W_OTHER as Tour_Bonus, a.W_POINTS as Points, "
-                      "'<a href=\"discard?' || a.W_ID || '|' || a.W_DISCARD || '\">' || "
-                      "iif(a.W_DISCARD = '0' ,'NO','YES') || '</a>' as Discard ";
+                      "iif(a.W_DISCARD = '0' ,'NO','YES') || ' <a class=\"discardlink\" "
+                      "href=\"discard?' || a.W_ID || '|' || a.W_DISCARD || '\">' || "
+                      "iif(a.W_DISCARD = '0' ,'<tl>Discard</tl>','<tl>Restore</tl>') || '</a>' "
+                      "as Discard ";
     if (options.Reprint)
         sql += ", '<button class=\"doreprint\" value=\"' || a.W_ID || "
                "'\"><tl>Reprint</tl></button>' as Reprint ";
