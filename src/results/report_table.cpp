@@ -12,16 +12,7 @@ namespace ws {
 namespace {
 
 bool IsNumeric(TFieldType type) {
-    switch (type) {
-    case TFieldType::SmallInt:
-    case TFieldType::Integer:
-    case TFieldType::Float:
-    case TFieldType::BCD:
-    case TFieldType::LargeInt:
-        return true;
-    default:
-        return false;
-    }
+    return IsNumericField(type);
 }
 
 // Where the columns the writer needs are; -1 when the result has none. The last match counts.
@@ -69,9 +60,16 @@ struct TDivisionSums {
 class TReportWriter {
   public:
     TReportWriter(TfbConnection& query, TReportKind kind, const TTourRules& rules,
-                  const TTeamNames* teamNames)
+                  const TSharedCells& shared)
         : query_(query), kind_(kind), columns_(FindColumns(query.Fields(), rules)),
-          teamNames_(teamNames), teamColumn_(teamNames ? TeamColumnOf(query.Fields()) : -1) {}
+          teamNames_(shared.TeamNames),
+          teamColumn_(shared.TeamNames ? TeamColumnOf(query.Fields()) : -1),
+          dayCells_(shared.DayCells) {
+        if (!dayCells_) return;
+        for (const TFieldInfo& field : query.Fields())
+            dayColumn_.push_back(dayCells_->Columns.find(UpperCase(field.Name)) !=
+                                 dayCells_->Columns.end());
+    }
 
     std::vector<std::string> Write(const std::string& id) {
         lines_.push_back("<table class=\"teamresulttable\" id=\"" + id + "\">");
@@ -143,6 +141,10 @@ class TReportWriter {
                 lines_.push_back("<td class=\"tdleft\">" + EscapeCellText(TeamName()) + "</td>");
                 continue;
             }
+            if (dayCells_ && dayColumn_[f]) {
+                lines_.push_back(DayCell(f, fields[f].Name));
+                continue;
+            }
             const char* cellClass = IsNumeric(fields[f].DataType) ? "tdright" : "tdleft";
             std::string text = ReportCellText(query_, f);
             if (!IsMarkupColumn(kind_, fields[f].Name)) text = EscapeCellText(text);
@@ -190,11 +192,30 @@ class TReportWriter {
         return found == teamNames_->end() ? std::string() : found->second;
     }
 
+    // The day sum of the row's key (the column's value) for this column.
+    std::string DayCell(int column, const std::string& name) const {
+        std::string upper = UpperCase(name);
+        const char* cellClass = dayCells_->Columns.at(upper) ? "tdright" : "tdleft";
+        std::string text;
+        if (!query_.IsNull(column)) {
+            std::string key = query_.AsString(column);
+            if (kind_ == rkDivisionDaily) key = DivisionKey(key);
+            auto row = dayCells_->Cells.find(key);
+            if (row != dayCells_->Cells.end()) {
+                auto cell = row->second.find(upper);
+                if (cell != row->second.end()) text = cell->second;
+            }
+        }
+        return "<td class=\"" + std::string(cellClass) + "\">" + EscapeCellText(text) + "</td>";
+    }
+
     TfbConnection& query_;
     TReportKind kind_;
     TReportColumns columns_;
     const TTeamNames* teamNames_;
     int teamColumn_;
+    const TDayCells* dayCells_;
+    std::vector<bool> dayColumn_;
     std::vector<std::string> lines_;
     int position_ = 0;
     int tieCount_ = 1;
@@ -216,13 +237,32 @@ std::string ReportCellText(const TfbConnection& query, int column) {
 
 std::vector<std::string> ReportTableLines(TfbConnection& query, TReportKind kind,
                                           const TTourRules& rules, const std::string& tableId) {
-    return TReportWriter(query, kind, rules, nullptr).Write(tableId);
+    return TReportWriter(query, kind, rules, {}).Write(tableId);
 }
 
 std::vector<std::string> ReportTableLines(TfbConnection& query, TReportKind kind,
                                           const TTourRules& rules, const std::string& tableId,
-                                          const TTeamNames& teamNames) {
-    return TReportWriter(query, kind, rules, &teamNames).Write(tableId);
+                                          const TSharedCells& shared) {
+    return TReportWriter(query, kind, rules, shared).Write(tableId);
+}
+
+bool IsNumericField(TFieldType type) {
+    switch (type) {
+    case TFieldType::SmallInt:
+    case TFieldType::Integer:
+    case TFieldType::Float:
+    case TFieldType::BCD:
+    case TFieldType::LargeInt:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string DivisionKey(std::string division) {
+    while (!division.empty() && division.back() == ' ')
+        division.pop_back();
+    return division;
 }
 
 std::vector<std::string> ReportTableLines(TfbConnection& query, TReportKind kind,

@@ -6,6 +6,7 @@
 #include "results/report_statements.h"
 #include "results/report_table.h"
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,8 @@ class TReportSource {
   private:
     const std::vector<std::string>& Days();
     const TTeamNames* TeamNames();
+    // The day sums of kind (overall or divisional standings); null when they cannot be read.
+    const TDayCells* DayCells(TReportKind kind);
 
     TfbConnection connection_;
     TTourRules rules_;
@@ -35,6 +38,7 @@ class TReportSource {
     std::optional<std::vector<std::string>> days_;
     std::optional<TTeamNames> teamNames_;
     bool namesFailed_ = false;
+    std::map<TReportKind, std::optional<TDayCells>> dayCells_;
 };
 
 // A single report on a connection of its own.
