@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_map>
 
 namespace ws {
 namespace {
@@ -51,12 +52,28 @@ void ApplyBonuses(TfbConnection& connection, const TTourRules& rules, TTourPoint
             TourAward(connection, kind, amount, subtract, split, rules.bonusfrequency, points);
 }
 
-// Each team's update as one statement of a block. A row whose stored value already equals the
-// new one (converted to the column's scale, as the assignment would) is left unwritten.
-std::vector<std::string> StoreStatements(const TTourPointsList& points, double noFishValue) {
+using TStoredPoints = std::unordered_map<std::string, double>;
+
+// The tour points as stored now, by team id; teams without a value are left out.
+TStoredPoints ReadStoredPoints(TfbConnection& connection) {
+    TStoredPoints stored;
+    if (!connection.OpenQuery("SELECT T_ID, T_GPPOINTS FROM TEAM")) return stored;
+    for (; !connection.Eof(); connection.Next())
+        if (!connection.IsNull(1)) stored[connection.AsString(0)] = connection.AsFloat(1);
+    connection.CloseQuery();
+    return stored;
+}
+
+// Each team's update as one statement of a block. A team already holding exactly its new value
+// is left out; a row whose value equals the new one once converted to the column's scale (as the
+// assignment would) is not written either.
+std::vector<std::string> StoreStatements(const TTourPointsList& points, double noFishValue,
+                                         const TStoredPoints& stored) {
     std::vector<std::string> statements;
     statements.reserve(points.size() + 1);
     for (const auto& entry : points) {
+        auto now = stored.find(entry.TeamId);
+        if (now != stored.end() && now->second == entry.Points + 0.0) continue;
         std::string value = SQLQuote(TourPointsText(entry.Points));
         statements.push_back(
             "UPDATE TEAM SET T_GPPOINTS = " + value + " WHERE T_ID = " + SQLQuote(entry.TeamId) +
@@ -194,8 +211,10 @@ TResult ComputeTourPoints(const TDatabaseInfo& database, std::string_view rulesT
     if (Trim(rulesText).empty()) return TResult::Success();
     TTourRules rules(rulesText);
     TTourScale scale(rules);
+    TStoredPoints stored;
     {
         TfbConnection connection(database);
+        stored = ReadStoredPoints(connection);
         std::vector<TTeamStanding> teams;
         TResult read = ReadStandings(connection, rules.reset, teams);
         if (!read) return read;
@@ -206,7 +225,8 @@ TResult ComputeTourPoints(const TDatabaseInfo& database, std::string_view rulesT
         connection.Rollback(); // read only
     }
     if (scale.Points().empty()) return TResult::Success();
-    return StorePoints(database, StoreStatements(scale.Points(), NoFishValue(rules, scale)));
+    return StorePoints(database,
+                       StoreStatements(scale.Points(), NoFishValue(rules, scale), stored));
 }
 
 TResult ComputeTourPointsLocked(const TDatabaseInfo& database, std::string_view rulesText) {

@@ -175,15 +175,20 @@ TEST(TourPoints, AFieldOfSeveralHundredTeamsIsStoredWhole) {
         return true;
     });
     ASSERT_TRUE(filled) << filled.Message;
-    for (int round = 1; round <= 2; ++round) {
-        TResult result = ComputeTourPoints(file.Info(), Rules("nofishbonustype=1\nnofishbonus=5"));
-        ASSERT_TRUE(result) << result.Message;
-        EXPECT_DOUBLE_EQ(file.TourPoints(1), 100) << round;
-        EXPECT_DOUBLE_EQ(file.TourPoints(99), 2) << round;
-        EXPECT_DOUBLE_EQ(file.TourPoints(240), 0) << round;
-        EXPECT_DOUBLE_EQ(file.TourPoints(245), 0) << round;
-        EXPECT_DOUBLE_EQ(file.TourPoints(260), 5) << round;
-    }
+    const std::string rules = Rules("nofishbonustype=1\nnofishbonus=5");
+    TResult result = ComputeTourPoints(file.Info(), rules);
+    ASSERT_TRUE(result) << result.Message;
+    const std::map<long long, double> first = {{1, 100}, {99, 2},  {100, 1},
+                                               {240, 0}, {245, 0}, {260, 5}};
+    for (const auto& [team, points] : first)
+        EXPECT_DOUBLE_EQ(file.TourPoints(team), points) << "team " << team;
+    // Team 240 goes to the top: every team above it moves down one place, the rest stay.
+    file.AddWeighIn({.Team = 240, .Points = 2000});
+    ASSERT_TRUE(ComputeTourPoints(file.Info(), rules));
+    const std::map<long long, double> second = {{240, 100}, {1, 99},  {98, 2}, {99, 1},
+                                                {100, 0},   {245, 0}, {260, 5}};
+    for (const auto& [team, points] : second)
+        EXPECT_DOUBLE_EQ(file.TourPoints(team), points) << "team " << team;
 }
 
 TEST(TourPoints, EmptyRulesLeaveTourPointsAsTheyAre) {
