@@ -45,9 +45,15 @@ std::string WeighInBody(int iteration) {
            "&scaleweight=1.5&scalelate=0&scaletourbonus=0";
 }
 
-std::string AddWeightRequest(int iteration) {
+// The station answers changes only to requests that name it as their host.
+std::string HostLine(int port) {
+    return "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+}
+
+std::string AddWeightRequest(int iteration, int port) {
     std::string body = WeighInBody(iteration);
-    return "POST /addweight HTTP/1.1\r\nHost: x\r\nContent-Type: "
+    return "POST /addweight HTTP/1.1\r\n" + HostLine(port) +
+           "Content-Type: "
            "application/x-www-form-urlencoded\r\nContent-Length: " +
            std::to_string(body.size()) + "\r\n\r\n" + body;
 }
@@ -166,7 +172,7 @@ long long StatisticsFish(const std::string& rawResults) {
 
 long long RawResultsFish(int port) {
     http::testing::TRawClient reader(port);
-    reader.Send("GET /rawresults HTTP/1.1\r\nHost: x\r\n\r\n");
+    reader.Send("GET /rawresults HTTP/1.1\r\n" + HostLine(port) + "\r\n");
     return StatisticsFish(reader.Read(false, std::chrono::seconds(30)).Body);
 }
 
@@ -187,7 +193,7 @@ void BM_AddWeightRoundTripAgainstDatabaseWork(benchmark::State& state) {
     int iteration = 0;
     for (auto _ : state) {
         auto start = TClock::now();
-        client.Send(AddWeightRequest(iteration));
+        client.Send(AddWeightRequest(iteration, station.Port()));
         auto answer = client.Read(false, std::chrono::seconds(60));
         roundTrips.push_back(Milliseconds(TClock::now() - start));
         if (answer.Body.find("action=\"addweight\"") == std::string::npos) {
@@ -248,7 +254,7 @@ void BM_FourDevicesAgainstOneAttachment(benchmark::State& state) {
                 std::string source = "127.0.0." + std::to_string(d + 2);
                 http::testing::TRawClient client(station.Port(), source.c_str());
                 for (int i = 0; i < WeighInsPerDevice; ++i) {
-                    client.Send(AddWeightRequest(d * WeighInsPerDevice + i));
+                    client.Send(AddWeightRequest(d * WeighInsPerDevice + i, station.Port()));
                     auto answer = client.Read(false, std::chrono::seconds(120));
                     if (answer.Body.find("action=\"addweight\"") != std::string::npos) ++answered;
                 }
