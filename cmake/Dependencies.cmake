@@ -20,3 +20,6 @@ find_package(ZLIB REQUIRED)
 
 # HTML parsing of the rich texts organisers write, to clean them.
 pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET gumbo)
+
+# HTTPS requests to the online service.
+find_package(CURL REQUIRED)

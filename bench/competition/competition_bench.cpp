@@ -2,10 +2,10 @@
 // competitions directory is opened and read) by number of files, and the team edit page by
 // number of teams.
 #include "competition/comp_pages.h"
-#include "competition/station_dirs.h"
 #include "competition/teams.h"
 #include "db/competition_schema.h"
 #include "db/sql_operations.h"
+#include "support/station_paths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,8 +22,8 @@ struct TBenchStation {
         std::string pattern = (std::filesystem::temp_directory_path() / "wsbench-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
         Directory = pattern;
-        ws::SetStationBase(Directory.string());
-        std::filesystem::create_directories(ws::CompetitionsDir());
+        ws::SetStationPaths(ws::TStationPaths::At(Directory.string()));
+        std::filesystem::create_directories(ws::StationPaths()->Competitions());
     }
     ~TBenchStation() {
         std::error_code ignored;
@@ -33,7 +33,8 @@ struct TBenchStation {
     void Ensure(std::size_t count, int teams) {
         while (Files.size() < count) {
             std::string file, error;
-            if (!ws::CreateCompetitionDatabase(file, error, ws::CompetitionsDir())) std::abort();
+            if (!ws::CreateCompetitionDatabase(file, error, ws::StationPaths()->Competitions()))
+                std::abort();
             std::vector<std::string> script{"UPDATE COMPETITION SET C_NAME = 'Bench', C_DATE = "
                                             "'2026-01-01';"};
             for (int t = 1; t <= teams; ++t)

@@ -19,16 +19,23 @@ free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
+# ensure_built <target> [build-directory]: builds the program, with the benchmarks turned on
+# (they are off by default), when it is missing.
+ensure_built() {
+  local dir=${2:-$build}
+  if [ ! -x "$dir/$1" ]; then
+    echo "Building $1 in $dir"
+    cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWS_BENCH=ON >/dev/null
+    cmake --build "$dir" -j"$(nproc)" --target "$1" >/dev/null
+  fi
+}
+
 # start_bench_server <output-file> <arguments...>: starts it, waits for its port, sets
 # bench_pid and bench_port.
 start_bench_server() {
   local out=$1
   shift
-  if [ ! -x "$server_bin" ]; then
-    echo "Building the bench server in $build"
-    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWS_BENCH=ON >/dev/null
-    cmake --build "$build" -j"$(nproc)" --target http_bench_server >/dev/null
-  fi
+  ensure_built http_bench_server
   "$server_bin" "$@" >"$out" 2>&1 &
   bench_pid=$!
   pids+=("$bench_pid")
@@ -97,6 +104,7 @@ wait_for() {
 # start_station: a copy of the built station in a directory of its own, as a user would run it,
 # on a free port; sets station (its directory) and ws_port.
 start_station() {
+  ensure_built weighstation
   station=$scratch/station
   mkdir -p "$station"
   cp "$build/weighstation" "$station/"

@@ -16,6 +16,7 @@ teams=${TEAMS:-500}
 pages="results rawresults getoverallposistion"
 ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 
+ensure_built results_bench_competition "$bench_build"
 start_station
 
 mkdir -p "$station/competitions"

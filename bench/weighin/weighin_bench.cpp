@@ -18,6 +18,7 @@
 #include "scoring/tour_points.h"
 #include "scoring/tour_rules.h"
 #include "support/settings.h"
+#include "support/station_paths.h"
 #include "support/translate.h"
 #include "web/web_application.h"
 #include "weighin/add_weight.h"
@@ -124,6 +125,7 @@ class TBenchStation {
         dir_ = std::string(pattern) + "/";
         File = bench::MakeBenchCompetition(dir_, BenchTeams, Error);
         if (File.empty()) return;
+        SetStationPaths(TStationPaths::At(dir_));
         CreateSharedTranslators(dir_);
         TSettings settings;
         settings.MANYDEVICES = manyDevices;
@@ -131,7 +133,6 @@ class TBenchStation {
         TWebServerOptions options;
         options.Port = 0;
         options.BindIP = "127.0.0.1";
-        options.BaseDirectory = dir_;
         options.CompFile = File;
         web_ = std::make_unique<TWebServer>(options);
         if (!web_->Start()) Error = "station did not start";

@@ -2,8 +2,10 @@
 
 #include "app/station_services.h"
 #include "app/station_start.h"
+#include "online/online_monitor.h"
 #include "support/file_utils.h"
 #include "support/instance_lock.h"
+#include "support/station_paths.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -42,7 +44,8 @@ sigset_t BlockEndSignals() {
 
 int RunHeadlessStation() {
     sigset_t endSignals = BlockEndSignals();
-    const std::string base = AppDir();
+    const TStationPaths paths = TStationPaths::At(AppDir());
+    SetStationPaths(paths);
 
     TInstanceLock lock;
     TLockState state = lock.State();
@@ -55,15 +58,19 @@ int RunHeadlessStation() {
                   << std::endl;
     if (!lock.Take()) return ExitNoLockFile;
 
-    PrepareStation(base);
+    PrepareStation(paths);
     int exitCode = 0;
     {
-        TStationServices services(base);
+        TStationServices services(paths);
         services.SetRestartListener(PrintLines);
         PrintLines(services.StartServices());
+        // Without the window the online check runs on a thread of its own, never on the
+        // start-up path.
+        auto online = std::make_unique<TOnlineMonitor>();
         int signal = 0;
         sigwait(&endSignals, &signal);
         std::cout << "Stopping the weigh station" << std::endl;
+        online.reset();
         services.StopServices();
     }
     EndStation();

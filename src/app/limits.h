@@ -10,4 +10,9 @@ inline constexpr std::chrono::milliseconds RestartSettle{500};
 // How long the display may take to accept a test connection before the station runs headless.
 inline constexpr std::chrono::milliseconds DisplayProbeTimeout{10000};
 
+// At the end, uploads already running may finish this long; then they are abandoned and their
+// archives wait for the next start.
+inline constexpr std::chrono::seconds UploadDrainTime{10};
+inline constexpr std::chrono::seconds UploadCancelTime{5};
+
 } // namespace ws::app_limits

@@ -8,7 +8,6 @@
 #include "devices/raw_printer.h"
 #include "devices/scale_thread.h"
 #include "devices/serial_port.h"
-#include "support/base_dirs.h"
 #include "support/event_log.h"
 #include "support/file_utils.h"
 #include "support/program_state.h"
@@ -28,15 +27,13 @@ const char* YesOrFalse(bool value) {
 
 } // namespace
 
-TStationServices::TStationServices(std::string baseDirectory)
-    : baseDirectory_(IncludeTrailingDelimiter(baseDirectory)),
-      settingsPath_(baseDirectory_ + "weighstation.ini"),
+TStationServices::TStationServices(TStationPaths paths)
+    : paths_(std::move(paths)), settingsPath_(paths_.SettingsFile()),
       statePath_(ReopenStatePath(settingsPath_)),
       restarter_([this](std::stop_token stop) { RestartLoop(stop); }) {
     // After a power cut or an update the competition that was selected comes back.
     if (CurrentDatabaseFile().empty())
-        SetCurrentDatabaseFile(
-            SelectedCompetitionToReopen(statePath_, BaseDir("competitions", baseDirectory_)));
+        SetCurrentDatabaseFile(SelectedCompetitionToReopen(statePath_, paths_.Competitions()));
     TCompetitionPageHooks hooks = CompetitionPageHooks();
     hooks.SelectionChanged = [statePath = statePath_](const std::string& file) {
         if (!SaveSelectedCompetition(statePath, file))
@@ -121,7 +118,7 @@ std::string TStationServices::StartWebServer(const std::string& databaseFile) {
     if (web_) return "";
     TWebServerOptions options;
     options.Port = Settings()->PortNumber();
-    options.BaseDirectory = baseDirectory_;
+    options.Paths = paths_;
     if (!databaseFile.empty()) CheckDatabaseVersion(databaseFile);
     options.CompFile = databaseFile;
     web_ = std::make_unique<TWebServer>(options);

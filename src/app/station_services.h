@@ -2,6 +2,7 @@
 // The station's services: the scale reader and the web application, started and stopped as a
 // whole. The desktop window and the headless runner both drive the station through this.
 #include "support/result.h"
+#include "support/station_paths.h"
 
 #include <condition_variable>
 #include <functional>
@@ -20,7 +21,7 @@ using TStatusListener = std::function<void(const std::vector<std::string>& lines
 
 class TStationServices {
   public:
-    explicit TStationServices(std::string baseDirectory);
+    explicit TStationServices(TStationPaths paths);
     ~TStationServices();
     TStationServices(const TStationServices&) = delete;
     TStationServices& operator=(const TStationServices&) = delete;
@@ -51,7 +52,7 @@ class TStationServices {
     void StopLocked();
     void RestartLoop(std::stop_token stop);
 
-    std::string baseDirectory_;
+    TStationPaths paths_;
     std::string settingsPath_;
     std::string statePath_;
     std::function<void(const std::string&)> weightListener_;

@@ -1,7 +1,8 @@
 #include "app/station_start.h"
 
+#include "app/limits.h"
 #include "db/engine.h"
-#include "support/base_dirs.h"
+#include "online/upload_queue.h"
 #include "support/program_state.h"
 #include "support/translate.h"
 
@@ -9,17 +10,21 @@
 
 namespace ws {
 
-void PrepareStation(const std::string& base) {
-    SetWeighInDate(Today());
-    std::string failed;
-    if (!CreateBaseDirectories(base, failed))
-        std::cerr << "Cannot create the directory " << failed << std::endl;
-    CreateSharedTranslators(base);
-    if (TResult engine = InitDatabaseEngine(base + "fblock"); !engine)
+void PrepareStation(const TStationPaths& paths) {
+    SetStationPaths(paths);
+    FollowCalendarForWeighInDate();
+    if (TResult made = CreateStationDirectories(paths); !made)
+        std::cerr << made.Message << std::endl;
+    CreateSharedTranslators(paths.Base);
+    if (TResult engine = InitDatabaseEngine(paths.Base + "fblock"); !engine)
         std::cerr << engine.Message << std::endl;
 }
 
 void EndStation() {
+    if (!WaitForUploads(app_limits::UploadDrainTime)) {
+        CancelUploads();
+        (void)WaitForUploads(app_limits::UploadCancelTime);
+    }
     FreeSharedTranslators();
 }
 

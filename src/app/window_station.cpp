@@ -6,8 +6,10 @@
 #include "devices/raw_printer.h"
 #include "devices/receipt.h"
 #include "devices/serial_port.h"
+#include "online/online_service.h"
 #include "support/file_utils.h"
 #include "support/instance_lock.h"
+#include "support/text_utils.h"
 #include "window/main_window.h"
 #include "window/setup_dialog.h"
 
@@ -61,12 +63,27 @@ bool UserIgnoresOtherInstance() {
     return box.clickedButton() != exit;
 }
 
+// The online client's texts are written for the pages: the window shows them without the
+// translation markers.
+std::string WindowText(const std::string& pageText) {
+    return ReplaceText(ReplaceText(pageText, "<tl>", ""), "</tl>", "");
+}
+
 TWindowServices WindowServices(TStationServices& services, bool& startAgain) {
     TWindowServices w;
     w.StartServices = [&services] { return services.StartServices(); };
     w.StopServices = [&services] { services.StopServices(); };
-    // The online client's version query and download are wired here once it is part of the
-    // program; until then the window asks nothing and shows "Not Connected".
+    w.LatestVersion = [] {
+        TOnlineCheck check = CheckOnline();
+        return TOnlineAnswer{check.Connected,
+                             check.Connected ? check.LatestVersion : WindowText(check.Message)};
+    };
+    w.DownloadLatest = [](std::string& programFile) {
+        TFetchResult download = DownloadLatest();
+        if (!download.Ok) return TResult::Failure("DownloadLatest", WindowText(download.Text));
+        programFile = LatestProgramPath();
+        return TResult::Success();
+    };
     w.InstallUpdate = [&startAgain](const std::string& programFile) {
         TResult replaced = ReplaceExecutable(programFile, OwnExecutablePath());
         if (replaced) startAgain = true;
@@ -90,17 +107,17 @@ TWindowServices WindowServices(TStationServices& services, bool& startAgain) {
 int RunWindowStation(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     const std::string executable = OwnExecutablePath();
-    const std::string base = AppDir();
+    const TStationPaths paths = TStationPaths::At(AppDir());
     QApplication application(argc, argv);
 
     TInstanceLock lock;
     if (lock.State() != TLockState::Free && !UserIgnoresOtherInstance()) return ExitAnotherInstance;
     if (!lock.Take()) return ExitNoLockFile;
 
-    PrepareStation(base);
+    PrepareStation(paths);
     bool startAgain = false;
     {
-        TStationServices services(base);
+        TStationServices services(paths);
         TSetupDialog setup(
             {services.SettingsPath(), ListPrinters, [] { return ListSerialPorts(); }});
         TForm1 window(WindowServices(services, startAgain), &setup);

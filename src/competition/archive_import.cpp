@@ -6,7 +6,6 @@
 #include "competition/db_steps.h"
 #include "competition/limits.h"
 #include "competition/refresh_hooks.h"
-#include "competition/station_dirs.h"
 #include "db/competition_schema.h"
 #include "db/sql_operations.h"
 #include "html/display_format.h"
@@ -18,6 +17,7 @@
 #include "support/file_utils.h"
 #include "support/program_state.h"
 #include "support/settings.h"
+#include "support/station_paths.h"
 #include "support/text_utils.h"
 #include "support/translate.h"
 
@@ -37,8 +37,7 @@ const char* const NoTeamsText =
 // The unpacked members of one archive, removed with their directory when done.
 class TUnpacked {
   public:
-    explicit TUnpacked(const std::string& archive)
-        : directory_(TmpDir() + "unpack_" + NewGUID() + "/") {}
+    TUnpacked() : directory_(StationPaths()->Tmp() + "unpack_" + NewGUID() + "/") {}
     ~TUnpacked() {
         std::error_code ignored;
         fs::remove_all(directory_, ignored);
@@ -130,8 +129,8 @@ void ReplaceTermSet(const TUnpacked& unpacked, const TTourRules& rules) {
          it.increment(error)) {
         std::string name = it->path().filename().string();
         if (!SameText(name, rules.tourterm + ".lang")) continue;
-        std::string target = StationDir("lingo") + rules.tourterm + ".lang";
-        fs::create_directories(StationDir("lingo"), error);
+        std::string target = StationPaths()->Lingo() + rules.tourterm + ".lang";
+        fs::create_directories(StationPaths()->Lingo(), error);
         fs::remove(target, error);
         fs::copy_file(it->path(), target, error);
         if (TcvxTranslate* lingo = TermSetTranslator()) lingo->Refresh();
@@ -317,7 +316,7 @@ std::string DecodeAnglerInfo(const std::string& text) {
 }
 
 std::string ApplyTournament(const std::string& archive, const std::string& file, bool full) {
-    TUnpacked unpacked(archive);
+    TUnpacked unpacked;
     std::string error;
     if (!unpacked.Unpack(archive, error)) return EscapeHTML(error);
     std::string page = Apply(unpacked, file, full);
@@ -331,13 +330,13 @@ std::string CreateFromArchive(const std::string& archive) {
 
 std::string CreateFromArchive(const std::string& archive, std::string& file) {
     // An archive that cannot be read leaves no empty competition behind.
-    TUnpacked unpacked(archive);
+    TUnpacked unpacked;
     TTournament tournament;
     std::string error;
     file.clear();
     if (!unpacked.Unpack(archive, error)) return EscapeHTML(error);
     if (!ReadTournament(unpacked, tournament, error)) return error;
-    if (!CreateCompetitionDatabase(file, error, CompetitionsDir())) return error;
+    if (!CreateCompetitionDatabase(file, error, StationPaths()->Competitions())) return error;
     std::string page = Apply(unpacked, file, true);
     return page.empty() ? "Syncing Failed" : page;
 }

@@ -6,12 +6,12 @@
 #include "competition/current_competition.h"
 #include "competition/page_hooks.h"
 #include "competition/refresh_hooks.h"
-#include "competition/station_dirs.h"
 #include "db/competition_schema.h"
 #include "support/event_log.h"
 #include "support/file_utils.h"
 #include "support/program_state.h"
 #include "support/settings.h"
+#include "support/station_paths.h"
 
 #include <filesystem>
 
@@ -33,10 +33,11 @@ bool ArchiveIntoBackup(const std::string& file, const std::string& guid) {
     std::error_code error;
     bool withAudit = fs::is_regular_file(audit, error);
     std::string moved;
-    if (!MoveFileInto(file, BackupDir(), moved)) return false;
+    const std::string backup = StationPaths()->Backup();
+    if (!MoveFileInto(file, backup, moved)) return false;
     std::vector<std::string> members{moved};
     if (withAudit) members.push_back(audit);
-    if (!ZipFiles(members, BackupDir() + guid + ".zip")) return false;
+    if (!ZipFiles(members, backup + guid + ".zip")) return false;
     if (withAudit) fs::remove(audit, error);
     return fs::remove(moved, error);
 }

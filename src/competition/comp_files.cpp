@@ -1,7 +1,7 @@
 #include "competition/comp_files.h"
 
 #include "competition/limits.h"
-#include "competition/station_dirs.h"
+#include "support/station_paths.h"
 #include "support/text_utils.h"
 #include "support/url_coding.h"
 
@@ -86,7 +86,7 @@ bool ResolveCompetitionFile(const std::string& requested, std::string& file) {
     fs::path path(text);
     std::string name = path.filename().string();
     if (name.empty() || name == "." || name == ".." || !HasExtension(path, ".FDB")) return false;
-    std::string directory = CompetitionsDir();
+    std::string directory = StationPaths()->Competitions();
     if (path.has_parent_path() && Canonical(path.parent_path().string()) != Canonical(directory))
         return false;
     file = directory + name;
@@ -99,11 +99,11 @@ bool ExistingCompetitionFile(const std::string& requested, std::string& file) {
 }
 
 std::vector<std::string> CompetitionFiles() {
-    return FilesWithExtension(CompetitionsDir(), ".FDB");
+    return FilesWithExtension(StationPaths()->Competitions(), ".FDB");
 }
 
 bool UploadsWaiting() {
-    return !FilesWithExtension(CompetitionsDir(), ".upl").empty();
+    return !FilesWithExtension(StationPaths()->Competitions(), ".upl").empty();
 }
 
 std::string WithExtension(const std::string& file, const std::string& extension) {
@@ -179,7 +179,7 @@ bool UploadedFileOf(const std::string& rawUpload, const std::string& postedPath,
     std::error_code error;
     fs::path file = fs::weakly_canonical(fs::path(candidate), error);
     if (error || !fs::is_regular_file(file, error)) return false;
-    if (file.parent_path() != Canonical(TmpDir())) return false;
+    if (file.parent_path() != Canonical(StationPaths()->Tmp())) return false;
     path = file.string();
     return true;
 }

@@ -181,6 +181,12 @@ std::string EditorScript(bool local) {
 
 std::string WaitingOrList(const std::string& session) {
     if (!UploadsWaiting()) return CompetitionListPage(session);
+    // Without an online service nothing would ever send the archive: no waiting page.
+    if (Trim(Settings()->ONLINEURL).empty())
+        return SectionBox("Tallyfin Net",
+                          "<tl>The results archive stays queued on this station: no online "
+                          "service is set up (ONLINEURL).</tl>") +
+               CompetitionListPage(session);
     return "<tl>Waiting for competition to upload to </tl>Tallyfin Net. <red><tl>Do not shut down "
            "your computer</tl></red>" +
            AutoRefresh(limits::UploadWaitRefreshSeconds, true);

@@ -2,6 +2,7 @@
 
 #include "db/competition_schema.h"
 #include "db/fb_connection.h"
+#include "db/sql_operations.h"
 #include "html/rich_text.h"
 #include "support/event_log.h"
 #include "support/program_state.h"
@@ -15,12 +16,11 @@ namespace {
 const char* const SingleAnglerTeams =
     "SELECT a.T_NAME, a.T_TAG,a.T_CATEGORY,'<flag size=\"16\">' || a.T_DIVISION || '</flag>' as "
     "T_DIVISION, T_ID FROM TEAM a order by a.T_NAME;";
-// A team without anglers keeps its name: the empty list must not turn the whole text null.
-const char* const TeamsWithAnglers =
-    "SELECT a.T_NAME || ' (' || coalesce((select list(d.A_NAME,' - ') from anglers d where "
-    "d.A_TEAM_LINK=a.T_TOUR_TEAM_LINK), '') || ')' as T_NAME, a.T_TAG,a.T_CATEGORY,'<flag "
-    "size=\"16\">' || a.T_DIVISION || '</flag>' as T_DIVISION, T_ID FROM TEAM a order by "
-    "a.T_NAME;";
+std::string TeamsWithAnglers() {
+    return "SELECT " + TeamWithAnglersSql('a', 'd', " - ") +
+           " as T_NAME, a.T_TAG,a.T_CATEGORY,'<flag size=\"16\">' || a.T_DIVISION || '</flag>' "
+           "as T_DIVISION, T_ID FROM TEAM a order by a.T_NAME;";
+}
 const char* const SpeciesQuery = "SELECT S_NAME, S_POINTS,S_ID FROM SPECIES ORDER BY S_NAME";
 const char* const TeamIdsQuery = "select list(a.T_ID) as Teamids FROM TEAM a";
 const char* const LastWeighInQuery = "SELECT MAX(f.W_ID) as WID FROM WEIGHIN f";
@@ -88,7 +88,7 @@ bool ReadTeamsAndSpecies(TfbConnection& db, TCompRec& r) {
     } catch (...) {
         teamMax = 1;
     }
-    if (!ReadLines(db, teamMax == 1 ? SingleAnglerTeams : TeamsWithAnglers,
+    if (!ReadLines(db, teamMax == 1 ? SingleAnglerTeams : TeamsWithAnglers(),
                    {"T_ID", "T_NAME", "T_CATEGORY", "T_DIVISION", "T_TAG"}, r.TeamList))
         return false;
     if (!ReadLines(db, SpeciesQuery, {"S_NAME", "S_POINTS", "S_ID"}, r.SpeciesList)) return false;
@@ -102,6 +102,15 @@ bool ReadTeamsAndSpecies(TfbConnection& db, TCompRec& r) {
 }
 
 } // namespace
+
+std::string TeamWithAnglersSql(char team, char angler, const std::string& separator) {
+    const std::string t(1, team), a(1, angler);
+    std::string list =
+        "list(" + a + ".A_NAME" + (separator.empty() ? "" : "," + SQLQuote(separator)) + ")";
+    // Without anglers the list is null: the brackets go, the name stays.
+    return t + ".T_NAME || coalesce(' (' || (select " + list + " from anglers " + a + " where " +
+           a + ".A_TEAM_LINK=" + t + ".T_TOUR_TEAM_LINK) || ')', '')";
+}
 
 std::string NewGUID() {
     return NewCompetitionGuid();

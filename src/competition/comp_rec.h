@@ -51,4 +51,9 @@ std::string ReadLastWeighInID(const std::string& fileName);
 // Every CR LF pair removed and every "+" turned into a blank.
 std::string WithoutLineBreaks(const std::string& text);
 
+// SQL expression of a team shown with its anglers: the name, " (", the anglers' names joined by
+// separator (the database's "," when empty) and ")"; the name alone when the team has no
+// anglers. team and angler are the letters of TEAM and ANGLERS in the statement.
+std::string TeamWithAnglersSql(char team, char angler, const std::string& separator = "");
+
 } // namespace ws

@@ -1,5 +1,6 @@
 #include "competition/csv_import.h"
 
+#include "competition/comp_info.h"
 #include "competition/comp_rec.h"
 #include "competition/db_steps.h"
 #include "competition/limits.h"
@@ -12,6 +13,7 @@
 #include "support/text_utils.h"
 
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -141,7 +143,8 @@ std::vector<TCsvTeam> ParseTeamsCsv(const std::string& text, std::vector<std::st
                       FieldAt(fields, columns.Tag),
                       FieldAt(fields, columns.Category),
                       FieldAt(fields, columns.Division),
-                      {}};
+                      {},
+                      number};
         for (int column : columns.Anglers)
             if (!FieldAt(fields, column).empty()) team.Anglers.push_back(FieldAt(fields, column));
         std::string problem = TeamProblem(team);
@@ -152,6 +155,56 @@ std::vector<TCsvTeam> ParseTeamsCsv(const std::string& text, std::vector<std::st
     }
     if (!header) errors.push_back("The file is empty");
     return teams;
+}
+
+namespace {
+
+// The list's own spelling of value, or empty when it is not in the list.
+std::string InList(const std::vector<std::string>& list, const std::string& value) {
+    for (const auto& item : list)
+        if (SameText(item, value)) return item;
+    return "";
+}
+
+// An empty value and an empty list both fit; otherwise value takes the list's spelling.
+bool FitsList(const std::vector<std::string>& list, std::string& value) {
+    if (value.empty() || list.empty()) return true;
+    std::string listed = InList(list, value);
+    if (listed.empty()) return false;
+    value = listed;
+    return true;
+}
+
+std::set<std::string> TagsInUse(const std::string& file) {
+    std::set<std::string> tags;
+    TfbConnection db(DatabaseInfoFor(file));
+    if (!db.OpenQuery("SELECT T_TAG FROM TEAM")) return tags;
+    for (; !db.Eof(); db.Next())
+        if (std::string tag = Trim(db.AsString(0)); !tag.empty()) tags.insert(tag);
+    db.CloseQuery();
+    return tags;
+}
+
+} // namespace
+
+std::vector<std::string> CompetitionProblems(const std::string& file,
+                                             std::vector<TCsvTeam>& teams) {
+    TCompRec r = GetCompInfo(file);
+    const auto categories = SortedLines(r.Categories), divisions = SortedLines(r.Divisions);
+    std::set<std::string> tags = TagsInUse(file);
+    std::vector<std::string> errors;
+    for (auto& team : teams) {
+        std::string line = "Line " + std::to_string(team.Line) + ": ";
+        if (!team.Tag.empty() && !tags.insert(team.Tag).second)
+            errors.push_back(line + "the tag " + team.Tag + " is used by another team");
+        if (!FitsList(categories, team.Category))
+            errors.push_back(line + "the category " + team.Category +
+                             " is not one of the competition's");
+        if (!FitsList(divisions, team.Division))
+            errors.push_back(line + "the division " + team.Division +
+                             " is not one of the competition's");
+    }
+    return errors;
 }
 
 bool ImportTeams(const std::string& file, const std::vector<TCsvTeam>& teams, std::string& error) {
@@ -198,6 +251,8 @@ std::string ImportTeamsPage(const std::string& file, const std::string& uploaded
                                    "from its tournament</tl>");
     std::vector<std::string> errors;
     auto teams = ParseTeamsCsv(text, errors);
+    for (auto& problem : CompetitionProblems(file, teams))
+        errors.push_back(std::move(problem));
     std::string error;
     if (errors.empty() && !ImportTeams(file, teams, error)) errors.push_back(error);
     if (!errors.empty()) {

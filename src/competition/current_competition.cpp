@@ -2,6 +2,8 @@
 
 #include "db/database_holder.h"
 
+#include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace ws {
@@ -52,18 +54,71 @@ std::shared_ptr<const TCurrentCompetition> CurrentCompetition() {
     return Snapshot();
 }
 
+TPublishTicket TakePublishTicket() {
+    static std::atomic<TPublishTicket> last{0};
+    return ++last;
+}
+
 void PublishCurrentCompetition(TCurrentCompetition current) {
     HoldCurrentFile(current.CompFile);
+    current.DataTicket = current.FragmentsTicket = TakePublishTicket();
     auto fresh = std::make_shared<const TCurrentCompetition>(std::move(current));
     std::lock_guard guard(CurrentMutex());
     Snapshot() = std::move(fresh);
 }
 
 bool PublishCompInfoFor(const std::string& file, TCompRec record) {
+    TPublishTicket ticket = TakePublishTicket();
     std::lock_guard guard(CurrentMutex());
     if (Snapshot()->CompFile != file) return false;
-    Snapshot() =
-        std::make_shared<const TCurrentCompetition>(TCurrentCompetition{file, std::move(record)});
+    Snapshot() = std::make_shared<const TCurrentCompetition>(
+        TCurrentCompetition{file, std::move(record), ticket, ticket});
+    return true;
+}
+
+namespace {
+
+void CopyFragments(const TCompRec& from, TCompRec& to) {
+    to.ResultsHtml = from.ResultsHtml;
+    to.CatResultsHtml = from.CatResultsHtml;
+    to.WeighedHtml = from.WeighedHtml;
+    to.OnScaleHtml = from.OnScaleHtml;
+    to.HeavyBagHtml = from.HeavyBagHtml;
+    to.HeavyFishHtml = from.HeavyFishHtml;
+    to.DivResultHtml = from.DivResultHtml;
+    to.DivTotResultHtml = from.DivTotResultHtml;
+}
+
+// Both kinds read the last weigh-in id; the value read last wins.
+void TakeLastWeighIn(const TCurrentCompetition& old, const TCompRec& read, TPublishTicket ticket,
+                     TCompRec& next) {
+    if (ticket > std::max(old.DataTicket, old.FragmentsTicket))
+        next.LastWeighInID = read.LastWeighInID;
+}
+
+} // namespace
+
+bool PublishCompData(const std::string& file, const TCompRec& record, TPublishTicket ticket) {
+    std::lock_guard guard(CurrentMutex());
+    const TCurrentCompetition& old = *Snapshot();
+    if (old.CompFile != file || ticket <= old.DataTicket) return false;
+    TCurrentCompetition next{file, record, ticket, old.FragmentsTicket};
+    CopyFragments(old.CompInfo, next.CompInfo);
+    next.CompInfo.LastWeighInID = old.CompInfo.LastWeighInID;
+    TakeLastWeighIn(old, record, ticket, next.CompInfo);
+    Snapshot() = std::make_shared<const TCurrentCompetition>(std::move(next));
+    return true;
+}
+
+bool PublishCompFragments(const std::string& file, const TCompRec& record, TPublishTicket ticket) {
+    std::lock_guard guard(CurrentMutex());
+    const TCurrentCompetition& old = *Snapshot();
+    if (old.CompFile != file || ticket <= old.FragmentsTicket) return false;
+    TCurrentCompetition next = old;
+    next.FragmentsTicket = ticket;
+    CopyFragments(record, next.CompInfo);
+    TakeLastWeighIn(old, record, ticket, next.CompInfo);
+    Snapshot() = std::make_shared<const TCurrentCompetition>(std::move(next));
     return true;
 }
 

@@ -4,20 +4,50 @@
 // build a new record and publish it.
 #include "competition/comp_rec.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace ws {
 
+// Two kinds of writers change the current record after it is selected: a reload after a change
+// of the file publishes the data read from it (teams, rules, formula, ...), and a results
+// refresh publishes the report fragments it built (ResultsHtml ... DivTotResultHtml). Each
+// writer takes a ticket before it reads the file and publishes with it. A part is only replaced
+// by one read under a later ticket, and each kind keeps the other kind's part, so a newer
+// record is never replaced by an older one whatever order the writers finish in.
+//
+//   TPublishTicket ticket = TakePublishTicket(); // before reading the file
+//   TCompRec record = ...read or rebuild...;
+//   PublishCompData(file, record, ticket);       // or PublishCompFragments
+//
+// Refreshes take their ticket while they hold the results lock, so tickets follow the order in
+// which they read the file.
+using TPublishTicket = std::uint64_t;
+
 struct TCurrentCompetition {
     std::string CompFile; // empty when none is selected
     TCompRec CompInfo;
+    // The tickets under which the data and the fragments of CompInfo were read.
+    TPublishTicket DataTicket = 0;
+    TPublishTicket FragmentsTicket = 0;
 };
 
 std::shared_ptr<const TCurrentCompetition> CurrentCompetition();
+// A new selection (or the same file selected again): record and fragments as given.
 void PublishCurrentCompetition(TCurrentCompetition current);
-// Replaces the record only while file is still the current one (a selection may have moved on).
+// Replaces the whole record while file is still the current one (a selection may have moved
+// on), as if read now.
 bool PublishCompInfoFor(const std::string& file, TCompRec record);
+
+// Tickets rise by one with every call, across all files.
+TPublishTicket TakePublishTicket();
+// The data fields of record replace the current ones, the fragments stay. False (nothing
+// changed) when file is no longer current or data read under a later ticket is in place.
+bool PublishCompData(const std::string& file, const TCompRec& record, TPublishTicket ticket);
+// The fragments of record replace the current ones, the data stays. False (nothing changed)
+// when file is no longer current or fragments built under a later ticket are in place.
+bool PublishCompFragments(const std::string& file, const TCompRec& record, TPublishTicket ticket);
 
 // The current competition's file is kept open while it is selected, so every short-lived
 // connection to it is cheap. A file about to be moved or deleted is let go first; it is held

@@ -4,10 +4,10 @@
 #include "competition/current_competition.h"
 #include "competition/info_texts.h"
 #include "competition/limits.h"
-#include "competition/station_dirs.h"
 #include "competition/teams.h"
 #include "html/html_text.h"
 #include "html/layout_pieces.h"
+#include "support/station_paths.h"
 #include "support/text_utils.h"
 #include "support/url_coding.h"
 
@@ -40,7 +40,7 @@ std::mt19937& Random() {
 std::vector<std::string> MediaFiles(const std::string& directory, const std::string& extensions) {
     std::vector<std::string> files;
     std::error_code error;
-    const fs::path base = StationBase();
+    const fs::path base = StationPaths()->Base;
     for (fs::recursive_directory_iterator it(directory, error), end; !error && it != end;
          it.increment(error)) {
         std::string extension = it->path().extension().string();
@@ -134,8 +134,8 @@ std::string HelpPageSection(const std::string& language) {
 }
 
 std::string PicturesPage() {
-    auto list =
-        std::make_shared<TPictureList>(MediaFiles(StationDir("pictures"), ".png;.gif;.jpg;.bmp"));
+    auto list = std::make_shared<TPictureList>(
+        MediaFiles(StationPaths()->Pictures(), ".png;.gif;.jpg;.bmp"));
     for (std::size_t i = 0; i + 1 < list->size(); ++i) {
         std::uniform_int_distribution<std::size_t> pick(i, list->size() - 1);
         std::swap((*list)[i], (*list)[pick(Random())]);
@@ -175,7 +175,7 @@ std::string PictureAnswer() {
 
 std::string VideoListPage(bool local) {
     std::string html;
-    for (const auto& video : MediaFiles(StationDir("videos"), ".mp4;.ogg"))
+    for (const auto& video : MediaFiles(StationPaths()->Videos(), ".mp4;.ogg"))
         html += "<h2><a href=\"showvideo?src=" + EscapeHTML(video) + "&\">" +
                 EscapeHTML(fs::path(video).filename().string()) + "</a></h2>";
     if (html.empty()) {
@@ -183,7 +183,7 @@ std::string VideoListPage(bool local) {
                "in the videos folder of the station appear here.</tl></p>";
         if (local)
             html += "<p><tl>The videos folder of this station</tl>: <code>" +
-                    EscapeHTML(StationDir("videos")) + "</code></p>";
+                    EscapeHTML(StationPaths()->Videos()) + "</code></p>";
     }
     return SectionBox("Videos", html);
 }

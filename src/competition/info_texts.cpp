@@ -1,8 +1,8 @@
 #include "competition/info_texts.h"
 
 #include "competition/help_texts.h"
-#include "competition/station_dirs.h"
 #include "support/file_utils.h"
+#include "support/station_paths.h"
 #include "support/text_utils.h"
 
 #include <algorithm>
@@ -150,7 +150,7 @@ bool HoldsOnlyNoHelpLine(const std::string& content) {
 
 std::string HelpText(const std::string& topic, bool mayCreate) {
     if (!IsPlainTopic(topic)) return NoHelpLine;
-    std::string file = StationDir("help") + topic + ".txt";
+    std::string file = StationPaths()->Help() + topic + ".txt";
     std::string content;
     bool hasFile = ReadFileText(file, content);
     if (hasFile && !HoldsOnlyNoHelpLine(content)) {
@@ -168,7 +168,7 @@ std::string HelpText(const std::string& topic, bool mayCreate) {
     // must not be able to create files.
     if (!hasFile && mayCreate) {
         std::error_code error;
-        std::filesystem::create_directories(StationDir("help"), error);
+        std::filesystem::create_directories(StationPaths()->Help(), error);
         WriteFileText(file, std::string(NoHelpLine) + "\r\n");
     }
     return NoHelpLine;
@@ -176,7 +176,8 @@ std::string HelpText(const std::string& topic, bool mayCreate) {
 
 std::string HelpPage(const std::string& language) {
     std::string content;
-    if (IsPlainTopic(language) && ReadFileText(StationDir("html") + language + ".help", content))
+    if (IsPlainTopic(language) &&
+        ReadFileText(StationPaths()->Html() + language + ".help", content))
         return content;
     std::string html;
     for (const auto& section : HelpSections)

@@ -5,7 +5,6 @@
 #include "competition/db_steps.h"
 #include "competition/limits.h"
 #include "competition/refresh_hooks.h"
-#include "competition/station_dirs.h"
 #include "competition/teams.h"
 #include "db/competition_schema.h"
 #include "db/sql_operations.h"
@@ -19,6 +18,7 @@
 #include "scoring/tour_rules.h"
 #include "support/program_state.h"
 #include "support/settings.h"
+#include "support/station_paths.h"
 #include "support/text_utils.h"
 #include "support/url_coding.h"
 
@@ -296,7 +296,7 @@ bool CreateCompetitionFromForm(const TPageRequest& form, std::string& file, std:
     std::string rules;
     if (!ValidDetails(form, error) || !RulesTextFromForm(form, rules, error)) return false;
     file.clear();
-    if (!CreateCompetitionDatabase(file, error, CompetitionsDir())) return false;
+    if (!CreateCompetitionDatabase(file, error, StationPaths()->Competitions())) return false;
     std::string guid = std::filesystem::path(file).stem().string();
     if (ExecuteSQL(DatabaseInfoFor(file), CompetitionUpdate(form, guid, rules), error)) return true;
     std::error_code ignored;

@@ -20,19 +20,9 @@ namespace {
 // The reloaded record keeps the report fragments until the results refresh replaces them, so
 // public pages never go blank while it runs (or when it is skipped under a busy lock).
 void ReloadCurrentRecord(const std::string& file) {
-    auto current = CurrentCompetition();
-    if (current->CompFile != file) return;
-    TCompRec record = GetCompInfo(file);
-    const TCompRec& old = current->CompInfo;
-    record.ResultsHtml = old.ResultsHtml;
-    record.CatResultsHtml = old.CatResultsHtml;
-    record.WeighedHtml = old.WeighedHtml;
-    record.OnScaleHtml = old.OnScaleHtml;
-    record.HeavyBagHtml = old.HeavyBagHtml;
-    record.HeavyFishHtml = old.HeavyFishHtml;
-    record.DivResultHtml = old.DivResultHtml;
-    record.DivTotResultHtml = old.DivTotResultHtml;
-    PublishCompInfoFor(file, std::move(record));
+    if (CurrentCompetition()->CompFile != file) return;
+    TPublishTicket ticket = TakePublishTicket();
+    PublishCompData(file, GetCompInfo(file), ticket);
 }
 
 } // namespace

@@ -6,12 +6,12 @@
 #include "competition/db_steps.h"
 #include "competition/limits.h"
 #include "competition/refresh_hooks.h"
-#include "competition/station_dirs.h"
 #include "db/sql_operations.h"
 #include "html/flags.h"
 #include "html/html_text.h"
 #include "html/layout_pieces.h"
 #include "html/update_table.h"
+#include "support/station_paths.h"
 #include "support/text_utils.h"
 
 #include <sstream>
@@ -31,11 +31,7 @@ std::string SortLink(int column, const std::string& direction, const std::string
 }
 
 std::string TeamEditQuery(const TCompRec& r, bool local) {
-    std::string team =
-        local || SingleAngler(r)
-            ? "a.T_NAME"
-            : "a.T_NAME || ' (' || coalesce((select list(d.A_NAME) from anglers d where "
-              "d.A_TEAM_LINK=a.T_TOUR_TEAM_LINK), '') || ')'";
+    std::string team = local || SingleAngler(r) ? "a.T_NAME" : TeamWithAnglersSql('a', 'd');
     std::string anglers = local ? ", (select list(d.A_NAME, ', ') from anglers d where "
                                   "d.A_TEAM_LINK=a.T_TOUR_TEAM_LINK) as ANGLERS"
                                 : "";
@@ -107,6 +103,20 @@ std::string NameWithoutAnglers(const std::string& text, bool single) {
     return Trim(name);
 }
 
+// The stored name decides where the anglers part the edit page added begins, so a team without
+// anglers whose own name has brackets keeps them.
+std::string NameBeforeAnglers(TfbConnection& db, const std::string& id, const std::string& posted,
+                              const std::string& fallback) {
+    std::string name = fallback;
+    std::string text = Trim(posted);
+    if (db.OpenQuery("SELECT T_NAME FROM TEAM WHERE T_ID = " + SQLQuote(id)) && !db.Eof()) {
+        std::string stored = db.AsString(0);
+        if (text == stored || text.starts_with(stored + " (")) name = stored;
+    }
+    db.CloseQuery();
+    return name;
+}
+
 std::vector<std::string> AnglerNames(const std::string& text) {
     std::vector<std::string> names;
     std::string rest = text;
@@ -161,6 +171,7 @@ bool SaveRow(const std::string& file, const std::string& guid, const TCompRec& r
             if (!NewTeamId(db, id)) return false;
             link = id; // a team made here is its own team link, so its anglers attach to it
         }
+        if (!isNew && !local && !SingleAngler(r)) name = NameBeforeAnglers(db, id, row.Name, name);
         if (!ExecStep(db, TeamUpsert(row, id, link, guid, r.TourLink, name))) return false;
         return !local || ReplaceAnglers(db, guid, link, row.Anglers);
     });
@@ -190,10 +201,9 @@ std::string TeamListPage(const TPageRequest& request) {
         SingleAngler(r)
             ? "SELECT a.T_NAME as T_NAME, a.T_TAG,a.T_CATEGORY,'<flag size=\"16\">' || "
               "a.T_DIVISION || '</flag>' as T_DIVISION, T_ID FROM TEAM a "
-            : "SELECT a.T_NAME || ' (' || coalesce((select list(d.A_NAME,' - ') from anglers d "
-              "where d.A_TEAM_LINK=a.T_TOUR_TEAM_LINK), '') || ')' as T_NAME, "
-              "a.T_TAG,a.T_CATEGORY,'<flag size=\"16\">' || a.T_DIVISION || '</flag>' as "
-              "T_DIVISION, T_ID FROM TEAM a ";
+            : "SELECT " + TeamWithAnglersSql('a', 'd', " - ") +
+                  " as T_NAME, a.T_TAG,a.T_CATEGORY,'<flag size=\"16\">' || a.T_DIVISION || "
+                  "'</flag>' as T_DIVISION, T_ID FROM TEAM a ";
     query += "order by " + std::string(SortColumns[column - 1]) + " " + direction;
     if (current->CompFile.empty()) return "";
     TSQLHTMLTable table(DatabaseInfoFor(current->CompFile), false);
@@ -231,7 +241,7 @@ std::string TeamEditPage(const std::string& file) {
     table.Execute(TeamEditQuery(r, local));
     FormatTeamColumns(table, r, local);
     html += "<form name=\"nd\" id=\"updateteams\" action=\"updateteams?" +
-            EscapeHTML(CompetitionsDir()) +
+            EscapeHTML(StationPaths()->Competitions()) +
             "\" method=\"post\"><input type=\"hidden\" name=\"compfile\" id=\"compfile\" "
             "value=\"" +
             EscapeHTML(file) + "\"><input type=\"hidden\" name=\"guid\" id=\"guid\" value=\"" +

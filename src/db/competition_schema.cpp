@@ -3,6 +3,7 @@
 #include "db/fb_connection.h"
 #include "db/sql_operations.h"
 #include "support/file_utils.h"
+#include "support/station_paths.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -56,7 +57,7 @@ TStoredVersion ReadStoredVersion(const TDatabaseInfo& info) {
 }
 
 std::string CompetitionsDirectory(const std::string& requested) {
-    return IncludeTrailingDelimiter(requested.empty() ? AppDir() + "competitions" : requested);
+    return IncludeTrailingDelimiter(requested.empty() ? StationPaths()->Competitions() : requested);
 }
 
 } // namespace

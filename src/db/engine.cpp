@@ -1,6 +1,6 @@
 #include "db/engine.h"
 
-#include "support/file_utils.h"
+#include "support/station_paths.h"
 
 #include <filesystem>
 #include <mutex>
@@ -15,7 +15,7 @@ TResult StartResult;
 std::string LockDirectory;
 
 void SetLockDirectory(const std::string& requested) {
-    std::string directory = requested.empty() ? AppDir() + "fblock" : requested;
+    std::string directory = requested.empty() ? StationPaths()->Base + "fblock" : requested;
     std::error_code error;
     std::filesystem::create_directories(directory, error);
     if (!std::filesystem::is_directory(directory)) {

@@ -4,7 +4,7 @@
 #include "db/engine.h"
 #include "db/fb_connection_impl.h"
 #include "db/limits.h"
-#include "support/file_utils.h"
+#include "support/station_paths.h"
 #include "support/text_utils.h"
 
 namespace ws {
@@ -153,8 +153,8 @@ TfbConnection::TfbConnection(TDatabaseInfo info, bool logging) : Impl(std::make_
     Impl->Info = std::move(info);
     Impl->Logging = logging;
     if (logging)
-        Impl->SqlLog = std::make_unique<TLogFileBuffer>(limits::SqlLogCapacity, AppDir() + "fblogs",
-                                                        limits::SqlLogFlushSeconds);
+        Impl->SqlLog = std::make_unique<TLogFileBuffer>(
+            limits::SqlLogCapacity, StationPaths()->SqlLogs(), limits::SqlLogFlushSeconds);
 }
 
 TfbConnection::~TfbConnection() {

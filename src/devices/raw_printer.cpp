@@ -4,6 +4,7 @@
 #include "devices/limits.h"
 #include "support/file_utils.h"
 #include "support/settings.h"
+#include "support/station_paths.h"
 #include "support/text_utils.h"
 
 #include <cups/cups.h>
@@ -43,7 +44,7 @@ std::string MessageOfTheDay(const std::string& defaultsDirectory) {
 } // namespace
 
 std::string DefaultsDirectory() {
-    return AppDir() + "defaults/";
+    return StationPaths()->Defaults();
 }
 
 std::string RawJobBytes(const std::string& text, const std::string& defaultsDirectory) {

@@ -3,6 +3,7 @@
 #include "html/html_text.h"
 #include "html/limits.h"
 #include "support/file_utils.h"
+#include "support/station_paths.h"
 #include "support/text_utils.h"
 
 #include <algorithm>
@@ -53,7 +54,7 @@ std::string FlagImage(const std::string& name, const std::string& size, bool ima
 
 std::string FlagImage(const std::string& name, const std::string& size, bool imageFirst,
                       bool hideName) {
-    return FlagImage(name, size, imageFirst, hideName, AppDir());
+    return FlagImage(name, size, imageFirst, hideName, StationPaths()->Base);
 }
 
 std::string ReplaceFlags(std::string_view html, bool imageFirst, bool hideName,
@@ -86,7 +87,7 @@ std::string ReplaceFlags(std::string_view html, bool imageFirst, bool hideName,
 }
 
 std::string ReplaceFlags(std::string_view html, bool imageFirst, bool hideName) {
-    return ReplaceFlags(html, imageFirst, hideName, AppDir());
+    return ReplaceFlags(html, imageFirst, hideName, StationPaths()->Base);
 }
 
 } // namespace ws

@@ -1,7 +1,7 @@
 #include "http/http_server.h"
 
-#include "support/base_dirs.h"
 #include "support/file_utils.h"
+#include "support/station_paths.h"
 #include "support/text_utils.h"
 
 #include <algorithm>
@@ -225,7 +225,7 @@ bool TClientThread::SendAll(std::string_view head, std::string_view body) {
 // ---- Listener
 
 THTTPServer::THTTPServer()
-    : RootDir(AppDir()), UploadDir(BaseDir("tmp", AppDir())),
+    : RootDir(StationPaths()->Base), UploadDir(StationPaths()->Tmp()),
       Images([this](const std::string& message) { Log(TEventLevel::Error, message); }) {}
 
 THTTPServer::~THTTPServer() {

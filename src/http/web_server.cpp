@@ -1,8 +1,8 @@
 #include "http/web_server.h"
 
 #include "support/event_log.h"
-#include "support/file_utils.h"
 #include "support/page_request.h"
+#include "support/station_paths.h"
 
 #include <algorithm>
 #include <exception>
@@ -33,7 +33,7 @@ void TcvxWebServer::Log(const std::string& message, int level) const {
 TResult TcvxWebServer::Start() {
     if (IsActive) return TResult::Success();
     if (OnBeforeStart) OnBeforeStart(*this);
-    if (RootDir.empty()) RootDir = AppDir();
+    if (RootDir.empty()) RootDir = StationPaths()->Base;
     Addresses = THTTPServer::LocalAddresses();
     IsActive = true;
 

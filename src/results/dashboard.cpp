@@ -4,6 +4,7 @@
 #include "html/flags.h"
 #include "html/sql_html_table.h"
 #include "results/limits.h"
+#include "scoring/tour_rules.h"
 #include "support/text_utils.h"
 
 #include <mutex>
@@ -21,13 +22,11 @@ struct TPanel {
 };
 
 std::vector<TPanel> Panels(const TCompRec& record) {
-    std::string overall =
-        record.TeamMax != "1"
-            ? "SELECT first 8 a.T_NAME || ' (' || (select list(d.A_NAME) from anglers d where "
-              "d.A_TEAM_LINK=a.T_TOUR_TEAM_LINK) || ')' as TEAM , a.T_TOTALPOINTS FROM TEAM a "
-              "order by a.T_TOTALPOINTS desc;"
-            : "SELECT first 8 a.T_NAME as TEAM , a.T_TOTALPOINTS FROM TEAM a order by "
-              "a.T_TOTALPOINTS desc;";
+    std::string team = record.TeamMax != "1" ? TeamWithAnglersSql('a', 'd') : "a.T_NAME";
+    std::string overall = "SELECT first 8 " + team +
+                          " as TEAM , a.T_TOTALPOINTS FROM TEAM a order by a.T_TOTALPOINTS desc;";
+    // The best team first: it has the most tour points when the scale falls (gptype 0).
+    const char* tour = TTourRules(record.GPRules).gptype == 0 ? "desc" : "asc";
     return {
         {&TDashboard::OverallPositions, overall, false, TFlags::None},
         {&TDashboard::CategoryWinners,
@@ -56,14 +55,15 @@ std::vector<TPanel> Panels(const TCompRec& record) {
          ",sum(a.T_GPPOINTS) as GP,sum(a.T_WEIGHT) WGHT, max(a.T_WEIGHT) as BAG,sum(a.T_FISH) as "
          "FISH, (select max(c.W_WEIGHT) from WEIGHIN c join TEAM b on b.T_ID=c.W_TEAM_LINK and "
          "a.T_DIVISION=b.T_DIVISION where c.W_FISH=1 and c.W_DISCARD=0 group by b.T_DIVISION) as "
-         "BIG FROM TEAM a group by a.T_DIVISION order by 2 asc,3 desc,4 desc, 5 desc,6 desc",
+         "BIG FROM TEAM a group by a.T_DIVISION order by 2 " +
+             std::string(tour) + ",3 desc,4 desc, 5 desc,6 desc",
          true, TFlags::NameShown},
         {&TDashboard::EverybodyDetail,
          "SELECT a.T_NAME as TEAM,'<flag size=\"32\">'|| a.T_DIVISION || '</flag>' as "
          "DIV,a.T_GPPOINTS as GP,a.T_WEIGHT as WGHT,a.T_FISH as FISH, a.T_TOTALPOINTS as PNTS,  "
          "(select max(c.W_WEIGHT) from WEIGHIN c where c.W_TEAM_LINK=a.T_ID and c.W_FISH=1 and "
-         "c.W_DISCARD=0 group by c.W_TEAM_LINK) as BIG  FROM TEAM a order by 3 asc,2 desc, 3 "
-         "desc, 5 desc ;",
+         "c.W_DISCARD=0 group by c.W_TEAM_LINK) as BIG  FROM TEAM a order by 3 " +
+             std::string(tour) + ",2 desc, 3 desc, 5 desc ;",
          true, TFlags::ImageOnly},
     };
 }

@@ -10,9 +10,11 @@ namespace ws {
 
 bool RefreshResultsAndDashboard(const std::string& file) {
     if (file.empty()) return true;
-    // Held until the new record is published, so an older refresh never overwrites a newer one.
+    // Refreshes run one at a time and take their ticket in that order; the ticket keeps a
+    // reload of the record that lands meanwhile from being undone by this publication.
     TResultsLockGuard lock = TryLockResults();
     if (!lock.owns_lock()) return false;
+    TPublishTicket ticket = TakePublishTicket();
     auto current = CurrentCompetition();
     bool isCurrent = current->CompFile == file;
     TCompRec record = isCurrent ? current->CompInfo : GetCompInfo(file);
@@ -20,7 +22,7 @@ bool RefreshResultsAndDashboard(const std::string& file) {
     TDatabaseHolder holder;
     (void)holder.Hold(file);
     RebuildResultsFragments(file, record);
-    if (!isCurrent || !PublishCompInfoFor(file, record)) return true;
+    if (!isCurrent || !PublishCompFragments(file, record, ticket)) return true;
     RefreshDashboard(file, record);
     return true;
 }

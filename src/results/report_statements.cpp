@@ -1,5 +1,6 @@
 #include "results/report_statements.h"
 
+#include "competition/comp_rec.h"
 #include "db/sql_operations.h"
 
 namespace ws {
@@ -33,26 +34,21 @@ namespace {
 
 const char* const FlagColumn = "'<flag size=\"16\">' || a.T_DIVISION || '</flag>' as DIVISION ";
 
-std::string AnglerList(char team, char angler) {
-    std::string t(1, team), a(1, angler);
-    return " || ' ('|| (select list(" + a + ".A_NAME) from anglers " + a + " where " + a +
-           ".A_TEAM_LINK=" + t + ".T_TOUR_TEAM_LINK) || ')'";
-}
-
-// In place of the name with the anglers: the team's link, by which the writer finds the name
-// read once for all reports. It reads the same two columns the name does, so the database sorts
+// In place of the name with the anglers, a key by which the writer finds the name read once
+// for all reports: "L" and the team's link, or "N" and the name of a team without a link (whose
+// anglers cannot be found). It reads the same two columns the name does, so the database sorts
 // the same records and rows of equal rank keep their order.
 std::string TeamKey(char team) {
     std::string t(1, team);
-    return "iif(" + t + ".T_NAME is null, null, " + t + ".T_TOUR_TEAM_LINK)";
+    return "iif(" + t + ".T_TOUR_TEAM_LINK is null, 'N' || " + t + ".T_NAME, 'L' || " + t +
+           ".T_TOUR_TEAM_LINK)";
 }
 
 // "a.T_NAME as TEAM" with or without the anglers in brackets, or the team's key.
 std::string TeamColumn(const TReportOptions& options, char team, char angler) {
-    std::string name = std::string(1, team) + ".T_NAME";
-    if (!options.WithAnglers) return name + " as TEAM, ";
+    if (!options.WithAnglers) return std::string(1, team) + ".T_NAME as TEAM, ";
     if (options.TeamIds) return TeamKey(team) + " as TEAM, ";
-    return name + AnglerList(team, angler) + " as TEAM, ";
+    return TeamWithAnglersSql(team, angler) + " as TEAM, ";
 }
 
 std::string OptionalTeamColumns(const TTourRules& rules) {
@@ -134,7 +130,7 @@ std::string DivisionTeams(const TTourRules& rules, const TReportOptions& options
 const std::pair<const char*, const char*> DivisionDaySums[] = {
     {"FISH", "sum(f.W_FISH)"},
     {"BAG", "sum(f.W_WEIGHT)"},
-    {"AVG", "sum(f.W_WEIGHT) / sum(f.W_FISH)"},
+    {"AVG", "case when sum(f.W_FISH) = 0 then 0 else sum(f.W_WEIGHT) / sum(f.W_FISH) end"},
     {"TOT", "sum(f.W_Points)"},
 };
 
@@ -209,7 +205,8 @@ std::string HeaviestBag(TReportKind kind, const TReportOptions& options) {
 
 const char* const StatisticsStatement =
     "SELECT Sum(a.W_FISH) as Fish, Sum(a.W_DEAD) as Dead, sum(a.W_SHORT) as Short, "
-    "sum(a.W_WEIGHT) / sum(a.W_FISH) as Average, Sum(a.W_FISH) - Sum(a.W_DEAD) as Live, (select "
+    "case when sum(a.W_FISH) = 0 then 0 else sum(a.W_WEIGHT) / sum(a.W_FISH) end as Average, "
+    "Sum(a.W_FISH) - Sum(a.W_DEAD) as Live, (select "
     "Max(b.W_WEIGHT) from WEIGHIN b where b.W_FISH=1 and b.W_DISCARD=0) as Heaviest, (select "
     "Min(b.W_WEIGHT) from WEIGHIN b where b.W_FISH=1 and b.W_DISCARD=0) as Lightest, (select "
     "Max(b.W_LENGTH) from WEIGHIN b where b.W_FISH=1 and b.W_DISCARD=0) as Longest, (select "
@@ -225,8 +222,9 @@ const char* const DailyBagsStatement =
 const char* const TopTenBagsStatement =
     "Select first 10 Cast(a.W_WHEN as date) as OnDate, (select b.T_NAME from team b where "
     "b.T_ID=a.W_TEAM_LINK) as Team, sum(a.w_fish) as Fish,sum(a.W_Weight) "
-    "Bag_Weight,sum(a.W_Weight) / sum(a.w_fish) as Average from WEIGHIN a where a.W_DISCARD = 0 "
-    "group by a.W_TEAM_LINK, Cast(a.W_WHEN as date) order by 4 desc;";
+    "Bag_Weight,case when sum(a.w_fish) = 0 then 0 else sum(a.W_Weight) / sum(a.w_fish) end as "
+    "Average from WEIGHIN a where a.W_DISCARD = 0 group by a.W_TEAM_LINK, Cast(a.W_WHEN as date) "
+    "order by 4 desc;";
 
 } // namespace
 
@@ -251,7 +249,7 @@ std::string DaySumsStatement(TReportKind kind) {
 }
 
 std::string TeamNamesStatement() {
-    return "Select a.T_TOUR_TEAM_LINK, a.T_NAME" + AnglerList('a', 'c') +
+    return "Select a.T_TOUR_TEAM_LINK, " + TeamWithAnglersSql('a', 'c') +
            " as TEAM from TEAM a where a.T_TOUR_TEAM_LINK is not null";
 }
 

@@ -3,6 +3,7 @@
 #include "competition/comp_rec.h"
 #include "html/html_text.h"
 #include "results/limits.h"
+#include "support/event_log.h"
 #include "support/settings.h"
 #include "support/text_utils.h"
 
@@ -76,6 +77,9 @@ class TReportWriter {
         WriteHeader();
         for (; !query_.Eof(); query_.Next())
             WriteRow();
+        // A row that cannot be fetched ends the loop like the last one; a cut table would
+        // show wrong standings, so the reader gets the error instead.
+        if (TResult fetched = query_.LastError(); !fetched) return FetchFailed(fetched);
         if (kind_ == rkDivisionTeams && division_) WriteSubtotal();
         lines_.push_back("</table>");
         lines_.push_back("<input class=\"clipboard\" type=\"button\" value=\"Copy to Clipboard\" "
@@ -85,6 +89,13 @@ class TReportWriter {
     }
 
   private:
+    std::vector<std::string> FetchFailed(const TResult& error) const {
+        LogEvent(TEventLevel::Error, "Results table (kind " + std::to_string(kind_) +
+                                         ") cut short: " + error.ErrorClass + " " + error.Message);
+        return {"<p class=\"reporterror\"><tl>This table could not be read:</tl> " +
+                EscapeHTML(error.ErrorClass + " " + error.Message) + "</p>"};
+    }
+
     void WriteHeader() {
         lines_.push_back("<tr>");
         if (IsNumbered(kind_)) lines_.push_back("<th><tl>POS</tl></th>");
@@ -185,10 +196,13 @@ class TReportWriter {
         return -1;
     }
 
-    // The shared name of the team whose link the row holds; empty as a missing name would be.
+    // The shared name of the team the row's key names: "L" and a link, or "N" and the name of a
+    // team without a link; empty as a missing name would be.
     std::string TeamName() const {
         if (query_.IsNull(teamColumn_)) return {};
-        auto found = teamNames_->find(query_.AsInteger(teamColumn_));
+        std::string key = query_.AsString(teamColumn_);
+        if (key.starts_with("N")) return key.substr(1);
+        auto found = teamNames_->find(key.substr(1));
         return found == teamNames_->end() ? std::string() : found->second;
     }
 

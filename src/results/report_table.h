@@ -13,14 +13,15 @@
 namespace ws {
 
 // The lines of the table, from the current row of the query to its end; the table's id is a
-// new GUID so the copy button selects the right table.
+// new GUID so the copy button selects the right table. A row that cannot be fetched gives a
+// one-line error notice instead of a table cut short (and an event log entry).
 std::vector<std::string> ReportTableLines(TfbConnection& query, TReportKind kind,
                                           const TTourRules& rules);
 std::vector<std::string> ReportTableLines(TfbConnection& query, TReportKind kind,
                                           const TTourRules& rules, const std::string& tableId);
 
-// Team names with their anglers by team link, read once for all reports of a refresh.
-using TTeamNames = std::unordered_map<long long, std::string>;
+// Team names with their anglers by team link (as text), read once for all reports of a refresh.
+using TTeamNames = std::unordered_map<std::string, std::string>;
 
 // Day sums read in one pass: by row key (a team id, or a division without trailing blanks) and
 // column name ("F1", "BAG3"), the cell text as the writer writes it.

@@ -44,7 +44,7 @@ const TTeamNames* TReportSource::TeamNames() {
     teamNames_.emplace();
     for (; !connection_.Eof(); connection_.Next())
         if (!connection_.IsNull(1))
-            (*teamNames_)[connection_.AsInteger(0)] = connection_.AsString(1);
+            (*teamNames_)[connection_.AsString(0)] = connection_.AsString(1);
     connection_.CloseQuery();
     return &*teamNames_;
 }

@@ -114,6 +114,11 @@ void TTourRules::ApplyNoTextDefaults() {
     expression = FormulaOrDefault("");
 }
 
+int BagSizeOfRules(std::string_view rulesText) {
+    int size = TRulesReader(rulesText).Whole("bagsize");
+    return size > 0 ? size : 0;
+}
+
 std::string ConvertFormulaWording(std::string_view formula) {
     std::string converted = ReplaceText(formula, " plus ", "+");
     converted = ReplaceText(converted, " times ", "*");

@@ -52,6 +52,11 @@ class TTourRules {
     void ApplyNoTextDefaults();
 };
 
+// The bag limit the weigh station warns at: the value of "bagsize" in the rules text itself,
+// read as a whole number; the defaults above do not apply. 0 (no limit) when it is missing,
+// not a whole number or not above 0.
+int BagSizeOfRules(std::string_view rulesText);
+
 // Formula words to operators: " plus " -> "+", " times " -> "*", " divide " -> "/",
 // " minus " -> "-", matched exactly and case-sensitively.
 std::string ConvertFormulaWording(std::string_view formula);

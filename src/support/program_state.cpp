@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <mutex>
 
 #ifndef WS_PROGRAM_VERSION
@@ -37,7 +38,9 @@ TSharedText scaleWeight{"0.000"};
 TSharedText localAddresses{""};
 TSharedText currentDatabase{""};
 std::atomic<bool> onlineConnected{false};
-std::atomic<long> weighInDays{std::chrono::sys_days(Today()).time_since_epoch().count()};
+// Days since the epoch of the date set by hand; FollowsCalendar while none is.
+constexpr long FollowsCalendar = std::numeric_limits<long>::min();
+std::atomic<long> handWeighInDays{FollowsCalendar};
 
 int PartValue(const std::string& text) {
     int value = 0;
@@ -72,11 +75,23 @@ std::string DateText(TDate date) {
     return buffer;
 }
 
-TDate WeighInDate() {
-    return TDate(std::chrono::sys_days(std::chrono::days(weighInDays.load())));
+TDate WeighInDateOn(TDate today) {
+    long days = handWeighInDays.load();
+    if (days == FollowsCalendar) return today;
+    return TDate(std::chrono::sys_days(std::chrono::days(days)));
 }
-void SetWeighInDate(TDate date) {
-    weighInDays = std::chrono::sys_days(date).time_since_epoch().count();
+TDate WeighInDate() {
+    // Checked on every read, so the date turns at midnight without a timer.
+    return WeighInDateOn(Today());
+}
+void SetWeighInDateByHand(TDate date) {
+    handWeighInDays = std::chrono::sys_days(date).time_since_epoch().count();
+}
+void FollowCalendarForWeighInDate() {
+    handWeighInDays = FollowsCalendar;
+}
+bool WeighInDateSetByHand() {
+    return handWeighInDays.load() != FollowsCalendar;
 }
 
 std::string ScaleWeightText() {

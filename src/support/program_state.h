@@ -13,8 +13,17 @@ TDate Today();
 std::string FormatLocalTime(const char* format);
 std::string DateText(TDate date); // yyyy-mm-dd
 
+// The date every weigh-in is stamped with. It follows the calendar (a station left running
+// overnight stamps the next day's catches with the next day) until it is set by hand; a date
+// set by hand stays until it is set again or handed back to the calendar.
 TDate WeighInDate();
-void SetWeighInDate(TDate date);
+// The weigh-in date on the calendar day today: that day, or the date set by hand.
+TDate WeighInDateOn(TDate today);
+// The window's date box and the setup page: this date until set again.
+void SetWeighInDateByHand(TDate date);
+// Back to following the calendar, as at start-up.
+void FollowCalendarForWeighInDate();
+bool WeighInDateSetByHand();
 
 std::string ScaleWeightText();
 void SetScaleWeightText(std::string text);

@@ -138,7 +138,9 @@ std::string HeadLines(const TFrameContext& context) {
         "<link rel=\"mask-icon\" href=\"html/safari-pinned-tab.svg\" color=\"#5bbad5\">",
         "<script type=\"text/javascript\" src=\"html/jquery-1.12.3.js\"></script>"};
     const std::string& d = context.Document;
-    if (d == "createcomp" || d == "updatecomp" || d == "changecomp")
+    // "fetch" and "synccomp" end on the competition form too, with its editor script.
+    if (d == "createcomp" || d == "updatecomp" || d == "changecomp" || d == "fetch" ||
+        d == "synccomp")
         lines.push_back(
             "<script type=\"text/javascript\" src=\"html/ckeditor/ckeditor.js\"></script>");
     return JoinLines(lines);

@@ -309,7 +309,7 @@ std::string SetupPage(const TPageRequest& request, TPageResponse&) {
         TDate date;
         if (!ParseDate(request.Posted("weighindate"), date))
             return SetupBody(CurrentState(), "<tl>That is not a date.</tl>");
-        SetWeighInDate(date);
+        SetWeighInDateByHand(date);
         return SetupBody(CurrentState(), "<tl>Weigh In Date</tl> " + DateText(date));
     }
     return SetupBody(CurrentState(), "");

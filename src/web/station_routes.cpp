@@ -4,6 +4,9 @@
 #include "competition/page_hooks.h"
 #include "competition/refresh_hooks.h"
 #include "competition/routes.h"
+#include "online/online_pages.h"
+#include "online/online_station.h"
+#include "online/upload_queue.h"
 #include "results/dashboard.h"
 #include "results/refresh.h"
 #include "results/results_refresh.h"
@@ -41,8 +44,8 @@ std::vector<std::vector<TRoute>> StationDataRoutes() {
 }
 
 std::vector<std::vector<TRoute>> StationPageRoutes() {
-    return {SystemPageRoutes(), SetupPageRoutes(), CompetitionPageRoutes(), ResultsPageRoutes(),
-            WeighInPageRoutes()};
+    return {SystemPageRoutes(),  SetupPageRoutes(),   CompetitionPageRoutes(),
+            ResultsPageRoutes(), WeighInPageRoutes(), OnlinePageRoutes()};
 }
 
 TPageHandler StationDefaultPage() {
@@ -50,7 +53,11 @@ TPageHandler StationDefaultPage() {
 }
 
 std::vector<std::function<void()>> StationTimerSteps() {
-    return {AgeTeamProfile};
+    return {AgeTeamProfile, ScanUploads};
+}
+
+std::vector<std::function<void()>> StationShutdownSteps() {
+    return {ScanUploads};
 }
 
 void InstallStationHooks(TRefreshHook resultsRefresh) {
@@ -62,6 +69,7 @@ void InstallStationHooks(TRefreshHook resultsRefresh) {
     hooks.ReloadTranslations = ReloadTranslations;
     SetCompetitionPageHooks(std::move(hooks));
     InstallWeighInHooks();
+    InstallOnlineHooks();
 }
 
 } // namespace ws

@@ -14,6 +14,8 @@ std::vector<std::vector<TRoute>> StationPageRoutes();
 TPageHandler StationDefaultPage();
 // Periodic work of the layers, run by the timer routine.
 std::vector<std::function<void()>> StationTimerSteps();
+// Work of the layers once more when the web application is destroyed (queued uploads).
+std::vector<std::function<void()>> StationShutdownSteps();
 // Connects the layers that call upward through hooks (a competition change refreshes results
 // through resultsRefresh).
 void InstallStationHooks(TRefreshHook resultsRefresh);

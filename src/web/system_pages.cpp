@@ -1,9 +1,8 @@
 #include "web/system_pages.h"
 
 #include "html/language_pages.h"
-#include "support/base_dirs.h"
-#include "support/file_utils.h"
 #include "support/program_state.h"
+#include "support/station_paths.h"
 #include "support/text_utils.h"
 #include "support/translate.h"
 #include "web/layout.h"
@@ -68,7 +67,7 @@ std::string CompDate(const TPageRequest&, TPageResponse&) {
 
 TLanguagePageRequest LanguageRequest(const TPageRequest& request) {
     TLanguagePageRequest page;
-    page.LangDirectory = BaseDir("lang", AppDir());
+    page.LangDirectory = StationPaths()->Lang();
     if (auto* translator = LanguageTranslator()) page.LangDirectory = translator->Directory();
     page.Query = request.Params;
     page.Posted = request.PostFields;

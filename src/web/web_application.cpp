@@ -6,7 +6,6 @@
 #include "results/refresh.h"
 #include "scoring/tour_rules.h"
 #include "support/event_log.h"
-#include "support/file_utils.h"
 #include "support/program_state.h"
 #include "support/settings.h"
 #include "support/text_utils.h"
@@ -76,7 +75,6 @@ TFrameContext FrameContextFor(const http::TRequestInfo& request) {
 } // namespace
 
 TWebServer::TWebServer(TWebServerOptions options) : options_(std::move(options)) {
-    if (options_.BaseDirectory.empty()) options_.BaseDirectory = AppDir();
     lastTranslationReload_ = std::chrono::steady_clock::now();
     refreshWorker_ = std::make_unique<TRefreshWorker>(RefreshResultsAndDashboard);
     InstallStationHooks([worker = refreshWorker_.get()](const std::string& file) {
@@ -89,6 +87,8 @@ TWebServer::TWebServer(TWebServerOptions options) : options_(std::move(options))
 
 TWebServer::~TWebServer() {
     Stop();
+    for (const auto& step : StationShutdownSteps())
+        step();
     // Later changes refresh on the caller's thread, not through the worker about to go.
     if (RefreshHookOwner() == this) {
         SetResultsRefresh(RefreshResultsAndDashboard);
@@ -108,8 +108,8 @@ void TWebServer::InstallHandlers() {
     auto& c = component_;
     c.Port = options_.Port;
     c.BindIP = options_.BindIP;
-    c.RootDir = IncludeTrailingDelimiter(options_.BaseDirectory);
-    c.UploadDir = IncludeTrailingDelimiter(options_.BaseDirectory) + "tmp/";
+    c.RootDir = options_.Paths.Base;
+    c.UploadDir = options_.Paths.Tmp();
     c.StaticDirs = {"html", "pictures", "videos"}; // what the pages link; nothing else is served
     c.TakesFiles = TakesFiles;
     c.ServerTitle = StationTitle;

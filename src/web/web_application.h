@@ -7,6 +7,7 @@
 #include "support/result.h"
 #include "web/limits.h"
 #include "web/page_cache.h"
+#include "support/station_paths.h"
 #include "web/router.h"
 
 #include <atomic>
@@ -20,9 +21,9 @@ namespace ws {
 inline constexpr const char* StationTitle = "Tallyfin - Weigh Station Software";
 
 struct TWebServerOptions {
-    int Port = 1080;           // 0 picks a free port (tests)
-    std::string BaseDirectory; // empty: the executable's directory
-    std::string CompFile;      // the competition that was current before a restart
+    int Port = 1080; // 0 picks a free port (tests)
+    TStationPaths Paths = *StationPaths();
+    std::string CompFile; // the competition that was current before a restart
     std::string BindIP = "0.0.0.0";
 };
 

@@ -125,7 +125,8 @@ std::string SetTeamAnswer(const TPageRequest& request, TPageResponse& response) 
             state.Dashboard.TeamDailyTotal = summary.DailyTotal;
             state.Dashboard.TeamCompetitionTotal = summary.CompetitionTotal;
             state.Dashboard.TeamProfile = summary.Profile;
-            state.LastProfileUpdate = TDisplayClock::now();
+            // Without a team the profile screens keep showing the mini dashboard.
+            if (!summary.Html.empty()) state.LastProfileUpdate = TDisplayClock::now();
         });
     } else {
         UpdateDisplayState([&](TDisplayState& state) { state.Dashboard.ScaleInfo = scaleInfo; });

@@ -79,11 +79,12 @@ TTeamSummary TeamSummary(const std::string& file, const std::vector<std::string>
     teamId = std::to_string(*team);
 
     long long fishNow = ParseInteger(ParamValue(params, "Fish")).value_or(0);
-    auto bagSize = static_cast<long long>(TTourRules(record.GPRules).bagsize);
+    long long bagSize = BagSizeOfRules(record.GPRules);
     TfbConnection db(DatabaseInfoFor(file));
     summary.DailyTotal = RemoveControlChars(SectionBox(
-        "Daily Total", TotalsTable(db, DailyStatement(teamId, weighInDate),
-                                   [&](long long fish) { return bagSize < fishNow + fish; })));
+        "Daily Total", TotalsTable(db, DailyStatement(teamId, weighInDate), [&](long long fish) {
+            return bagSize > 0 && bagSize < fishNow + fish;
+        })));
     summary.CompetitionTotal = RemoveControlChars(
         SectionBox("Competition Total", TotalsTable(db, TeamStatement(teamId, record.TeamMax),
                                                     [](long long) { return false; })));

@@ -113,7 +113,11 @@ TForm1::TForm1(TWindowServices services, TSetupDialog* setup, QWidget* parent)
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    DateEdit1->setDate(ToQDate(WeighInDate()));
+    {
+        // Showing the date is not choosing it: the date keeps following the calendar.
+        QSignalBlocker quiet(DateEdit1);
+        DateEdit1->setDate(ToQDate(WeighInDate()));
+    }
     Label1->setText(Q("Version - " + ProgramVersion()));
     if (services_.ListenToScale) services_.ListenToScale(ScaleReadingPoster());
     if (services_.ListenToRestarts) services_.ListenToRestarts(RestartPoster());
@@ -359,7 +363,7 @@ void TForm1::Timer1Timer() {
 }
 
 void TForm1::DateEdit1Change() {
-    SetWeighInDate(FromQDate(DateEdit1->date()));
+    SetWeighInDateByHand(FromQDate(DateEdit1->date()));
 }
 
 void TForm1::Panel2Click() {

@@ -27,7 +27,7 @@ class StationServicesTest : public ::testing::Test {
 
 TEST_F(StationServicesTest, ARestartInTheBackgroundStartsAgainWithTheSavedSettings) {
     dir.Write("weighstation.ini", "[SETTINGS]\nPORT=0\n");
-    TStationServices services(dir.Path().string());
+    TStationServices services(TStationPaths::At(dir.Path().string()));
     std::mutex mutex;
     std::condition_variable restarted;
     std::vector<std::string> lines;
@@ -59,7 +59,7 @@ TEST_F(StationServicesTest, TheSelectedCompetitionIsRecordedAndReopenedAfterARes
     dir.Write(std::string("competitions/") + Guid + ".FDB", "database");
     const std::string file = dir.File(std::string("competitions/") + Guid + ".FDB");
     {
-        TStationServices services(dir.Path().string());
+        TStationServices services(TStationPaths::At(dir.Path().string()));
         EXPECT_EQ(CurrentDatabaseFile(), "") << "nothing was selected before";
         CompetitionPageHooks().SelectionChanged(file);
     }
@@ -67,12 +67,12 @@ TEST_F(StationServicesTest, TheSelectedCompetitionIsRecordedAndReopenedAfterARes
 
     SetCurrentDatabaseFile(""); // as in a new process
     {
-        TStationServices services(dir.Path().string());
+        TStationServices services(TStationPaths::At(dir.Path().string()));
         EXPECT_EQ(CurrentDatabaseFile(), file);
         CompetitionPageHooks().SelectionChanged("");
     }
     SetCurrentDatabaseFile("");
-    TStationServices services(dir.Path().string());
+    TStationServices services(TStationPaths::At(dir.Path().string()));
     EXPECT_EQ(CurrentDatabaseFile(), "");
 }
 

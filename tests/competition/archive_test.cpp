@@ -70,7 +70,7 @@ TEST_F(ArchiveImport, CreatesACompetitionWithTeamsAnglersAndSpecies) {
     EXPECT_TRUE(Has(r.SpeciesList, "Carp,2,10,"));
     // Nothing of the archive stays in the temporary directory but the archive itself.
     int left = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(TmpDir()))
+    for (const auto& entry : std::filesystem::directory_iterator(StationPaths()->Tmp()))
         left += entry.path().extension() != ".zip";
     EXPECT_EQ(left, 0);
 }

@@ -31,8 +31,9 @@ std::size_t Lines(const std::string& path) {
 }
 
 TEST_F(AuditLog, EntriesStayOneLineEachAndLiveBesideTheDatabase) {
-    std::string file = CompetitionsDir() + "0123456789abcdef0123456789abcdef.FDB";
-    EXPECT_EQ(AuditFileOf(file), CompetitionsDir() + "0123456789abcdef0123456789abcdef.audit.log");
+    std::string file = StationPaths()->Competitions() + "0123456789abcdef0123456789abcdef.FDB";
+    EXPECT_EQ(AuditFileOf(file),
+              StationPaths()->Competitions() + "0123456789abcdef0123456789abcdef.audit.log");
     ASSERT_TRUE(AppendAudit(file, "127.0.0.2", TAuditKind::WeighIn, "weigh-in 7: Hooked"));
     // A name typed with line breaks and tabs cannot forge a second entry.
     ASSERT_TRUE(
@@ -87,7 +88,7 @@ TEST_F(AuditLog, ChangesNameEachDifferenceAndLongTextsByLength) {
 }
 
 TEST_F(AuditLog, AppendsFromManyThreadsNeverInterleave) {
-    std::string file = CompetitionsDir() + "threads.FDB";
+    std::string file = StationPaths()->Competitions() + "threads.FDB";
     constexpr int threads = 8, perThread = 200;
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
@@ -181,7 +182,8 @@ TEST_F(AuditLog, FinalisingKeepsTheTrailInTheBackupZipOnly) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("upl/" + BareStem(file) + ".audit.log")));
     EXPECT_TRUE(std::filesystem::exists(dir.File("upl/" + BareStem(file) + ".FDB")));
 
-    ASSERT_TRUE(UnpackArchive(BackupDir() + guid + ".zip", dir.File("zip"), error)) << error;
+    ASSERT_TRUE(UnpackArchive(StationPaths()->Backup() + guid + ".zip", dir.File("zip"), error))
+        << error;
     EXPECT_TRUE(std::filesystem::exists(dir.File("zip/" + BareStem(file) + ".audit.log")));
     EXPECT_FALSE(std::filesystem::exists(AuditFileOf(file)));
 }

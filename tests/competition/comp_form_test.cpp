@@ -103,8 +103,9 @@ TEST_F(CompetitionFile, DeletingTheCurrentCompetitionZipsItAndClearsTheSelection
 
     EXPECT_TRUE(Has(page, "My Competitions")) << page;
     EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_EQ(ZipMembers(BackupDir() + guid + ".zip"), std::set<std::string>{guid + ".FDB"});
-    EXPECT_FALSE(std::filesystem::exists(BackupDir() + guid + ".FDB"));
+    EXPECT_EQ(ZipMembers(StationPaths()->Backup() + guid + ".zip"),
+              std::set<std::string>{guid + ".FDB"});
+    EXPECT_FALSE(std::filesystem::exists(StationPaths()->Backup() + guid + ".FDB"));
     EXPECT_EQ(CurrentCompetition()->CompFile, "");
     EXPECT_EQ(CurrentCompetition()->CompInfo.CompName, "");
     EXPECT_EQ(CurrentCompetition()->CompInfo.StartTime, "07:00");
@@ -117,12 +118,18 @@ TEST_F(CompetitionFile, FinalisingLeavesTheArchiveForUploadAndTheDatabaseInBacku
     std::string guid = std::filesystem::path(file).stem().string();
     TPageRequest request;
     request.Params = {file, ""};
+    // The page waits for the upload only when a service is set up (nothing is requested here).
+    TSettings online;
+    online.ONLINEURL = "https://127.0.0.1:9/";
+    PublishSettings(online);
     std::string page = Call("upload", request);
+    PublishSettings(TSettings{});
 
     EXPECT_TRUE(Has(page, "Waiting for competition to upload")) << page;
     EXPECT_EQ(ZipMembers(WithExtension(file, ".upl")),
               (std::set<std::string>{guid + ".FDB", guid + ".html"}));
-    EXPECT_EQ(ZipMembers(BackupDir() + guid + ".zip"), std::set<std::string>{guid + ".FDB"});
+    EXPECT_EQ(ZipMembers(StationPaths()->Backup() + guid + ".zip"),
+              std::set<std::string>{guid + ".FDB"});
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_FALSE(std::filesystem::exists(WithExtension(file, ".html")));
     EXPECT_FALSE(Has(CompetitionListPage(""), "Bass Cup"));

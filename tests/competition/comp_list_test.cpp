@@ -43,7 +43,7 @@ TEST_F(CompetitionList, RowCarriesSevenButtonsWithTheEncodedFile) {
 }
 
 TEST_F(CompetitionList, NamesFromOutsideResolveOnlyInsideTheCompetitionsDirectory) {
-    std::string inside = CompetitionsDir() + "abc.FDB";
+    std::string inside = StationPaths()->Competitions() + "abc.FDB";
     struct Case {
         std::string requested;
         bool accepted;
@@ -51,11 +51,11 @@ TEST_F(CompetitionList, NamesFromOutsideResolveOnlyInsideTheCompetitionsDirector
         {inside, true},
         {UrlEncode(inside), true},
         {"abc.FDB", true},
-        {CompetitionsDir() + "../backup/abc.FDB", false},
+        {StationPaths()->Competitions() + "../backup/abc.FDB", false},
         {"/etc/abc.FDB", false},
         {"../abc.FDB", false},
-        {CompetitionsDir() + "abc.txt", false},
-        {CompetitionsDir() + "..", false},
+        {StationPaths()->Competitions() + "abc.txt", false},
+        {StationPaths()->Competitions() + "..", false},
         {"", false},
     };
     for (const auto& c : cases) {

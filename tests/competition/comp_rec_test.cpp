@@ -129,3 +129,62 @@ TEST_F(CompRecTest, AReloadKeepsTheFragmentsUntilTheResultsRefreshReplacesThem) 
 
 } // namespace
 } // namespace ws
+
+namespace ws {
+namespace {
+
+// What a reader sees after writers publish in a given order: the data of one and the fragments
+// of another, never an older part over a newer one.
+TEST(CurrentCompetition, APartReadEarlierNeverReplacesOneReadLater) {
+    auto record = [](const std::string& name, const std::string& results) {
+        TCompRec r = CompDefaults();
+        r.CompName = name;
+        r.ResultsHtml = results;
+        return r;
+    };
+    enum TKind { Data, Fragments };
+    struct TStep {
+        TKind Kind;
+        int Ticket; // the order in which the writers read the file
+        bool Published;
+    };
+    struct TCase {
+        const char* Name;
+        std::vector<TStep> Steps;
+        std::string ShownName, ShownResults;
+    } cases[] = {
+        // A refresh that started before a reload finishes after it.
+        {"refresh outlived by a reload",
+         {{Data, 2, true}, {Fragments, 1, true}},
+         "data2",
+         "fragments1"},
+        {"two reloads finish in reverse", {{Data, 2, true}, {Data, 1, false}}, "data2", ""},
+        {"two refreshes finish in reverse",
+         {{Fragments, 2, true}, {Fragments, 1, false}},
+         "selected",
+         "fragments2"},
+        {"in order", {{Fragments, 1, true}, {Data, 2, true}}, "data2", "fragments1"},
+    };
+    for (const auto& c : cases) {
+        PublishCurrentCompetition({"a.FDB", record("selected", "")});
+        TPublishTicket base = TakePublishTicket();
+        for (const auto& step : c.Steps) {
+            TPublishTicket ticket = base + step.Ticket;
+            TCompRec read = step.Kind == Data
+                                ? record("data" + std::to_string(step.Ticket), "stale")
+                                : record("stale", "fragments" + std::to_string(step.Ticket));
+            bool published = step.Kind == Data ? PublishCompData("a.FDB", read, ticket)
+                                               : PublishCompFragments("a.FDB", read, ticket);
+            EXPECT_EQ(published, step.Published) << c.Name;
+        }
+        EXPECT_EQ(CurrentCompetition()->CompInfo.CompName, c.ShownName) << c.Name;
+        EXPECT_EQ(CurrentCompetition()->CompInfo.ResultsHtml, c.ShownResults) << c.Name;
+    }
+    TCompRec other = record("other", "other");
+    EXPECT_FALSE(PublishCompData("b.FDB", other, TakePublishTicket()));
+    EXPECT_FALSE(PublishCompFragments("b.FDB", other, TakePublishTicket()));
+    PublishCurrentCompetition({});
+}
+
+} // namespace
+} // namespace ws

@@ -14,7 +14,7 @@ TEST_F(InfoPages, AHelpTopicIsCreatedOnceAndThenReadBack) {
     TPageRequest request;
     request.Params = {"nosuchtopic"};
     EXPECT_EQ(Call("gethelp", request, true), "<tl>Sorry no help on this yet </tl>");
-    ASSERT_TRUE(std::filesystem::exists(StationDir("help") + "nosuchtopic.txt"));
+    ASSERT_TRUE(std::filesystem::exists(StationPaths()->Help() + "nosuchtopic.txt"));
     dir.Write("help/nosuchtopic.txt", "The name\r\ncomes from the tournament\r\n");
     EXPECT_EQ(Call("gethelp", request, true), "The name\r\ncomes from the tournament");
 
@@ -51,7 +51,7 @@ TEST_F(InfoPages, HelpFilesOverrideTheBuiltInTextsUnlessTheyOnlySaySorry) {
          "<tl>Sorry no help on this yet </tl>", false},
     };
     for (const auto& c : cases) {
-        std::string path = StationDir("help") + c.topic + ".txt";
+        std::string path = StationPaths()->Help() + c.topic + ".txt";
         std::filesystem::remove(path);
         if (c.file) dir.Write(std::string("help/") + c.topic + ".txt", c.file);
         TPageRequest request;

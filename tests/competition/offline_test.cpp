@@ -40,7 +40,7 @@ TPageRequest Post(std::vector<std::string> fields) {
 }
 
 std::string OnlyCompetition() {
-    for (const auto& entry : std::filesystem::directory_iterator(CompetitionsDir()))
+    for (const auto& entry : std::filesystem::directory_iterator(StationPaths()->Competitions()))
         if (entry.path().extension() == ".FDB") return entry.path().string();
     return "";
 }
@@ -182,6 +182,53 @@ TEST_F(CsvImport, EveryBadLineIsNamedAndNothingIsImported) {
     std::vector<std::string> errors;
     EXPECT_TRUE(ParseTeamsCsv("tag,team name\n1,x\n", errors).empty());
     EXPECT_TRUE(Has(errors.at(0), "Line 1"));
+}
+
+TEST_F(CsvImport, RowsThatDoNotFitTheCompetitionAreRefusedByLine) {
+    std::string file = NewCompetition("Local");
+    Run(file, "UPDATE COMPETITION SET C_TOURNAMENT_LINK = -1, C_CATEGORIES = 'Open' || "
+              "ASCII_CHAR(10) || 'Junior', C_DIVISIONS = 'North'");
+    Run(file, "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME, T_TAG) VALUES (1, 1, 'Old', '7')");
+    auto import = [&](const std::string& csv) {
+        dir.Write("tmp/upload.csv", csv);
+        TPageRequest request = Post({"compfile=" + file});
+        request.UploadedFile = dir.File("tmp/upload.csv");
+        return Call("importteamscsv", request);
+    };
+    std::string page = import("name,tag,category,division\n"
+                              "Taken,7,Open,North\n"
+                              "Senior,8,Senior,North\n"
+                              "West,9,Open,West\n"
+                              "NoTag,,Open,North\n"
+                              "NoTagEither,,junior,\n"
+                              "First,10,Open,North\n"
+                              "Second,10,Open,North\n");
+    struct TCase {
+        const char* Error;
+        bool Shown;
+    } cases[] = {
+        {"Line 2: the tag 7 is used by another team", true},
+        {"Line 3: the category Senior is not one of the competition", true},
+        {"Line 4: the division West is not one of the competition", true},
+        {"Line 5:", false},
+        {"Line 6:", false}, // empty tags may repeat; the category differs only in case
+        {"Line 7:", false},
+        {"Line 8: the tag 10 is used by another team", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Has(page, c.Error), c.Shown) << c.Error << "\n" << page;
+    EXPECT_EQ(Value(file, "SELECT COUNT(*) FROM TEAM"), "1");
+
+    page = import("name,tag,category\nNoTag,,Open\nNoTagEither,,junior\n");
+    EXPECT_TRUE(Has(page, "2 <tl>teams imported</tl>")) << page;
+    EXPECT_EQ(Value(file, "SELECT T_CATEGORY FROM TEAM WHERE T_NAME = 'NoTagEither'"), "Junior");
+    page = import("name\nSolo\n");
+    EXPECT_TRUE(Has(page, "1 <tl>team imported</tl>")) << page;
+
+    // Without lists any category and division is taken.
+    Run(file, "UPDATE COMPETITION SET C_CATEGORIES = '', C_DIVISIONS = ''");
+    page = import("name,category,division\nFree,Anything,Anywhere\n");
+    EXPECT_TRUE(Has(page, "1 <tl>team imported</tl>")) << page;
 }
 
 TEST_F(CsvImport, AGoodFileImportsEveryTeamWithItsAnglers) {

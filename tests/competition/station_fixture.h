@@ -2,10 +2,10 @@
 // A station directory in a temporary directory with real competition files.
 #include "competition/current_competition.h"
 #include "competition/routes.h"
-#include "competition/station_dirs.h"
 #include "db/competition_schema.h"
 #include "db/sql_operations.h"
-#include "testkit/temp_dir.h"
+#include "support/station_paths.h"
+#include "testkit/station_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +21,15 @@ inline bool Has(const std::string& text, const std::string& part) {
 class StationTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        SetStationBase(dir.Path().string());
-        for (const char* name : {"competitions", "backup", "tmp", "help", "html", "pictures"})
-            std::filesystem::create_directories(StationDir(name));
+        testkit::EmptyStation();
         PublishCurrentCompetition(TCurrentCompetition{"", CompDefaults()});
     }
     void TearDown() override { PublishCurrentCompetition(TCurrentCompetition{"", CompDefaults()}); }
 
     std::string NewCompetition(const std::string& name, const std::string& date = "2026-03-07") {
         std::string file, error;
-        EXPECT_TRUE(CreateCompetitionDatabase(file, error, CompetitionsDir())) << error;
+        EXPECT_TRUE(CreateCompetitionDatabase(file, error, StationPaths()->Competitions()))
+            << error;
         Run(file, "UPDATE COMPETITION SET C_NAME='" + name + "', C_DATE='" + date +
                       "', C_VENUE='Vaal', C_TOURNAMENT_LINK=77");
         return file;
@@ -55,7 +54,7 @@ class StationTest : public ::testing::Test {
         return "";
     }
 
-    testkit::TempDir dir;
+    const testkit::TempDir& dir = testkit::Station();
 };
 
 } // namespace ws::testing_station

@@ -73,9 +73,13 @@ TEST_F(Teams, TeamsOfSeveralAnglersShowTheirAnglersAndSaveTheNameAlone) {
     ASSERT_EQ(rows.size(), 3u);
     ASSERT_TRUE(UpdateTeams(file, "", rows, error)) << error;
     EXPECT_EQ(Value(file, "SELECT T_NAME FROM TEAM WHERE T_ID = 11"), "Anchors");
-    // A team without anglers is still shown, and saved, by its name.
-    EXPECT_TRUE(Has(List({}), "Zebras ()"));
-    EXPECT_TRUE(Has(GetCompInfo(file).TeamList, "12,Zebras (),"));
+    // A team without anglers is shown, and saved, by its name alone: no empty brackets, and
+    // brackets of its own name stay.
+    EXPECT_TRUE(Has(List({}), ">Zebras</a>")) << List({});
+    EXPECT_FALSE(Has(List({}), "()"));
+    EXPECT_TRUE(Has(GetCompInfo(file).TeamList, "12,Zebras,"));
+    EXPECT_TRUE(Has(edit, "value=\"Zebras\"")) << edit;
+    EXPECT_TRUE(Has(edit, "value=\"Marlins (B)\""));
     EXPECT_EQ(Value(file, "SELECT T_NAME FROM TEAM WHERE T_ID = 12"), "Zebras");
     EXPECT_EQ(Value(file, "SELECT T_NAME FROM TEAM WHERE T_ID = 13"), "Marlins (B)");
 }

@@ -5,6 +5,7 @@
 #include "db/fb_connection.h"
 #include "db/sql_operations.h"
 #include "support/file_utils.h"
+#include "support/station_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -129,7 +130,7 @@ TEST_F(ConnectionTest, LoggingWritesLabelledEventsIntoTheDailyFile) {
         ASSERT_TRUE(db.OpenQuery(marker));
     }
     std::string log;
-    ASSERT_TRUE(ReadFileText(AppDir() + "fblogs/" + TodayStamp() + ".log", log));
+    ASSERT_TRUE(ReadFileText(StationPaths()->SqlLogs() + TodayStamp() + ".log", log));
     EXPECT_NE(log.find("Prepare:  " + marker + "\r\n"), std::string::npos);
     EXPECT_NE(log.find("Execute:  " + marker + "\r\n"), std::string::npos);
     EXPECT_NE(log.find("Fetch:    " + marker + "\r\n"), std::string::npos);
@@ -222,7 +223,7 @@ TEST_F(ConnectionTest, EngineLocksLiveInTheProgramsOwnDirectory) {
     EXPECT_EQ(Text("SELECT 1 FROM RDB$DATABASE"), "1");
     const std::string directory = DatabaseLockDirectory();
     ASSERT_FALSE(directory.empty());
-    EXPECT_EQ(directory, AppDir() + "fblock");
+    EXPECT_EQ(directory, StationPaths()->Base + "fblock");
     ASSERT_NE(std::getenv("FIREBIRD_LOCK"), nullptr);
     EXPECT_EQ(std::getenv("FIREBIRD_LOCK"), directory);
     EXPECT_FALSE(std::filesystem::is_empty(directory)) << "the engine put its lock files there";

@@ -1,5 +1,6 @@
 #include "server_fixture.h"
 #include "support/file_utils.h"
+#include "support/station_paths.h"
 
 #include <atomic>
 #include <filesystem>
@@ -485,8 +486,8 @@ TEST_F(HttpServerTest, RestartsOnTheSamePort) {
 
 TEST(HttpServerDefaults, RootAndUploadDirectoriesBesideTheExecutable) {
     THTTPServer server;
-    EXPECT_EQ(server.RootDir, AppDir());
-    EXPECT_EQ(server.UploadDir, AppDir() + "tmp/");
+    EXPECT_EQ(server.RootDir, StationPaths()->Base);
+    EXPECT_EQ(server.UploadDir, StationPaths()->Tmp());
     EXPECT_EQ(server.Port, 1080);
     EXPECT_EQ(server.BindIP, "0.0.0.0");
     EXPECT_FALSE(server.Active());

@@ -96,7 +96,9 @@ TEST(TeamProfileWindow, ProfileForAHundredSecondsEitherWayThenTheMiniDashboard) 
             TeamProfileOrMiniDashboard(state, false, 0, state.LastProfileUpdate + c.Offset);
         EXPECT_EQ(answer == "PROFILE", c.Profile)
             << std::chrono::duration_cast<std::chrono::milliseconds>(c.Offset).count() << " ms";
-        if (!c.Profile) EXPECT_TRUE(Has(answer, "<table id=\"minidashboard\">"));
+        if (!c.Profile) {
+            EXPECT_TRUE(Has(answer, "<table id=\"minidashboard\">"));
+        }
     }
 }
 

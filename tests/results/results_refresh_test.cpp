@@ -1,6 +1,7 @@
 #include "results/results_refresh.h"
 
 #include "competition/current_competition.h"
+#include "competition/refresh_hooks.h"
 #include "results/dashboard.h"
 #include "results/refresh.h"
 #include "results_competition.h"
@@ -149,6 +150,36 @@ TEST_F(CurrentCompetitionRefresh, AnotherFileLeavesTheDisplaysAlone) {
     EXPECT_FALSE(Has(DisplayState()->Dashboard.OverallPositions, "Stranger"));
     EXPECT_FALSE(Has(CurrentCompetition()->CompInfo.ResultsHtml, "Stranger"));
     EXPECT_EQ(CurrentCompetition()->CompFile, comp.File());
+}
+
+// A refresh held open in the database (its tour points wait for a row another transaction has
+// locked) while the record is reloaded after a change: its late publication must not bring the
+// older record back.
+TEST_F(CurrentCompetitionRefresh, ARefreshHeldOpenDoesNotUndoChangesMadeMeanwhile) {
+    SetResultsRefresh(RefreshResultsAndDashboard);
+    TfbConnection blocker(DatabaseInfoFor(comp.File()));
+    ASSERT_TRUE(blocker.ExecSQL("UPDATE TEAM SET T_GPPOINTS = 1 WHERE T_ID = 1"))
+        << blocker.ErrorMessage();
+    std::thread held([&] { RefreshResultsAndDashboard(comp.File()); });
+    // Wait until the held refresh owns the results lock (and so has read the record).
+    for (;;) {
+        TResultsLockGuard probe = TryLockResults();
+        if (!probe.owns_lock()) break;
+        probe.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    comp.AddTeam({3, "Charlie", "ADULT", "North"});
+    RefreshAfterChange(comp.File());
+    comp.SetRules("max=100\nmin=0\npointintervals=[1,100,1]\nexpression=numfish * 7\n");
+    RefreshAfterChange(comp.File());
+    blocker.Rollback();
+    held.join();
+    SetResultsRefresh({});
+
+    const TCompRec& published = CurrentCompetition()->CompInfo;
+    EXPECT_TRUE(Has(published.TeamList, "Charlie")) << published.TeamList;
+    EXPECT_EQ(published.Expression, "numfish * 7");
+    EXPECT_TRUE(Has(published.ResultsHtml, "Alpha")) << "the held refresh still published";
 }
 
 } // namespace

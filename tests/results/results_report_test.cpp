@@ -1,5 +1,7 @@
 #include "results/results_report.h"
 
+#include "results/report_table.h"
+
 #include "report_html.h"
 #include "results_competition.h"
 #include "support/settings.h"
@@ -17,6 +19,10 @@ using resultstest::Positions;
 using resultstest::TResultsCompetition;
 
 using TNames = std::vector<std::string>;
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 TEST(ResultsReport, EqualRankingValuesSharePositionsAndSkipPlaces) {
     TResultsCompetition comp;
@@ -162,6 +168,24 @@ TEST(ResultsReport, TeamsAreNamedWithTheirAnglersOnlyForTeamsOfSeveral) {
     EXPECT_TRUE(names[0] == "Sharks (Ann,Bob)" || names[0] == "Sharks (Bob,Ann)") << names[0];
 }
 
+TEST(ResultsReport, TeamsWithoutAnglersAreShownByTheirNameAlone) {
+    TResultsCompetition comp;
+    comp.SetTeamMax(2);
+    comp.AddScoringTeam({1, "Sharks", "OPEN", "North"}, 20);
+    comp.AddAngler(1, "Ann");
+    comp.AddScoringTeam({2, "Loners", "OPEN", "North"}, 10);
+    comp.Exec("UPDATE TEAM SET T_GPPOINTS = 100 - T_ID");
+    TCompRec record = comp.Record();
+    for (TReportKind kind :
+         {rkOverall, rkCategory, rkWeighed, rkDiscardList, rkHeaviestFish, rkHeaviestFishByCategory,
+          rkHeaviestFishBySpecies, rkHeaviestBag, rkHeaviestBagByCategory, rkDivisionTeams}) {
+        std::string html = ResultsReport(comp.File(), kind, record);
+        EXPECT_TRUE(Has(html, "<td class=\"tdleft\">Loners</td>")) << "kind " << kind << "\n"
+                                                                   << html;
+        EXPECT_TRUE(Has(html, "<td class=\"tdleft\">Sharks (Ann)</td>")) << "kind " << kind;
+    }
+}
+
 TEST(ResultsReport, DiscardedWeighInsCountNowhereButTheWeighInList) {
     TResultsCompetition comp;
     comp.AddTeam({1, "Alpha"});
@@ -185,14 +209,46 @@ TEST(ResultsReport, DiscardedWeighInsCountNowhereButTheWeighInList) {
     EXPECT_NE(discards.find("|0\"><tl>Discard</tl></a>"), std::string::npos) << discards;
 }
 
-TEST(ResultsReport, StatisticsAreMissingWhenNoWeighInHoldsAFish) {
+// A weigh-in of no fish (a team that came back empty) must not cost a table its rows.
+TEST(ResultsReport, WeighInsWithoutFishKeepTheAverageTablesWhole) {
     TResultsCompetition comp;
-    comp.AddTeam({1, "Alpha"});
-    comp.AddWeighIn({.Team = 1, .Points = 0, .Fish = 0});
-    EXPECT_EQ(ResultsReport(comp.File(), rkStatistics, comp.Record()), "");
-    comp.AddWeighIn({.Team = 1, .Points = 3, .Weight = 4, .Fish = 2});
-    std::string html = ResultsReport(comp.File(), rkStatistics, comp.Record());
-    EXPECT_NE(html.find("<td class=\"tdright\">2.000</td>"), std::string::npos) << html;
+    comp.AddTeam({1, "Empty", "", "North"});
+    comp.AddTeam({2, "Catch", "", "South"});
+    comp.AddWeighIn({.Team = 1, .Points = 0, .Weight = 0, .Fish = 0});
+    comp.AddWeighIn({.Team = 2, .Points = 3, .Weight = 4, .Fish = 2});
+    comp.Exec("UPDATE TEAM SET T_GPPOINTS = 100 - T_ID");
+    TCompRec record = comp.Record();
+    struct TCase {
+        TReportKind Kind;
+        std::vector<std::string> Shown;
+    } cases[] = {
+        {rkDivisionDaily, {">North</td>", ">South</td>"}},
+        {rkTopTenBags, {">Empty</td>", ">Catch</td>", ">2.000</td>"}},
+        {rkStatistics, {"<th><tl>AVERAGE</tl></th>"}},
+    };
+    for (const auto& c : cases) {
+        std::string html = ResultsReport(comp.File(), c.Kind, record);
+        for (const auto& part : c.Shown)
+            EXPECT_TRUE(Has(html, part)) << "kind " << c.Kind << ": " << part << "\n" << html;
+    }
+    comp.Exec("DELETE FROM WEIGHIN WHERE W_FISH > 0");
+    std::string statistics = ResultsReport(comp.File(), rkStatistics, comp.Record());
+    EXPECT_TRUE(Has(statistics, "<td class=\"tdright\">0.000</td>")) << statistics;
+}
+
+TEST(ResultsReport, ARowThatCannotBeFetchedIsReportedNotTakenForTheEnd) {
+    TResultsCompetition comp;
+    for (long long id : {1, 2, 3})
+        comp.AddTeam({id, "Team" + std::to_string(id)});
+    TfbConnection connection(DatabaseInfoFor(comp.File()));
+    // The second row divides by zero.
+    ASSERT_TRUE(connection.OpenQuery(
+        "SELECT T_NAME as TEAM, 10 / (T_ID - 2) as RESULTS FROM TEAM WHERE T_ID > 0 ORDER BY T_ID"))
+        << connection.ErrorMessage();
+    std::string html = JoinWithLineBreaks(
+        ReportTableLines(connection, rkHeaviestBag, TTourRules("max=100"), "t1"));
+    EXPECT_TRUE(Has(html, "<tl>This table could not be read:</tl>")) << html;
+    EXPECT_FALSE(Has(html, "</table>")) << "no table cut short";
 }
 
 TEST(ResultsReport, DivisionSubtotalsSitUnderTheirColumns) {

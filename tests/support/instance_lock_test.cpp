@@ -1,4 +1,3 @@
-#include "support/base_dirs.h"
 #include "support/instance_lock.h"
 #include "testkit/temp_dir.h"
 
@@ -109,19 +108,6 @@ TEST(InstanceLock, IgnoreTakesTheLockFromARunningStation) {
     Stop(station);
     lock.Release();
     EXPECT_EQ(lock.State(), TLockState::Free);
-}
-
-TEST(BaseDirectories, AreCreatedBelowTheBase) {
-    TempDir dir;
-    std::string failed;
-    ASSERT_TRUE(CreateBaseDirectories(dir.Path().string(), failed)) << failed;
-    for (const char* name : {"competitions", "backup", "tmp", "html/flags", "images/results"})
-        EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / name)) << name;
-    EXPECT_EQ(BaseDir("tmp", "/opt/ws"), "/opt/ws/tmp/");
-
-    dir.Write("blocked", "a file where a directory should go");
-    EXPECT_FALSE(CreateBaseDirectories((dir.Path() / "blocked").string(), failed));
-    EXPECT_FALSE(failed.empty());
 }
 
 } // namespace

@@ -156,6 +156,30 @@ TEST(ProgramState, VersionControlWeighsTheFourParts) {
     EXPECT_EQ(VersionControlFor(ProgramVersion()), VersionControl());
 }
 
+TEST(ProgramState, TheWeighInDateTurnsAtMidnightUnlessSetByHand) {
+    using namespace std::chrono;
+    const TDate day1 = 2026y / June / 1, day2 = 2026y / June / 2, chosen = 2026y / May / 30;
+    struct TCase {
+        const char* Name;
+        bool ByHand;
+        TDate OnDay1, OnDay2;
+    } cases[] = {
+        {"following the calendar", false, day1, day2},
+        {"set by hand", true, chosen, chosen},
+    };
+    for (const auto& c : cases) {
+        if (c.ByHand)
+            SetWeighInDateByHand(chosen);
+        else
+            FollowCalendarForWeighInDate();
+        EXPECT_EQ(WeighInDateSetByHand(), c.ByHand) << c.Name;
+        EXPECT_EQ(WeighInDateOn(day1), c.OnDay1) << c.Name;
+        EXPECT_EQ(WeighInDateOn(day2), c.OnDay2) << c.Name;
+        EXPECT_EQ(WeighInDate(), c.ByHand ? chosen : Today()) << c.Name;
+    }
+    FollowCalendarForWeighInDate();
+}
+
 TEST(ProgramState, SharedTextIsReadWholeWhileReplaced) {
     const std::string a(200, 'a'), b(300, 'b');
     std::atomic<bool> torn{false};

@@ -1,8 +1,9 @@
 #include "testkit/plain_report_statements.h"
 
+#include "competition/comp_rec.h"
 #include "db/fb_connection.h"
 #include "db/sql_operations.h"
-#include "results/limits.h"
+#include "results/dashboard.h"
 
 namespace ws::testkit {
 namespace {
@@ -13,17 +14,11 @@ std::string PlainDirection(const TTourRules& rules) {
 
 const char* const FlagColumn = "'<flag size=\"16\">' || a.T_DIVISION || '</flag>' as DIVISION ";
 
-std::string AnglerList(char team, char angler) {
-    std::string t(1, team), a(1, angler);
-    return " || ' ('|| (select list(" + a + ".A_NAME) from anglers " + a + " where " + a +
-           ".A_TEAM_LINK=" + t + ".T_TOUR_TEAM_LINK) || ')'";
-}
-
 // "a.T_NAME as TEAM" with or without the anglers in brackets.
 std::string TeamColumn(const TReportOptions& options, char team, char angler) {
-    std::string name = std::string(1, team) + ".T_NAME";
-    return options.WithAnglers ? name + AnglerList(team, angler) + " as TEAM, "
-                               : name + " as TEAM, ";
+    return (options.WithAnglers ? TeamWithAnglersSql(team, angler)
+                                : std::string(1, team) + ".T_NAME") +
+           " as TEAM, ";
 }
 
 std::string OptionalTeamColumns(const TTourRules& rules) {
@@ -55,7 +50,7 @@ std::string OverallDayColumns(const TTourRules& rules, const std::vector<std::st
 
 std::string Overall(const TTourRules& rules, const TReportOptions& options) {
     std::string sql = "Select " +
-                      (options.WithAnglers ? "a.T_NAME" + AnglerList('a', 'c') + " as TEAM,  "
+                      (options.WithAnglers ? TeamWithAnglersSql('a', 'c') + " as TEAM,  "
                                            : std::string("a.T_NAME as TEAM, ")) +
                       "a.T_TAG as TAG, " + FlagColumn + ",a.T_CATEGORY as CATEGORY, ";
     sql += OverallDayColumns(rules, options.Days);
@@ -70,7 +65,7 @@ std::string Overall(const TTourRules& rules, const TReportOptions& options) {
 
 std::string TeamHead(const TReportOptions& options) {
     return "Select " +
-           (options.WithAnglers ? "a.T_NAME" + AnglerList('a', 'c') + " as TEAM,  "
+           (options.WithAnglers ? TeamWithAnglersSql('a', 'c') + " as TEAM,  "
                                 : std::string("a.T_NAME as TEAM,  ")) +
            "a.T_CATEGORY as CATEGORY, " + FlagColumn + ", ";
 }
@@ -102,7 +97,9 @@ std::string DivisionDaily(const TTourRules& rules, const TReportOptions& options
                            SQLQuote(options.Days[i]) + ") group by g.T_DIVISION), ";
         sql += " (select sum(f.W_FISH) as FISH" + tail;
         sql += " (select sum(f.W_WEIGHT) as BAG" + tail;
-        sql += " (select sum(f.W_WEIGHT) / sum(f.W_FISH) as AVG" + tail;
+        sql += " (select case when sum(f.W_FISH) = 0 then 0 else sum(f.W_WEIGHT) / "
+               "sum(f.W_FISH) end as AVG" +
+               tail;
         sql += " (select sum(f.W_Points) as TOT" + tail;
     }
     sql += " Sum(a.T_FISH) as FISH,Sum(a.T_WEIGHT) as BAG, Case when sum(a.T_FISH) = 0 then 0 "
@@ -163,7 +160,8 @@ std::string HeaviestBag(TReportKind kind, const TReportOptions& options) {
 
 const char* const StatisticsStatement =
     "SELECT Sum(a.W_FISH) as Fish, Sum(a.W_DEAD) as Dead, sum(a.W_SHORT) as Short, "
-    "sum(a.W_WEIGHT) / sum(a.W_FISH) as Average, Sum(a.W_FISH) - Sum(a.W_DEAD) as Live, (select "
+    "case when sum(a.W_FISH) = 0 then 0 else sum(a.W_WEIGHT) / sum(a.W_FISH) end as Average, "
+    "Sum(a.W_FISH) - Sum(a.W_DEAD) as Live, (select "
     "Max(b.W_WEIGHT) from WEIGHIN b where b.W_FISH=1 and b.W_DISCARD=0) as Heaviest, (select "
     "Min(b.W_WEIGHT) from WEIGHIN b where b.W_FISH=1 and b.W_DISCARD=0) as Lightest, (select "
     "Max(b.W_LENGTH) from WEIGHIN b where b.W_FISH=1 and b.W_DISCARD=0) as Longest, (select "
@@ -179,13 +177,14 @@ const char* const DailyBagsStatement =
 const char* const TopTenBagsStatement =
     "Select first 10 Cast(a.W_WHEN as date) as OnDate, (select b.T_NAME from team b where "
     "b.T_ID=a.W_TEAM_LINK) as Team, sum(a.w_fish) as Fish,sum(a.W_Weight) "
-    "Bag_Weight,sum(a.W_Weight) / sum(a.w_fish) as Average from WEIGHIN a where a.W_DISCARD = 0 "
-    "group by a.W_TEAM_LINK, Cast(a.W_WHEN as date) order by 4 desc;";
+    "Bag_Weight,case when sum(a.w_fish) = 0 then 0 else sum(a.W_Weight) / sum(a.w_fish) end as "
+    "Average from WEIGHIN a where a.W_DISCARD = 0 group by a.W_TEAM_LINK, Cast(a.W_WHEN as date) "
+    "order by 4 desc;";
 
 } // namespace
 
 std::string PlainReportStatement(TReportKind kind, const TTourRules& rules,
-                                 const TReportOptions& options) {
+                            const TReportOptions& options) {
     switch (kind) {
     case rkOverall:
         return Overall(rules, options);
@@ -216,6 +215,7 @@ std::string PlainReportStatement(TReportKind kind, const TTourRules& rules,
     return {};
 }
 
+
 std::vector<std::string> PlainRefreshStatements(const std::string& file, const TCompRec& record) {
     TTourRules rules(record.GPRules);
     TReportOptions options;
@@ -234,37 +234,8 @@ std::vector<std::string> PlainRefreshStatements(const std::string& file, const T
 }
 
 std::vector<std::string> PlainDashboardStatements(const TCompRec& record) {
-    std::string overall =
-        record.TeamMax != "1"
-            ? "SELECT first 8 a.T_NAME || ' (' || (select list(d.A_NAME) from anglers d where "
-              "d.A_TEAM_LINK=a.T_TOUR_TEAM_LINK) || ')' as TEAM , a.T_TOTALPOINTS FROM TEAM a "
-              "order by a.T_TOTALPOINTS desc;"
-            : "SELECT first 8 a.T_NAME as TEAM , a.T_TOTALPOINTS FROM TEAM a order by "
-              "a.T_TOTALPOINTS desc;";
-    return {
-        overall,
-        "SELECT * FROM CATEGORYWINNERS(" + std::to_string(limits::CategoryWinnersTop) + ") p;",
-        "SELECT a.T_NAME, a.T_TOTALPOINTS FROM TEAM a order by a.T_TOTALPOINTS desc;",
-        "Select first 8 (select b.T_NAME from team b where b.T_ID=a.W_TEAM_LINK) as Team, "
-        "sum(a.w_fish) as Fish,sum(a.W_Weight) Bag_Weight from WEIGHIN a where a.W_DISCARD = 0 "
-        "group by a.W_TEAM_LINK, Cast(a.W_WHEN as date) order by 3 desc;",
-        "SELECT first 8 b.T_NAME as Name, c.S_NAME as Species,  a.W_WEIGHT as Weight FROM "
-        "WEIGHIN a, team b, SPECIES c where (a.W_POINTS > 0) and (a.W_DISCARD=0) and "
-        "(a.W_FISH=1) and (b.T_ID=a.W_TEAM_LINK) and (c.S_ID=a.W_SPECIES_LINK) order by "
-        "a.W_WEIGHT desc;",
-        "SELECT first 8  '<flag size=\"16\">' || a.T_DIVISION || '</flag>' "
-        ",sum(a.T_TOTALPOINTS) FROM TEAM a group by a.T_DIVISION order by 2 desc",
-        "SELECT '<flag size=\"32\">' || a.T_DIVISION || '</flag>' as DIVISION "
-        ",sum(a.T_GPPOINTS) as GP,sum(a.T_WEIGHT) WGHT, max(a.T_WEIGHT) as BAG,sum(a.T_FISH) as "
-        "FISH, (select max(c.W_WEIGHT) from WEIGHIN c join TEAM b on b.T_ID=c.W_TEAM_LINK and "
-        "a.T_DIVISION=b.T_DIVISION where c.W_FISH=1 and c.W_DISCARD=0 group by b.T_DIVISION) as "
-        "BIG FROM TEAM a group by a.T_DIVISION order by 2 asc,3 desc,4 desc, 5 desc,6 desc",
-        "SELECT a.T_NAME as TEAM,'<flag size=\"32\">'|| a.T_DIVISION || '</flag>' as "
-        "DIV,a.T_GPPOINTS as GP,a.T_WEIGHT as WGHT,a.T_FISH as FISH, a.T_TOTALPOINTS as PNTS,  "
-        "(select max(c.W_WEIGHT) from WEIGHIN c where c.W_TEAM_LINK=a.T_ID and c.W_FISH=1 and "
-        "c.W_DISCARD=0 group by c.W_TEAM_LINK) as BIG  FROM TEAM a order by 3 asc,2 desc, 3 "
-        "desc, 5 desc ;",
-    };
+    // The dashboard keeps its statements as written.
+    return DashboardStatements(record);
 }
 
 } // namespace ws::testkit

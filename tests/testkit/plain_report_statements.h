@@ -19,7 +19,7 @@ std::string PlainReportStatement(TReportKind kind, const TTourRules& rules,
 // day columns), without the discard list; the days are read from file.
 std::vector<std::string> PlainRefreshStatements(const std::string& file, const TCompRec& record);
 
-// The dashboard's statements in the order of its panels.
+// The dashboard's statements in the order of its panels (unchanged by the faster refresh).
 std::vector<std::string> PlainDashboardStatements(const TCompRec& record);
 
 } // namespace ws::testkit

@@ -1,14 +1,14 @@
 // Names an organiser typed (or the online service sent) holding markup, served by a running
 // station over loopback to the station itself and to another device.
-#include "competition/station_dirs.h"
 #include "db/competition_schema.h"
 #include "db/fb_connection.h"
 #include "db/sql_operations.h"
 #include "html/html_text.h"
 #include "http_test_client.h"
 #include "support/settings.h"
+#include "support/station_paths.h"
 #include "support/url_coding.h"
-#include "testkit/temp_dir.h"
+#include "testkit/station_dir.h"
 #include "web/web_application.h"
 
 #include <gtest/gtest.h>
@@ -32,10 +32,10 @@ const char* const RawMarkup[] = {"<img src=x", "<script>alert", "<b>1</b>",     
 class EscapingTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        SetStationBase(dir.Path().string());
-        std::filesystem::create_directories(CompetitionsDir());
+        testkit::EmptyStation();
         std::string error;
-        ASSERT_TRUE(CreateCompetitionDatabase(file, error, CompetitionsDir())) << error;
+        ASSERT_TRUE(CreateCompetitionDatabase(file, error, StationPaths()->Competitions()))
+            << error;
         Exec("UPDATE COMPETITION SET C_NAME = 'Cup<s>x</s>', C_TEAM_MAX = 2, C_TOURNAMENT_LINK "
              "= 77, C_CATEGORIES = 'Men''s Open' || ASCII_CHAR(10) || 'Juniors & U18' || "
              "ASCII_CHAR(10) || 'Ladies', C_DIVISIONS = 'North<b>1</b>' || ASCII_CHAR(10) || "
@@ -60,7 +60,6 @@ class EscapingTest : public ::testing::Test {
         TWebServerOptions options;
         options.Port = 0;
         options.BindIP = "127.0.0.1";
-        options.BaseDirectory = dir.Path().string();
         options.CompFile = file;
         web = std::make_unique<TWebServer>(options);
         ASSERT_TRUE(web->Start());
@@ -103,7 +102,6 @@ class EscapingTest : public ::testing::Test {
             .Body;
     }
 
-    testkit::TempDir dir;
     std::string file;
     std::unique_ptr<TWebServer> web;
 };
@@ -224,7 +222,8 @@ std::string BrowserPost(std::string page) {
 TEST_F(EscapingTest, SavingTheTeamEditorKeepsEveryTeamsCategory) {
     std::string page = Get("compteams?" + UrlEncode(file) + "|", "127.0.0.1");
     ASSERT_TRUE(Has(page, "id=\"updateteams\"")) << page;
-    std::string saved = Post("updateteams?" + UrlEncode(CompetitionsDir()), BrowserPost(page));
+    std::string saved =
+        Post("updateteams?" + UrlEncode(StationPaths()->Competitions()), BrowserPost(page));
     EXPECT_FALSE(Has(saved, "Error")) << saved;
     struct Case {
         int team;

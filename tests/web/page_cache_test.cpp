@@ -74,7 +74,6 @@ class PageCacheTest : public ::testing::Test {
         TWebServerOptions options;
         options.Port = 0;
         options.BindIP = "127.0.0.1";
-        options.BaseDirectory = dir.Path().string();
         options.CompFile = file;
         web = std::make_unique<TWebServer>(options);
         ASSERT_TRUE(web->Start());
@@ -93,7 +92,7 @@ class PageCacheTest : public ::testing::Test {
     TRawResponse Get(const std::string& target, const TReader& reader,
                      const std::string& headers = "") {
         TRawClient client(web->BoundPort(), reader.From);
-        client.Send("GET /" + target + " HTTP/1.1\r\nHost: x\r\n" + reader.Cookie + headers +
+        client.Send("GET /" + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + reader.Cookie + headers +
                     "\r\n");
         return client.Read();
     }

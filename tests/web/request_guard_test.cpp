@@ -47,7 +47,7 @@ class RequestGuardTest : public ::testing::Test {
         TWebServerOptions options;
         options.Port = 0;
         options.BindIP = "0.0.0.0"; // reached at 127.0.0.1 and, like a tablet would, 127.0.0.3
-        options.BaseDirectory = base;
+        options.Paths = TStationPaths::At(base);
         web = std::make_unique<TWebServer>(options);
         ASSERT_TRUE(web->Start());
         port = std::to_string(web->BoundPort());

@@ -37,7 +37,7 @@ class SetupPageTest : public ::testing::Test {
         TWebServerOptions options;
         options.Port = 0;
         options.BindIP = "127.0.0.1";
-        options.BaseDirectory = dir.Path().string();
+        options.Paths = TStationPaths::At(dir.Path().string());
         web = std::make_unique<TWebServer>(options);
         ASSERT_TRUE(web->Start());
     }
@@ -46,7 +46,7 @@ class SetupPageTest : public ::testing::Test {
         SetSetupPageHooks({});
         FreeSharedTranslators();
         PublishSettings(TSettings{});
-        SetWeighInDate(Today());
+        FollowCalendarForWeighInDate();
     }
     TRawResponse Get(const std::string& target, const char* from = "127.0.0.1") {
         TRawClient client(web->BoundPort(), from);
@@ -146,6 +146,7 @@ TEST_F(SetupPageTest, RefusedPostsChangeNothing) {
 TEST_F(SetupPageTest, TheWeighInDateChangesWithoutARestart) {
     TRawResponse answer = Post("action=date&token=" + SetupFormToken() + "&weighindate=2031-02-28");
     EXPECT_EQ(DateText(WeighInDate()), "2031-02-28");
+    EXPECT_TRUE(WeighInDateSetByHand());
     EXPECT_TRUE(Has(answer.Body, "value=\"2031-02-28\""));
     EXPECT_EQ(restarts, 0);
 }

@@ -33,7 +33,6 @@ class WebApplicationTest : public ::testing::Test {
         TWebServerOptions options;
         options.Port = 0;
         options.BindIP = "127.0.0.1";
-        options.BaseDirectory = dir.Path().string();
         web = std::make_unique<TWebServer>(options);
         ASSERT_TRUE(web->Start());
     }

@@ -35,7 +35,6 @@ TEST_F(WeighInTest, ManyDevicesWeighingInAtOnceLoseNothing) {
     TWebServerOptions options;
     options.Port = 0;
     options.BindIP = "127.0.0.1";
-    options.BaseDirectory = base.Path().string();
     options.CompFile = comp.File();
     auto web = std::make_unique<TWebServer>(options);
     ASSERT_TRUE(web->Start());

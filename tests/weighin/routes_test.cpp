@@ -6,6 +6,7 @@
 #include "competition/refresh_hooks.h"
 #include "devices/print_receipt_thread.h"
 #include "results/dashboard.h"
+#include "results/live_pages.h"
 #include "results/refresh.h"
 #include "scoring/results_lock.h"
 
@@ -205,6 +206,30 @@ TEST_F(WeighInRoutesTest, SetTeamAnswersTheSummaryAndFeedsTheOnScaleScreens) {
                    Get({"ChangedID=scaleweight", "TeamID=1", "Weight=7"})),
               "ok");
     EXPECT_TRUE(Has(DisplayState()->Dashboard.ScaleInfo, "<span class=\"scaleweight\">7</span>"));
+}
+
+TEST_F(WeighInRoutesTest, OnlyATeamSummaryStartsTheProfileTime) {
+    auto profileTime = [] { return DisplayState()->LastProfileUpdate; };
+    UpdateDisplayState([](TDisplayState& state) {
+        state.LastProfileUpdate = TDisplayClock::now() - std::chrono::minutes(5);
+    });
+    struct TCase {
+        std::vector<std::string> Params;
+        bool Stamped;
+    } cases[] = {
+        {{"ChangedID=scaleteam", "TeamID="}, false}, // the page opened, no team chosen yet
+        {{"ChangedID=scaleteam", "TeamID=-1"}, false},  {{"ChangedID=scalefish", "Fish=2"}, false},
+        {{"ChangedID=scaleweight", "TeamID=1"}, false}, {{"ChangedID=scaleteam", "TeamID=1"}, true},
+    };
+    for (const auto& c : cases) {
+        auto before = profileTime();
+        Call(WeighInDataRoutes(), "setteam", Get(c.Params));
+        EXPECT_EQ(profileTime() != before, c.Stamped) << c.Params[0] << " " << c.Params[1];
+        if (c.Stamped) continue;
+        EXPECT_TRUE(Has(TeamProfileOrMiniDashboard(*DisplayState(), false, 0, TDisplayClock::now()),
+                        "<table id=\"minidashboard\">"))
+            << c.Params[1];
+    }
 }
 
 TEST_F(WeighInRoutesTest, FindTeamByTagAndSelectingACompetitionShowTheStation) {

@@ -33,7 +33,9 @@ TEST(WeighStationPage, WeightAndLengthInBothUnitsAndReadonlyWithAScale) {
     EXPECT_TRUE(Has(metric, "<tl>Metric Length</tl> (0.5)"));
     EXPECT_TRUE(Has(metric, "<tl>Tournament Penalty</tl> (-3)"));
 
-    std::string imperial = WeighStationPage(record, {.Imperial = true, .ScaleActive = true});
+    TStationView imperialScale;
+    imperialScale.Imperial = imperialScale.ScaleActive = true;
+    std::string imperial = WeighStationPage(record, imperialScale);
     EXPECT_TRUE(Has(imperial, "<input readonly value=\"\" min=\"0\" id=\"scalepounds\""));
     EXPECT_TRUE(
         Has(imperial, "<input readonly value=\"\" min=\"0\" max=\"15\" id=\"scaleounces\""));
@@ -58,7 +60,9 @@ TEST(WeighStationPage, LastWeighInButtons) {
     std::string noPrinter = WeighStationPage(record, {});
     EXPECT_TRUE(Has(noPrinter, "location.href='scalediscard?57|0';"));
     EXPECT_FALSE(Has(noPrinter, "doreprint"));
-    EXPECT_TRUE(Has(WeighStationPage(record, {.PrintingOn = true}),
+    TStationView printing;
+    printing.PrintingOn = true;
+    EXPECT_TRUE(Has(WeighStationPage(record, printing),
                     "<button class=\"doreprint\" value=\"57\"><tl>Reprint</tl></button>"));
 }
 
@@ -69,7 +73,7 @@ TEST(Selectors, TeamsSortedTaggedAndTheRememberedOneSelected) {
                      "id=\"scaleteam\" required autofocus><option value=\"\" disabled "
                      "selected><tl>Select Team</tl></option><option value=\"1\">Alpha(T9)</option>"
                      "<option value=\"3\">zebra</option></select>");
-    std::string remembered = TeamSelect(teams, true, {.Remember = true, .Team = "zebra"});
+    std::string remembered = TeamSelect(teams, true, {true, "zebra", ""});
     EXPECT_TRUE(Has(remembered, "<select tabindex=\"-1\""));
     EXPECT_TRUE(Has(remembered, "<option selected value=\"3\">zebra</option>"));
     EXPECT_FALSE(Has(remembered, "Select Team"));
@@ -126,6 +130,29 @@ TEST_F(WeighInTest, TeamSummaryHasBothTotalsAndFlashesTheBagLimit) {
         EXPECT_EQ(TeamSummary(comp.File(), {none}, record, "2026-06-01").Html, "") << none;
     TTeamSummary unknown = TeamSummary(comp.File(), {"TeamID=99"}, record, "2026-06-01");
     EXPECT_TRUE(Has(unknown.CompetitionTotal, "<table class=\"teamtotal\"></table>"));
+}
+
+TEST_F(WeighInTest, TheBagLimitIsTheRulesOwnWholeBagSize) {
+    comp.AddWeighIn({.Team = 1, .Weight = 1, .Fish = 4, .When = "2026-06-01 09:00:00"});
+    struct TCase {
+        const char* Rules;
+        const char* Fish; // being entered, on top of the 4 of the day
+        bool Flash;
+    } cases[] = {
+        {"bagsize=5\n", "1", false},    {"bagsize=5\n", "2", true}, {"BagSize= 6 \r\n", "2", false},
+        {"BagSize= 6 \r\n", "3", true}, {"", "2", false}, // no rules: no limit named
+        {"deadfish=1\n", "1", false},                     // rules without a bag size
+        {"bagsize=0\n", "1", false},                      // 0 is no limit
+        {"bagsize=5.5\n", "2", false},                    // not a whole number: no limit
+        {"bagsize=five\n", "1", false},
+    };
+    for (const auto& c : cases) {
+        comp.SetRules(c.Rules);
+        TTeamSummary summary = TeamSummary(comp.File(), {"TeamID=1", std::string("Fish=") + c.Fish},
+                                           comp.Record(), "2026-06-01");
+        EXPECT_EQ(Has(summary.DailyTotal, "Bag Limit!"), c.Flash)
+            << "rules \"" << c.Rules << "\" fish " << c.Fish;
+    }
 }
 
 } // namespace

@@ -280,15 +280,18 @@ TEST_F(MainWindowTest, SetupStopsTheServicesAndStartsThemAgain) {
 TEST_F(MainWindowTest, TheDateBoxSetsTheWeighInDate) {
     TForm1 form(station.Services(), nullptr);
     auto* box = form.findChild<QDateEdit*>("DateEdit1");
+    EXPECT_FALSE(WeighInDateSetByHand()) << "showing the date does not fix it";
     box->setDate(QDate(2031, 2, 28));
     EXPECT_EQ(DateText(WeighInDate()), "2031-02-28");
+    EXPECT_TRUE(WeighInDateSetByHand());
 
     // Changed on the setup page meanwhile: the box shows it when the window comes forward.
-    SetWeighInDate(TDate{std::chrono::year(2031), std::chrono::month(3), std::chrono::day(1)});
+    SetWeighInDateByHand(
+        TDate{std::chrono::year(2031), std::chrono::month(3), std::chrono::day(1)});
     form.show();
     form.activateWindow();
     EXPECT_TRUE(WaitFor([&] { return box->date() == QDate(2031, 3, 1); }));
-    SetWeighInDate(Today());
+    FollowCalendarForWeighInDate();
 }
 
 TEST_F(MainWindowTest, ClosingStopsTheServices) {

@@ -1,0 +1,183 @@
+#include "online/online_pages.h"
+
+#include "competition/archive_import.h"
+#include "competition/comp_files.h"
+#include "competition/comp_pages.h"
+#include "competition/comp_rec.h"
+#include "html/html_text.h"
+#include "html/layout_pieces.h"
+#include "online/limits.h"
+#include "online/online_service.h"
+#include "support/event_log.h"
+#include "support/program_state.h"
+#include "support/text_utils.h"
+#include "support/url_coding.h"
+
+#include <exception>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace ws {
+namespace {
+
+using THandler = std::function<std::string(const TPageRequest&, TPageResponse&)>;
+
+// No exception leaves a request: it becomes a readable page.
+TPageHandler Guarded(const std::string& name, THandler handler) {
+    return [name, handler](const TPageRequest& request, TPageResponse& response) -> std::string {
+        try {
+            return handler(request, response);
+        } catch (const std::exception& e) {
+            LogEvent(TEventLevel::Error, name + ": " + e.what());
+            return "<tl>There was an error building this page</tl>: " + EscapeHTML(e.what());
+        } catch (...) {
+            LogEvent(TEventLevel::Error, name + ": unknown error");
+            return "<tl>There was an error building this page</tl>";
+        }
+    };
+}
+
+std::string OfflinePage() {
+    return SectionBox("Tallyfin Net",
+                      std::string("<p>") + OfflineText +
+                          " <tl>Set ONLINEURL in the settings to use Tallyfin Net.</tl></p>"
+                          "<p><a href=\"selectcomp\"><tl>Competitions</tl></a></p>");
+}
+
+// Runs page only when an online service is set up.
+THandler Online(THandler page) {
+    return [page](const TPageRequest& request, TPageResponse& response) {
+        return OnlineServiceSetUp() ? page(request, response) : OfflinePage();
+    };
+}
+
+std::string LoginBox() {
+    return SectionBox("Email and Password", LoginForm());
+}
+
+void ClearSessionCookies(TPageResponse& response) {
+    response.Headers = {"Set-Cookie: SESSIONID=", "Set-Cookie: USERNAME="};
+}
+
+// After a fetch the address becomes the new competition's edit page, so a reload does not
+// download and create it a second time.
+std::string ShownAsEditPage(const std::string& page, const std::string& file) {
+    return page + "<script>history.replaceState(null, '', 'changecomp?" + UrlEncode(file) +
+           "|');</script>";
+}
+
+std::string LoginPage(const TPageRequest& request, TPageResponse& response) {
+    if (!request.SessionId.empty()) return CompetitionListPage(request.SessionId);
+    TLoginResult login = RemoteLogin(request.Posted("email"), request.Posted("password"));
+    if (!login.Ok) return login.Message + LoginBox();
+    response.Headers.push_back("Set-Cookie: SESSIONID=" + login.SessionId);
+    response.Headers.push_back("Set-Cookie: USERNAME=" + login.UserName);
+    return CompetitionListPage(login.SessionId);
+}
+
+std::string LogoutPage(const TPageRequest& request, TPageResponse& response) {
+    if (request.SessionId.empty()) return CompetitionListPage("");
+    std::string page = " Good bye.." + EscapeHTML(request.UserName);
+    RemoteLogout(request.SessionId);
+    ClearSessionCookies(response);
+    return page;
+}
+
+std::string FetchCompPage(const TPageRequest& request, TPageResponse& response) {
+    if (request.SessionId.empty()) return LoginBox();
+    std::string answer = ListMyTournaments(request.SessionId, ProgramVersion());
+    if (answer.find("error") != std::string::npos) {
+        ClearSessionCookies(response);
+        return LoginBox();
+    }
+    return SectionBox("My Tournaments", answer);
+}
+
+std::string FetchPage(const TPageRequest& request, TPageResponse&) {
+    if (request.SessionId.empty() || request.FirstParam().empty()) return LoginBox();
+    std::string file;
+    std::string page =
+        FetchTournamentPage(request.SessionId, PercentDecode(request.FirstParam()), file);
+    return file.empty() ? page : ShownAsEditPage(page, file);
+}
+
+std::string SyncPage(const TPageRequest& request, TPageResponse&) {
+    if (request.SessionId.empty()) return LoginBox();
+    std::string file;
+    if (!ExistingCompetitionFile(request.FirstParam(), file))
+        return SectionBox("Error", "<tl>This is not a competition file of this station</tl>: " +
+                                       EscapeHTML(PercentDecode(request.FirstParam())));
+    return SyncFromArchive(request.SessionId, file);
+}
+
+std::string Row(const std::string& label, const std::string& input) {
+    return "<div class=\"col-md-2 col-sm-12\"><tl>" + label +
+           "</tl></div><div class=\"col-md-3 col-sm-12\">" + input +
+           "</div><div class=\"col-md-7 col-sm-0\"></div>";
+}
+
+} // namespace
+
+std::string LoginForm() {
+    const std::string email = std::to_string(online_limits::EmailLength);
+    const std::string password = std::to_string(online_limits::PasswordLength);
+    return "<div class=\"jumbotron\"><h1><tl>Sign In</tl></h1><tl>Thank you for using Tallyfin "
+           "Net.</tl></div>"
+           "<form name=\"nd\" id=\"getlogin\" action=\"tfnlogin?\" method=\"post\">"
+           "<div class=\"container-fluid\"><div class=\"row\">" +
+           Row("Email", "<input type=\"email\" name=\"email\" id=\"email\" required autofocus "
+                        "maxlength=\"" +
+                            email + "\" placeholder=\"<tl>Email address. Case Sensitive</tl>\">") +
+           Row("Password", "<input type=\"password\" name=\"password\" id=\"password\" required "
+                           "maxlength=\"" +
+                               password + "\" placeholder=\"<tl>Password Case Sensitive</tl>\">") +
+           Row("Remember Me", "<input type=\"checkbox\" name=\"rememberme\" id=\"rememberme\" "
+                              "title=\"Keeps you logged in on this device\" value=\"1\">") +
+           "<a href=\"resetpassword?\" tabindex=\"-1\">Forgot your password?</a>"
+           "</div></div>"
+           "<p class=\"m-3\"><button type=\"submit\" class=\"btn btn-primary\"><tl>Submit</tl>"
+           "</button></p></form>";
+}
+
+std::string FetchTournamentPage(const std::string& session, const std::string& name,
+                                std::string& file) {
+    file.clear();
+    std::string archive;
+    TFetchResult download = DownloadArchive(session, VersionControl(), name, archive);
+    if (!download.Ok) return " Failed to create competition :" + download.Text;
+    std::string page = CreateFromArchive(archive, file);
+    DiscardDownload(archive);
+    return page;
+}
+
+std::string SyncFromArchive(const std::string& session, const std::string& file) {
+    TCompRec record = GetCompInfo(file);
+    std::string link = Trim(record.TourLink);
+    // The link names a file on the service: a whole number (-1 for none) or nothing is asked.
+    bool whole =
+        !link.empty() && link.size() < 19 &&
+        link.find_first_not_of("0123456789", link[0] == '-' ? 1 : 0) == std::string::npos &&
+        link != "-";
+    if (!whole)
+        return "Failed to Syncgronise :<tl>The competition's tournament link is not valid</tl>";
+    std::string archive;
+    TFetchResult download =
+        DownloadArchive(session, VersionControl(), "gettournament_" + link + ".zip", archive);
+    if (!download.Ok) return "Failed to Syncgronise :" + download.Text;
+    std::string page = ApplyTournament(archive, file, false);
+    DiscardDownload(archive);
+    return page;
+}
+
+std::vector<TRoute> OnlinePageRoutes() {
+    auto page = [](const std::string& name, THandler handler) {
+        return TRoute{name, TAccess::Local, Guarded(name, Online(std::move(handler))), false};
+    };
+    // Logging out also clears the cookies of a station whose service was removed.
+    return {page("tfnlogin", LoginPage),
+            TRoute{"tfnlogout", TAccess::Local, Guarded("tfnlogout", LogoutPage), false},
+            page("fetchcomp", FetchCompPage), page("fetch", FetchPage), page("synccomp", SyncPage)};
+}
+
+} // namespace ws

@@ -1,0 +1,68 @@
+#pragma once
+// The requests the station makes of the online service. Every call is blocking and bounded by
+// the time-outs of online/limits.h; none is made on the start-up path or under a lock that
+// pages need. An empty ONLINEURL means no online service: every call fails at once.
+#include "online/service_request.h"
+
+#include <string>
+
+namespace ws {
+
+inline constexpr const char* OfflineText =
+    "<tl>This station has no online service set up, so it works offline.</tl>";
+
+// The service's base address (ONLINEURL, ending in "/"), empty when none is set up.
+std::string OnlineBase();
+bool OnlineServiceSetUp();
+// The archive upload endpoint: UPLOADURL, or the base + "upload".
+std::string UploadAddress();
+
+struct TLoginResult {
+    bool Ok = false;
+    std::string SessionId;
+    std::string UserName;
+    std::string Message; // the failure shown to the user
+};
+
+TLoginResult RemoteLogin(const std::string& email, const std::string& password);
+void RemoteLogout(const std::string& session);
+// The service's HTML list of the user's tournaments, cleaned like every rich text from outside
+// (scripts, forms and event attributes go; the links to "fetch" stay). An answer holding
+// "error" means that the session is no longer valid (a failed request answers with its reason,
+// which says "error").
+std::string ListMyTournaments(const std::string& session, const std::string& version);
+// Downloads "tmp/" + name under the same name into a folder of its own below the temporary
+// directory (two downloads never meet); path is the local file, to be let go with
+// DiscardDownload. Names other than a bare archive name (letters, digits, "-", "_", ".",
+// ending ".zip") are refused.
+TFetchResult DownloadArchive(const std::string& session, const std::string& versionNumber,
+                             const std::string& name, std::string& path);
+bool IsArchiveName(const std::string& name);
+// Removes a downloaded archive with its folder.
+void DiscardDownload(const std::string& path);
+
+// The newest program version number; ok only when the answer is a whole number.
+TFetchResult GetLatestVersion(const std::atomic<bool>* cancel = nullptr);
+
+// The state of the last online check, for the window and the pages.
+struct TOnlineCheck {
+    bool Connected = false;
+    std::string LatestVersion; // the service's newest version number; empty when not connected
+    std::string Message;       // the failure text when not connected
+    // A newer program is offered when connected and the service's number compares greater
+    // than this station's version number as text.
+    bool UpdateOffered() const;
+};
+// GetLatestVersion (abandoned when *cancel turns true), with the result published as
+// OnlineConnected and as LastOnlineCheck.
+TOnlineCheck CheckOnline(const std::atomic<bool>* cancel = nullptr);
+TOnlineCheck LastOnlineCheck();
+
+// The program file a successful DownloadLatest leaves in the station's base directory.
+std::string LatestProgramPath();
+// Downloads the newest program and its detached signature (same address + ".sig"); keeps it
+// (as LatestProgramPath, made executable) only when the signature verifies against UPDATEKEY.
+// Otherwise nothing is kept and Text says why.
+TFetchResult DownloadLatest();
+
+} // namespace ws

@@ -1,0 +1,32 @@
+#include "online/online_station.h"
+
+#include "competition/comp_actions.h"
+#include "competition/current_competition.h"
+#include "competition/page_hooks.h"
+#include "online/online_service.h"
+#include "support/event_log.h"
+#include "weighin/upload_hook.h"
+
+#include <mutex>
+
+namespace ws {
+
+void QueueResultsUpdate(const std::string& file) {
+    // Devices weighing in at once would write the same results document: one at a time (no
+    // request is made under this lock, only the local files are written).
+    static std::mutex writing;
+    std::lock_guard guard(writing);
+    auto current = CurrentCompetition();
+    TCompRec record = current->CompFile == file ? current->CompInfo : CompInfoWithReports(file);
+    if (!QueueCompetitionAction(file, "UPDATE", record))
+        LogEvent(TEventLevel::Warning, "Cannot queue the results update of " + file);
+}
+
+void InstallOnlineHooks() {
+    TCompetitionPageHooks hooks = CompetitionPageHooks();
+    hooks.ListTournaments = ListMyTournaments;
+    SetCompetitionPageHooks(std::move(hooks));
+    SetUploadFileWriter(QueueResultsUpdate);
+}
+
+} // namespace ws

@@ -1,0 +1,49 @@
+#pragma once
+// The request operations every call to the online service goes through: GET of a text or a
+// file and the multipart POST of an archive, over HTTPS with the certificate always checked
+// (the system's CA store plus the extra CA file of the settings).
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ws {
+
+// The outcome of one request: on failure Text is the reason shown to the user.
+struct TFetchResult {
+    bool Ok = false;
+    std::string Text;
+};
+
+struct TRequestLimits {
+    std::chrono::seconds Timeout;
+    std::size_t MaxBytes;
+    // Set from another thread to abandon the request at once (a stopping station).
+    const std::atomic<bool>* Cancel = nullptr;
+};
+
+inline constexpr const char* UpgradeText =
+    "<tl>You need to upgrade your Weigh Station Software</tl>";
+
+// GET; true with the trimmed body on status 200; otherwise the status code, a blank and the
+// reason, or the connection's error description.
+TFetchResult FetchText(const std::string& url);
+TFetchResult FetchText(const std::string& url, const TRequestLimits& limits);
+// GET into localFile (replaced only on status 200); Text is the error on failure.
+TFetchResult FetchFile(const std::string& url, const std::string& localFile);
+TFetchResult FetchFile(const std::string& url, const std::string& localFile,
+                       const TRequestLimits& limits);
+// POST of the file as the form field "uploadfile" to url + "?md5="; true only when the service
+// answered with a 2xx status. Abandoned when *cancel turns true.
+TFetchResult UploadArchive(const std::string& localFile, const std::string& url,
+                           const std::atomic<bool>* cancel = nullptr);
+
+// One request parameter as the service expects it: sent as typed ("|" kept), but a blank, "#",
+// control bytes and bytes from 0x80 up percent-encoded so the address stays one valid URL.
+std::string EncodeServiceParam(std::string_view value);
+// Parameters each followed by "|", encoded as above.
+std::string ServiceParams(const std::vector<std::string>& values);
+
+} // namespace ws

@@ -1,0 +1,52 @@
+#include "support/station_paths.h"
+
+#include "support/file_utils.h"
+#include "support/snapshot.h"
+
+#include <filesystem>
+
+namespace ws {
+namespace {
+
+// "lang" and "lingo" are created by their translators.
+const char* const StartUpDirectories[] = {
+    "html",     "downloads", "uploads",   "backup",          "competitions", "tmp",
+    "defaults", "help",      "images",    "images/results",  "html/flags",   "pictures",
+    "videos",   "vcspath",   "bulkusers", "mobiledownloads", "gallery"};
+
+TSnapshot<TStationPaths>& Current() {
+    static TSnapshot<TStationPaths> paths(TStationPaths::At(AppDir()));
+    return paths;
+}
+
+} // namespace
+
+TStationPaths TStationPaths::At(const std::string& base) {
+    return TStationPaths{IncludeTrailingDelimiter(base)};
+}
+
+std::string TStationPaths::Dir(const std::string& name) const {
+    return IncludeTrailingDelimiter(Base + name);
+}
+
+TResult CreateStationDirectories(const TStationPaths& paths) {
+    for (const char* name : StartUpDirectories) {
+        std::string path = paths.Dir(name);
+        std::error_code error;
+        std::filesystem::create_directories(path, error);
+        if (error || !std::filesystem::is_directory(path))
+            return TResult::Failure("CreateStationDirectories",
+                                    "Cannot create the directory " + path);
+    }
+    return TResult::Success();
+}
+
+std::shared_ptr<const TStationPaths> StationPaths() {
+    return Current().Get();
+}
+
+void SetStationPaths(TStationPaths paths) {
+    Current().Publish(std::move(paths));
+}
+
+} // namespace ws

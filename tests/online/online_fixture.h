@@ -1,0 +1,96 @@
+#pragma once
+// A station directory with the stand-in online service running over HTTPS, the settings
+// pointing at it (ONLINEURL, ONLINECAFILE) and the online hooks installed.
+#include "competition/current_competition.h"
+#include "competition/page_hooks.h"
+#include "support/station_paths.h"
+#include "db/competition_schema.h"
+#include "db/sql_operations.h"
+#include "online/online_pages.h"
+#include "online/online_station.h"
+#include "online/upload_queue.h"
+#include "support/program_state.h"
+#include "support/settings.h"
+#include "testkit/standin_service.h"
+#include "testkit/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace ws::onlinetest {
+
+inline bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class OnlineTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SetStationPaths(TStationPaths::At(dir.Path().string()));
+        for (const char* name : {"competitions", "backup", "tmp", "lingo", "html"})
+            std::filesystem::create_directories(StationPaths()->Dir(name));
+        PublishCurrentCompetition(TCurrentCompetition{"", CompDefaults()});
+        UseSettings([](TSettings&) {});
+        InstallOnlineHooks();
+    }
+    void TearDown() override {
+        (void)WaitForUploads(std::chrono::seconds(30));
+        PublishCurrentCompetition(TCurrentCompetition{"", CompDefaults()});
+        PublishSettings(TSettings{});
+        SetOnlineConnected(false);
+    }
+
+    // The settings pointing at the stand-in, changed by edit.
+    void UseSettings(const std::function<void(TSettings&)>& edit) {
+        TSettings settings;
+        settings.ONLINEURL = service.BaseUrl();
+        settings.ONLINECAFILE = service.CaFile();
+        edit(settings);
+        PublishSettings(settings);
+    }
+    void EditContent(const std::function<void(testkit::StandinService::Content&)>& edit) {
+        auto content = service.Get();
+        edit(content);
+        service.Set(content);
+    }
+
+    std::string NewCompetition(const std::string& tourLink = "77") {
+        std::string file, error;
+        EXPECT_TRUE(CreateCompetitionDatabase(file, error, StationPaths()->Competitions())) << error;
+        Run(file, "UPDATE COMPETITION SET C_NAME='Local Cup', C_DATE='2026-03-07', "
+                  "C_VENUE='Vaal', C_TOURNAMENT_LINK=" +
+                      tourLink);
+        return file;
+    }
+    void Run(const std::string& file, const std::string& sql) {
+        std::string error;
+        if (!ExecuteSQL(DatabaseInfoFor(file), sql, error)) ADD_FAILURE() << error;
+    }
+    std::string Value(const std::string& file, const std::string& sql) {
+        TfbConnection db(DatabaseInfoFor(file));
+        if (!db.OpenQuery(sql)) return "<error " + db.ErrorMessage() + ">";
+        return db.Eof() ? "<none>" : db.AsString(0);
+    }
+    // Runs one of the online pages as the router would, for the station itself.
+    std::string Call(const std::string& name, TPageRequest request, TPageResponse& response) {
+        request.Document = name;
+        request.IsLocal = true;
+        for (const auto& route : OnlinePageRoutes())
+            if (route.Name == name) return route.Handler(request, response);
+        ADD_FAILURE() << "no route " << name;
+        return "";
+    }
+    std::string Call(const std::string& name, TPageRequest request) {
+        TPageResponse response;
+        return Call(name, std::move(request), response);
+    }
+
+    testkit::TempDir dir;
+    testkit::TempDir serviceDir;
+    testkit::StandinService service{serviceDir.Path().string()};
+};
+
+} // namespace ws::onlinetest

@@ -1,0 +1,423 @@
+#include "testkit/standin_service.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+namespace ws::testkit {
+namespace {
+
+EVP_PKEY* NewKey() {
+    return EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256");
+}
+
+void AddExtension(X509* cert, X509* issuer, int nid, const char* value) {
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
+    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+    if (!ext) throw std::runtime_error("certificate extension");
+    X509_add_ext(cert, ext, -1);
+    X509_EXTENSION_free(ext);
+}
+
+X509* NewCertificate(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey,
+                     long serial) {
+    X509* cert = X509_new();
+    X509_set_version(cert, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), serial);
+    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
+    X509* signer = issuer ? issuer : cert;
+    X509_set_issuer_name(cert, X509_get_subject_name(signer));
+    if (!issuer) {
+        AddExtension(cert, signer, NID_basic_constraints, "critical,CA:TRUE");
+        AddExtension(cert, signer, NID_key_usage, "critical,keyCertSign,cRLSign");
+        AddExtension(cert, signer, NID_subject_key_identifier, "hash");
+    } else {
+        AddExtension(cert, signer, NID_basic_constraints, "critical,CA:FALSE");
+        AddExtension(cert, signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+        AddExtension(cert, signer, NID_ext_key_usage, "serverAuth");
+    }
+    X509_sign(cert, issuerKey ? issuerKey : key, EVP_sha256());
+    return cert;
+}
+
+bool SendAll(SSL* ssl, const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        int n = SSL_write(ssl, bytes.data() + sent, static_cast<int>(bytes.size() - sent));
+        if (n <= 0) return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string Upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+// Percent escapes decoded as a web server would.
+std::string Decode(const std::string& query) {
+    std::string decoded;
+    for (std::size_t i = 0; i < query.size(); ++i) {
+        if (query[i] == '%' && i + 2 < query.size() &&
+            std::isxdigit(static_cast<unsigned char>(query[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(query[i + 2]))) {
+            decoded += static_cast<char>(std::stoi(query.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            decoded += query[i];
+        }
+    }
+    return decoded;
+}
+
+// The query's "|"-separated fields, decoded.
+std::vector<std::string> Fields(const std::string& query) {
+    std::string decoded = Decode(query);
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t bar; (bar = decoded.find('|', start)) != std::string::npos; start = bar + 1)
+        fields.push_back(decoded.substr(start, bar - start));
+    if (start < decoded.size()) fields.push_back(decoded.substr(start));
+    return fields;
+}
+
+// The file part of a multipart body: its file name and bytes.
+StandinUpload FilePart(const std::string& contentType, const std::string& body) {
+    StandinUpload upload;
+    auto at = contentType.find("boundary=");
+    if (at == std::string::npos) return upload;
+    std::string boundary = "--" + contentType.substr(at + 9);
+    auto start = body.find(boundary);
+    auto headersEnd = body.find("\r\n\r\n", start);
+    auto end = body.find("\r\n" + boundary, headersEnd);
+    if (start == std::string::npos || headersEnd == std::string::npos || end == std::string::npos)
+        return upload;
+    std::string headers = body.substr(start, headersEnd - start);
+    auto name = headers.find("filename=\"");
+    if (name != std::string::npos)
+        upload.FileName = headers.substr(name + 10, headers.find('"', name + 10) - name - 10);
+    upload.Bytes = body.substr(headersEnd + 4, end - headersEnd - 4);
+    return upload;
+}
+
+} // namespace
+
+struct StandinService::Tls {
+    SSL_CTX* Context = nullptr;
+    ~Tls() {
+        if (Context) SSL_CTX_free(Context);
+    }
+};
+
+StandinService::StandinService(const std::string& dir) : tls_(std::make_unique<Tls>()) {
+    // A client that hangs up must not end the test process.
+    std::signal(SIGPIPE, SIG_IGN);
+    EVP_PKEY* caKey = NewKey();
+    X509* ca = NewCertificate(caKey, "Stand-in Test CA", nullptr, nullptr, 1);
+    EVP_PKEY* serverKey = NewKey();
+    X509* server = NewCertificate(serverKey, "127.0.0.1", ca, caKey, 2);
+    caFile_ = dir + "/standin-ca.pem";
+    FILE* out = std::fopen(caFile_.c_str(), "w");
+    if (!out) throw std::runtime_error("cannot write " + caFile_);
+    PEM_write_X509(out, ca);
+    std::fclose(out);
+
+    tls_->Context = SSL_CTX_new(TLS_server_method());
+    SSL_CTX_use_certificate(tls_->Context, server);
+    SSL_CTX_use_PrivateKey(tls_->Context, serverKey);
+    X509_free(server);
+    X509_free(ca);
+    EVP_PKEY_free(serverKey);
+    EVP_PKEY_free(caKey);
+
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    int yes = 1;
+    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, 64) != 0)
+        throw std::runtime_error("stand-in service cannot listen");
+    socklen_t length = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    acceptThread_ = std::thread([this] { Accept(); });
+}
+
+StandinService::~StandinService() {
+    stopping_ = true;
+    ::shutdown(listener_, SHUT_RDWR);
+    ::close(listener_);
+    acceptThread_.join();
+    {
+        std::lock_guard guard(mutex_);
+        for (int socket : openSockets_)
+            ::shutdown(socket, SHUT_RDWR);
+    }
+    for (auto& thread : threads_)
+        thread.join();
+}
+
+std::string StandinService::BaseUrl() const {
+    return "https://127.0.0.1:" + std::to_string(port_) + "/";
+}
+
+void StandinService::Set(Content content) {
+    std::lock_guard guard(mutex_);
+    content_ = std::move(content);
+}
+
+StandinService::Content StandinService::Get() const {
+    std::lock_guard guard(mutex_);
+    return content_;
+}
+
+std::vector<StandinRequest> StandinService::Received() const {
+    std::lock_guard guard(mutex_);
+    return requests_;
+}
+
+std::vector<StandinRequest> StandinService::ReceivedAt(const std::string& path) const {
+    std::vector<StandinRequest> matching;
+    for (auto& request : Received())
+        if (request.Path == path) matching.push_back(request);
+    return matching;
+}
+
+std::vector<StandinUpload> StandinService::Uploads() const {
+    std::lock_guard guard(mutex_);
+    return uploads_;
+}
+
+bool StandinService::WaitFor(const std::string& path, std::size_t count,
+                             std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return received_.wait_for(lock, timeout, [&] {
+        return static_cast<std::size_t>(std::count_if(requests_.begin(), requests_.end(),
+                                                      [&](auto& r) { return r.Path == path; })) >=
+               count;
+    });
+}
+
+void StandinService::ClearRecords() {
+    std::lock_guard guard(mutex_);
+    requests_.clear();
+    uploads_.clear();
+}
+
+void StandinService::Accept() {
+    while (!stopping_) {
+        int socket = ::accept(listener_, nullptr, nullptr);
+        if (socket < 0) {
+            if (stopping_) return;
+            continue;
+        }
+        std::lock_guard guard(mutex_);
+        openSockets_.push_back(socket);
+        threads_.emplace_back([this, socket] { Serve(socket); });
+    }
+}
+
+void StandinService::Serve(int socket) {
+    SSL* ssl = SSL_new(tls_->Context);
+    SSL_set_fd(ssl, socket);
+    StandinRequest request;
+    bool complete = false;
+    if (SSL_accept(ssl) == 1) {
+        std::string data;
+        char buffer[16384];
+        std::size_t headerEnd = std::string::npos;
+        while (headerEnd == std::string::npos) {
+            int n = SSL_read(ssl, buffer, sizeof buffer);
+            if (n <= 0) break;
+            data.append(buffer, static_cast<std::size_t>(n));
+            headerEnd = data.find("\r\n\r\n");
+        }
+        if (headerEnd != std::string::npos) {
+            std::string head = data.substr(0, headerEnd);
+            std::string line = head.substr(0, head.find("\r\n"));
+            request.Method = line.substr(0, line.find(' '));
+            std::string target = line.substr(line.find(' ') + 1);
+            target = target.substr(0, target.rfind(' '));
+            request.Path = target.substr(0, target.find('?'));
+            if (target.find('?') != std::string::npos)
+                request.Query = target.substr(target.find('?') + 1);
+            std::size_t pos = head.find("\r\n");
+            while (pos != std::string::npos && pos < head.size()) {
+                std::size_t next = head.find("\r\n", pos + 2);
+                std::string header = head.substr(
+                    pos + 2, next == std::string::npos ? std::string::npos : next - pos - 2);
+                auto colon = header.find(':');
+                if (colon != std::string::npos) {
+                    std::string value = header.substr(colon + 1);
+                    value.erase(0, value.find_first_not_of(' '));
+                    request.Headers[Lower(header.substr(0, colon))] = value;
+                }
+                pos = next;
+            }
+            std::size_t length = request.Headers.count("content-length")
+                                     ? std::stoul(request.Headers["content-length"])
+                                     : 0;
+            if (Lower(request.Headers["expect"]) == "100-continue")
+                SendAll(ssl, "HTTP/1.1 100 Continue\r\n\r\n");
+            request.Body = data.substr(headerEnd + 4);
+            while (request.Body.size() < length) {
+                int n = SSL_read(ssl, buffer, sizeof buffer);
+                if (n <= 0) break;
+                request.Body.append(buffer, static_cast<std::size_t>(n));
+            }
+            complete = request.Body.size() >= length;
+        }
+    }
+    if (complete) {
+        {
+            std::lock_guard guard(mutex_);
+            requests_.push_back(request);
+        }
+        received_.notify_all();
+        for (long long waited = 0; waited < delayMs_ && !stopping_; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        StandinBehaviour behaviour = behaviour_;
+        if (behaviour == StandinBehaviour::Silent) {
+            while (!stopping_)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        } else if (behaviour != StandinBehaviour::HangUp) {
+            int status = 200;
+            std::string body = Answer(request, status);
+            if (behaviour == StandinBehaviour::Refuse) status = 500;
+            if (behaviour == StandinBehaviour::Upgrade) status = 10001;
+            std::string reason = status == 200 ? "OK" : status == 404 ? "Not Found" : "Refused";
+            SendAll(ssl, "HTTP/1.1 " + std::to_string(status) + " " + reason +
+                             "\r\nContent-Type: text/html\r\nContent-Length: " +
+                             std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        }
+    }
+    if (complete && behaviour_ != StandinBehaviour::HangUp) SSL_shutdown(ssl);
+    SSL_free(ssl);
+    ::close(socket);
+    std::lock_guard guard(mutex_);
+    openSockets_.erase(std::remove(openSockets_.begin(), openSockets_.end(), socket),
+                       openSockets_.end());
+}
+
+std::string StandinService::Answer(const StandinRequest& request, int& status) {
+    Content c = Get();
+    auto fields = Fields(request.Query);
+    fields.resize(std::max<std::size_t>(fields.size(), 2));
+    const std::string& path = request.Path;
+    if (path == "/remotelogin")
+        return Decode(request.Query) == c.Email + "|" + c.Password + "|"
+                   ? c.Session + "|" + c.UserName + "|1|"
+                   : "error: Wrong email or password|";
+    if (path == "/remotelogout") return "Bye";
+    if (path == "/listmytournaments")
+        return Upper(fields[0]) == Upper(c.Session) ? c.Tournaments
+                                                    : "error: your session has expired";
+    if (path == "/getkfsversion") return c.LatestVersion;
+    if (path == "/downloads/latest_kfs_64.exe") return c.Program;
+    if (path == "/downloads/latest_kfs_64.exe.sig") return c.ProgramSignature;
+    if (path.starts_with("/tmp/")) {
+        auto archive = c.Archives.find(path.substr(5));
+        if (Upper(fields[0]) == Upper(c.Session) && archive != c.Archives.end())
+            return archive->second;
+        status = 404;
+        return "not found";
+    }
+    if (path == "/upload" && request.Method == "POST") {
+        StandinUpload upload = FilePart(
+            request.Headers.count("content-type") ? request.Headers.at("content-type") : "",
+            request.Body);
+        status = c.UploadStatus;
+        if (status >= 200 && status < 300) {
+            std::lock_guard guard(mutex_);
+            uploads_.push_back(upload);
+        }
+        return "stored";
+    }
+    status = 404;
+    return "not found";
+}
+
+std::string ZipBytes(const std::map<std::string, std::string>& members) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    zip_source_keep(buffer);
+    for (const auto& [name, text] : members) {
+        char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+        std::memcpy(copy, text.data(), text.size());
+        zip_source_t* source = zip_source_buffer(archive, copy, text.size(), 1);
+        zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE);
+    }
+    zip_close(archive);
+    std::string bytes;
+    if (zip_source_open(buffer) == 0) {
+        char chunk[8192];
+        zip_int64_t n;
+        while ((n = zip_source_read(buffer, chunk, sizeof chunk)) > 0)
+            bytes.append(chunk, static_cast<std::size_t>(n));
+        zip_source_close(buffer);
+    }
+    zip_source_free(buffer);
+    zip_error_fini(&error);
+    return bytes;
+}
+
+UpdateSigner::UpdateSigner() : key_(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519")) {}
+
+UpdateSigner::~UpdateSigner() {
+    EVP_PKEY_free(static_cast<EVP_PKEY*>(key_));
+}
+
+void UpdateSigner::WritePublicKey(const std::string& path) const {
+    FILE* out = std::fopen(path.c_str(), "w");
+    if (!out) throw std::runtime_error("cannot write " + path);
+    PEM_write_PUBKEY(out, static_cast<EVP_PKEY*>(key_));
+    std::fclose(out);
+}
+
+std::string UpdateSigner::Sign(const std::string& bytes) const {
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    unsigned char signature[64];
+    std::size_t length = sizeof signature;
+    EVP_DigestSignInit(context, nullptr, nullptr, nullptr, static_cast<EVP_PKEY*>(key_));
+    EVP_DigestSign(context, signature, &length,
+                   reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    EVP_MD_CTX_free(context);
+    return std::string(reinterpret_cast<char*>(signature), length);
+}
+
+} // namespace ws::testkit
