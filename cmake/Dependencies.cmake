@@ -15,6 +15,9 @@ endif()
 # Zip archives of competitions (backup, upload files, tournament archives).
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 
+# Compressed answers and static files.
+find_package(ZLIB REQUIRED)
+
 # HTML parsing of the rich texts organisers write, to clean them.
 pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET gumbo)
 

@@ -6,7 +6,7 @@ PACKAGES=(
   build-essential cmake pkg-config ccache git
   libgtest-dev googletest libbenchmark-dev
   firebird3.0-server-core libfbclient2 firebird-dev firebird3.0-utils
-  libssl-dev libcurl4-openssl-dev libzip-dev libmuparser-dev libgumbo-dev
+  libssl-dev libcurl4-openssl-dev libzip-dev zlib1g-dev libmuparser-dev libgumbo-dev
   libcups2-dev cups socat
   clang libclang-rt-14-dev
   wrk nginx curl python3

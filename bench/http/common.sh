@@ -49,10 +49,10 @@ start_bench_server() {
   echo "bench server did not start:"; cat "$out"; exit 1
 }
 
-# start_nginx <root>: nginx on a free loopback port serving root with a private config; sets
-# nginx_port.
+# start_nginx <root> [directives]: nginx on a free loopback port serving root with a private
+# config and any further server directives; sets nginx_port.
 start_nginx() {
-  local root=$1
+  local root=$1 extra=${2:-}
   nginx_port=$(free_port)
   mkdir -p "$scratch/nginx"
   cat >"$scratch/nginx/nginx.conf" <<CONF
@@ -74,6 +74,7 @@ http {
   server {
     listen 127.0.0.1:$nginx_port;
     root $root;
+    $extra
   }
 }
 CONF

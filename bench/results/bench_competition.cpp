@@ -55,14 +55,9 @@ bool FillCompetition(TfbConnection& db, int teams) {
 
 } // namespace
 
-std::string MakeBenchCompetition(const std::string& directory, int teams, std::string& error,
-                                 bool anglerIndex) {
+std::string MakeBenchCompetition(const std::string& directory, int teams, std::string& error) {
     std::string file;
     if (!CreateCompetitionDatabase(file, error, directory)) return {};
-    if (anglerIndex &&
-        !ExecuteSQL(DatabaseInfoFor(file),
-                    "CREATE INDEX IDX_BENCH_ANGLERS_TEAM ON ANGLERS (A_TEAM_LINK)", error))
-        return {};
     TResult filled = RunInTransactionWithRetry(
         DatabaseInfoFor(file), [teams](TfbConnection& db) { return FillCompetition(db, teams); });
     if (!filled) {

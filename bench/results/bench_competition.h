@@ -7,8 +7,6 @@
 namespace ws::bench {
 
 // Creates the file in directory (ending with a separator); empty on failure (error says why).
-// With anglerIndex the anglers get an index on their team link, which the schema lacks.
-std::string MakeBenchCompetition(const std::string& directory, int teams, std::string& error,
-                                 bool anglerIndex = false);
+std::string MakeBenchCompetition(const std::string& directory, int teams, std::string& error);
 
 } // namespace ws::bench

@@ -1,11 +1,15 @@
-// The results refresh (tour points, every cached fragment, the dashboard) against the same
-// statements run on one attachment that is already open, at 50, 500 and 2,000 teams with six
-// weigh-ins per team over three days. Both sides include the same tour points computation.
+// The results refresh (tour points, every cached fragment, the dashboard) against the statements
+// as first written, run on one attachment that is already open, on a copy of the file without
+// the indexes added for the refresh: the tour points stored with one statement per team, every
+// report and dashboard statement as it was. 50, 500 and 2,000 teams with six weigh-ins per team
+// over three days.
 #include "bench_competition.h"
+#include "testkit/plain_report_statements.h"
 
 #include "competition/current_competition.h"
 #include "db/database_holder.h"
 #include "db/fb_connection.h"
+#include "db/sql_operations.h"
 #include "results/dashboard.h"
 #include "results/refresh.h"
 #include "results/report_statements.h"
@@ -33,11 +37,15 @@ class TBenchFiles {
         std::error_code ignored;
         if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
     }
-    std::string For(int teams, bool anglerIndex, std::string& error) {
-        auto key = std::make_pair(teams, anglerIndex);
+    // asBefore: without the indexes added for the refresh.
+    std::string For(int teams, bool asBefore, std::string& error) {
+        auto key = std::make_pair(teams, asBefore);
         auto found = files_.find(key);
         if (found != files_.end()) return found->second;
-        std::string file = bench::MakeBenchCompetition(dir_, teams, error, anglerIndex);
+        std::string file = bench::MakeBenchCompetition(dir_, teams, error);
+        if (!file.empty() && asBefore &&
+            !ExecuteSQL(DatabaseInfoFor(file), "DROP INDEX IDX_TEAM_DIVISION", error))
+            return {};
         if (!file.empty()) files_[key] = file;
         return file;
     }
@@ -52,35 +60,21 @@ TBenchFiles& Files() {
     return files;
 }
 
-// Argument 0: teams; argument 1 not 0: with an index on the anglers' team link.
-std::string Prepare(benchmark::State& state) {
+// Argument: teams.
+std::string Prepare(benchmark::State& state, bool asBefore = false) {
     std::string error;
-    bool anglerIndex = state.range(1) != 0;
-    std::string file = Files().For(static_cast<int>(state.range(0)), anglerIndex, error);
+    std::string file = Files().For(static_cast<int>(state.range(0)), asBefore, error);
     if (file.empty()) state.SkipWithError(error.c_str());
     return file;
 }
 
-// What one refresh runs besides the tour points.
+// What one refresh ran before it was made faster, besides the tour points: the anchor.
 std::vector<std::string> RefreshStatements(const TCompRec& record) {
-    TTourRules rules(record.GPRules);
-    TReportOptions options;
-    options.WithAnglers = record.TeamMax != "1";
-    std::vector<std::string> statements;
-    {
-        TfbConnection days(DatabaseInfoFor(CurrentCompetition()->CompFile));
-        if (days.OpenQuery(FishDaysStatement))
-            for (; !days.Eof(); days.Next())
-                options.Days.push_back(days.AsString(0));
-    }
-    for (int kind = rkOverall; kind <= rkTopTenBags; ++kind) {
-        if (kind == rkDiscardList) continue;
-        if (HasDayColumns(static_cast<TReportKind>(kind))) statements.push_back(FishDaysStatement);
-        statements.push_back(ReportStatement(static_cast<TReportKind>(kind), rules, options));
-    }
+    const std::string& file = CurrentCompetition()->CompFile;
+    std::vector<std::string> statements = testkit::PlainRefreshStatements(file, record);
     statements.push_back(LastWeighedStatement);
     statements.push_back("SELECT MAX(f.W_ID) as WID FROM WEIGHIN f");
-    for (const auto& statement : DashboardStatements(record))
+    for (const auto& statement : testkit::PlainDashboardStatements(record))
         statements.push_back(statement);
     return statements;
 }
@@ -108,18 +102,44 @@ void BM_RefreshResultsAndDashboardHeld(benchmark::State& state) {
     PublishCurrentCompetition({});
 }
 
+// The tour points as they were stored: the standings read, then one update per team and the
+// one for tagged teams without fish, each its own statement (the values are the current ones).
+std::vector<std::string> TourPointsStatements(TfbConnection& db) {
+    std::vector<std::string> statements{
+        " SELECT a.T_ID,  a.T_TAG, T_OTHER, a.T_TOTALPOINTS,a.T_FISH FROM TEAM a order by "
+        "a.T_TOTALPOINTS desc,a.T_FISH desc"};
+    if (db.OpenQuery("SELECT T_ID, T_GPPOINTS FROM TEAM"))
+        for (; !db.Eof(); db.Next())
+            statements.push_back("UPDATE TEAM SET T_GPPOINTS = " + SQLQuote(db.AsString(1)) +
+                                 " WHERE T_ID = " + SQLQuote(db.AsString(0)) + ";");
+    db.CloseQuery();
+    statements.push_back("UPDATE TEAM SET T_GPPOINTS = T_GPPOINTS + 0.000000 WHERE T_TAG <> '' "
+                         "and  coalesce(T_FISH,0)=0;");
+    return statements;
+}
+
 void BM_SameStatementsOneAttachment(benchmark::State& state) {
-    std::string file = Prepare(state);
+    std::string file = Prepare(state, true);
     if (file.empty()) return;
     TCompRec record = GetCompInfo(file);
+    if (TResult tour = ComputeTourPoints(DatabaseInfoFor(file), record.GPRules); !tour)
+        state.SkipWithError(("tour points failed: " + tour.Message).c_str());
     PublishCurrentCompetition({file, record});
     auto statements = RefreshStatements(record);
     TfbConnection db(DatabaseInfoFor(file));
     if (!db.Connect()) state.SkipWithError("cannot attach");
+    auto tourPoints = TourPointsStatements(db);
     std::size_t cells = 0;
     for (auto _ : state) {
-        TResult tour = ComputeTourPoints(DatabaseInfoFor(file), record.GPRules);
-        benchmark::DoNotOptimize(tour);
+        if (db.OpenQuery(tourPoints.front()))
+            for (; !db.Eof(); db.Next())
+                cells += db.AsString(0).size();
+        db.CloseQuery();
+        for (std::size_t i = 1; i < tourPoints.size(); ++i) {
+            if (!db.ExecSQL(tourPoints[i])) state.SkipWithError(db.ErrorMessage().c_str());
+            db.CloseQuery();
+        }
+        if (!db.Commit()) state.SkipWithError("commit failed");
         for (const auto& statement : statements) {
             if (!db.OpenQuery(statement)) continue;
             for (; !db.Eof(); db.Next())
@@ -130,7 +150,7 @@ void BM_SameStatementsOneAttachment(benchmark::State& state) {
         if (!db.Commit()) state.SkipWithError("commit failed");
     }
     benchmark::DoNotOptimize(cells);
-    state.counters["statements"] = static_cast<double>(statements.size() + 1);
+    state.counters["statements"] = static_cast<double>(statements.size() + tourPoints.size());
     PublishCurrentCompetition({});
 }
 
@@ -140,7 +160,7 @@ void BM_TourPointsOnly(benchmark::State& state) {
     TCompRec record = GetCompInfo(file);
     for (auto _ : state) {
         TResult tour = ComputeTourPoints(DatabaseInfoFor(file), record.GPRules);
-        benchmark::DoNotOptimize(tour);
+        if (!tour) state.SkipWithError(tour.Message.c_str());
     }
 }
 
@@ -176,16 +196,9 @@ void BM_ProfileStatements(benchmark::State& state) {
     }
     PublishCurrentCompetition({});
 }
-BENCHMARK(BM_ProfileStatements)->Args({500, 0})->Args({500, 1})->Iterations(1);
+BENCHMARK(BM_ProfileStatements)->Arg(500)->Iterations(1);
 
-#define TEAM_SIZES                                                                                 \
-    ->Args({50, 0})                                                                                \
-        ->Args({500, 0})                                                                           \
-        ->Args({2000, 0})                                                                          \
-        ->Args({50, 1})                                                                            \
-        ->Args({500, 1})                                                                           \
-        ->Args({2000, 1})                                                                          \
-        ->Unit(benchmark::kMillisecond)
+#define TEAM_SIZES ->Arg(50)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_RefreshResultsAndDashboard) TEAM_SIZES;
 BENCHMARK(BM_RefreshResultsAndDashboardHeld) TEAM_SIZES;
 BENCHMARK(BM_SameStatementsOneAttachment) TEAM_SIZES;

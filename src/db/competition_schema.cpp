@@ -5,6 +5,7 @@
 #include "support/file_utils.h"
 #include "support/station_paths.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
@@ -17,12 +18,23 @@ struct TStoredVersion {
     std::string Version;
     std::string Guid;
     bool HasCategoryWinners = false;
-    bool HasAnglerTeamIndex = false;
+    std::vector<std::string> Indexes;
 };
 
-// Team names with their anglers look anglers up by team link for every team; without this index
-// each lookup scans the whole table and a results refresh grows with the square of the teams.
-constexpr const char* AnglerTeamIndex = "IDX_ANGLERS_TEAM_LINK";
+struct TSpeedIndex {
+    const char* Name;
+    const char* Columns;
+};
+
+// Indexes the results statements need, added to files that lack them:
+// - team names with their anglers look anglers up by team link for every team; without it each
+//   lookup scans the whole table and a results refresh grows with the square of the teams;
+// - the divisional standings and the dashboard's division panels sum each division's weigh-ins,
+//   reaching them through the division's teams.
+constexpr TSpeedIndex SpeedIndexes[] = {
+    {"IDX_ANGLERS_TEAM_LINK", "ANGLERS (A_TEAM_LINK)"},
+    {"IDX_TEAM_DIVISION", "TEAM (T_DIVISION)"},
+};
 
 TStoredVersion ReadStoredVersion(const TDatabaseInfo& info) {
     TStoredVersion stored;
@@ -37,9 +49,9 @@ TStoredVersion ReadStoredVersion(const TDatabaseInfo& info) {
     if (db.OpenQuery("SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'CATEGORYWINNERS'"))
         stored.HasCategoryWinners = !db.Eof();
     db.CloseQuery();
-    if (db.OpenQuery(std::string("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = ") +
-                     SQLQuote(AnglerTeamIndex)))
-        stored.HasAnglerTeamIndex = !db.Eof();
+    if (db.OpenQuery("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES"))
+        for (; !db.Eof(); db.Next())
+            stored.Indexes.push_back(db.AsString(0));
     db.CloseQuery();
     return stored;
 }
@@ -78,10 +90,11 @@ void CheckDatabaseVersion(const std::string& fileName) {
     auto script = UpgradeScript(stored.Version, stored.Guid, stored.HasCategoryWinners);
     std::string ignored;
     if (!script.empty()) (void)RunSQLScript(info, script, ignored);
-    if (!stored.HasAnglerTeamIndex)
-        (void)ExecuteSQL(
-            info, std::string("CREATE INDEX ") + AnglerTeamIndex + " ON ANGLERS (A_TEAM_LINK)",
-            ignored);
+    for (const TSpeedIndex& index : SpeedIndexes)
+        if (std::find(stored.Indexes.begin(), stored.Indexes.end(), index.Name) ==
+            stored.Indexes.end())
+            (void)ExecuteSQL(
+                info, std::string("CREATE INDEX ") + index.Name + " ON " + index.Columns, ignored);
 }
 
 bool CreateSchema(const TDatabaseInfo& database, const std::string& competitionGuid,

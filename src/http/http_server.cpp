@@ -192,6 +192,7 @@ bool TClientThread::Process() {
         break;
     }
     WritePage(Response);
+    EncodeAnswer(Request, Response);
     Request.PostData.clear();
     Request.PostFields.clear();
     return true;

@@ -64,4 +64,10 @@ inline constexpr std::chrono::minutes ImageIdleLimit{5};
 inline constexpr std::size_t FileCacheMaxFileSize = 4 * 1024 * 1024;
 inline constexpr std::size_t FileCacheMaxTotal = 64 * 1024 * 1024;
 
+// Answers and static files of at least this size go gzip-compressed to clients that take it;
+// below it the saving does not pay for the work.
+inline constexpr std::size_t GzipMinimumBytes = 2048;
+// zlib's level: most of the saving of the best level at a fraction of its time.
+inline constexpr int GzipLevel = 6;
+
 } // namespace ws::http::limits

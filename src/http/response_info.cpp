@@ -25,6 +25,7 @@ void TResponseInfo::Reset() {
     ContentType.clear();
     Stream.clear();
     SharedStream.reset();
+    Prepared.reset();
     DeleteUpload = false;
     KeepStatus = false;
 }
@@ -98,6 +99,10 @@ constexpr std::array<TMimeEntry, 23> MimeTable{{
 
 void WritePage(TResponseInfo& response) {
     if (response.ContentType.empty()) response.ContentType = "text/html";
+    if (response.Prepared) {
+        response.StatusCode = 200;
+        return;
+    }
     if (IsBlank(response.Content))
         response.Content = NotFoundPage;
     else if (!response.KeepStatus)
@@ -109,6 +114,59 @@ void WritePage(TResponseInfo& response) {
         response.Stream.swap(response.Content);
     else
         AppendWithCrLf(response.Stream, response.Content);
+}
+
+std::string WithCrLfLineEnds(std::string_view text) {
+    if (HasCrLfLineEnds(text)) return std::string(text);
+    std::string out;
+    AppendWithCrLf(out, text);
+    return out;
+}
+
+namespace {
+
+bool HasHeaderLine(const TResponseInfo& response, std::string_view name) {
+    for (const auto& line : response.Headers)
+        if (line.size() > name.size() && line[name.size()] == ':' &&
+            SameText(std::string_view(line).substr(0, name.size()), name))
+            return true;
+    return false;
+}
+
+void EncodePrepared(const TRequestInfo& request, TResponseInfo& response) {
+    const TPreparedBody& body = *response.Prepared;
+    const bool gzip = !body.Gzip.empty() && AcceptsGzip(request);
+    const std::string& tag = gzip ? body.GzipETag : body.ETag;
+    if (!body.Gzip.empty()) response.Headers.push_back("Vary: Accept-Encoding");
+    response.Headers.push_back("ETag: " + tag);
+    if (request.HasHeader("IF-NONE-MATCH") && SameText(request.Header("IF-NONE-MATCH"), tag)) {
+        response.StatusCode = 304;
+        response.Stream.clear();
+        response.SharedStream.reset();
+        return;
+    }
+    if (gzip) response.Headers.push_back("Content-Encoding: gzip");
+    response.SharedStream =
+        std::shared_ptr<const std::string>(response.Prepared, gzip ? &body.Gzip : &body.Plain);
+}
+
+} // namespace
+
+void EncodeAnswer(const TRequestInfo& request, TResponseInfo& response) {
+    if (response.Prepared) {
+        EncodePrepared(request, response);
+        return;
+    }
+    if (response.StatusCode != 200 || !IsCompressibleType(response.ContentType) ||
+        !WorthCompressing(response.Body().size()) || HasHeaderLine(response, "Content-Encoding"))
+        return;
+    response.Headers.push_back("Vary: Accept-Encoding");
+    if (!AcceptsGzip(request)) return;
+    std::string packed = GzipCompress(response.Body());
+    if (packed.empty()) return;
+    response.Stream = std::move(packed);
+    response.SharedStream.reset();
+    response.Headers.push_back("Content-Encoding: gzip");
 }
 
 std::string_view ReasonPhrase(int statusCode) {

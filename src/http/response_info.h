@@ -1,6 +1,8 @@
 #pragma once
 // The answer to one request and the writers that turn it into bytes: the page writer that
 // completes a handler's answer, the header block, RFC 822 dates and the MIME table.
+#include "http/compression.h"
+
 #include <ctime>
 #include <memory>
 #include <string>
@@ -21,6 +23,8 @@ struct TResponseInfo {
     // set (so a cached file is sent without copying it).
     std::string Stream;
     std::shared_ptr<const std::string> SharedStream;
+    // A body made once for many answers; sent as it is, plain or compressed as the client takes.
+    TPreparedBodyPtr Prepared;
     bool DeleteUpload = false;
     // The handler's status is sent as it is even with content (a finished task's 401 that a
     // page script waits for); otherwise any content is sent with status 200.
@@ -40,6 +44,13 @@ extern const std::string_view ServerHeader;
 // status 200 for any other content (unless KeepStatus), and the body as Content with every line
 // end made CR LF.
 void WritePage(TResponseInfo& response);
+// The text with every CR LF, lone LF and lone CR written as CR LF, and a final CR LF, as the page
+// writer sends it.
+std::string WithCrLfLineEnds(std::string_view text);
+// After the page writer: a prepared body in the form the client takes, with its entity tag (304
+// when the client holds it); any other large text answer compressed when the client takes gzip.
+// Both carry Vary: Accept-Encoding.
+void EncodeAnswer(const TRequestInfo& request, TResponseInfo& response);
 
 // Status line: protocol, blank, code and reason phrase, CR LF.
 void AppendStatusLine(std::string& out, std::string_view protocol, int statusCode);

@@ -1,5 +1,7 @@
 #include "http/static_files.h"
 
+#include "http/compression.h"
+
 #include "http/limits.h"
 #include "support/file_utils.h"
 #include "support/text_utils.h"
@@ -63,6 +65,10 @@ std::shared_ptr<TFileContent> LoadOpenFile(int fd, const std::string& path, bool
     content->ContentType = MimeType(path);
     content->LastModified = Rfc822Time(content->Stamp.ModifiedSeconds());
     if (withETag) content->ETag = Md5Hex(data);
+    if (withETag && IsCompressibleFile(path) && WorthCompressing(data.size())) {
+        content->Gzip = GzipCompress(data);
+        if (!content->Gzip.empty()) content->GzipETag = content->ETag + "-gzip";
+    }
     return content;
 }
 
@@ -234,6 +240,13 @@ void TImageCache::RunPurge(std::stop_token stop) {
 
 // ---- File cache
 
+namespace {
+// What a cached file holds in memory: its bytes and their compressed form.
+std::size_t HeldBytes(const TFileContent& content) {
+    return content.Data.size() + content.Gzip.size();
+}
+} // namespace
+
 TFileCache::TLoad TFileCache::Get(const std::string& path, TFileContentPtr& content) {
     TFileStamp stamp;
     if (!StatRegularFile(path, stamp)) return TLoad::Missing;
@@ -250,16 +263,16 @@ TFileCache::TLoad TFileCache::Get(const std::string& path, TFileContentPtr& cont
     content = LoadOpenFile(file.Fd, path, true);
     if (!content) return TLoad::ReadError;
 
-    const std::size_t size = content->Data.size();
-    if (size > limits::FileCacheMaxFileSize) return TLoad::Ok;
+    if (content->Data.size() > limits::FileCacheMaxFileSize) return TLoad::Ok;
+    const std::size_t size = HeldBytes(*content);
     std::lock_guard guard(Lock);
     auto found = Entries.find(path);
     if (found != Entries.end()) {
-        Bytes -= found->second->Data.size();
+        Bytes -= HeldBytes(*found->second);
         Entries.erase(found);
     }
     while (!Entries.empty() && Bytes + size > limits::FileCacheMaxTotal) {
-        Bytes -= Entries.begin()->second->Data.size();
+        Bytes -= HeldBytes(*Entries.begin()->second);
         Entries.erase(Entries.begin());
     }
     Entries.emplace(path, content);
@@ -307,8 +320,10 @@ bool ServeFile(const TRequestInfo& request, TResponseInfo& response, const std::
         response.StatusCode = 404;
         return true;
     }
-    if (request.HasHeader("IF-NONE-MATCH") &&
-        SameText(request.Header("IF-NONE-MATCH"), content->ETag)) {
+    const bool gzip = !content->Gzip.empty() && AcceptsGzip(request);
+    const std::string& tag = gzip ? content->GzipETag : content->ETag;
+    if (!content->Gzip.empty()) response.Headers.push_back("Vary: Accept-Encoding");
+    if (request.HasHeader("IF-NONE-MATCH") && SameText(request.Header("IF-NONE-MATCH"), tag)) {
         response.StatusCode = 304;
         response.Content = "304 Not Modified";
         return true;
@@ -320,9 +335,11 @@ bool ServeFile(const TRequestInfo& request, TResponseInfo& response, const std::
     }
     response.ContentType = content->ContentType;
     response.StatusCode = 200;
-    response.SharedStream = SharedData(content);
+    response.SharedStream =
+        gzip ? std::shared_ptr<const std::string>(content, &content->Gzip) : SharedData(content);
     response.Headers.push_back("Last-Modified: " + content->LastModified);
-    response.Headers.push_back("ETag: " + content->ETag);
+    response.Headers.push_back("ETag: " + tag);
+    if (gzip) response.Headers.push_back("Content-Encoding: gzip");
     return true;
 }
 

@@ -38,6 +38,9 @@ struct TFileContent {
     std::string ContentType;  // from the MIME table
     std::string LastModified; // RFC 822 text of the modification time
     std::string ETag;         // MD5 of the data (files only)
+    // Text files: their gzip form, made once per version of the file, and its own entity tag.
+    std::string Gzip;
+    std::string GzipETag;
 };
 using TFileContentPtr = std::shared_ptr<const TFileContent>;
 
@@ -116,7 +119,8 @@ std::optional<std::string> StaticFilePath(const std::string& root,
 void ServeImage(const TRequestInfo& request, TResponseInfo& response, const std::string& root,
                 const std::vector<std::string>& staticDirs, TImageCache& cache);
 // Answer a file request from disk (through the file cache): 404 when missing, 304 when the
-// client holds the current entity tag, otherwise the file. False when the file exists but
+// client holds the entity tag of the form it takes, otherwise the file (gzip-compressed when it is
+// text of some size and the client takes gzip). False when the file exists but
 // cannot be read, which ends the connection.
 bool ServeFile(const TRequestInfo& request, TResponseInfo& response, const std::string& root,
                const std::vector<std::string>& staticDirs, TFileCache& cache);

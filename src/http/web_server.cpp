@@ -126,8 +126,17 @@ void TcvxWebServer::HandleRequest(TRequestInfo& request, TResponseInfo& response
     if (OnRequest) {
         bool handled = false;
         OnRequest(request.Document, params, request, response, handled);
-        if (handled) return;
+        if (handled) {
+            if (OnAnswered) OnAnswered(request, response);
+            return;
+        }
     }
+    BuildPage(request, response, params);
+    if (OnAnswered) OnAnswered(request, response);
+}
+
+void TcvxWebServer::BuildPage(TRequestInfo& request, TResponseInfo& response,
+                              const TParams& params) {
 
     // The body is built in the response's Stream, which the page writer fills afterwards:
     // reusing the connection's buffer spares an allocation of the page's size per request.

@@ -78,6 +78,9 @@ class TcvxWebServer {
     TNotifyHandler OnBeforeStart;
     TNotifyHandler OnAfterStop;
     THTTPServer::TFileRequestHandler OnFileRequest;
+    // Called with the finished answer of every page request that got past the ready check,
+    // before the page writer sends it.
+    std::function<void(TRequestInfo& request, TResponseInfo& response)> OnAnswered;
 
     // Does nothing when active. A listener that cannot start gives its error; the component
     // then counts as active until Stop.
@@ -105,6 +108,8 @@ class TcvxWebServer {
 
   private:
     void TimerRoutine();
+    // The page of a request OnRequest did not answer: the body handlers framed in the skeleton.
+    void BuildPage(TRequestInfo& request, TResponseInfo& response, const TParams& params);
 
     std::atomic<bool> IsActive{false};
     std::string Addresses;

@@ -24,4 +24,10 @@ inline constexpr int ProfilePollMilliseconds = 1000;
 // Decimals of weights and other exact numbers in report cells and subtotals.
 inline constexpr int ReportDecimals = 3;
 
+// A weigh-in's answer waits at most this long for the results refresh that includes it; the
+// refresh goes on and publishes when it is done.
+inline constexpr std::chrono::milliseconds RefreshAnswerWait{2000};
+// A refresh skipped under a busy results lock is tried again after this pause.
+inline constexpr std::chrono::milliseconds RefreshRetryPause{20};
+
 } // namespace ws::limits

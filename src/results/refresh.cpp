@@ -8,12 +8,12 @@
 
 namespace ws {
 
-void RefreshResultsAndDashboard(const std::string& file) {
-    if (file.empty()) return;
+bool RefreshResultsAndDashboard(const std::string& file) {
+    if (file.empty()) return true;
     // Refreshes run one at a time and take their ticket in that order; the ticket keeps a
     // reload of the record that lands meanwhile from being undone by this publication.
     TResultsLockGuard lock = TryLockResults();
-    if (!lock.owns_lock()) return;
+    if (!lock.owns_lock()) return false;
     TPublishTicket ticket = TakePublishTicket();
     auto current = CurrentCompetition();
     bool isCurrent = current->CompFile == file;
@@ -22,9 +22,9 @@ void RefreshResultsAndDashboard(const std::string& file) {
     TDatabaseHolder holder;
     (void)holder.Hold(file);
     RebuildResultsFragments(file, record);
-    if (!isCurrent) return;
-    if (!PublishCompFragments(file, record, ticket)) return;
+    if (!isCurrent || !PublishCompFragments(file, record, ticket)) return true;
     RefreshDashboard(file, record);
+    return true;
 }
 
 } // namespace ws

@@ -5,7 +5,7 @@
 
 namespace ws {
 
-// Skipped when the results lock stays busy; the next change refreshes again.
-void RefreshResultsAndDashboard(const std::string& file);
+// False when it was skipped because the results lock stayed busy.
+bool RefreshResultsAndDashboard(const std::string& file);
 
 } // namespace ws

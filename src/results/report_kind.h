@@ -28,5 +28,7 @@ bool RestartsPerCategory(TReportKind kind);
 bool SharesTiedPositions(TReportKind kind);
 // Kinds with one group of columns per weigh-in day.
 bool HasDayColumns(TReportKind kind);
+// Kinds whose TEAM column shows the team's name with its anglers when the competition has them.
+bool ShowsTeamColumn(TReportKind kind);
 
 } // namespace ws

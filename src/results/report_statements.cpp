@@ -22,6 +22,10 @@ bool HasDayColumns(TReportKind kind) {
     return kind == rkOverall || kind == rkDivisionDaily;
 }
 
+bool ShowsTeamColumn(TReportKind kind) {
+    return kind <= rkDivisionTeams;
+}
+
 std::string TourDirection(const TTourRules& rules) {
     return rules.gptype == 0 ? " desc " : " asc ";
 }
@@ -30,11 +34,21 @@ namespace {
 
 const char* const FlagColumn = "'<flag size=\"16\">' || a.T_DIVISION || '</flag>' as DIVISION ";
 
-// "a.T_NAME as TEAM" with or without the anglers in brackets.
+// In place of the name with the anglers, a key by which the writer finds the name read once
+// for all reports: "L" and the team's link, or "N" and the name of a team without a link (whose
+// anglers cannot be found). It reads the same two columns the name does, so the database sorts
+// the same records and rows of equal rank keep their order.
+std::string TeamKey(char team) {
+    std::string t(1, team);
+    return "iif(" + t + ".T_TOUR_TEAM_LINK is null, 'N' || " + t + ".T_NAME, 'L' || " + t +
+           ".T_TOUR_TEAM_LINK)";
+}
+
+// "a.T_NAME as TEAM" with or without the anglers in brackets, or the team's key.
 std::string TeamColumn(const TReportOptions& options, char team, char angler) {
-    return (options.WithAnglers ? TeamWithAnglersSql(team, angler)
-                                : std::string(1, team) + ".T_NAME") +
-           " as TEAM, ";
+    if (!options.WithAnglers) return std::string(1, team) + ".T_NAME as TEAM, ";
+    if (options.TeamIds) return TeamKey(team) + " as TEAM, ";
+    return TeamWithAnglersSql(team, angler) + " as TEAM, ";
 }
 
 std::string OptionalTeamColumns(const TTourRules& rules) {
@@ -47,29 +61,40 @@ std::string OptionalTeamColumns(const TTourRules& rules) {
     return columns;
 }
 
-std::string OverallDayColumns(const TTourRules& rules, const std::vector<std::string>& days) {
+// With DayKeys a day column holds the row's key (the same column its subquery would read, so
+// the database sorts the same records) and the writer puts in the day sum read once for all rows.
+std::string DayColumn(const TReportOptions& options, const std::string& key,
+                      const std::string& subquery, const std::string& name) {
+    return options.DayKeys ? key + " as " + name + ", " : subquery;
+}
+
+std::string OverallDayColumns(const TTourRules& rules, const TReportOptions& options) {
     std::string columns;
-    for (std::size_t i = 0; i < days.size(); ++i) {
-        std::string tail = std::to_string(i + 1) +
+    for (std::size_t i = 0; i < options.Days.size(); ++i) {
+        std::string k = std::to_string(i + 1);
+        std::string tail = k +
                            " from WEIGHIN b where b.W_DISCARD = 0 and b.W_TEAM_LINK = a.T_ID and "
                            "Cast(b.W_WHEN as date) = " +
-                           SQLQuote(days[i]) + "), ";
-        columns += "(select sum(b.W_FISH) as F" + tail;
-        if (rules.deadfish != 0) columns += "(select sum(b.W_DEAD) as D" + tail;
-        if (rules.shortfish != 0) columns += "(select sum(b.W_SHORT) as S" + tail;
-        if (rules.fishlength != 0) columns += "(select sum(b.W_LENGTH) as L" + tail;
-        if (rules.fishweight != 0) columns += "(select sum(b.W_WEIGHT) as W" + tail;
-        columns += "(select sum(b.W_POINTS) as P" + tail;
+                           SQLQuote(options.Days[i]) + "), ";
+        auto add = [&](const char* column, const char* name) {
+            columns +=
+                DayColumn(options, "a.T_ID",
+                          "(select sum(b." + std::string(column) + ") as " + name + tail, name + k);
+        };
+        add("W_FISH", "F");
+        if (rules.deadfish != 0) add("W_DEAD", "D");
+        if (rules.shortfish != 0) add("W_SHORT", "S");
+        if (rules.fishlength != 0) add("W_LENGTH", "L");
+        if (rules.fishweight != 0) add("W_WEIGHT", "W");
+        add("W_POINTS", "P");
     }
     return columns;
 }
 
 std::string Overall(const TTourRules& rules, const TReportOptions& options) {
-    std::string sql = "Select " +
-                      (options.WithAnglers ? TeamWithAnglersSql('a', 'c') + " as TEAM,  "
-                                           : std::string("a.T_NAME as TEAM, ")) +
-                      "a.T_TAG as TAG, " + FlagColumn + ",a.T_CATEGORY as CATEGORY, ";
-    sql += OverallDayColumns(rules, options.Days);
+    std::string sql = "Select " + TeamColumn(options, 'a', 'c') + "a.T_TAG as TAG, " + FlagColumn +
+                      ",a.T_CATEGORY as CATEGORY, ";
+    sql += OverallDayColumns(rules, options);
     sql += "a.T_TOTALPOINTS as POINTS, a.T_GPPOINTS as Results ";
     if (rules.max > 0)
         return sql +
@@ -80,10 +105,8 @@ std::string Overall(const TTourRules& rules, const TReportOptions& options) {
 }
 
 std::string TeamHead(const TReportOptions& options) {
-    return "Select " +
-           (options.WithAnglers ? TeamWithAnglersSql('a', 'c') + " as TEAM,  "
-                                : std::string("a.T_NAME as TEAM,  ")) +
-           "a.T_CATEGORY as CATEGORY, " + FlagColumn + ", ";
+    return "Select " + TeamColumn(options, 'a', 'c') + " a.T_CATEGORY as CATEGORY, " + FlagColumn +
+           ", ";
 }
 
 std::string Category(const TTourRules& rules, const TReportOptions& options) {
@@ -103,20 +126,26 @@ std::string DivisionTeams(const TTourRules& rules, const TReportOptions& options
     return sql + TourDirection(rules) + ";";
 }
 
+// The day columns of the divisional standings: name and sum, in their order.
+const std::pair<const char*, const char*> DivisionDaySums[] = {
+    {"FISH", "sum(f.W_FISH)"},
+    {"BAG", "sum(f.W_WEIGHT)"},
+    {"AVG", "case when sum(f.W_FISH) = 0 then 0 else sum(f.W_WEIGHT) / sum(f.W_FISH) end"},
+    {"TOT", "sum(f.W_Points)"},
+};
+
 std::string DivisionDaily(const TTourRules& rules, const TReportOptions& options) {
     std::string sql = std::string("Select ") + FlagColumn + ", ";
     for (std::size_t i = 0; i < options.Days.size(); ++i) {
-        std::string tail = std::to_string(i + 1) +
+        std::string k = std::to_string(i + 1);
+        std::string tail = k +
                            " from WEIGHIN f, Team g where (f.W_DISCARD = 0) and (g.T_ID = "
                            "f.W_TEAM_LINK) and (g.T_DIVISION = a.T_DIVISION) and (Cast(f.W_WHEN "
                            "as date) = " +
                            SQLQuote(options.Days[i]) + ") group by g.T_DIVISION), ";
-        sql += " (select sum(f.W_FISH) as FISH" + tail;
-        sql += " (select sum(f.W_WEIGHT) as BAG" + tail;
-        sql += " (select case when sum(f.W_FISH) = 0 then 0 else sum(f.W_WEIGHT) / "
-               "sum(f.W_FISH) end as AVG" +
-               tail;
-        sql += " (select sum(f.W_Points) as TOT" + tail;
+        for (const auto& [name, sum] : DivisionDaySums)
+            sql += DayColumn(options, "a.T_DIVISION",
+                             " (select " + std::string(sum) + " as " + name + tail, name + k);
     }
     sql += " Sum(a.T_FISH) as FISH,Sum(a.T_WEIGHT) as BAG, Case when sum(a.T_FISH) = 0 then 0 "
            "else Sum(a.T_WEIGHT) / Sum(a.T_FISH) end as AV,Sum(a.T_TOTALPOINTS) as "
@@ -198,6 +227,31 @@ const char* const TopTenBagsStatement =
     "order by 4 desc;";
 
 } // namespace
+
+std::vector<std::string> DaySumNames(TReportKind kind) {
+    if (kind == rkOverall) return {"F", "D", "S", "L", "W", "P"};
+    std::vector<std::string> names;
+    for (const auto& [name, sum] : DivisionDaySums)
+        names.push_back(name);
+    return names;
+}
+
+std::string DaySumsStatement(TReportKind kind) {
+    if (kind == rkOverall)
+        return "Select b.W_TEAM_LINK, Cast(b.W_WHEN as date), sum(b.W_FISH), sum(b.W_DEAD), "
+               "sum(b.W_SHORT), sum(b.W_LENGTH), sum(b.W_WEIGHT), sum(b.W_POINTS) from WEIGHIN b "
+               "where b.W_DISCARD = 0 group by b.W_TEAM_LINK, Cast(b.W_WHEN as date)";
+    std::string sql = "Select g.T_DIVISION, Cast(f.W_WHEN as date)";
+    for (const auto& [name, sum] : DivisionDaySums)
+        sql += ", " + std::string(sum);
+    return sql + " from WEIGHIN f, Team g where (f.W_DISCARD = 0) and (g.T_ID = f.W_TEAM_LINK) "
+                 "group by g.T_DIVISION, Cast(f.W_WHEN as date)";
+}
+
+std::string TeamNamesStatement() {
+    return "Select a.T_TOUR_TEAM_LINK, " + TeamWithAnglersSql('a', 'c') +
+           " as TEAM from TEAM a where a.T_TOUR_TEAM_LINK is not null";
+}
 
 std::string ReportStatement(TReportKind kind, const TTourRules& rules,
                             const TReportOptions& options) {

@@ -16,6 +16,12 @@ struct TReportOptions {
     bool Reprint = false;
     // Weigh-in days "YYYY-MM-DD", for the kinds with day columns.
     std::vector<std::string> Days;
+    // The TEAM column holds the team's link; the table writer puts in the name with the anglers
+    // from TeamNamesStatement, read once for all reports instead of once per row.
+    bool TeamIds = false;
+    // Each day column holds its row's key (team id, division); the writer puts in the day sums of
+    // DaySumsStatement, read in one pass instead of a subquery per cell.
+    bool DayKeys = false;
 };
 
 // Tour points sort direction of the rules: " desc " for gptype 0, else " asc ".
@@ -23,6 +29,14 @@ std::string TourDirection(const TTourRules& rules);
 
 std::string ReportStatement(TReportKind kind, const TTourRules& rules,
                             const TReportOptions& options);
+
+// The day sums of a kind with day columns in one pass: key (team id or division), day, then one
+// column per name of DaySumNames (a day column's name is that name and its day number).
+std::string DaySumsStatement(TReportKind kind);
+std::vector<std::string> DaySumNames(TReportKind kind);
+
+// Each team's link and its name with the anglers in brackets, as the reports show it.
+std::string TeamNamesStatement();
 
 // The distinct days with counted weigh-ins, in the order the database returns them.
 inline constexpr const char* FishDaysStatement =

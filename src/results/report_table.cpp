@@ -13,16 +13,7 @@ namespace ws {
 namespace {
 
 bool IsNumeric(TFieldType type) {
-    switch (type) {
-    case TFieldType::SmallInt:
-    case TFieldType::Integer:
-    case TFieldType::Float:
-    case TFieldType::BCD:
-    case TFieldType::LargeInt:
-        return true;
-    default:
-        return false;
-    }
+    return IsNumericField(type);
 }
 
 // Where the columns the writer needs are; -1 when the result has none. The last match counts.
@@ -69,8 +60,17 @@ struct TDivisionSums {
 
 class TReportWriter {
   public:
-    TReportWriter(TfbConnection& query, TReportKind kind, const TTourRules& rules)
-        : query_(query), kind_(kind), columns_(FindColumns(query.Fields(), rules)) {}
+    TReportWriter(TfbConnection& query, TReportKind kind, const TTourRules& rules,
+                  const TSharedCells& shared)
+        : query_(query), kind_(kind), columns_(FindColumns(query.Fields(), rules)),
+          teamNames_(shared.TeamNames),
+          teamColumn_(shared.TeamNames ? TeamColumnOf(query.Fields()) : -1),
+          dayCells_(shared.DayCells) {
+        if (!dayCells_) return;
+        for (const TFieldInfo& field : query.Fields())
+            dayColumn_.push_back(dayCells_->Columns.find(UpperCase(field.Name)) !=
+                                 dayCells_->Columns.end());
+    }
 
     std::vector<std::string> Write(const std::string& id) {
         lines_.push_back("<table class=\"teamresulttable\" id=\"" + id + "\">");
@@ -148,6 +148,14 @@ class TReportWriter {
         if (IsNumbered(kind_)) lines_.push_back("<td>" + std::to_string(position_) + " </td>");
         const auto& fields = query_.Fields();
         for (int f = 0; f < static_cast<int>(fields.size()); ++f) {
+            if (f == teamColumn_) {
+                lines_.push_back("<td class=\"tdleft\">" + EscapeCellText(TeamName()) + "</td>");
+                continue;
+            }
+            if (dayCells_ && dayColumn_[f]) {
+                lines_.push_back(DayCell(f, fields[f].Name));
+                continue;
+            }
             const char* cellClass = IsNumeric(fields[f].DataType) ? "tdright" : "tdleft";
             std::string text = ReportCellText(query_, f);
             if (!IsMarkupColumn(kind_, fields[f].Name)) text = EscapeCellText(text);
@@ -182,9 +190,46 @@ class TReportWriter {
         lines_.push_back("</tr>");
     }
 
+    static int TeamColumnOf(const std::vector<TFieldInfo>& fields) {
+        for (int i = 0; i < static_cast<int>(fields.size()); ++i)
+            if (SameText(fields[i].Name, "TEAM")) return i;
+        return -1;
+    }
+
+    // The shared name of the team the row's key names: "L" and a link, or "N" and the name of a
+    // team without a link; empty as a missing name would be.
+    std::string TeamName() const {
+        if (query_.IsNull(teamColumn_)) return {};
+        std::string key = query_.AsString(teamColumn_);
+        if (key.starts_with("N")) return key.substr(1);
+        auto found = teamNames_->find(key.substr(1));
+        return found == teamNames_->end() ? std::string() : found->second;
+    }
+
+    // The day sum of the row's key (the column's value) for this column.
+    std::string DayCell(int column, const std::string& name) const {
+        std::string upper = UpperCase(name);
+        const char* cellClass = dayCells_->Columns.at(upper) ? "tdright" : "tdleft";
+        std::string text;
+        if (!query_.IsNull(column)) {
+            std::string key = query_.AsString(column);
+            if (kind_ == rkDivisionDaily) key = DivisionKey(key);
+            auto row = dayCells_->Cells.find(key);
+            if (row != dayCells_->Cells.end()) {
+                auto cell = row->second.find(upper);
+                if (cell != row->second.end()) text = cell->second;
+            }
+        }
+        return "<td class=\"" + std::string(cellClass) + "\">" + EscapeCellText(text) + "</td>";
+    }
+
     TfbConnection& query_;
     TReportKind kind_;
     TReportColumns columns_;
+    const TTeamNames* teamNames_;
+    int teamColumn_;
+    const TDayCells* dayCells_;
+    std::vector<bool> dayColumn_;
     std::vector<std::string> lines_;
     int position_ = 0;
     int tieCount_ = 1;
@@ -206,7 +251,32 @@ std::string ReportCellText(const TfbConnection& query, int column) {
 
 std::vector<std::string> ReportTableLines(TfbConnection& query, TReportKind kind,
                                           const TTourRules& rules, const std::string& tableId) {
-    return TReportWriter(query, kind, rules).Write(tableId);
+    return TReportWriter(query, kind, rules, {}).Write(tableId);
+}
+
+std::vector<std::string> ReportTableLines(TfbConnection& query, TReportKind kind,
+                                          const TTourRules& rules, const std::string& tableId,
+                                          const TSharedCells& shared) {
+    return TReportWriter(query, kind, rules, shared).Write(tableId);
+}
+
+bool IsNumericField(TFieldType type) {
+    switch (type) {
+    case TFieldType::SmallInt:
+    case TFieldType::Integer:
+    case TFieldType::Float:
+    case TFieldType::BCD:
+    case TFieldType::LargeInt:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string DivisionKey(std::string division) {
+    while (!division.empty() && division.back() == ' ')
+        division.pop_back();
+    return division;
 }
 
 std::vector<std::string> ReportTableLines(TfbConnection& query, TReportKind kind,

@@ -7,6 +7,7 @@
 #include "scoring/tour_rules.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ws {
@@ -18,6 +19,31 @@ std::vector<std::string> ReportTableLines(TfbConnection& query, TReportKind kind
                                           const TTourRules& rules);
 std::vector<std::string> ReportTableLines(TfbConnection& query, TReportKind kind,
                                           const TTourRules& rules, const std::string& tableId);
+
+// Team names with their anglers by team link (as text), read once for all reports of a refresh.
+using TTeamNames = std::unordered_map<std::string, std::string>;
+
+// Day sums read in one pass: by row key (a team id, or a division without trailing blanks) and
+// column name ("F1", "BAG3"), the cell text as the writer writes it.
+struct TDayCells {
+    std::unordered_map<std::string, std::unordered_map<std::string, std::string>> Cells;
+    // Every day column's name, and whether it is a number (right-aligned).
+    std::unordered_map<std::string, bool> Columns;
+};
+
+// What a statement made with TeamIds or DayKeys leaves to the writer.
+struct TSharedCells {
+    const TTeamNames* TeamNames = nullptr;
+    const TDayCells* DayCells = nullptr;
+};
+std::vector<std::string> ReportTableLines(TfbConnection& query, TReportKind kind,
+                                          const TTourRules& rules, const std::string& tableId,
+                                          const TSharedCells& shared);
+
+// Integer, floating, fixed-point and large integer columns are numbers.
+bool IsNumericField(TFieldType type);
+// A division as the database compares it: trailing blanks do not count.
+std::string DivisionKey(std::string division);
 
 // A cell's text: exact and floating numbers with three decimals, dates "YYYY-MM-DD", times
 // "HH:MM:SS", everything else as the database gives it.

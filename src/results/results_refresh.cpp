@@ -29,11 +29,11 @@ std::string Section(const std::string& title, const std::string& venue, const st
 }
 
 // The heading, the frame and the report of one titled table, each line followed by a break.
-std::string SectionLines(const std::string& title, const std::string& file, TReportKind kind,
+std::string SectionLines(const std::string& title, TReportSource& reports, TReportKind kind,
                          const TCompRec& record) {
     return JoinWithLineBreaks(
         {"<div class=\"topheader\"><tl>" + title + "</tl> " + record.Venue + "</div>",
-         "<div id=\"teamresults\">", ResultsReport(file, kind, record), "</div>"});
+         "<div id=\"teamresults\">", reports.Report(kind), "</div>"});
 }
 
 } // namespace
@@ -47,33 +47,31 @@ void RebuildResultsFragments(const std::string& file, TCompRec& record) {
     TResult tour = ComputeTourPoints(DatabaseInfoFor(file), record.GPRules);
     if (!tour) LogEvent(TEventLevel::Error, "Tour points of " + file + ": " + tour.Message);
     const std::string& venue = record.Venue;
+    TReportSource reports(file, record);
     std::string statistics = "<div class=\"topheader\"><tl>Competition Statistics</tl> " + venue +
-                             "</div><div id=\"teamresults\">" +
-                             ResultsReport(file, rkStatistics, record) + "</div>";
-    record.ResultsHtml =
-        Section("Overall Team Results", venue, ResultsReport(file, rkOverall, record));
-    record.CatResultsHtml =
-        Section("Category Results", venue, ResultsReport(file, rkCategory, record));
-    record.WeighedHtml =
-        statistics + Section("Already Weighed", venue, ResultsReport(file, rkWeighed, record));
+                             "</div><div id=\"teamresults\">" + reports.Report(rkStatistics) +
+                             "</div>";
+    record.ResultsHtml = Section("Overall Team Results", venue, reports.Report(rkOverall));
+    record.CatResultsHtml = Section("Category Results", venue, reports.Report(rkCategory));
+    record.WeighedHtml = statistics + Section("Already Weighed", venue, reports.Report(rkWeighed));
     record.DivResultHtml =
-        Section("Team Points by Division", venue, ResultsReport(file, rkDivisionTeams, record));
+        Section("Team Points by Division", venue, reports.Report(rkDivisionTeams));
     record.DivTotResultHtml =
-        Section("Divisional Standings", venue, ResultsReport(file, rkDivisionDaily, record));
+        Section("Divisional Standings", venue, reports.Report(rkDivisionDaily));
     record.OnScaleHtml = "<div>" + LastWeighedTable(file) + "</div>";
     record.LastWeighInID = ReadLastWeighInID(file);
     for (std::string* fragment : {&record.DivResultHtml, &record.DivTotResultHtml,
                                   &record.ResultsHtml, &record.CatResultsHtml})
         *fragment += statistics;
     record.HeavyFishHtml =
-        SectionLines("Heaviest Fish Overall", file, rkHeaviestFish, record) +
-        SectionLines("Heaviest Fish by Category", file, rkHeaviestFishByCategory, record) +
-        SectionLines("Heaviest Fish by Species", file, rkHeaviestFishBySpecies, record);
+        SectionLines("Heaviest Fish Overall", reports, rkHeaviestFish, record) +
+        SectionLines("Heaviest Fish by Category", reports, rkHeaviestFishByCategory, record) +
+        SectionLines("Heaviest Fish by Species", reports, rkHeaviestFishBySpecies, record);
     record.HeavyBagHtml =
-        SectionLines("Heaviest Bag Overall", file, rkHeaviestBag, record) +
-        SectionLines("Heaviest Bag by Category", file, rkHeaviestBagByCategory, record) +
-        SectionLines("Heaviest Daily Bag", file, rkDailyBags, record) +
-        SectionLines("Top TEN Bags", file, rkTopTenBags, record);
+        SectionLines("Heaviest Bag Overall", reports, rkHeaviestBag, record) +
+        SectionLines("Heaviest Bag by Category", reports, rkHeaviestBagByCategory, record) +
+        SectionLines("Heaviest Daily Bag", reports, rkDailyBags, record) +
+        SectionLines("Top TEN Bags", reports, rkTopTenBags, record);
 }
 
 bool RefreshResults(const std::string& file, TCompRec& record) {

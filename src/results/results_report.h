@@ -1,14 +1,47 @@
 #pragma once
 // One results table of a competition file as an HTML fragment.
 #include "competition/comp_rec.h"
+#include "db/fb_connection.h"
 #include "results/report_kind.h"
+#include "results/report_statements.h"
+#include "results/report_table.h"
 
+#include <map>
+#include <optional>
 #include <string>
 
 namespace ws {
 
-// The table of that kind, passed through the competition's term set and with division flags
-// shown; empty when its statement fails.
+// The reports of one refresh share their work: one attachment and transaction (so every report
+// reads the same state), the weigh-in days read once, and the team names with their anglers
+// listed once instead of in every row of every report.
+class TReportSource {
+  public:
+    TReportSource(const std::string& file, const TCompRec& record);
+
+    // The table of that kind, passed through the competition's term set and with division
+    // flags shown; empty when its statement fails.
+    std::string Report(TReportKind kind);
+    // The table's lines as written, with the given table id; empty when the statement fails.
+    std::vector<std::string> TableLines(TReportKind kind, const std::string& tableId);
+
+  private:
+    const std::vector<std::string>& Days();
+    const TTeamNames* TeamNames();
+    // The day sums of kind (overall or divisional standings); null when they cannot be read.
+    const TDayCells* DayCells(TReportKind kind);
+
+    TfbConnection connection_;
+    TTourRules rules_;
+    TReportOptions options_;
+    bool reprint_ = false;
+    std::optional<std::vector<std::string>> days_;
+    std::optional<TTeamNames> teamNames_;
+    bool namesFailed_ = false;
+    std::map<TReportKind, std::optional<TDayCells>> dayCells_;
+};
+
+// A single report on a connection of its own.
 std::string ResultsReport(const std::string& file, TReportKind kind, const TCompRec& record);
 
 // Lines, each followed by a line break (CR LF).

@@ -1,6 +1,7 @@
 #include "results/routes.h"
 
 #include "competition/current_competition.h"
+#include "competition/refresh_hooks.h"
 #include "html/layout_pieces.h"
 #include "results/dashboard.h"
 #include "results/discard.h"
@@ -22,25 +23,34 @@ TRoute Page(std::string name, TAccess access, TPageHandler handler) {
     return TRoute{std::move(name), access, std::move(handler)};
 }
 
+// Results pages, raw fragments and display events are built from the published record and
+// display state only, so the station keeps their answers until that state changes.
+TRoute CachedRoute(TRoute route) {
+    route.Cached = true;
+    return route;
+}
+
 TRoute ResultsPage(std::string name, TResultsPage page) {
-    return Page(std::move(name), TAccess::Any, [page](const TPageRequest& request, TPageResponse&) {
-        auto settings = Settings();
-        return ResultsPageBody(CurrentCompetition()->CompInfo, page, request.IsLocal,
-                               settings->AUTOSCROLL, settings->SCROLLDELAY);
-    });
+    return CachedRoute(
+        Page(std::move(name), TAccess::Any, [page](const TPageRequest& request, TPageResponse&) {
+            auto settings = Settings();
+            return ResultsPageBody(CurrentCompetition()->CompInfo, page, request.IsLocal,
+                                   settings->AUTOSCROLL, settings->SCROLLDELAY);
+        }));
 }
 
 TRoute RawPage(std::string name, TResultsPage page) {
-    return Page(std::move(name), TAccess::Any, [page](const TPageRequest&, TPageResponse&) {
-        return RawResultsBody(CurrentCompetition()->CompInfo, page);
-    });
+    return CachedRoute(
+        Page(std::move(name), TAccess::Any, [page](const TPageRequest&, TPageResponse&) {
+            return RawResultsBody(CurrentCompetition()->CompInfo, page);
+        }));
 }
 
 TRoute EventRoute(std::string name, TDashboardText text) {
-    return Page(std::move(name), TAccess::Any,
-                [text](const TPageRequest&, TPageResponse& response) {
-                    return EventAnswer(text(DisplayState()->Dashboard), response);
-                });
+    return CachedRoute(
+        Page(std::move(name), TAccess::Any, [text](const TPageRequest&, TPageResponse& response) {
+            return EventAnswer(text(DisplayState()->Dashboard), response);
+        }));
 }
 
 std::string ClockPage(bool showAll) {
@@ -54,7 +64,7 @@ std::string DiscardPage(const TPageRequest& request, TPageResponse&) {
     std::string error;
     if (!file.empty() && ToggleDiscardAudited(file, request.Params, request.RemoteIP, error) &&
         !request.Params.empty())
-        RefreshResultsAndDashboard(file);
+        RefreshAfterChange(file);
     return error + DiscardListBody(file, CurrentCompetition()->CompInfo);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Limits of the scoring subsystem, in one place.
 #include <chrono>
+#include <cstddef>
 
 namespace ws::limits {
 
@@ -24,5 +25,9 @@ inline constexpr std::chrono::milliseconds RecalcConflictPause{5};
 // Step of the tour scale at a place when the rules give no point intervals: the step of the
 // scale used when a competition has no rules at all.
 inline constexpr double TourScaleDefaultStep = 1;
+
+// Tour points are stored with this many team updates per database block: each update takes two
+// of the 256 table contexts a statement may use.
+inline constexpr std::size_t TourPointsUpdatesPerBlock = 100;
 
 } // namespace ws::limits

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_map>
 
 namespace ws {
 namespace {
@@ -51,15 +52,58 @@ void ApplyBonuses(TfbConnection& connection, const TTourRules& rules, TTourPoint
             TourAward(connection, kind, amount, subtract, split, rules.bonusfrequency, points);
 }
 
-std::vector<std::string> StoreScript(const TTourPointsList& points, double noFishValue) {
-    std::vector<std::string> script;
-    script.reserve(points.size() + 1);
-    for (const auto& entry : points)
-        script.push_back("UPDATE TEAM SET T_GPPOINTS = " + SQLQuote(TourPointsText(entry.Points)) +
-                         " WHERE T_ID = " + SQLQuote(entry.TeamId) + ";");
-    script.push_back("UPDATE TEAM SET T_GPPOINTS = T_GPPOINTS + " + TourPointsText(noFishValue) +
-                     " WHERE T_TAG <> '' and  coalesce(T_FISH,0)=0;");
-    return script;
+using TStoredPoints = std::unordered_map<std::string, double>;
+
+// The tour points as stored now, by team id; teams without a value are left out.
+TStoredPoints ReadStoredPoints(TfbConnection& connection) {
+    TStoredPoints stored;
+    if (!connection.OpenQuery("SELECT T_ID, T_GPPOINTS FROM TEAM")) return stored;
+    for (; !connection.Eof(); connection.Next())
+        if (!connection.IsNull(1)) stored[connection.AsString(0)] = connection.AsFloat(1);
+    connection.CloseQuery();
+    return stored;
+}
+
+// Each team's update as one statement of a block. A team already holding exactly its new value
+// is left out; a row whose value equals the new one once converted to the column's scale (as the
+// assignment would) is not written either.
+std::vector<std::string> StoreStatements(const TTourPointsList& points, double noFishValue,
+                                         const TStoredPoints& stored) {
+    std::vector<std::string> statements;
+    statements.reserve(points.size() + 1);
+    for (const auto& entry : points) {
+        auto now = stored.find(entry.TeamId);
+        if (now != stored.end() && now->second == entry.Points + 0.0) continue;
+        std::string value = SQLQuote(TourPointsText(entry.Points));
+        statements.push_back(
+            "UPDATE TEAM SET T_GPPOINTS = " + value + " WHERE T_ID = " + SQLQuote(entry.TeamId) +
+            " AND T_GPPOINTS IS DISTINCT FROM CAST(" + value + " AS DECIMAL(10,3));");
+    }
+    statements.push_back("UPDATE TEAM SET T_GPPOINTS = T_GPPOINTS + " +
+                         TourPointsText(noFishValue) +
+                         " WHERE T_TAG <> '' and  coalesce(T_FISH,0)=0;");
+    return statements;
+}
+
+// The updates go to the database as a few blocks instead of one statement per team: each
+// statement sent costs a round of preparing, and there is one per team at every refresh.
+TResult StorePoints(const TDatabaseInfo& database, const std::vector<std::string>& statements) {
+    TResult stored = RunInTransactionWithRetry(database, [&statements](TfbConnection& db) {
+        for (std::size_t first = 0; first < statements.size();
+             first += limits::TourPointsUpdatesPerBlock) {
+            std::size_t last =
+                std::min(statements.size(), first + limits::TourPointsUpdatesPerBlock);
+            std::string block = "EXECUTE BLOCK AS BEGIN\n";
+            for (std::size_t i = first; i < last; ++i)
+                block += statements[i] + "\n";
+            if (!db.ExecSQL(block + "END")) return false;
+            db.CloseQuery();
+        }
+        return true;
+    });
+    if (stored) return stored;
+    return TResult::Failure("TfbConnection", "ERROR With SQL Error is:" + stored.Message +
+                                                 " class:" + stored.ErrorClass);
 }
 
 } // namespace
@@ -167,8 +211,10 @@ TResult ComputeTourPoints(const TDatabaseInfo& database, std::string_view rulesT
     if (Trim(rulesText).empty()) return TResult::Success();
     TTourRules rules(rulesText);
     TTourScale scale(rules);
+    TStoredPoints stored;
     {
         TfbConnection connection(database);
+        stored = ReadStoredPoints(connection);
         std::vector<TTeamStanding> teams;
         TResult read = ReadStandings(connection, rules.reset, teams);
         if (!read) return read;
@@ -179,10 +225,8 @@ TResult ComputeTourPoints(const TDatabaseInfo& database, std::string_view rulesT
         connection.Rollback(); // read only
     }
     if (scale.Points().empty()) return TResult::Success();
-    std::string error;
-    if (!RunSQLScript(database, StoreScript(scale.Points(), NoFishValue(rules, scale)), error))
-        return TResult::Failure("TfbConnection", error);
-    return TResult::Success();
+    return StorePoints(database,
+                       StoreStatements(scale.Points(), NoFishValue(rules, scale), stored));
 }
 
 TResult ComputeTourPointsLocked(const TDatabaseInfo& database, std::string_view rulesText) {

@@ -54,6 +54,9 @@ struct TRoute {
     TAccess Access = TAccess::Any;
     TPageHandler Handler;
     bool NeedsParam = false; // only with at least one query item
+    // The answer depends on nothing of the request but the page name, the reader's language and
+    // whether it comes from the station itself; it changes only with the published state.
+    bool Cached = false;
 };
 
 // Splits a query string at "&" when it holds one, otherwise at "|".

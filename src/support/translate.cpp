@@ -237,7 +237,10 @@ std::optional<std::string> TcvxTranslate::LookUp(std::string_view phrase,
     };
     {
         std::shared_lock reading(lock_, std::try_to_lock);
-        if (!reading) return std::nullopt;
+        if (!reading) {
+            ++busySkips_;
+            return std::nullopt;
+        }
         if (const TLanguage* language = FindLanguage(upperLanguage)) {
             auto found = language->Index.find(phrase);
             if (found != language->Index.end()) return shown(found->second);
@@ -245,7 +248,10 @@ std::optional<std::string> TcvxTranslate::LookUp(std::string_view phrase,
     }
     // Unknown: learn it, but only if nobody else holds the lock.
     std::unique_lock writing(lock_, std::try_to_lock);
-    if (!writing) return std::nullopt;
+    if (!writing) {
+        ++busySkips_;
+        return std::nullopt;
+    }
     TLanguage* language = LanguageLocked(upperLanguage);
     if (!language) return std::string(phrase);
     auto found = language->Index.find(phrase);
@@ -326,6 +332,7 @@ void TcvxTranslate::RefreshLanguage(TLanguage& language) {
     scratch.insert(scratch.end(), learned.begin(), learned.end());
     language.ReplaceLines(scratch);
     language.Changed = true;
+    ++generation_;
 }
 
 void TcvxTranslate::Refresh() {
@@ -390,6 +397,7 @@ bool TcvxTranslate::SetTranslation(std::string_view language, std::string_view p
     auto first = target.Lines.lower_bound(prefix);
     target.Index[std::string(phrase)] = first->substr(prefix.size());
     target.Changed = true;
+    ++generation_;
     return true;
 }
 

@@ -3,6 +3,8 @@
 // the reader's language. One translator serves one directory of "<LANGUAGE>.lang" files holding
 // "phrase=translation" lines. Unknown phrases are learned with an empty translation, so the files
 // collect every phrase the station shows.
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -38,6 +40,11 @@ class TcvxTranslate {
     // The language's number; an unknown name gets a new, empty language. -1 for a name that is
     // not a plain name: it never becomes a language (nor a file).
     int LanguageIndex(std::string_view language);
+    // Phrases left untranslated so far because the translator was busy: a page built while
+    // this count moved may hold such phrases.
+    std::uint64_t BusySkips() const { return busySkips_; }
+    // Rises whenever a translation changes (files re-read, a translation edited).
+    std::uint64_t Generation() const { return generation_; }
     // Fills names with the language names, sorted without regard to case; returns the count.
     int LanguageNames(std::vector<std::string>& names);
     // True when the language is loaded or learned (name without regard to case). Never waits
@@ -81,6 +88,8 @@ class TcvxTranslate {
     std::string directory_;
     // Lookups share the lock and only try it; writers hold it exclusively.
     mutable std::shared_mutex lock_;
+    std::atomic<std::uint64_t> busySkips_{0};
+    std::atomic<std::uint64_t> generation_{0};
     std::vector<std::unique_ptr<TLanguage>> languages_;
     // The language names, replaced whole under their own short lock whenever one is added, so
     // a request can check its language while the translator's lock is held for a save.

@@ -60,8 +60,8 @@ std::vector<std::function<void()>> StationShutdownSteps() {
     return {ScanUploads};
 }
 
-void InstallStationHooks() {
-    SetResultsRefresh(RefreshResultsAndDashboard);
+void InstallStationHooks(TRefreshHook resultsRefresh) {
+    SetResultsRefresh(std::move(resultsRefresh));
     TCompetitionPageHooks hooks = CompetitionPageHooks();
     hooks.FillReportFragments = RebuildResultsFragments;
     hooks.ResultsMenu = ResultsMenu;

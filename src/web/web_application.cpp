@@ -2,10 +2,13 @@
 
 #include "competition/current_competition.h"
 #include "competition/refresh_hooks.h"
+#include "results/limits.h"
+#include "results/refresh.h"
 #include "scoring/tour_rules.h"
 #include "support/event_log.h"
 #include "support/program_state.h"
 #include "support/settings.h"
+#include "support/text_utils.h"
 #include "support/translate.h"
 #include "web/layout.h"
 #include "web/limits.h"
@@ -28,11 +31,33 @@ std::string ApplyHandler(const TRoute& route, const TPageRequest& page, TPageRes
     return "<h3><tl>This page could not be built. Please try again.</tl></h3>";
 }
 
+// The application whose refresh worker the results hook uses.
+std::atomic<const TWebServer*>& RefreshHookOwner() {
+    static std::atomic<const TWebServer*> owner{nullptr};
+    return owner;
+}
+
 // Only the station's import pages take an uploaded file; every other request's file parts are
 // dropped unwritten.
 bool TakesFiles(const http::TRequestInfo& request) {
     return (request.Document == "importteamscsv" || request.Document == "importarchivefile") &&
            IsLocalAddress(request.RemoteIP, LocalAddresses());
+}
+
+// The variant being built on this connection thread, to be kept once it is finished.
+struct TPendingVariant {
+    bool Active = false;
+    std::string Key;
+    TPageStamp Stamp;
+    std::uint64_t BusySkips = 0;
+};
+thread_local TPendingVariant pendingVariant;
+
+std::uint64_t TranslatorBusySkips() {
+    std::uint64_t skips = 0;
+    for (const TcvxTranslate* translator : {LanguageTranslator(), TermSetTranslator()})
+        if (translator) skips += translator->BusySkips();
+    return skips;
 }
 
 TFrameContext FrameContextFor(const http::TRequestInfo& request) {
@@ -51,7 +76,11 @@ TFrameContext FrameContextFor(const http::TRequestInfo& request) {
 
 TWebServer::TWebServer(TWebServerOptions options) : options_(std::move(options)) {
     lastTranslationReload_ = std::chrono::steady_clock::now();
-    InstallStationHooks();
+    refreshWorker_ = std::make_unique<TRefreshWorker>(RefreshResultsAndDashboard);
+    InstallStationHooks([worker = refreshWorker_.get()](const std::string& file) {
+        worker->WaitFor(worker->Request(file), limits::RefreshAnswerWait);
+    });
+    RefreshHookOwner() = this;
     AddRoutes();
     InstallHandlers();
 }
@@ -60,6 +89,11 @@ TWebServer::~TWebServer() {
     Stop();
     for (const auto& step : StationShutdownSteps())
         step();
+    // Later changes refresh on the caller's thread, not through the worker about to go.
+    if (RefreshHookOwner() == this) {
+        SetResultsRefresh(RefreshResultsAndDashboard);
+        RefreshHookOwner() = nullptr;
+    }
 }
 
 void TWebServer::AddRoutes() {
@@ -103,6 +137,9 @@ void TWebServer::InstallHandlers() {
         text = FooterLines(Settings()->MODE);
     };
     c.OnTimer = [this](http::TcvxWebServer&) { TimerRoutine(); };
+    c.OnAnswered = [this](http::TRequestInfo&, http::TResponseInfo& response) {
+        KeepAnswer(response);
+    };
 }
 
 TResult TWebServer::Start() {
@@ -148,6 +185,10 @@ void TWebServer::HandleData(const std::string&, const std::vector<std::string>& 
                             http::TRequestInfo& request, http::TResponseInfo& response,
                             bool& handled) {
     TPageRequest page = MakePageRequest(request, params, {}, LocalAddresses());
+    if (AnswerFromCache(page, request, response)) {
+        handled = true;
+        return;
+    }
     if (const TRoute* route = router_.FindData(page, *Settings())) {
         TPageResponse answer;
         response.Content = ApplyHandler(*route, page, answer);
@@ -159,6 +200,41 @@ void TWebServer::HandleData(const std::string&, const std::vector<std::string>& 
         handled = true;
     }
     TermSetPass(response.Content);
+}
+
+bool TWebServer::AnswerFromCache(const TPageRequest& page, const http::TRequestInfo& request,
+                                 http::TResponseInfo& response) {
+    pendingVariant = {};
+    if (!cachePages_ || (request.Method != "GET" && request.Method != "HEAD")) return false;
+    // The header greets a signed-in user by name.
+    if (!page.UserName.empty()) return false;
+    auto settings = Settings();
+    const TRoute* data = router_.FindData(page, *settings);
+    const TRoute* route = data ? data : router_.FindPage(page, *settings);
+    if (!route || !route->Cached) return false;
+    std::string key = PageVariantKey(page.Document, data == nullptr, page.Language, page.IsLocal);
+    TPageStamp now = TPageStamp::Now();
+    if (TCachedAnswerPtr answer = pageCache_.Find(key, now)) {
+        response.Prepared = answer->Body;
+        response.Headers = answer->Headers;
+        response.ContentType = answer->ContentType;
+        return true;
+    }
+    pendingVariant = {true, std::move(key), std::move(now), TranslatorBusySkips()};
+    return false;
+}
+
+void TWebServer::KeepAnswer(http::TResponseInfo& response) {
+    TPendingVariant pending = std::exchange(pendingVariant, {});
+    if (!pending.Active || response.Prepared || http::IsBlank(response.Content)) return;
+    auto answer = std::make_shared<TCachedAnswer>();
+    const std::string type = response.ContentType.empty() ? "text/html" : response.ContentType;
+    answer->Body = http::PrepareBody(response.Content, http::IsCompressibleType(type));
+    answer->Headers = response.Headers;
+    answer->ContentType = response.ContentType;
+    response.Prepared = answer->Body;
+    if (TranslatorBusySkips() != pending.BusySkips) return;
+    pageCache_.Store(pending.Key, pending.Stamp, std::move(answer));
 }
 
 void TWebServer::HandlePage(http::TRequestInfo& request, http::TResponseInfo& response,

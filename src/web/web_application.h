@@ -2,7 +2,11 @@
 // The weigh-station web application: owns the web-server component, routes every data and page
 // request by name and access class, frames pages, and runs the periodic timer routine.
 #include "http/web_server.h"
+#include "results/refresh_worker.h"
+#include "support/page_request.h"
 #include "support/result.h"
+#include "web/limits.h"
+#include "web/page_cache.h"
 #include "support/station_paths.h"
 #include "web/router.h"
 
@@ -35,6 +39,9 @@ class TWebServer {
     void Stop();
 
     int BoundPort() const;
+    // Cached answers are on by default; off, every answer is built as it was before caching.
+    void SetPageCaching(bool on) { cachePages_ = on; }
+    const TPageCache& PageCache() const { return pageCache_; }
     const TRouter& Router() const { return router_; }
     // The timer routine (every 16 seconds on the component's timer thread).
     void TimerRoutine();
@@ -53,10 +60,21 @@ class TWebServer {
     std::string FrameHeader(http::TRequestInfo& request) const;
     // Replaces the competition's term-set phrases in place (untouched when it has none).
     void TermSetPass(std::string& text) const;
+    // A cached variant for the request when one is current (true); otherwise remembers that
+    // the answer about to be built is to be kept.
+    bool AnswerFromCache(const TPageRequest& page, const http::TRequestInfo& request,
+                         http::TResponseInfo& response);
+    // Keeps the finished answer when AnswerFromCache asked for it and no phrase of it was left
+    // untranslated.
+    void KeepAnswer(http::TResponseInfo& response);
 
     TWebServerOptions options_;
     TRouter router_;
     std::chrono::steady_clock::time_point lastTranslationReload_;
+    TPageCache pageCache_{web_limits::PageCacheBytes};
+    std::atomic<bool> cachePages_{true};
+    // Before the component: requests still running while it stops may wait for a refresh.
+    std::unique_ptr<TRefreshWorker> refreshWorker_;
     http::TcvxWebServer component_;
 };
 

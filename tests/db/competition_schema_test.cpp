@@ -194,16 +194,18 @@ TEST_F(SchemaTest, NewFileHasCategoryWinnersAndKeepsItsVersion) {
     EXPECT_EQ(Text("SELECT C_VERSION FROM COMPETITION"), "2018001");
 }
 
-TEST_F(SchemaTest, AnglersAreIndexedByTeamInNewAndOpenedFiles) {
-    const char* const count =
-        "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_ANGLERS_TEAM_LINK'";
-    EXPECT_EQ(Integer(count), 1);
-    Exec("DROP INDEX IDX_ANGLERS_TEAM_LINK");
-    ASSERT_EQ(Integer(count), 0);
-    CheckDatabaseVersion(File);
-    EXPECT_EQ(Integer(count), 1);
-    CheckDatabaseVersion(File);
-    EXPECT_EQ(Integer(count), 1);
+TEST_F(SchemaTest, ResultsIndexesAreInNewAndOpenedFiles) {
+    for (const std::string index : {"IDX_ANGLERS_TEAM_LINK", "IDX_TEAM_DIVISION"}) {
+        const std::string count =
+            "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = '" + index + "'";
+        EXPECT_EQ(Integer(count), 1) << index;
+        Exec("DROP INDEX " + index);
+        ASSERT_EQ(Integer(count), 0);
+        CheckDatabaseVersion(File);
+        EXPECT_EQ(Integer(count), 1) << index;
+        CheckDatabaseVersion(File);
+        EXPECT_EQ(Integer(count), 1) << index;
+    }
 }
 
 TEST_F(SchemaTest, OpeningUpgradesEmptyAndOlderVersionsAndLeavesCurrentOnes) {

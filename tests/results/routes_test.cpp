@@ -2,6 +2,7 @@
 
 #include "competition/audit_log.h"
 #include "competition/current_competition.h"
+#include "competition/refresh_hooks.h"
 #include "results/dashboard.h"
 #include "results/refresh.h"
 #include "results_competition.h"
@@ -82,8 +83,13 @@ class DiscardPage : public ::testing::Test {
         comp.AddScoringTeam({1, "Alpha"}, 30);
         comp.AddScoringTeam({2, "Bravo"}, 10);
         PublishCurrentCompetition({comp.File(), comp.Record()});
+        // As the station installs it, without its worker: the refresh runs on this thread.
+        SetResultsRefresh(RefreshResultsAndDashboard);
     }
-    void TearDown() override { PublishCurrentCompetition({}); }
+    void TearDown() override {
+        SetResultsRefresh(nullptr);
+        PublishCurrentCompetition({});
+    }
     std::string Discard(std::vector<std::string> params) {
         TPageResponse response;
         return Call(ResultsPageRoutes(), "discard", response, std::move(params));

@@ -1,3 +1,4 @@
+#include "db/sql_operations.h"
 #include "scoring/tour_points.h"
 
 #include "competition_file.h"
@@ -149,6 +150,45 @@ TEST(TourPoints, OtherAmountsCountWithTheTourPenalty) {
     EXPECT_DOUBLE_EQ(file.TourPoints(1), 103);
     EXPECT_DOUBLE_EQ(file.TourPoints(2), 97);
     EXPECT_DOUBLE_EQ(file.TourPoints(3), 4);
+}
+
+// The updates go to the database in blocks; a field of a few hundred teams takes several, and
+// the tagged teams without fish get their value after every block.
+TEST(TourPoints, AFieldOfSeveralHundredTeamsIsStoredWhole) {
+    TCompetitionFile file;
+    file.AddSpecies(1, 1);
+    // One transaction for the whole field, or filling it would take most of the test.
+    TResult filled = RunInTransactionWithRetry(file.Info(), [](TfbConnection& db) {
+        for (int id = 1; id <= 260; ++id) {
+            std::string team = std::to_string(id);
+            std::string tag = id > 250 ? "T" + team : "";
+            bool ok = db.ExecSQL("INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_TAG) VALUES (" +
+                                 team + ", " + team + ", " + SQLQuote(tag) + ")");
+            db.CloseQuery();
+            if (ok && id <= 240)
+                ok = db.ExecSQL("INSERT INTO WEIGHIN (W_TEAM_LINK, W_SPECIES_LINK, W_FISH, "
+                                "W_POINTS) VALUES (" +
+                                team + ", 1, 1, " + std::to_string(1000 - id) + ")");
+            db.CloseQuery();
+            if (!ok) return false;
+        }
+        return true;
+    });
+    ASSERT_TRUE(filled) << filled.Message;
+    const std::string rules = Rules("nofishbonustype=1\nnofishbonus=5");
+    TResult result = ComputeTourPoints(file.Info(), rules);
+    ASSERT_TRUE(result) << result.Message;
+    const std::map<long long, double> first = {{1, 100}, {99, 2},  {100, 1},
+                                               {240, 0}, {245, 0}, {260, 5}};
+    for (const auto& [team, points] : first)
+        EXPECT_DOUBLE_EQ(file.TourPoints(team), points) << "team " << team;
+    // Team 240 goes to the top: every team above it moves down one place, the rest stay.
+    file.AddWeighIn({.Team = 240, .Points = 2000});
+    ASSERT_TRUE(ComputeTourPoints(file.Info(), rules));
+    const std::map<long long, double> second = {{240, 100}, {1, 99},  {98, 2}, {99, 1},
+                                                {100, 0},   {245, 0}, {260, 5}};
+    for (const auto& [team, points] : second)
+        EXPECT_DOUBLE_EQ(file.TourPoints(team), points) << "team " << team;
 }
 
 TEST(TourPoints, EmptyRulesLeaveTourPointsAsTheyAre) {

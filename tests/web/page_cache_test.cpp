@@ -1,0 +1,190 @@
+#include "competition/current_competition.h"
+#include "db/competition_schema.h"
+#include "db/sql_operations.h"
+#include "http_test_client.h"
+#include "results/dashboard.h"
+#include "results/refresh.h"
+#include "support/program_state.h"
+#include "support/settings.h"
+#include "support/translate.h"
+#include "testkit/gunzip.h"
+#include "testkit/temp_dir.h"
+#include "web/web_application.h"
+
+#include <gtest/gtest.h>
+
+namespace ws {
+namespace {
+
+using http::testing::TRawClient;
+using http::testing::TRawResponse;
+using testkit::Gunzip;
+
+// The body as the browser reads it.
+std::string Decoded(const TRawResponse& answer) {
+    return answer.Header("content-encoding") == "gzip" ? Gunzip(answer.Body) : answer.Body;
+}
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+struct TReader {
+    const char* From;
+    const char* Cookie;
+};
+
+// Every kind of reader: the station itself and another device, in the default language, a
+// translated one and an unknown one (which reads as the default).
+const TReader Readers[] = {
+    {"127.0.0.1", ""},
+    {"127.0.0.2", ""},
+    {"127.0.0.1", "Cookie: LANG=AFRIKAANS\r\n"},
+    {"127.0.0.2", "Cookie: LANG=AFRIKAANS\r\n"},
+    {"127.0.0.2", "Cookie: LANG=NO_SUCH_LANGUAGE\r\n"},
+};
+const char* const FramedPages[] = {"results", "onscale"};
+const char* const DataAnswers[] = {"rawresults", "rawweighed", "getoverallposistion",
+                                   "geteverybody"};
+constexpr const char* TakesGzip = "Accept-Encoding: gzip\r\n";
+
+class PageCacheTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir.Write("lang/AFRIKAANS.lang", "Overall Standings=Algehele Stand\r\n");
+        CreateSharedTranslators(dir.Path().string());
+        std::string error;
+        file = dir.File("competitions/0123456789abcdef0123456789abcdef.FDB");
+        ASSERT_TRUE(CreateCompetitionDatabase(file, error)) << error;
+        Exec("UPDATE COMPETITION SET C_NAME = 'Cache Cup', C_VENUE = 'Lake'");
+        Exec("INSERT INTO SPECIES (S_ID, S_NAME, S_POINTS) VALUES (1, 'BASS', 1)");
+        for (int team = 1; team <= 40; ++team) {
+            std::string id = std::to_string(team);
+            Exec("INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME, T_CATEGORY, T_DIVISION) "
+                 "VALUES (" +
+                 id + ", " + id + ", 'Team " + id + "', 'ADULT', 'North')");
+            Exec("INSERT INTO WEIGHIN (W_TEAM_LINK, W_SPECIES_LINK, W_FISH, W_WEIGHT, W_POINTS, "
+                 "W_WHEN) VALUES (" +
+                 id + ", 1, 1, " + std::to_string(team % 7 + 1) + ", " +
+                 std::to_string(team % 7 + 1) + ", '2026-06-01 10:00:00')");
+        }
+        TSettings settings;
+        settings.MODE = 2;
+        PublishSettings(settings);
+        TWebServerOptions options;
+        options.Port = 0;
+        options.BindIP = "127.0.0.1";
+        options.CompFile = file;
+        web = std::make_unique<TWebServer>(options);
+        ASSERT_TRUE(web->Start());
+    }
+    void TearDown() override {
+        web.reset();
+        SetOnlineConnected(false);
+        PublishCurrentCompetition({});
+        FreeSharedTranslators();
+        PublishSettings(TSettings{});
+    }
+    void Exec(const std::string& statement) {
+        std::string error;
+        ASSERT_TRUE(ExecuteSQL(DatabaseInfoFor(file), statement, error)) << error;
+    }
+    TRawResponse Get(const std::string& target, const TReader& reader,
+                     const std::string& headers = "") {
+        TRawClient client(web->BoundPort(), reader.From);
+        client.Send("GET /" + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + reader.Cookie + headers +
+                    "\r\n");
+        return client.Read();
+    }
+
+    // The page as built without the cache, then twice with it (built, then kept) and once
+    // compressed: the same bytes every time.
+    void ExpectSameAsUncached(const std::string& target, const TReader& reader) {
+        std::string label = target + " from " + reader.From + " " + reader.Cookie;
+        web->SetPageCaching(false);
+        TRawResponse uncached = Get(target, reader);
+        ASSERT_EQ(uncached.StatusCode, 200) << label;
+        EXPECT_EQ(Decoded(Get(target, reader, TakesGzip)), uncached.Body) << label;
+        web->SetPageCaching(true);
+        TRawResponse built = Get(target, reader);
+        TRawResponse kept = Get(target, reader);
+        TRawResponse packed = Get(target, reader, TakesGzip);
+        EXPECT_EQ(built.Body, uncached.Body) << label;
+        EXPECT_EQ(kept.Body, uncached.Body) << label;
+        EXPECT_EQ(kept.Header("content-type"), uncached.Header("content-type")) << label;
+        EXPECT_EQ(kept.Header("cache-control"), uncached.Header("cache-control")) << label;
+        EXPECT_FALSE(kept.Header("etag").empty()) << label;
+        EXPECT_EQ(Decoded(packed), uncached.Body) << label;
+    }
+
+    testkit::TempDir dir;
+    std::string file;
+    std::unique_ptr<TWebServer> web;
+};
+
+TEST_F(PageCacheTest, EachKindOfReaderGetsTheBytesTheUncachedPathBuilds) {
+    for (const TReader& reader : Readers) {
+        for (const char* page : FramedPages)
+            ExpectSameAsUncached(page, reader);
+        for (const char* answer : DataAnswers)
+            ExpectSameAsUncached(answer, reader);
+    }
+    // The framed pages per language and reader kind (the unknown language reads as the
+    // default), the data answers once each.
+    EXPECT_EQ(web->PageCache().Count(), std::size(FramedPages) * 2 * 2 + std::size(DataAnswers));
+    EXPECT_TRUE(Has(Get("results", Readers[2]).Body, "Algehele Stand"));
+    EXPECT_GT(Get("results", Readers[0], TakesGzip).Header("content-encoding").size(), 0u);
+}
+
+TEST_F(PageCacheTest, AVariantIsRebuiltWhenItsStateChanges) {
+    const TReader local = Readers[2];
+    for (const char* target : {"results", "rawresults", "getoverallposistion"})
+        ExpectSameAsUncached(target, local);
+    struct TChange {
+        const char* Name;
+        std::function<void()> Apply;
+        const char* Target;
+        const char* Shows;
+    };
+    const TChange changes[] = {
+        {"a weigh-in refreshes the results",
+         [&] {
+             Exec("INSERT INTO WEIGHIN (W_TEAM_LINK, W_SPECIES_LINK, W_FISH, W_WEIGHT, W_POINTS, "
+                  "W_WHEN) VALUES (3, 1, 1, 77.5, 77.5, '2026-06-01 11:00:00')");
+             ASSERT_TRUE(RefreshResultsAndDashboard(file));
+         },
+         "rawresults", "77.500"},
+        {"a translation is edited",
+         [] {
+             ASSERT_TRUE(LanguageTranslator()->SetTranslation("AFRIKAANS", "Overall Standings",
+                                                              "Totale Stand"));
+         },
+         "results", "Totale Stand"},
+        {"the station goes online", [] { SetOnlineConnected(true); }, "results",
+         "Fetch results from Slaves"},
+        {"the display state changes",
+         [] {
+             UpdateDisplayState(
+                 [](TDisplayState& state) { state.Dashboard.OverallPositions = "<b>new</b>"; });
+         },
+         "getoverallposistion", "<b>new</b>"},
+    };
+    for (const TChange& change : changes) {
+        change.Apply();
+        TRawResponse cached = Get(change.Target, local);
+        EXPECT_TRUE(Has(cached.Body, change.Shows)) << change.Name;
+        ExpectSameAsUncached(change.Target, local);
+    }
+}
+
+TEST_F(PageCacheTest, PagesOfASignedInReaderAreNotKept) {
+    const TReader signedIn{"127.0.0.1", "Cookie: USERNAME=ANNA\r\n"};
+    std::size_t before = web->PageCache().Count();
+    TRawResponse page = Get("results", signedIn);
+    EXPECT_TRUE(Has(page.Body, "ANNA")) << page.Body;
+    EXPECT_EQ(web->PageCache().Count(), before);
+    EXPECT_FALSE(Has(Get("results", Readers[0]).Body, "ANNA"));
+}
+
+} // namespace
+} // namespace ws
