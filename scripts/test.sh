@@ -9,7 +9,9 @@ scripts/install-deps.sh
 echo "== Layering"
 scripts/check-layering.sh
 
-scripts/build.sh build-asan -DWS_SANITIZE=ON -DWS_BENCH=OFF -DWS_WERROR=ON
+# Warnings count as errors in the normal build below; GCC reports false positives under the
+# sanitizers.
+scripts/build.sh build-asan -DWS_SANITIZE=ON -DWS_BENCH=OFF
 echo "== Unit tests under sanitizers"
 # Leak checking stays off here: its tracer now and then crashes on the database engine's threads.
 (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j2)
