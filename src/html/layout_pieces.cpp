@@ -1,18 +1,8 @@
 #include "html/layout_pieces.h"
 
-#include <vector>
+#include "support/text_utils.h"
 
 namespace ws {
-namespace {
-
-std::string JoinLines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const auto& line : lines)
-        text += line + "\r\n";
-    return text;
-}
-
-} // namespace
 
 std::string SectionBox(const std::string& title, const std::string& content) {
     return "<fieldset><legend><tl>" + title + "</tl></legend>" + content + "</fieldset>";
@@ -20,10 +10,10 @@ std::string SectionBox(const std::string& title, const std::string& content) {
 
 std::string AutoRefresh(int seconds, bool enabled) {
     if (!enabled) return "";
-    return JoinLines({"<script>", "function autoRefresh()", "{",
-                      "\twindow.location = window.location.href;", "}",
-                      " setInterval(\"autoRefresh()\", " + std::to_string(seconds * 1000) + ");",
-                      "</script>"});
+    return JoinCrLf({"<script>", "function autoRefresh()", "{",
+                     "\twindow.location = window.location.href;", "}",
+                     " setInterval(\"autoRefresh()\", " + std::to_string(seconds * 1000) + ");",
+                     "</script>"});
 }
 
 std::string Marquee(bool scroll, int scrollDelay, const std::string& content) {
@@ -33,12 +23,12 @@ std::string Marquee(bool scroll, int scrollDelay, const std::string& content) {
 }
 
 std::string HelpDialog() {
-    return JoinLines({"<dialog id=\"helpdialog\">",
-                      "   <H1>Help </tl><span id=\"helptitle\"></span></H1>",
-                      "      <div id=\"helptext\"></div>",
-                      "   <right><button id=\"helpexit\" "
-                      "onclick=\"helpdialog.style.display='none';\">(X)</button></right>",
-                      "</dialog>"});
+    return JoinCrLf({"<dialog id=\"helpdialog\">",
+                     "   <H1>Help </tl><span id=\"helptitle\"></span></H1>",
+                     "      <div id=\"helptext\"></div>",
+                     "   <right><button id=\"helpexit\" "
+                     "onclick=\"helpdialog.style.display='none';\">(X)</button></right>",
+                     "</dialog>"});
 }
 
 } // namespace ws

@@ -51,13 +51,6 @@ std::vector<std::string> MergeScript(const std::string& text) {
     return script;
 }
 
-std::string JoinLines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const auto& line : lines)
-        text += line + "\r\n";
-    return text;
-}
-
 } // namespace
 
 bool IsStationId(const std::string& id) {
@@ -110,7 +103,7 @@ TFetchResult ImportMasterResults(const std::string& file, const std::string& arc
         return {false, failure};
     std::vector<std::string> script = MergeScript(text);
     // Kept for inspection.
-    (void)WriteFileText(StationPaths()->Tmp() + "addweight.sql", JoinLines(script));
+    (void)WriteFileText(StationPaths()->Tmp() + "addweight.sql", JoinCrLf(script));
     if (!script.empty() && !RunSQLScript(DatabaseInfoFor(file), script, error))
         return {false, failure + " " + EscapeHTML(error)};
     DiscardDownload(archive);

@@ -5,6 +5,7 @@
 #include "support/event_log.h"
 #include "support/settings.h"
 #include "support/text_utils.h"
+#include "support/url_coding.h"
 
 #include <curl/curl.h>
 #include <openssl/pem.h>
@@ -253,18 +254,7 @@ TFetchResult UploadArchive(const std::string& localFile, const std::string& url,
 }
 
 std::string EncodeServiceParam(std::string_view value) {
-    static const char* const hex = "0123456789ABCDEF";
-    std::string encoded;
-    for (unsigned char c : value) {
-        if (c <= 0x20 || c == '#' || c >= 0x7F) {
-            encoded += '%';
-            encoded += hex[c >> 4];
-            encoded += hex[c & 0x0F];
-        } else {
-            encoded += static_cast<char>(c);
-        }
-    }
-    return encoded;
+    return PercentEncode(value, [](unsigned char c) { return c <= 0x20 || c == '#' || c >= 0x7F; });
 }
 
 std::string ServiceParams(const std::vector<std::string>& values) {

@@ -3,10 +3,12 @@
 #include "db/database_info.h"
 #include "db/fb_connection.h"
 #include "db/sql_operations.h"
+#include "html/html_text.h"
 #include "online/online_service.h"
 #include "support/event_log.h"
 #include "support/settings.h"
 #include "support/text_utils.h"
+#include "support/url_coding.h"
 
 #include <atomic>
 #include <cstring>
@@ -73,19 +75,9 @@ bool SendRunning() {
 }
 
 std::string SlaveUrlEncode(const std::string& text) {
-    static const char* const hex = "0123456789ABCDEF";
-    static const char* const escaped = "\"%<>[]\\^_`{}|~";
-    std::string encoded;
-    for (unsigned char c : text) {
-        if (c < 0x21 || c >= 0x7F || std::strchr(escaped, c)) {
-            encoded += '%';
-            encoded += hex[c >> 4];
-            encoded += hex[c & 0x0F];
-        } else {
-            encoded += static_cast<char>(c);
-        }
-    }
-    return encoded;
+    return PercentEncode(text, [](unsigned char c) {
+        return c < 0x21 || c >= 0x7F || std::strchr("\"%<>[]\\^_`{}|~", c) != nullptr;
+    });
 }
 
 bool WeighInLines(const std::string& file, const std::string& masterId, const std::string& slaveId,
@@ -144,7 +136,9 @@ void TSendSlaveData::Run(std::string file, std::string address, std::vector<std:
 std::string SendToMaster(const std::string& file, const std::string& session) {
     auto settings = Settings();
     std::string masterId = Trim(settings->MASTERID), slaveId = Trim(settings->SLAVEID);
-    std::string page = "Nothing updated for MasterID=" + masterId + " SlaveID=" + slaveId;
+    // The identifiers are typed on the setup page: shown as text.
+    std::string page =
+        "Nothing updated for MasterID=" + EscapeHTML(masterId) + " SlaveID=" + EscapeHTML(slaveId);
     if (masterId.empty() || slaveId.empty()) return page;
     if (!OnlineServiceSetUp()) return OfflineText;
     if (SendRunning())

@@ -54,6 +54,13 @@ bool SameText(std::string_view a, std::string_view b) {
                                               [](char x, char y) { return Upper(x) == Upper(y); });
 }
 
+std::string JoinCrLf(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
 std::string Trim(std::string_view text) {
     auto first = text.find_first_not_of(" \t\r\n\f\v");
     if (first == std::string_view::npos) return {};

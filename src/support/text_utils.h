@@ -2,6 +2,7 @@
 // Small text helpers used all over the station. Texts are byte strings.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ws {
 
@@ -22,6 +23,8 @@ std::string UpperCase(std::string_view text);
 std::string LowerCase(std::string_view text);
 bool SameText(std::string_view a, std::string_view b);
 std::string Trim(std::string_view text);
+// Each line followed by CR LF, the line end of pages and scripts.
+std::string JoinCrLf(const std::vector<std::string>& lines);
 // Letters, digits, "_" and "-" only, not empty, at most limits::PlainNameMaxLength: a name that
 // may safely become a file name or an attribute value.
 bool IsPlainName(std::string_view name);

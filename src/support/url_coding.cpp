@@ -37,19 +37,26 @@ std::string FormDecode(std::string_view text) {
     return Decode(text, true);
 }
 
-std::string UrlEncode(std::string_view text) {
+std::string PercentEncode(std::string_view text, bool (*escape)(unsigned char)) {
     static const char* const digits = "0123456789ABCDEF";
     std::string out;
+    out.reserve(text.size());
     for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
+        if (escape(c)) {
             out += '%';
             out += digits[c >> 4];
             out += digits[c & 15];
+        } else {
+            out += static_cast<char>(c);
         }
     }
     return out;
+}
+
+std::string UrlEncode(std::string_view text) {
+    return PercentEncode(text, [](unsigned char c) {
+        return !(std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~');
+    });
 }
 
 } // namespace ws

@@ -11,5 +11,7 @@ std::string PercentDecode(std::string_view text);
 std::string FormDecode(std::string_view text);
 // Escapes everything but letters, digits and "-_.~" as %XX.
 std::string UrlEncode(std::string_view text);
+// Escapes as %XX exactly the bytes for which escape answers true.
+std::string PercentEncode(std::string_view text, bool (*escape)(unsigned char));
 
 } // namespace ws

@@ -11,13 +11,6 @@ namespace {
 
 const char* const CrLf = "\r\n";
 
-std::string JoinLines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const auto& line : lines)
-        text += line + CrLf;
-    return text;
-}
-
 void AddMenuHeading(std::vector<std::string>& lines, const std::string& heading) {
     lines.push_back("<center><red><tl>" + heading + "</tl></red></center>");
 }
@@ -143,12 +136,11 @@ std::string HeadLines(const TFrameContext& context) {
         d == "synccomp")
         lines.push_back(
             "<script type=\"text/javascript\" src=\"html/ckeditor/ckeditor.js\"></script>");
-    return JoinLines(lines);
+    return JoinCrLf(lines);
 }
 
 std::string HeadLinks() {
-    return JoinLines(
-        {"<link type=\"text/css\" href=\"html/weighstation.css\" rel=\"stylesheet\">"});
+    return JoinCrLf({"<link type=\"text/css\" href=\"html/weighstation.css\" rel=\"stylesheet\">"});
 }
 
 std::string HeaderLines(const TFrameContext& c, const std::vector<std::string>& selector) {
@@ -175,7 +167,7 @@ std::string HeaderLines(const TFrameContext& c, const std::vector<std::string>& 
                         "&nbsp;(<tl>Logout</tl>)</a>");
     lines.push_back("</div>");
     lines.push_back("</header>");
-    return JoinLines(lines);
+    return JoinCrLf(lines);
 }
 
 std::string FooterLines(int mode) {
@@ -192,7 +184,7 @@ std::string FooterLines(int mode) {
     lines.push_back("</div>");
     lines.push_back("</footer>");
     lines.push_back("<script type=\"text/javascript\" src=\"html/weighstation.js\"></script>");
-    return JoinLines(lines);
+    return JoinCrLf(lines);
 }
 
 } // namespace ws

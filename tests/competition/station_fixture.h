@@ -6,6 +6,7 @@
 #include "db/sql_operations.h"
 #include "support/station_paths.h"
 #include "testkit/station_dir.h"
+#include "testkit/text_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,7 @@
 
 namespace ws::testing_station {
 
-inline bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using testkit::Has;
 
 class StationTest : public ::testing::Test {
   protected:

@@ -1,4 +1,5 @@
 #include "html/rich_text.h"
+#include "testkit/text_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +8,7 @@
 namespace ws {
 namespace {
 
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using testkit::Has;
 
 // Attacks: the cleaned text must not hold the part named, and keeps the harmless text.
 TEST(CleanRichText, AttacksLoseTheirActiveParts) {

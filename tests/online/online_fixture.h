@@ -13,6 +13,7 @@
 #include "support/station_paths.h"
 #include "testkit/standin_service.h"
 #include "testkit/temp_dir.h"
+#include "testkit/text_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,7 @@
 
 namespace ws::onlinetest {
 
-inline bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using testkit::Has;
 
 class OnlineTest : public ::testing::Test {
   protected:

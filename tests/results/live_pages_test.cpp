@@ -1,4 +1,5 @@
 #include "results/live_pages.h"
+#include "testkit/text_checks.h"
 
 #include "results/results_pages.h"
 #include "results/team_profile.h"
@@ -14,9 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 using resultstest::TResultsCompetition;
 
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using testkit::Has;
 
 TEST(Dashboard, EverybodyScrollsOnlyWithAutoScroll) {
     TDashboard dashboard;

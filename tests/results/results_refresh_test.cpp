@@ -1,4 +1,5 @@
 #include "results/results_refresh.h"
+#include "testkit/text_checks.h"
 
 #include "competition/current_competition.h"
 #include "competition/refresh_hooks.h"
@@ -16,9 +17,7 @@ namespace {
 
 using resultstest::TResultsCompetition;
 
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using testkit::Has;
 
 // A competition with a tour scale, two teams and a last weigh-in by Bravo.
 void Fill(const TResultsCompetition& comp) {

@@ -1,4 +1,5 @@
 #include "results/results_report.h"
+#include "testkit/text_checks.h"
 
 #include "results/report_table.h"
 
@@ -20,9 +21,7 @@ using resultstest::TResultsCompetition;
 
 using TNames = std::vector<std::string>;
 
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using testkit::Has;
 
 TEST(ResultsReport, EqualRankingValuesSharePositionsAndSkipPlaces) {
     TResultsCompetition comp;

@@ -1,4 +1,5 @@
 #include "results/routes.h"
+#include "testkit/text_checks.h"
 
 #include "competition/audit_log.h"
 #include "competition/current_competition.h"
@@ -18,9 +19,7 @@ namespace {
 
 using resultstest::TResultsCompetition;
 
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using testkit::Has;
 
 const TRoute* Find(const std::vector<TRoute>& routes, const std::string& name) {
     for (const auto& route : routes)

@@ -9,6 +9,7 @@
 #include "support/station_paths.h"
 #include "support/url_coding.h"
 #include "testkit/station_dir.h"
+#include "testkit/text_checks.h"
 #include "web/web_application.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +22,7 @@ namespace {
 using http::testing::TRawClient;
 using http::testing::TRawResponse;
 
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using testkit::Has;
 
 // Markup that must never reach a page as markup.
 const char* const RawMarkup[] = {"<img src=x", "<script>alert", "<b>1</b>",        "<u>x</u>",

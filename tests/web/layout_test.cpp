@@ -1,3 +1,4 @@
+#include "testkit/text_checks.h"
 #include "web/layout.h"
 
 #include <gtest/gtest.h>
@@ -5,9 +6,7 @@
 namespace ws {
 namespace {
 
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using testkit::Has;
 
 TFrameContext LocalWithoutCompetition() {
     TFrameContext c;

@@ -9,6 +9,7 @@
 #include "support/translate.h"
 #include "testkit/gunzip.h"
 #include "testkit/temp_dir.h"
+#include "testkit/text_checks.h"
 #include "web/web_application.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +26,7 @@ std::string Decoded(const TRawResponse& answer) {
     return answer.Header("content-encoding") == "gzip" ? Gunzip(answer.Body) : answer.Body;
 }
 
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using testkit::Has;
 
 struct TReader {
     const char* From;
@@ -92,8 +91,8 @@ class PageCacheTest : public ::testing::Test {
     TRawResponse Get(const std::string& target, const TReader& reader,
                      const std::string& headers = "") {
         TRawClient client(web->BoundPort(), reader.From);
-        client.Send("GET /" + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + reader.Cookie + headers +
-                    "\r\n");
+        client.Send("GET /" + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + reader.Cookie +
+                    headers + "\r\n");
         return client.Read();
     }
 

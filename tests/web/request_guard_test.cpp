@@ -5,6 +5,7 @@
 #include "support/settings.h"
 #include "support/translate.h"
 #include "testkit/temp_dir.h"
+#include "testkit/text_checks.h"
 #include "web/web_application.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +21,7 @@ namespace fs = std::filesystem;
 using http::testing::TRawClient;
 using http::testing::TRawResponse;
 
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using testkit::Has;
 
 std::string HostName() {
     char host[256] = "";

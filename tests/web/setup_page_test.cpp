@@ -4,6 +4,7 @@
 #include "support/translate.h"
 #include "support/url_coding.h"
 #include "testkit/temp_dir.h"
+#include "testkit/text_checks.h"
 #include "web/setup_page.h"
 #include "web/web_application.h"
 
@@ -17,9 +18,7 @@ namespace {
 using http::testing::TRawClient;
 using http::testing::TRawResponse;
 
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using testkit::Has;
 
 class SetupPageTest : public ::testing::Test {
   protected:

@@ -3,6 +3,7 @@
 #include "support/settings.h"
 #include "support/translate.h"
 #include "testkit/temp_dir.h"
+#include "testkit/text_checks.h"
 #include "web/web_application.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +14,7 @@ namespace {
 using http::testing::TRawClient;
 using http::testing::TRawResponse;
 
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using testkit::Has;
 
 class WebApplicationTest : public ::testing::Test {
   protected:

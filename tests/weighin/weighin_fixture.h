@@ -4,6 +4,7 @@
 #include "results_competition.h"
 #include "support/program_state.h"
 #include "support/settings.h"
+#include "testkit/text_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,7 @@
 
 namespace ws::weighintest {
 
-inline bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using testkit::Has;
 
 class WeighInTest : public ::testing::Test {
   protected:
