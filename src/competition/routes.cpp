@@ -13,6 +13,7 @@
 #include "competition/new_comp.h"
 #include "competition/page_hooks.h"
 #include "competition/teams.h"
+#include "html/guarded_page.h"
 #include "html/html_text.h"
 #include "html/layout_pieces.h"
 #include "support/event_log.h"
@@ -28,17 +29,10 @@ using THandler = std::function<std::string(const TPageRequest&)>;
 
 // No exception leaves a request: it becomes a readable page.
 TPageHandler Guarded(const std::string& name, THandler handler) {
-    return [name, handler](const TPageRequest& request, TPageResponse&) -> std::string {
-        try {
-            return handler(request);
-        } catch (const std::exception& e) {
-            LogEvent(TEventLevel::Error, name + ": " + e.what());
-            return "<tl>There was an error building this page</tl>: " + EscapeHTML(e.what());
-        } catch (...) {
-            LogEvent(TEventLevel::Error, name + ": unknown error");
-            return "<tl>There was an error building this page</tl>";
-        }
-    };
+    return GuardedPage(name,
+                       [handler = std::move(handler)](const TPageRequest& request, TPageResponse&) {
+                           return handler(request);
+                       });
 }
 
 std::string NotACompetition(const std::string& requested) {

@@ -4,6 +4,7 @@
 #include "competition/comp_files.h"
 #include "competition/comp_pages.h"
 #include "competition/comp_rec.h"
+#include "html/guarded_page.h"
 #include "html/html_text.h"
 #include "html/layout_pieces.h"
 #include "online/limits.h"
@@ -23,21 +24,6 @@ namespace ws {
 namespace {
 
 using THandler = std::function<std::string(const TPageRequest&, TPageResponse&)>;
-
-// No exception leaves a request: it becomes a readable page.
-TPageHandler Guarded(const std::string& name, THandler handler) {
-    return [name, handler](const TPageRequest& request, TPageResponse& response) -> std::string {
-        try {
-            return handler(request, response);
-        } catch (const std::exception& e) {
-            LogEvent(TEventLevel::Error, name + ": " + e.what());
-            return "<tl>There was an error building this page</tl>: " + EscapeHTML(e.what());
-        } catch (...) {
-            LogEvent(TEventLevel::Error, name + ": unknown error");
-            return "<tl>There was an error building this page</tl>";
-        }
-    };
-}
 
 std::string OfflinePage() {
     return SectionBox("Tallyfin Net",
@@ -173,24 +159,24 @@ std::string SyncFromArchive(const std::string& session, const std::string& file)
 
 std::vector<TRoute> OnlinePageRoutes() {
     auto page = [](const std::string& name, THandler handler) {
-        return TRoute{name, TAccess::Local, Guarded(name, Online(std::move(handler))), false};
+        return TRoute{name, TAccess::Local, GuardedPage(name, Online(std::move(handler))), false};
     };
     // Logging out also clears the cookies of a station whose service was removed.
     std::vector<TRoute> routes{
         page("tfnlogin", LoginPage),
-        TRoute{"tfnlogout", TAccess::Local, Guarded("tfnlogout", LogoutPage), false},
+        TRoute{"tfnlogout", TAccess::Local, GuardedPage("tfnlogout", LogoutPage), false},
         page("fetchcomp", FetchCompPage), page("fetch", FetchPage), page("synccomp", SyncPage)};
     for (auto& route : MultiStationPageRoutes())
-        routes.push_back(
-            TRoute{route.Name, route.Access, Guarded(route.Name, route.Handler), route.NeedsParam});
+        routes.push_back(TRoute{route.Name, route.Access, GuardedPage(route.Name, route.Handler),
+                                route.NeedsParam});
     return routes;
 }
 
 std::vector<TRoute> OnlineDataRoutes() {
     std::vector<TRoute> routes;
     for (auto& route : MultiStationDataRoutes())
-        routes.push_back(
-            TRoute{route.Name, route.Access, Guarded(route.Name, route.Handler), route.NeedsParam});
+        routes.push_back(TRoute{route.Name, route.Access, GuardedPage(route.Name, route.Handler),
+                                route.NeedsParam});
     return routes;
 }
 
