@@ -23,7 +23,7 @@ double Quality(std::string_view item) {
     return std::strtod(parameters.c_str() + q + 2, nullptr);
 }
 
-std::string_view CodingName(std::string_view item) {
+std::string CodingName(std::string_view item) {
     return Trim(item.substr(0, item.find(';')));
 }
 
