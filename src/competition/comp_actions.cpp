@@ -108,7 +108,7 @@ bool DeleteCompetition(const std::string& file) {
     return true;
 }
 
-void FinaliseCompetition(const std::string& file, const std::string& /*session*/) {
+void FinaliseCompetition(const std::string& file, const std::string& session) {
     std::error_code error;
     if (!fs::is_regular_file(file, error)) return;
     TCompRec record = CompInfoWithReports(file);
@@ -121,7 +121,7 @@ void FinaliseCompetition(const std::string& file, const std::string& /*session*/
     }
     auto hooks = CompetitionPageHooks();
     if (Settings()->Mode() == TStationMode::Slave && hooks.FinalSlaveSend)
-        hooks.FinalSlaveSend(file);
+        hooks.FinalSlaveSend(file, session);
     if (ArchiveIntoBackup(file, GuidOf(record, file))) ClearCurrentIf(file);
     fs::remove(html, error);
 }

@@ -20,8 +20,9 @@ struct TCompetitionPageHooks {
     // layer). Fallback: none listed.
     std::function<std::string(const std::string& session, const std::string& version)>
         ListTournaments;
-    // The final send of a slave's weigh-ins to the master (online layer). Fallback: nothing.
-    std::function<void(const std::string& file)> FinalSlaveSend;
+    // The final send of a slave's weigh-ins to the master with the user's session (online
+    // layer); the weigh-ins are read before it returns. Fallback: nothing.
+    std::function<void(const std::string& file, const std::string& session)> FinalSlaveSend;
     // Lets go of any attachment the station keeps to file before it is moved into the backup
     // directory (the station's database holder). Fallback: nothing.
     std::function<void(const std::string& file)> ReleaseDatabase;

@@ -27,6 +27,7 @@ void TResponseInfo::Reset() {
     SharedStream.reset();
     Prepared.reset();
     DeleteUpload = false;
+    KeepStatus = false;
 }
 
 namespace {
@@ -104,7 +105,7 @@ void WritePage(TResponseInfo& response) {
     }
     if (IsBlank(response.Content))
         response.Content = NotFoundPage;
-    else
+    else if (!response.KeepStatus)
         response.StatusCode = 200;
     response.SharedStream.reset();
     response.Stream.clear();

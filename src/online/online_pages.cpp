@@ -8,6 +8,7 @@
 #include "html/layout_pieces.h"
 #include "online/limits.h"
 #include "online/online_service.h"
+#include "online/station_pages.h"
 #include "support/event_log.h"
 #include "support/program_state.h"
 #include "support/text_utils.h"
@@ -175,9 +176,22 @@ std::vector<TRoute> OnlinePageRoutes() {
         return TRoute{name, TAccess::Local, Guarded(name, Online(std::move(handler))), false};
     };
     // Logging out also clears the cookies of a station whose service was removed.
-    return {page("tfnlogin", LoginPage),
-            TRoute{"tfnlogout", TAccess::Local, Guarded("tfnlogout", LogoutPage), false},
-            page("fetchcomp", FetchCompPage), page("fetch", FetchPage), page("synccomp", SyncPage)};
+    std::vector<TRoute> routes{
+        page("tfnlogin", LoginPage),
+        TRoute{"tfnlogout", TAccess::Local, Guarded("tfnlogout", LogoutPage), false},
+        page("fetchcomp", FetchCompPage), page("fetch", FetchPage), page("synccomp", SyncPage)};
+    for (auto& route : MultiStationPageRoutes())
+        routes.push_back(
+            TRoute{route.Name, route.Access, Guarded(route.Name, route.Handler), route.NeedsParam});
+    return routes;
+}
+
+std::vector<TRoute> OnlineDataRoutes() {
+    std::vector<TRoute> routes;
+    for (auto& route : MultiStationDataRoutes())
+        routes.push_back(
+            TRoute{route.Name, route.Access, Guarded(route.Name, route.Handler), route.NeedsParam});
+    return routes;
 }
 
 } // namespace ws

@@ -12,7 +12,9 @@ namespace ws {
 // The sign-in form posted to "tfnlogin".
 std::string LoginForm();
 
+// The online pages, the multi-station pages among them, and the data requests.
 std::vector<TRoute> OnlinePageRoutes();
+std::vector<TRoute> OnlineDataRoutes();
 
 // Downloads the tournament archive name and makes a new competition of it; file is the new
 // competition file, or empty.

@@ -1,7 +1,6 @@
 #include "online/online_service.h"
 
 #include "competition/comp_rec.h"
-#include "support/station_paths.h"
 #include "html/html_text.h"
 #include "html/rich_text.h"
 #include "online/limits.h"
@@ -9,6 +8,7 @@
 #include "support/file_utils.h"
 #include "support/program_state.h"
 #include "support/settings.h"
+#include "support/station_paths.h"
 #include "support/text_utils.h"
 
 #include <cctype>

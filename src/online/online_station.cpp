@@ -4,6 +4,7 @@
 #include "competition/current_competition.h"
 #include "competition/page_hooks.h"
 #include "online/online_service.h"
+#include "online/slave_send.h"
 #include "support/event_log.h"
 #include "weighin/upload_hook.h"
 
@@ -25,6 +26,12 @@ void QueueResultsUpdate(const std::string& file) {
 void InstallOnlineHooks() {
     TCompetitionPageHooks hooks = CompetitionPageHooks();
     hooks.ListTournaments = ListMyTournaments;
+    hooks.FinalSlaveSend = [](const std::string& file, const std::string& session) {
+        if (session.empty())
+            LogEvent(TEventLevel::Warning, "No final send to the master without a login: " + file);
+        else
+            (void)SendToMaster(file, session);
+    };
     SetCompetitionPageHooks(std::move(hooks));
     SetUploadFileWriter(QueueResultsUpdate);
 }

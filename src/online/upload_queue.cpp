@@ -1,10 +1,10 @@
 #include "online/upload_queue.h"
 
 #include "competition/comp_files.h"
-#include "support/station_paths.h"
 #include "online/online_service.h"
 #include "support/event_log.h"
 #include "support/settings.h"
+#include "support/station_paths.h"
 #include "support/text_utils.h"
 
 #include <sys/stat.h>

@@ -37,6 +37,7 @@ struct TPageResponse {
     std::vector<std::string> Headers; // extra header lines, e.g. "Set-Cookie: LANG=X;"
     std::string ContentType;          // empty: text/html
     int StatusCode = 0;               // 0 leaves the status the server set (404 for no content)
+    bool KeepStatus = false;          // StatusCode is sent even with content (else 200)
 };
 
 // Who may reach a page: every client, the station itself, or the station and (with the

@@ -39,8 +39,8 @@ void ReloadTranslations() {
 } // namespace
 
 std::vector<std::vector<TRoute>> StationDataRoutes() {
-    return {SystemDataRoutes(), SetupDataRoutes(), CompetitionDataRoutes(), ResultsDataRoutes(),
-            WeighInDataRoutes()};
+    return {SystemDataRoutes(),  SetupDataRoutes(),   CompetitionDataRoutes(),
+            ResultsDataRoutes(), WeighInDataRoutes(), OnlineDataRoutes()};
 }
 
 std::vector<std::vector<TRoute>> StationPageRoutes() {

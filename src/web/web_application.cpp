@@ -196,6 +196,7 @@ void TWebServer::HandleData(const std::string&, const std::vector<std::string>& 
             response.Headers.push_back(std::move(line));
         if (!answer.ContentType.empty()) response.ContentType = answer.ContentType;
         if (answer.StatusCode != 0) response.StatusCode = answer.StatusCode;
+        response.KeepStatus = answer.KeepStatus;
         handled = true;
     }
     TermSetPass(response.Content);

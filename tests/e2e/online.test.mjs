@@ -2,50 +2,16 @@
 // tournaments, fetches one into a new competition, selects it, weighs in a catch and finalises
 // it; the final results archive arrives at the stand-in service (HTTPS with its own test CA).
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
 import { startBrowser, startStation } from './station.mjs';
+import { startService } from './standin.mjs';
 
-const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
-const buildDir = process.env.WS_BUILD_DIR || join(root, 'build');
 // The periodic scan runs every 15 s; the final archive may wait for the next one.
 const uploadTimeoutMs = 60000;
 
 let service;
 let station;
 let browser;
-
-function startService() {
-  const dir = mkdtempSync(join(tmpdir(), 'ws-standin-'));
-  const child = spawn(join(buildDir, 'online_standin'), [dir], { stdio: ['ignore', 'pipe', 'inherit'] });
-  let output = '';
-  return new Promise((resolve, reject) => {
-    child.on('exit', (code) => reject(new Error(`stand-in exited with ${code}`)));
-    child.stdout.on('data', (d) => {
-      output += d;
-      const port = /port=(\d+)/.exec(output);
-      const ca = /ca=(.+)/.exec(output);
-      if (port && ca) {
-        resolve({
-          dir,
-          url: `https://127.0.0.1:${port[1]}/`,
-          ca: ca[1].trim(),
-          uploads: () => readdirSync(join(dir, 'uploads')),
-          upload: (name) => readFileSync(join(dir, 'uploads', name)),
-          stop() {
-            child.removeAllListeners('exit');
-            child.kill('SIGTERM');
-            rmSync(dir, { recursive: true, force: true });
-          },
-        });
-      }
-    });
-  });
-}
 
 before(async () => {
   service = await startService();

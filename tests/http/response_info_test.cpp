@@ -36,6 +36,17 @@ TEST(ResponseInfo, WritePageStatusRule) {
     }
 }
 
+TEST(ResponseInfo, WritePageKeepsAStatusTheHandlerAskedToKeep) {
+    TResponseInfo response;
+    response.StatusCode = 401;
+    response.KeepStatus = true;
+    response.Content = "100";
+    WritePage(response);
+    EXPECT_EQ(response.StatusCode, 401);
+    response.Reset();
+    EXPECT_FALSE(response.KeepStatus);
+}
+
 TEST(ResponseInfo, WritePageEndsEveryLineWithCrLf) {
     const std::pair<std::string, std::string> cases[] = {
         {"a\nb", "a\r\nb\r\n"},

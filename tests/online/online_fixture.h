@@ -3,7 +3,6 @@
 // pointing at it (ONLINEURL, ONLINECAFILE) and the online hooks installed.
 #include "competition/current_competition.h"
 #include "competition/page_hooks.h"
-#include "support/station_paths.h"
 #include "db/competition_schema.h"
 #include "db/sql_operations.h"
 #include "online/online_pages.h"
@@ -11,6 +10,7 @@
 #include "online/upload_queue.h"
 #include "support/program_state.h"
 #include "support/settings.h"
+#include "support/station_paths.h"
 #include "testkit/standin_service.h"
 #include "testkit/temp_dir.h"
 
@@ -59,7 +59,8 @@ class OnlineTest : public ::testing::Test {
 
     std::string NewCompetition(const std::string& tourLink = "77") {
         std::string file, error;
-        EXPECT_TRUE(CreateCompetitionDatabase(file, error, StationPaths()->Competitions())) << error;
+        EXPECT_TRUE(CreateCompetitionDatabase(file, error, StationPaths()->Competitions()))
+            << error;
         Run(file, "UPDATE COMPETITION SET C_NAME='Local Cup', C_DATE='2026-03-07', "
                   "C_VENUE='Vaal', C_TOURNAMENT_LINK=" +
                       tourLink);

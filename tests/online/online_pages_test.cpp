@@ -53,7 +53,8 @@ class Pages : public OnlineTest {
     }
     std::size_t TmpEntries() {
         std::size_t n = 0;
-        for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(StationPaths()->Tmp()))
+        for ([[maybe_unused]] auto& entry :
+             std::filesystem::directory_iterator(StationPaths()->Tmp()))
             ++n;
         return n;
     }

@@ -1,6 +1,7 @@
 // The stand-in online service as a program, for the browser test: serves one tournament
-// ("tournament_4711.zip") over HTTPS, prints "port=" and "ca=" lines, and writes every
-// uploaded archive into <dir>/uploads. Runs until SIGTERM or SIGINT.
+// ("tournament_4711.zip") over HTTPS, prints "port=" and "ca=" lines, writes every uploaded
+// archive into <dir>/uploads and prints the number of slave weigh-ins it stored. Runs until
+// SIGTERM or SIGINT.
 #include "testkit/standin_service.h"
 
 #include <csignal>
@@ -49,8 +50,12 @@ int main(int argc, char** argv) {
     content.Archives["tournament_4711.zip"] = ws::testkit::ZipBytes(Tournament());
     service.Set(content);
     std::cout << "ca=" << service.CaFile() << "\nport=" << service.Port() << std::endl;
-    std::size_t written = 0;
+    std::size_t written = 0, weighIns = 0;
     while (!stopping) {
+        if (std::size_t stored = service.SlaveWeighIns().size(); stored != weighIns) {
+            weighIns = stored;
+            std::cout << "slaveweighins=" << weighIns << std::endl;
+        }
         auto uploads = service.Uploads();
         for (; written < uploads.size(); ++written) {
             std::string name = std::filesystem::path(uploads[written].FileName).filename();

@@ -81,8 +81,9 @@ TEST_F(VersionCheck, TheStationServesPagesWhileTheServiceHangs) {
         TOnlineMonitor monitor;
         ASSERT_TRUE(service.WaitFor("/getkfsversion", 1, std::chrono::seconds(10)));
         for (const char* page : {"/home", "/currenttime", "/selectcomp"}) {
-            auto answer = http::testing::Exchange(
-                web->BoundPort(), std::string("GET ") + page + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+            auto answer = http::testing::Exchange(web->BoundPort(),
+                                                  std::string("GET ") + page +
+                                                      " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
             EXPECT_EQ(answer.StatusCode, 200) << page;
             EXPECT_TRUE(Has(answer.Body, "Weigh Station Software")) << page;
         }

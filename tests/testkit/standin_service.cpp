@@ -332,6 +332,58 @@ void StandinService::Serve(int socket) {
                        openSockets_.end());
 }
 
+std::vector<std::map<std::string, std::string>> StandinService::SlaveWeighIns() const {
+    std::lock_guard guard(mutex_);
+    std::vector<std::map<std::string, std::string>> stored;
+    for (const auto& [key, fields] : slaveWeighIns_)
+        stored.push_back(fields);
+    return stored;
+}
+
+std::string StandinService::StoreSlaveWeighIn(const std::string& query) {
+    std::map<std::string, std::string> fields;
+    std::string decoded = Decode(query);
+    std::size_t start = 0;
+    while (start < decoded.size()) {
+        std::size_t end = decoded.find('&', start);
+        if (end == std::string::npos) end = decoded.size();
+        std::string pair = decoded.substr(start, end - start);
+        auto equals = pair.find('=');
+        if (equals != std::string::npos) fields[pair.substr(0, equals)] = pair.substr(equals + 1);
+        start = end + 1;
+    }
+    Content c = Get();
+    std::string id = fields["W_ID"];
+    if (!c.SlowWeighIn.empty() && id == c.SlowWeighIn)
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.SlowMilliseconds));
+    if (Upper(fields["sessionid"]) != Upper(c.Session) || c.RefusedWeighIns.contains(id))
+        return "-1|-1";
+    std::lock_guard guard(mutex_);
+    auto& stored = slaveWeighIns_[fields["w_masterid"] + "/" + id];
+    std::string serviceId =
+        stored.contains("MS_ID") ? stored["MS_ID"] : std::to_string(nextServiceId_++);
+    stored = fields;
+    stored["MS_ID"] = serviceId;
+    return serviceId + "|" + id + "|";
+}
+
+std::string StandinService::MasterResults(const std::string& master, const std::string& tour) {
+    std::string text;
+    std::lock_guard guard(mutex_);
+    for (auto& [key, w] : slaveWeighIns_) {
+        if (w["w_slaveid"] != master || w["W_TOUR_LINK"] != tour) continue;
+        text += "MS_COMPGUID=" + w["W_COMPGUID"] + "&MS_TOUR_LINK=" + w["W_TOUR_LINK"] +
+                "&MS_ID=" + w["MS_ID"] + "&MS_TEAM_LINK=" + w["W_TEAM_LINK"] +
+                "&MS_WHEN=" + w["W_WHEN"] + "&MS_SPECIES_LINK=" + w["W_SPECIES_LINK"] +
+                "&MS_FISH=" + w["W_FISH"] + "&MS_DEAD=" + w["W_DEAD"] +
+                "&MS_SHORT=" + w["W_SHORT"] + "&MS_LENGTH=" + w["W_LENGTH"] +
+                "&MS_WEIGHT=" + w["W_WEIGHT"] + "&MS_OTHER=" + w["W_OTHER"] +
+                "&MS_LATE=" + w["W_LATE"] + "&MS_POINTS=" + w["W_POINTS"] +
+                "&MS_DISCARD=" + w["W_DISCARD"] + "&MS_UNIT=" + w["W_UNIT"] + "&\r\n";
+    }
+    return ZipBytes({{master + ".txt", text}});
+}
+
 std::string StandinService::Answer(const StandinRequest& request, int& status) {
     Content c = Get();
     auto fields = Fields(request.Query);
@@ -348,6 +400,14 @@ std::string StandinService::Answer(const StandinRequest& request, int& status) {
     if (path == "/getkfsversion") return c.LatestVersion;
     if (path == "/downloads/latest_kfs_64.exe") return c.Program;
     if (path == "/downloads/latest_kfs_64.exe.sig") return c.ProgramSignature;
+    if (path == "/updatefromslave") return StoreSlaveWeighIn(request.Query);
+    const std::string masterResults = "/tmp/getmasterresults_";
+    if (path.starts_with(masterResults) && path.ends_with(".zip") &&
+        Upper(fields[0]) == Upper(c.Session)) {
+        std::string ids = path.substr(masterResults.size(), path.size() - masterResults.size() - 4);
+        auto underscore = ids.find('_');
+        return MasterResults(ids.substr(0, underscore), ids.substr(underscore + 1));
+    }
     if (path.starts_with("/tmp/")) {
         auto archive = c.Archives.find(path.substr(5));
         if (Upper(fields[0]) == Upper(c.Session) && archive != c.Archives.end())

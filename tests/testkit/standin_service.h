@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,6 +66,11 @@ class StandinService {
         std::string Program;
         std::string ProgramSignature;
         int UploadStatus = 200;
+        // Slave weigh-ins (by the slave's W_ID) the service refuses with "-1|-1".
+        std::set<std::string> RefusedWeighIns;
+        // The slave weigh-in (W_ID) answered only after SlowMilliseconds.
+        std::string SlowWeighIn;
+        int SlowMilliseconds = 1500;
     };
     void Set(Content content);
     Content Get() const;
@@ -72,6 +78,8 @@ class StandinService {
     std::vector<StandinRequest> Received() const;
     std::vector<StandinRequest> ReceivedAt(const std::string& path) const;
     std::vector<StandinUpload> Uploads() const;
+    // The slave weigh-ins stored, each as its decoded name=value pairs.
+    std::vector<std::map<std::string, std::string>> SlaveWeighIns() const;
     // Waits until at least count requests reached path.
     bool WaitFor(const std::string& path, std::size_t count, std::chrono::milliseconds timeout);
     void ClearRecords();
@@ -81,6 +89,8 @@ class StandinService {
     void Accept();
     void Serve(int socket);
     std::string Answer(const StandinRequest& request, int& status);
+    std::string StoreSlaveWeighIn(const std::string& query);
+    std::string MasterResults(const std::string& master, const std::string& tour);
 
     std::unique_ptr<Tls> tls_;
     std::string caFile_;
@@ -94,6 +104,9 @@ class StandinService {
     Content content_;
     std::vector<StandinRequest> requests_;
     std::vector<StandinUpload> uploads_;
+    // Keyed by sending station and its W_ID, so a weigh-in sent again keeps its service id.
+    std::map<std::string, std::map<std::string, std::string>> slaveWeighIns_;
+    long long nextServiceId_ = 5001;
     std::vector<int> openSockets_;
     std::vector<std::thread> threads_;
     std::thread acceptThread_;

@@ -1,0 +1,120 @@
+#include "online/master_results.h"
+
+#include "competition/comp_files.h"
+#include "db/database_info.h"
+#include "db/sql_operations.h"
+#include "html/html_text.h"
+#include "online/online_service.h"
+#include "support/file_utils.h"
+#include "support/program_state.h"
+#include "support/settings.h"
+#include "support/station_paths.h"
+#include "support/text_utils.h"
+
+#include <filesystem>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace ws {
+namespace {
+
+const char* const Columns[] = {"MS_COMPGUID", "MS_TOUR_LINK",    "MS_ID",      "MS_TEAM_LINK",
+                               "MS_WHEN",     "MS_SPECIES_LINK", "MS_FISH",    "MS_DEAD",
+                               "MS_SHORT",    "MS_LENGTH",       "MS_WEIGHT",  "MS_OTHER",
+                               "MS_LATE",     "MS_POINTS",       "MS_DISCARD", "MS_UNIT"};
+
+std::string Named(const std::string& line, const std::string& name) {
+    std::string rest = line;
+    while (!rest.empty()) {
+        std::string pair = GetToken(rest, '&');
+        auto equals = pair.find('=');
+        if (equals != std::string::npos && SameText(pair.substr(0, equals), name))
+            return pair.substr(equals + 1);
+    }
+    return "";
+}
+
+std::vector<std::string> MergeScript(const std::string& text) {
+    std::vector<std::string> script;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (Trim(line).empty()) continue;
+        script.push_back("UPDATE OR INSERT INTO WEIGHIN  (W_COMPGUID, W_TOUR_LINK, W_POSTED_LINK, "
+                         "W_TEAM_LINK, W_WHEN, W_SPECIES_LINK, W_FISH, W_DEAD, W_SHORT, W_LENGTH, "
+                         "W_WEIGHT, W_OTHER, W_LATE, W_POINTS, W_DISCARD, W_UNIT) VALUES (");
+        for (std::size_t i = 0; i + 1 < std::size(Columns); ++i)
+            script.push_back(SQLQuote(Named(line, Columns[i])) + ",");
+        script.push_back(SQLQuote(Named(line, "MS_UNIT")) + ") matching (W_POSTED_LINK);");
+    }
+    return script;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+} // namespace
+
+bool IsStationId(const std::string& id) {
+    if (id.size() != 11) return false;
+    for (std::size_t i = 0; i < id.size(); ++i) {
+        bool dash = i == 3 || i == 7;
+        if (dash ? id[i] != '-' : (id[i] < '0' || id[i] > '9')) return false;
+    }
+    return true;
+}
+
+bool IsTourLink(const std::string& link) {
+    std::size_t start = !link.empty() && link[0] == '-' ? 1 : 0;
+    return link.size() > start && link.size() < 19 &&
+           link.find_first_not_of("0123456789", start) == std::string::npos;
+}
+
+TFetchResult GetMasterResults(const std::string& session, const TCompRec& record,
+                              std::string& archive) {
+    archive.clear();
+    std::string id = Trim(Settings()->MASTERID), link = Trim(record.TourLink);
+    if (!IsStationId(id) || !IsTourLink(link))
+        return {false, "<tl>The station identifier or the tournament link is not valid</tl>: " +
+                           EscapeHTML(id) + " " + EscapeHTML(link)};
+    TFetchResult download;
+    std::string path;
+    download = DownloadArchive(session, VersionControl(),
+                               "getmasterresults_" + id + "_" + link + ".zip", path);
+    if (!download.Ok) return download;
+    // The local name says whose results these are.
+    archive = fs::path(path).parent_path().string() + "/resultsfor_" + id + "_" + link + ".zip";
+    std::error_code error;
+    fs::rename(path, archive, error);
+    if (error) {
+        DiscardDownload(path);
+        archive.clear();
+        return {false, "<tl>Cannot write the file</tl> " + archive};
+    }
+    return download;
+}
+
+TFetchResult ImportMasterResults(const std::string& file, const std::string& archive,
+                                 const std::string& stationId) {
+    std::string failure = "<tl>Could not Process File</tl>:" + EscapeHTML(archive);
+    if (!IsStationId(stationId)) return {false, failure};
+    std::string folder = fs::path(archive).parent_path().string() + "/";
+    std::string error, text;
+    if (!UnpackArchive(archive, folder + "unpacked/", error) ||
+        !ReadFileText(folder + "unpacked/" + stationId + ".txt", text))
+        return {false, failure};
+    std::vector<std::string> script = MergeScript(text);
+    // Kept for inspection.
+    (void)WriteFileText(StationPaths()->Tmp() + "addweight.sql", JoinLines(script));
+    if (!script.empty() && !RunSQLScript(DatabaseInfoFor(file), script, error))
+        return {false, failure + " " + EscapeHTML(error)};
+    DiscardDownload(archive);
+    return {true, ""};
+}
+
+} // namespace ws

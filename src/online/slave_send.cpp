@@ -1,0 +1,161 @@
+#include "online/slave_send.h"
+
+#include "db/database_info.h"
+#include "db/fb_connection.h"
+#include "db/sql_operations.h"
+#include "online/online_service.h"
+#include "support/event_log.h"
+#include "support/settings.h"
+#include "support/text_utils.h"
+
+#include <atomic>
+#include <cstring>
+#include <exception>
+#include <thread>
+
+namespace ws {
+namespace {
+
+std::atomic<int> progress{0};
+std::atomic<bool> running{false};
+
+const char* const ProgressScript =
+    "<script>\r\n"
+    "function getprogress() {\r\n"
+    "   $.ajax({\r\n"
+    "     type       : \"GET\",\r\n"
+    "     url        : \"getprogress?sendtomaster&\",\r\n"
+    "     async\t    : false, // This must be true in this instance\r\n"
+    // The finished send answers 401: the bar shows 100, the polling stops, the alert shows once.
+    "     statusCode : { 401 : function() { clearInterval(progresstimer); "
+    "$(\"#progressbar\").val(100); $(\"#progressvalue\").html('100%'); alert( \"Done "
+    "Uploading\" ); } },\r\n"
+    "     success    : function( data )  { $(\"#progressbar\").val(data); "
+    "$(\"#progressvalue\").html(data + '%' ); }\r\n"
+    "  });\r\n"
+    "};\r\n"
+    "\r\n"
+    "$(document).ready(function() { progresstimer  = setInterval(function () { getprogress(); "
+    "}, 500); getprogress(); });\r\n"
+    "</script>";
+
+std::string ProgressPage() {
+    return "<h1><tl>Uploading Data to </tl>Tallyfin Net</h1><h3><tl>Please wait for this to go "
+           "to 100% before switching off or doing anyhthing else</tl></h3><progress "
+           "id=\"progressbar\" value=\"0\" max=\"100\"></progress>&nbsp;<span "
+           "id=\"progressvalue\">0</span>" +
+           std::string(ProgressScript);
+}
+
+// One weigh-in sent; true when the service took it and its link was stored.
+bool SendOne(TfbConnection& db, const std::string& address, const std::string& session,
+             const std::string& line) {
+    TFetchResult answer = FetchText(address + SlaveUrlEncode("sessionid=" + session + "&" + line));
+    if (!answer.Ok) return false;
+    std::string rest = answer.Text;
+    std::string serviceId = Trim(GetToken(rest, '|'));
+    std::string weighInId = Trim(GetToken(rest, '|'));
+    if (weighInId == "-1" || weighInId.empty()) return false;
+    bool stored = db.ExecSQL("UPDATE WEIGHIN SET W_POSTED_LINK = " + SQLQuote(serviceId) +
+                             " WHERE W_ID = " + SQLQuote(weighInId));
+    db.CloseQuery();
+    return stored;
+}
+
+} // namespace
+
+int SendProgress() {
+    return progress;
+}
+
+bool SendRunning() {
+    return running;
+}
+
+std::string SlaveUrlEncode(const std::string& text) {
+    static const char* const hex = "0123456789ABCDEF";
+    static const char* const escaped = "\"%<>[]\\^_`{}|~";
+    std::string encoded;
+    for (unsigned char c : text) {
+        if (c < 0x21 || c >= 0x7F || std::strchr(escaped, c)) {
+            encoded += '%';
+            encoded += hex[c >> 4];
+            encoded += hex[c & 0x0F];
+        } else {
+            encoded += static_cast<char>(c);
+        }
+    }
+    return encoded;
+}
+
+bool WeighInLines(const std::string& file, const std::string& masterId, const std::string& slaveId,
+                  std::vector<std::string>& lines, std::string& error) {
+    TfbConnection db(DatabaseInfoFor(file));
+    if (!db.OpenQuery("SELECT * FROM WEIGHIN a")) {
+        error = db.ErrorClass() + " " + db.ErrorMessage();
+        return false;
+    }
+    auto names = db.FieldNames();
+    for (; !db.Eof(); db.Next()) {
+        std::string line;
+        for (int i = 0; i < static_cast<int>(names.size()); ++i)
+            line += names[i] + "=" + db.AsString(i) + "&";
+        lines.push_back(line + "w_masterid=" + masterId + "&w_slaveid=" + slaveId + "&");
+    }
+    return true;
+}
+
+bool TSendSlaveData::Start(const std::string& file, const std::string& address,
+                           std::vector<std::string> lines, const std::string& session) {
+    if (running.exchange(true)) return false;
+    progress = 0;
+    try {
+        std::thread(Run, file, address, std::move(lines), session).detach();
+    } catch (const std::exception& e) {
+        LogEvent(TEventLevel::Error, std::string("Cannot start the send: ") + e.what());
+        running = false;
+        return false;
+    }
+    return true;
+}
+
+void TSendSlaveData::Run(std::string file, std::string address, std::vector<std::string> lines,
+                         std::string session) {
+    try {
+        TfbConnection db(DatabaseInfoFor(file));
+        std::size_t sent = 0;
+        for (const auto& line : lines) {
+            if (SendOne(db, address, session, line)) {
+                ++sent;
+                progress = static_cast<int>(sent * 100 / lines.size());
+            }
+        }
+        if (db.InTransaction() && !db.Commit())
+            LogEvent(TEventLevel::Error, "Send to master: " + db.ErrorMessage());
+    } catch (const std::exception& e) {
+        LogEvent(TEventLevel::Error, std::string("Send to master: ") + e.what());
+    } catch (...) {
+        LogEvent(TEventLevel::Error, "Send to master failed");
+    }
+    progress = 101;
+    running = false;
+}
+
+std::string SendToMaster(const std::string& file, const std::string& session) {
+    auto settings = Settings();
+    std::string masterId = Trim(settings->MASTERID), slaveId = Trim(settings->SLAVEID);
+    std::string page = "Nothing updated for MasterID=" + masterId + " SlaveID=" + slaveId;
+    if (masterId.empty() || slaveId.empty()) return page;
+    if (!OnlineServiceSetUp()) return OfflineText;
+    if (SendRunning())
+        return "<tl>A send to the master is still running</tl> (" + std::to_string(SendProgress()) +
+               "%). <tl>Please wait for it to finish.</tl>" + ProgressPage();
+    std::vector<std::string> lines;
+    std::string error;
+    if (!WeighInLines(file, masterId, slaveId, lines, error)) return page + "<br>" + error;
+    if (!TSendSlaveData::Start(file, OnlineBase() + "updatefromslave?", std::move(lines), session))
+        return "<tl>A send to the master is still running</tl>" + ProgressPage();
+    return ProgressPage();
+}
+
+} // namespace ws

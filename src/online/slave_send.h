@@ -1,0 +1,37 @@
+#pragma once
+// A slave station sends its weigh-ins to the online service for its master: every weigh-in,
+// each time, on a thread of its own with its own connection; the browser follows the progress.
+#include <string>
+#include <vector>
+
+namespace ws {
+
+// The send's progress: 0-100 while a send runs, 101 once the last one finished.
+int SendProgress();
+bool SendRunning();
+
+// The request encoding of the slave lines: a byte below 0x21 or from 0x7F up, and each of
+// " % < > [ ] \ ^ _ ` { } | ~, becomes "%" and two upper-case hexadecimal digits.
+std::string SlaveUrlEncode(const std::string& text);
+
+// One line per weigh-in of file: every column as name=value&, then the two station ids.
+bool WeighInLines(const std::string& file, const std::string& masterId, const std::string& slaveId,
+                  std::vector<std::string>& lines, std::string& error);
+
+// The sending thread; it frees itself when done.
+class TSendSlaveData {
+  public:
+    // False (nothing started) while another send runs.
+    static bool Start(const std::string& file, const std::string& address,
+                      std::vector<std::string> lines, const std::string& session);
+
+  private:
+    static void Run(std::string file, std::string address, std::vector<std::string> lines,
+                    std::string session);
+};
+
+// Starts the send of file's weigh-ins and answers with the progress page, or says why nothing
+// was sent.
+std::string SendToMaster(const std::string& file, const std::string& session);
+
+} // namespace ws
