@@ -22,8 +22,9 @@ constexpr const char* TableId = "T";
 const char* const Days[] = {"2026-06-01", "2026-06-02", "2026-06-03"};
 
 // Twelve teams in three categories and four divisions (one blank), two of them alike in every
-// number so they tie, one only tagged as present, one without anglers; weigh-ins over three
-// days with dead fish, equal weights, several species and a discarded one.
+// number so they tie, one only tagged as present, one without anglers, one without a link to
+// its anglers; weigh-ins over three days with dead fish, equal weights, several species and a
+// discarded one.
 void Fill(const TResultsCompetition& comp) {
     comp.Exec("INSERT INTO SPECIES (S_ID, S_NAME, S_POINTS) VALUES (3, 'PIKE', 2)");
     const char* const categories[] = {"ADULT", "JUNIOR", "LADIES"};
@@ -50,6 +51,7 @@ void Fill(const TResultsCompetition& comp) {
             comp.AddWeighIn(weighIn);
         }
     }
+    comp.Exec("UPDATE TEAM SET T_TOUR_TEAM_LINK = NULL WHERE T_ID = 9");
 }
 
 std::vector<std::string> DaysOf(const std::string& file) {
