@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the layering of the libraries, builds with warnings as errors,
-# and runs every test: the unit tests once normally and once under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the browser tests.
+# checks the names against .clang-tidy, and runs every test: the unit tests once normally and
+# once under AddressSanitizer and UndefinedBehaviorSanitizer, then the browser tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -17,6 +17,8 @@ echo "== Unit tests under sanitizers"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j2)
 
 scripts/build.sh build -DWS_WERROR=ON
+echo "== Naming"
+scripts/check-naming.sh build
 echo "== Unit tests"
 (cd build && ctest --output-on-failure -j2)
 

@@ -48,25 +48,25 @@ TAuditValues DetailAuditValues(const std::string& file) {
 }
 
 TAuditScope::TAuditScope(std::string file, std::string address, TAuditScopeKind kind)
-    : File(std::move(file)), Address(std::move(address)), Kind(kind) {
-    if (Kind == TAuditScopeKind::Teams) {
-        Teams = TeamAuditValues(File);
+    : file_(std::move(file)), address_(std::move(address)), kind_(kind) {
+    if (kind_ == TAuditScopeKind::Teams) {
+        teams_ = TeamAuditValues(file_);
     } else {
-        Rules = RulesAuditValues(File);
-        Details = DetailAuditValues(File);
+        rules_ = RulesAuditValues(file_);
+        details_ = DetailAuditValues(file_);
     }
 }
 
 void TAuditScope::Record() {
     auto write = [&](TAuditKind kind, const TAuditValues& before, const TAuditValues& after) {
         for (const auto& change : AuditChanges(before, after))
-            AppendAudit(File, Address, kind, change);
+            AppendAudit(file_, address_, kind, change);
     };
-    if (Kind == TAuditScopeKind::Teams) {
-        write(TAuditKind::Team, Teams, TeamAuditValues(File));
+    if (kind_ == TAuditScopeKind::Teams) {
+        write(TAuditKind::Team, teams_, TeamAuditValues(file_));
     } else {
-        write(TAuditKind::Rules, Rules, RulesAuditValues(File));
-        write(TAuditKind::Competition, Details, DetailAuditValues(File));
+        write(TAuditKind::Rules, rules_, RulesAuditValues(file_));
+        write(TAuditKind::Competition, details_, DetailAuditValues(file_));
     }
 }
 

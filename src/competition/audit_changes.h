@@ -17,9 +17,9 @@ class TAuditScope {
     void Record();
 
   private:
-    std::string File, Address;
-    TAuditScopeKind Kind;
-    TAuditValues Teams, Rules, Details;
+    std::string file_, address_;
+    TAuditScopeKind kind_;
+    TAuditValues teams_, rules_, details_;
 };
 
 // The values the audit compares, by readable name.

@@ -16,7 +16,7 @@ struct TPool {
     std::vector<Firebird::IAttachment*> Idle;
 };
 
-std::mutex PoolLock;
+std::mutex poolLock;
 // Never destroyed, so a holder that outlives static destruction can still let go of its file.
 std::map<std::string, TPool>& Pools() {
     static auto* pools = new std::map<std::string, TPool>;
@@ -36,14 +36,14 @@ void DetachQuietly(Firebird::IAttachment* attachment) {
 }
 
 void StartPooling(const std::string& connectionString) {
-    std::lock_guard guard(PoolLock);
+    std::lock_guard guard(poolLock);
     ++Pools()[connectionString].Holders;
 }
 
 void StopPooling(const std::string& connectionString) {
     std::vector<Firebird::IAttachment*> idle;
     {
-        std::lock_guard guard(PoolLock);
+        std::lock_guard guard(poolLock);
         auto pool = Pools().find(connectionString);
         if (pool == Pools().end()) return;
         if (--pool->second.Holders > 0) return;
@@ -55,7 +55,7 @@ void StopPooling(const std::string& connectionString) {
 }
 
 Firebird::IAttachment* TakePooledAttachment(const std::string& connectionString) {
-    std::lock_guard guard(PoolLock);
+    std::lock_guard guard(poolLock);
     auto pool = Pools().find(connectionString);
     if (pool == Pools().end() || pool->second.Idle.empty()) return nullptr;
     Firebird::IAttachment* attachment = pool->second.Idle.back();
@@ -65,7 +65,7 @@ Firebird::IAttachment* TakePooledAttachment(const std::string& connectionString)
 
 bool ReturnPooledAttachment(const std::string& connectionString,
                             Firebird::IAttachment* attachment) {
-    std::lock_guard guard(PoolLock);
+    std::lock_guard guard(poolLock);
     auto pool = Pools().find(connectionString);
     if (pool == Pools().end() || pool->second.Idle.size() >= limits::PooledAttachments)
         return false;

@@ -63,11 +63,11 @@ std::string CompetitionsDirectory(const std::string& requested) {
 } // namespace
 
 std::string NewCompetitionGuid() {
-    static constexpr char Digits[] = "0123456789abcdef";
+    static constexpr char digits[] = "0123456789abcdef";
     std::random_device source;
     std::string guid;
     for (int i = 0; i < 32; ++i)
-        guid += Digits[source() % 16];
+        guid += digits[source() % 16];
     return guid;
 }
 

@@ -25,10 +25,10 @@ TDatabaseHolder::~TDatabaseHolder() {
 }
 
 TResult TDatabaseHolder::Hold(const std::string& fileName) {
-    std::lock_guard guard(Lock);
-    if (Attachment && File == fileName) return TResult::Success();
-    Attachment.reset();
-    File.clear();
+    std::lock_guard guard(lock_);
+    if (attachment_ && file_ == fileName) return TResult::Success();
+    attachment_.reset();
+    file_.clear();
     TResult started = InitDatabaseEngine();
     if (!started) return started;
     try {
@@ -41,8 +41,8 @@ TResult TDatabaseHolder::Hold(const std::string& fileName) {
                                            static_cast<unsigned>(dpb.size()), dpb.data());
         attachment->ConnectionString = fb::ConnectionString(info);
         fb::StartPooling(attachment->ConnectionString);
-        Attachment = std::move(attachment);
-        File = fileName;
+        attachment_ = std::move(attachment);
+        file_ = fileName;
         return TResult::Success();
     } catch (...) {
         auto error = fb::ErrorFromCurrentException();
@@ -51,14 +51,14 @@ TResult TDatabaseHolder::Hold(const std::string& fileName) {
 }
 
 void TDatabaseHolder::Release() {
-    std::lock_guard guard(Lock);
-    Attachment.reset();
-    File.clear();
+    std::lock_guard guard(lock_);
+    attachment_.reset();
+    file_.clear();
 }
 
 std::string TDatabaseHolder::HeldFile() const {
-    std::lock_guard guard(Lock);
-    return File;
+    std::lock_guard guard(lock_);
+    return file_;
 }
 
 } // namespace ws

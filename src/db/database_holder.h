@@ -26,9 +26,9 @@ class TDatabaseHolder {
 
   private:
     struct TAttachment;
-    mutable std::mutex Lock;
-    std::string File;
-    std::unique_ptr<TAttachment> Attachment;
+    mutable std::mutex lock_;
+    std::string file_;
+    std::unique_ptr<TAttachment> attachment_;
 };
 
 } // namespace ws

@@ -5,18 +5,18 @@
 namespace ws {
 
 namespace {
-std::mutex LoginLock;
-TDatabaseLogin Login;
+std::mutex loginLock;
+TDatabaseLogin storedLogin;
 } // namespace
 
 void SetDatabaseLogin(const TDatabaseLogin& login) {
-    std::lock_guard guard(LoginLock);
-    Login = login;
+    std::lock_guard guard(loginLock);
+    storedLogin = login;
 }
 
 TDatabaseLogin DatabaseLogin() {
-    std::lock_guard guard(LoginLock);
-    return Login;
+    std::lock_guard guard(loginLock);
+    return storedLogin;
 }
 
 TDatabaseInfo DatabaseInfoFor(const std::string& fileName) {

@@ -10,16 +10,16 @@ namespace ws {
 
 namespace {
 
-std::once_flag EngineStarted;
-TResult StartResult;
-std::string LockDirectory;
+std::once_flag engineStarted;
+TResult startResult;
+std::string chosenLockDirectory;
 
 void SetLockDirectory(const std::string& requested) {
     std::string directory = requested.empty() ? StationPaths()->Base + "fblock" : requested;
     std::error_code error;
     std::filesystem::create_directories(directory, error);
     if (!std::filesystem::is_directory(directory)) {
-        StartResult =
+        startResult =
             TResult::Failure("InitDatabaseEngine", "Cannot create the lock directory " + directory);
         return;
     }
@@ -27,18 +27,18 @@ void SetLockDirectory(const std::string& requested) {
     std::filesystem::permissions(directory, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::replace, error);
     ::setenv("FIREBIRD_LOCK", directory.c_str(), 1);
-    LockDirectory = directory;
+    chosenLockDirectory = directory;
 }
 
 } // namespace
 
 TResult InitDatabaseEngine(const std::string& lockDirectory) {
-    std::call_once(EngineStarted, SetLockDirectory, lockDirectory);
-    return StartResult;
+    std::call_once(engineStarted, SetLockDirectory, lockDirectory);
+    return startResult;
 }
 
 std::string DatabaseLockDirectory() {
-    return LockDirectory;
+    return chosenLockDirectory;
 }
 
 } // namespace ws

@@ -118,6 +118,7 @@ std::vector<unsigned char> CreateParameters(const TDatabaseInfo& info) {
 
 // The client library and the libraries it loads keep process-wide state for the life of the
 // process; leak checking in sanitizer builds must not count it against the program.
+// NOLINTNEXTLINE(readability-identifier-naming): the sanitizer runtime looks for this name
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfbclient.so\n"
            "leak:libEngine12.so\n"

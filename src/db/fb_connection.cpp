@@ -149,11 +149,11 @@ void TfbConnection::TImpl::Run(ThrowStatusWrapper& status, const std::string& st
 
 // ---- public operations
 
-TfbConnection::TfbConnection(TDatabaseInfo info, bool logging) : Impl(std::make_unique<TImpl>()) {
-    Impl->Info = std::move(info);
-    Impl->Logging = logging;
+TfbConnection::TfbConnection(TDatabaseInfo info, bool logging) : impl_(std::make_unique<TImpl>()) {
+    impl_->Info = std::move(info);
+    impl_->Logging = logging;
     if (logging)
-        Impl->SqlLog = std::make_unique<TLogFileBuffer>(
+        impl_->SqlLog = std::make_unique<TLogFileBuffer>(
             limits::SqlLogCapacity, StationPaths()->SqlLogs(), limits::SqlLogFlushSeconds);
 }
 
@@ -163,45 +163,45 @@ TfbConnection::~TfbConnection() {
 }
 
 bool TfbConnection::Connect() {
-    if (Impl->Attachment) return true;
+    if (impl_->Attachment) return true;
     try {
         TResult started = InitDatabaseEngine();
         if (!started) {
-            Impl->Fail({started.ErrorClass, started.Message, 0, false});
+            impl_->Fail({started.ErrorClass, started.Message, 0, false});
             return false;
         }
-        std::string path = fb::ConnectionString(Impl->Info);
-        Impl->Log(TSqlEvent::Custom, "Connect " + path);
-        Impl->Failed = false;
-        Impl->Attachment = fb::TakePooledAttachment(path);
-        if (Impl->Attachment) return true;
+        std::string path = fb::ConnectionString(impl_->Info);
+        impl_->Log(TSqlEvent::Custom, "Connect " + path);
+        impl_->Failed = false;
+        impl_->Attachment = fb::TakePooledAttachment(path);
+        if (impl_->Attachment) return true;
         fb::TStatus status;
-        auto dpb = fb::AttachParameters(Impl->Info);
-        Impl->Attachment = fb::Provider()->attachDatabase(
+        auto dpb = fb::AttachParameters(impl_->Info);
+        impl_->Attachment = fb::Provider()->attachDatabase(
             &status.Wrapper, path.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
         return true;
     } catch (...) {
-        Impl->Fail(fb::ErrorFromCurrentException());
+        impl_->Fail(fb::ErrorFromCurrentException());
         return false;
     }
 }
 
 void TfbConnection::Disconnect() {
-    if (!Impl->Attachment) return;
-    Impl->ReleaseStatement();
-    if (Impl->Transaction && !Commit()) Rollback();
-    const std::string path = fb::ConnectionString(Impl->Info);
-    Impl->Log(TSqlEvent::Custom, "Disconnect " + path);
-    const bool reusable = !Impl->Failed && !Impl->Transaction;
-    if (!reusable || !fb::ReturnPooledAttachment(path, Impl->Attachment))
-        fb::DetachQuietly(Impl->Attachment);
-    Impl->Attachment = nullptr;
-    Impl->Failed = false;
+    if (!impl_->Attachment) return;
+    impl_->ReleaseStatement();
+    if (impl_->Transaction && !Commit()) Rollback();
+    const std::string path = fb::ConnectionString(impl_->Info);
+    impl_->Log(TSqlEvent::Custom, "Disconnect " + path);
+    const bool reusable = !impl_->Failed && !impl_->Transaction;
+    if (!reusable || !fb::ReturnPooledAttachment(path, impl_->Attachment))
+        fb::DetachQuietly(impl_->Attachment);
+    impl_->Attachment = nullptr;
+    impl_->Failed = false;
 }
 
 bool TfbConnection::OpenQuery(const std::string& statement) {
-    if (Impl->QueryOpen) {
-        Impl->Fail({QueryOpenClass, QueryOpenMessage, 0, false});
+    if (impl_->QueryOpen) {
+        impl_->Fail({QueryOpenClass, QueryOpenMessage, 0, false});
         return false;
     }
     return RunStatement(statement, true);
@@ -212,106 +212,106 @@ bool TfbConnection::ExecSQL(const std::string& statement) {
 }
 
 bool TfbConnection::RunStatement(const std::string& statement, bool wantRows) {
-    Impl->QueryOpen = false;
-    Impl->ClearError();
+    impl_->QueryOpen = false;
+    impl_->ClearError();
     if (!Connect()) return false;
     try {
         fb::TStatus status;
-        Impl->Run(status.Wrapper, statement, wantRows);
-        Impl->QueryOpen = true;
+        impl_->Run(status.Wrapper, statement, wantRows);
+        impl_->QueryOpen = true;
         return true;
     } catch (...) {
-        Impl->Fail(fb::ErrorFromCurrentException());
-        Impl->ReleaseStatement();
-        Impl->Row.Clear();
-        Impl->Eof = true;
+        impl_->Fail(fb::ErrorFromCurrentException());
+        impl_->ReleaseStatement();
+        impl_->Row.Clear();
+        impl_->Eof = true;
         return false;
     }
 }
 
 void TfbConnection::CloseQuery() {
-    Impl->ReleaseStatement();
-    Impl->Row.Clear();
-    Impl->Eof = true;
-    Impl->QueryOpen = false;
+    impl_->ReleaseStatement();
+    impl_->Row.Clear();
+    impl_->Eof = true;
+    impl_->QueryOpen = false;
 }
 
 bool TfbConnection::Commit() {
-    if (!Impl->Transaction) return true;
+    if (!impl_->Transaction) return true;
     // The engine closes cursors at commit; the current row stays readable from its copy.
-    Impl->ReleaseStatement();
+    impl_->ReleaseStatement();
     try {
         fb::TStatus status;
-        Impl->Log(TSqlEvent::Commit, "");
-        Impl->Transaction->commit(&status.Wrapper);
-        Impl->Transaction = nullptr;
+        impl_->Log(TSqlEvent::Commit, "");
+        impl_->Transaction->commit(&status.Wrapper);
+        impl_->Transaction = nullptr;
         return true;
     } catch (...) {
-        Impl->Fail(fb::ErrorFromCurrentException());
+        impl_->Fail(fb::ErrorFromCurrentException());
         return false;
     }
 }
 
 bool TfbConnection::Rollback() {
-    if (!Impl->Transaction) return true;
-    Impl->ReleaseStatement();
+    if (!impl_->Transaction) return true;
+    impl_->ReleaseStatement();
     try {
         fb::TStatus status;
-        Impl->Log(TSqlEvent::Rollback, "");
-        Impl->Transaction->rollback(&status.Wrapper);
-        Impl->Transaction = nullptr;
+        impl_->Log(TSqlEvent::Rollback, "");
+        impl_->Transaction->rollback(&status.Wrapper);
+        impl_->Transaction = nullptr;
         return true;
     } catch (...) {
-        Impl->Fail(fb::ErrorFromCurrentException());
-        Impl->Transaction->release();
-        Impl->Transaction = nullptr;
+        impl_->Fail(fb::ErrorFromCurrentException());
+        impl_->Transaction->release();
+        impl_->Transaction = nullptr;
         return false;
     }
 }
 
 bool TfbConnection::InTransaction() const {
-    return Impl->Transaction != nullptr;
+    return impl_->Transaction != nullptr;
 }
 
 // ---- rows
 
 bool TfbConnection::Eof() const {
-    return !Impl->QueryOpen || Impl->Eof;
+    return !impl_->QueryOpen || impl_->Eof;
 }
 
 bool TfbConnection::Next() {
     if (Eof()) return false;
-    if (!Impl->Cursor) {
-        Impl->Eof = true;
+    if (!impl_->Cursor) {
+        impl_->Eof = true;
         return false;
     }
     try {
         fb::TStatus status;
-        Impl->FetchRow(status.Wrapper);
+        impl_->FetchRow(status.Wrapper);
     } catch (...) {
-        Impl->Fail(fb::ErrorFromCurrentException());
-        Impl->Eof = true;
+        impl_->Fail(fb::ErrorFromCurrentException());
+        impl_->Eof = true;
     }
-    return !Impl->Eof;
+    return !impl_->Eof;
 }
 
 int TfbConnection::FieldCount() const {
-    return static_cast<int>(Impl->Row.Fields().size());
+    return static_cast<int>(impl_->Row.Fields().size());
 }
 
 const std::vector<TFieldInfo>& TfbConnection::Fields() const {
-    return Impl->Row.Fields();
+    return impl_->Row.Fields();
 }
 
 std::vector<std::string> TfbConnection::FieldNames() const {
     std::vector<std::string> names;
-    for (const auto& field : Impl->Row.Fields())
+    for (const auto& field : impl_->Row.Fields())
         names.push_back(field.Name);
     return names;
 }
 
 int TfbConnection::FieldIndex(std::string_view name) const {
-    const auto& fields = Impl->Row.Fields();
+    const auto& fields = impl_->Row.Fields();
     for (std::size_t i = 0; i < fields.size(); ++i)
         if (SameText(fields[i].Name, name)) return static_cast<int>(i);
     return -1;
@@ -326,52 +326,52 @@ const fb::TFieldValue& ValueOrNull(const fb::TRowDecoder& row, bool eof, int ind
 } // namespace
 
 bool TfbConnection::IsNull(int index) const {
-    return ValueOrNull(Impl->Row, Eof(), index).Null;
+    return ValueOrNull(impl_->Row, Eof(), index).Null;
 }
 std::string TfbConnection::AsString(int index) const {
-    return ValueOrNull(Impl->Row, Eof(), index).Text;
+    return ValueOrNull(impl_->Row, Eof(), index).Text;
 }
 long long TfbConnection::AsInteger(int index) const {
-    return ValueOrNull(Impl->Row, Eof(), index).Integer;
+    return ValueOrNull(impl_->Row, Eof(), index).Integer;
 }
 double TfbConnection::AsFloat(int index) const {
-    return ValueOrNull(Impl->Row, Eof(), index).Float;
+    return ValueOrNull(impl_->Row, Eof(), index).Float;
 }
 TDbDateTime TfbConnection::AsDateTime(int index) const {
-    return ValueOrNull(Impl->Row, Eof(), index).DateTime;
+    return ValueOrNull(impl_->Row, Eof(), index).DateTime;
 }
 
 long long TfbConnection::RowsAffected() const {
-    return Impl->RowsAffected;
+    return impl_->RowsAffected;
 }
 
 // ---- state
 
 bool TfbConnection::Connected() const {
-    return Impl->Attachment != nullptr;
+    return impl_->Attachment != nullptr;
 }
 bool TfbConnection::QueryOpen() const {
-    return Impl->QueryOpen;
+    return impl_->QueryOpen;
 }
 const TDatabaseInfo& TfbConnection::Info() const {
-    return Impl->Info;
+    return impl_->Info;
 }
 const std::string& TfbConnection::ErrorClass() const {
-    return Impl->ErrorClass;
+    return impl_->ErrorClass;
 }
 const std::string& TfbConnection::ErrorMessage() const {
-    return Impl->ErrorMessage;
+    return impl_->ErrorMessage;
 }
 long TfbConnection::ErrorCode() const {
-    return Impl->ErrorCode;
+    return impl_->ErrorCode;
 }
 bool TfbConnection::LastErrorIsConflict() const {
-    return Impl->Conflict;
+    return impl_->Conflict;
 }
 
 TResult TfbConnection::LastError() const {
-    if (Impl->ErrorClass.empty() && Impl->ErrorMessage.empty()) return TResult::Success();
-    return TResult::Failure(Impl->ErrorClass, Impl->ErrorMessage);
+    if (impl_->ErrorClass.empty() && impl_->ErrorMessage.empty()) return TResult::Success();
+    return TResult::Failure(impl_->ErrorClass, impl_->ErrorMessage);
 }
 
 } // namespace ws

@@ -116,7 +116,7 @@ class TfbConnection {
   private:
     bool RunStatement(const std::string& statement, bool wantRows);
 
-    std::unique_ptr<TImpl> Impl;
+    std::unique_ptr<TImpl> impl_;
 };
 
 } // namespace ws

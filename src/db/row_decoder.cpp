@@ -134,18 +134,18 @@ TFieldType TypeOf(unsigned type, int subType, int scale) {
 } // namespace
 
 void TRowDecoder::Clear() {
-    if (Layout) Layout->release();
-    Layout = nullptr;
-    Columns.clear();
-    Infos.clear();
-    Message.clear();
-    Values.clear();
+    if (layout_) layout_->release();
+    layout_ = nullptr;
+    columns_.clear();
+    infos_.clear();
+    message_.clear();
+    values_.clear();
 }
 
 void TRowDecoder::Describe(ThrowStatusWrapper& status, IMessageMetadata* metadata) {
     Clear();
     if (!metadata) return;
-    Layout = metadata;
+    layout_ = metadata;
     const unsigned count = metadata->getCount(&status);
     for (unsigned i = 0; i < count; ++i) {
         TColumn column;
@@ -155,7 +155,7 @@ void TRowDecoder::Describe(ThrowStatusWrapper& status, IMessageMetadata* metadat
         column.Length = metadata->getLength(&status, i);
         column.Offset = metadata->getOffset(&status, i);
         column.NullOffset = metadata->getNullOffset(&status, i);
-        Columns.push_back(column);
+        columns_.push_back(column);
 
         TFieldInfo info;
         info.Name = metadata->getAlias(&status, i);
@@ -165,28 +165,28 @@ void TRowDecoder::Describe(ThrowStatusWrapper& status, IMessageMetadata* metadat
         info.Scale = column.Scale < 0 ? -column.Scale : 0;
         info.Size =
             info.DataType == TFieldType::String ? static_cast<int>(column.Length) : info.Scale;
-        Infos.push_back(info);
+        infos_.push_back(info);
     }
-    Message.assign(metadata->getMessageLength(&status), 0);
+    message_.assign(metadata->getMessageLength(&status), 0);
 }
 
 void TRowDecoder::Decode(ThrowStatusWrapper& status, IAttachment* attachment,
                          ITransaction* transaction) {
-    Values.clear();
-    for (const TColumn& column : Columns)
-        Values.push_back(DecodeColumn(status, column, attachment, transaction));
+    values_.clear();
+    for (const TColumn& column : columns_)
+        values_.push_back(DecodeColumn(status, column, attachment, transaction));
 }
 
 const TFieldValue* TRowDecoder::Value(int index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= Values.size()) return nullptr;
-    return &Values[static_cast<std::size_t>(index)];
+    if (index < 0 || static_cast<std::size_t>(index) >= values_.size()) return nullptr;
+    return &values_[static_cast<std::size_t>(index)];
 }
 
 TFieldValue TRowDecoder::DecodeColumn(ThrowStatusWrapper& status, const TColumn& column,
                                       IAttachment* attachment, ITransaction* transaction) {
     TFieldValue value;
-    const unsigned char* at = Message.data() + column.Offset;
-    if (Read<short>(Message.data() + column.NullOffset) != 0 || column.Type == SQL_NULL)
+    const unsigned char* at = message_.data() + column.Offset;
+    if (Read<short>(message_.data() + column.NullOffset) != 0 || column.Type == SQL_NULL)
         return value;
     value.Null = false;
     switch (column.Type) {

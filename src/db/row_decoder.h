@@ -22,14 +22,14 @@ class TRowDecoder {
     void Describe(Firebird::ThrowStatusWrapper& status, Firebird::IMessageMetadata* metadata);
     void Clear();
 
-    Firebird::IMessageMetadata* Metadata() const { return Layout; }
-    unsigned char* Buffer() { return Message.data(); }
+    Firebird::IMessageMetadata* Metadata() const { return layout_; }
+    unsigned char* Buffer() { return message_.data(); }
     // Decodes the message buffer into the values of the current row (blobs are read through
     // the attachment and transaction that produced the row).
     void Decode(Firebird::ThrowStatusWrapper& status, Firebird::IAttachment* attachment,
                 Firebird::ITransaction* transaction);
 
-    const std::vector<TFieldInfo>& Fields() const { return Infos; }
+    const std::vector<TFieldInfo>& Fields() const { return infos_; }
     const TFieldValue* Value(int index) const;
 
     ~TRowDecoder() { Clear(); }
@@ -48,11 +48,11 @@ class TRowDecoder {
                              Firebird::IAttachment* attachment,
                              Firebird::ITransaction* transaction);
 
-    Firebird::IMessageMetadata* Layout = nullptr;
-    std::vector<TColumn> Columns;
-    std::vector<TFieldInfo> Infos;
-    std::vector<unsigned char> Message;
-    std::vector<TFieldValue> Values;
+    Firebird::IMessageMetadata* layout_ = nullptr;
+    std::vector<TColumn> columns_;
+    std::vector<TFieldInfo> infos_;
+    std::vector<unsigned char> message_;
+    std::vector<TFieldValue> values_;
 };
 
 } // namespace ws::fb

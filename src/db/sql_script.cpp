@@ -68,46 +68,46 @@ class TSplitter {
             if (IsCommentStart(text, at)) {
                 at = Keep(text, at, CommentEnd(text, at));
             } else if (text[at] == '\'' || text[at] == '"') {
-                HasContent = true;
+                hasContent_ = true;
                 at = Keep(text, at, QuoteEnd(text, at));
-            } else if (text.compare(at, Terminator.size(), Terminator) == 0) {
+            } else if (text.compare(at, terminator_.size(), terminator_) == 0) {
                 Finish();
-                at += Terminator.size();
+                at += terminator_.size();
             } else {
-                if (!IsBlank(text[at])) HasContent = true;
+                if (!IsBlank(text[at])) hasContent_ = true;
                 at = Keep(text, at, at + 1);
             }
         }
         Finish();
-        return std::move(Statements);
+        return std::move(statements_);
     }
 
   private:
     // Leading blanks and comments belong to no statement; inside one they are sent as written.
     std::size_t Keep(const std::string& text, std::size_t begin, std::size_t end) {
-        if (HasContent) Current.append(text, begin, end - begin);
+        if (hasContent_) current_.append(text, begin, end - begin);
         return end;
     }
 
     void Finish() {
-        std::string statement = Trim(Current);
-        Current.clear();
-        HasContent = false;
+        std::string statement = Trim(current_);
+        current_.clear();
+        hasContent_ = false;
         if (statement.empty()) return;
         std::string flat = statement;
         for (char& c : flat)
             if (IsBlank(c)) c = ' ';
         if (std::string terminator = NewTerminator(flat); !terminator.empty()) {
-            Terminator = terminator;
+            terminator_ = terminator;
             return;
         }
-        Statements.push_back({statement, IsCommit(Trim(flat))});
+        statements_.push_back({statement, IsCommit(Trim(flat))});
     }
 
-    std::string Terminator = ";";
-    std::string Current;
-    bool HasContent = false;
-    std::vector<TScriptStatement> Statements;
+    std::string terminator_ = ";";
+    std::string current_;
+    bool hasContent_ = false;
+    std::vector<TScriptStatement> statements_;
 };
 
 } // namespace
@@ -120,23 +120,23 @@ std::vector<TScriptStatement> SplitSQLScript(const std::vector<std::string>& lin
 }
 
 bool TlanSQLScript::Execute() {
-    Failed.clear();
+    failed_.clear();
     const auto statements = SplitSQLScript(Script);
-    for (std::size_t i = ResumeFrom; i < statements.size(); ++i) {
+    for (std::size_t i = resumeFrom_; i < statements.size(); ++i) {
         const TScriptStatement& statement = statements[i];
         if (statement.IsCommit) {
-            if (!Connection.Commit()) {
-                Failed = statement.Text;
+            if (!connection_.Commit()) {
+                failed_ = statement.Text;
                 return false;
             }
-            ResumeFrom = i + 1;
+            resumeFrom_ = i + 1;
             continue;
         }
-        if (!Connection.ExecSQL(statement.Text)) {
-            Failed = statement.Text;
+        if (!connection_.ExecSQL(statement.Text)) {
+            failed_ = statement.Text;
             return false;
         }
-        Connection.CloseQuery();
+        connection_.CloseQuery();
     }
     return true;
 }

@@ -18,7 +18,7 @@ std::vector<TScriptStatement> SplitSQLScript(const std::vector<std::string>& lin
 
 class TlanSQLScript {
   public:
-    explicit TlanSQLScript(TfbConnection& connection) : Connection(connection) {}
+    explicit TlanSQLScript(TfbConnection& connection) : connection_(connection) {}
 
     std::vector<std::string> Script;
 
@@ -27,12 +27,12 @@ class TlanSQLScript {
     // starts after the last COMMIT the script reached, whose work is already stored.
     [[nodiscard]] bool Execute();
     // The statement that failed, empty when none did.
-    const std::string& FailedStatement() const { return Failed; }
+    const std::string& FailedStatement() const { return failed_; }
 
   private:
-    TfbConnection& Connection;
-    std::string Failed;
-    std::size_t ResumeFrom = 0;
+    TfbConnection& connection_;
+    std::string failed_;
+    std::size_t resumeFrom_ = 0;
 };
 
 } // namespace ws

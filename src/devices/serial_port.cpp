@@ -99,9 +99,9 @@ TPortRead TSerialPort::Read(std::string& out, std::chrono::milliseconds timeout)
 
 std::vector<std::string> ListSerialPorts(const std::string& deviceDirectory) {
     struct TPort {
-        std::string prefix;
-        long number;
-        std::string path;
+        std::string Prefix;
+        long Number;
+        std::string Path;
     };
     std::vector<TPort> ports;
     std::error_code error;
@@ -109,14 +109,14 @@ std::vector<std::string> ListSerialPorts(const std::string& deviceDirectory) {
     for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
         std::string name = entry.path().filename().string();
         TPort port{{}, 0, directory + name};
-        if (SplitPortName(name, port.prefix, port.number)) ports.push_back(std::move(port));
+        if (SplitPortName(name, port.Prefix, port.Number)) ports.push_back(std::move(port));
     }
     std::sort(ports.begin(), ports.end(), [](const TPort& a, const TPort& b) {
-        return std::tie(a.prefix, a.number) < std::tie(b.prefix, b.number);
+        return std::tie(a.Prefix, a.Number) < std::tie(b.Prefix, b.Number);
     });
     std::vector<std::string> paths;
     for (auto& port : ports)
-        paths.push_back(std::move(port.path));
+        paths.push_back(std::move(port.Path));
     return paths;
 }
 

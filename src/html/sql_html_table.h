@@ -23,7 +23,7 @@ class TSQLHTMLTable : public THTMLTable {
     bool AutoAddRow = false;
 
   protected:
-    std::vector<std::string> OutputLines;
+    std::vector<std::string> outputLines_;
 
   private:
     void AddQueryColumns(const TfbConnection& query);

@@ -118,11 +118,11 @@ std::string TUpdateTable::GetHTML() {
     for (int r = 0; r < RowCount(); ++r)
         SetCell(buttons, r, buttonsCell);
     Columns[buttons].Header.clear();
-    OutputLines.clear();
-    OutputLines.push_back(THTMLTable::GetHTML());
-    OutputLines.push_back(Script());
+    outputLines_.clear();
+    outputLines_.push_back(THTMLTable::GetHTML());
+    outputLines_.push_back(Script());
     std::string html;
-    for (const auto& line : OutputLines)
+    for (const auto& line : outputLines_)
         html += line + "\n";
     return html;
 }

@@ -88,36 +88,36 @@ std::size_t EndOfFourLines(std::string_view head) {
 
 // ---- Stream splitter
 
-TStreamSplitter::TStreamSplitter(std::string_view needle) : Needle(UpperAscii(needle)) {}
+TStreamSplitter::TStreamSplitter(std::string_view needle) : needle_(UpperAscii(needle)) {}
 
 bool TStreamSplitter::Feed(std::string_view bytes, const TDataHandler& onData,
                            const TNeedleHandler& onNeedle) {
-    Pending.append(bytes);
-    PendingUpper.reserve(Pending.size());
+    pending_.append(bytes);
+    pendingUpper_.reserve(pending_.size());
     for (char c : bytes)
-        PendingUpper.push_back(UpperAscii(c));
+        pendingUpper_.push_back(UpperAscii(c));
     std::size_t pos = 0;
     bool going = true;
     while (going) {
-        const void* hit = Needle.empty()
+        const void* hit = needle_.empty()
                               ? nullptr
-                              : ::memmem(PendingUpper.data() + pos, PendingUpper.size() - pos,
-                                         Needle.data(), Needle.size());
+                              : ::memmem(pendingUpper_.data() + pos, pendingUpper_.size() - pos,
+                                         needle_.data(), needle_.size());
         if (!hit) {
             // A needle may still begin in the last bytes: hold them back.
-            std::size_t keep = std::min(Pending.size() - pos, Needle.size() - 1);
-            std::size_t safe = Pending.size() - keep;
-            if (safe > pos) going = onData(std::string_view(Pending).substr(pos, safe - pos));
+            std::size_t keep = std::min(pending_.size() - pos, needle_.size() - 1);
+            std::size_t safe = pending_.size() - keep;
+            if (safe > pos) going = onData(std::string_view(pending_).substr(pos, safe - pos));
             pos = safe;
             break;
         }
-        auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - PendingUpper.data());
+        auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - pendingUpper_.data());
         going =
-            (at == pos || onData(std::string_view(Pending).substr(pos, at - pos))) && onNeedle();
-        pos = at + Needle.size();
+            (at == pos || onData(std::string_view(pending_).substr(pos, at - pos))) && onNeedle();
+        pos = at + needle_.size();
     }
-    Pending.erase(0, pos);
-    PendingUpper.erase(0, pos);
+    pending_.erase(0, pos);
+    pendingUpper_.erase(0, pos);
     return going;
 }
 
@@ -125,22 +125,22 @@ bool TStreamSplitter::Feed(std::string_view bytes, const TDataHandler& onData,
 
 TMultipartParser::TMultipartParser(std::string_view boundary, const TUploadTarget& target,
                                    TSavedUploads& saved)
-    : Target(target), Saved(saved), Splitter(boundary) {}
+    : target_(target), saved_(saved), splitter_(boundary) {}
 
 bool TMultipartParser::Feed(std::string_view bytes) {
-    return Splitter.Feed(
+    return splitter_.Feed(
         bytes, [this](std::string_view data) { return PartData(data); },
         [this] { return PartEnd(); });
 }
 
 std::string TMultipartParser::Finish() {
     // A part no boundary closed gives no field; a file it began is deleted with the request.
-    File.Close();
-    return std::move(Fields);
+    file_.Close();
+    return std::move(fields_);
 }
 
 bool TMultipartParser::PartData(std::string_view bytes) {
-    switch (State) {
+    switch (state_) {
     case TState::Preamble:
     case TState::Skip:
         return true;
@@ -149,35 +149,35 @@ bool TMultipartParser::PartData(std::string_view bytes) {
     case TState::Head:
         break;
     }
-    Head.append(bytes);
-    auto contentStart = EndOfFourLines(Head);
+    head_.append(bytes);
+    auto contentStart = EndOfFourLines(head_);
     // A head this long is no form field of this station's: the part is skipped.
-    if (std::min(contentStart, Head.size()) > limits::MaxPartHeadLength) {
-        Head.clear();
-        State = TState::Skip;
+    if (std::min(contentStart, head_.size()) > limits::MaxPartHeadLength) {
+        head_.clear();
+        state_ = TState::Skip;
         return true;
     }
     if (contentStart == std::string::npos) return true;
-    std::string content = Head.substr(contentStart);
-    Head.resize(contentStart);
+    std::string content = head_.substr(contentStart);
+    head_.resize(contentStart);
     if (!BeginContent(true)) return false;
-    return State == TState::File ? WriteFile(content) : true;
+    return state_ == TState::File ? WriteFile(content) : true;
 }
 
 // Decides what the part is once its head is known (complete, or cut short by the boundary).
 bool TMultipartParser::BeginContent(bool headComplete) {
-    TPartHead part = ParsePartHead(Head);
-    State = TState::Skip;
-    Pending.clear();
+    TPartHead part = ParsePartHead(head_);
+    state_ = TState::Skip;
+    pending_.clear();
     if (!part.HasName) return true;
     if (!part.IsFile) {
-        Pending = part.Name + "=" + std::string(part.Lines[3]);
+        pending_ = part.Name + "=" + std::string(part.Lines[3]);
         return true;
     }
-    if (!Target.Keep || Trim(part.FileName).empty()) return true;
-    Pending = part.Name + "=";
-    Held.clear();
-    if (File.Open(Target, part.FileName, Saved) && headComplete) State = TState::File;
+    if (!target_.Keep || Trim(part.FileName).empty()) return true;
+    pending_ = part.Name + "=";
+    held_.clear();
+    if (file_.Open(target_, part.FileName, saved_) && headComplete) state_ = TState::File;
     return true;
 }
 
@@ -186,40 +186,40 @@ bool TMultipartParser::BeginContent(bool headComplete) {
 bool TMultipartParser::WriteFile(std::string_view bytes) {
     std::string joined;
     if (bytes.size() < 2) {
-        joined = Held;
+        joined = held_;
         joined.append(bytes);
-        Held.clear();
+        held_.clear();
         bytes = joined;
         if (bytes.size() <= 2) {
-            Held = joined;
+            held_ = joined;
             return true;
         }
     }
     auto write = [this](std::string_view data) {
-        return File.Write(data) != TUploadFile::TWrite::OverBudget;
+        return file_.Write(data) != TUploadFile::TWrite::OverBudget;
     };
-    if (!Held.empty() && !write(Held)) return false;
+    if (!held_.empty() && !write(held_)) return false;
     if (!write(bytes.substr(0, bytes.size() - 2))) return false;
-    Held.assign(bytes.substr(bytes.size() - 2));
+    held_.assign(bytes.substr(bytes.size() - 2));
     return true;
 }
 
 bool TMultipartParser::PartEnd() {
-    if (State == TState::Head && !BeginContent(false)) return false;
-    if (File.IsOpen()) Pending += File.Close();
-    Held.clear();
-    Head.clear();
-    State = TState::Head;
-    if (Pending.empty()) return true;
-    std::string field = std::move(Pending);
-    Pending.clear();
+    if (state_ == TState::Head && !BeginContent(false)) return false;
+    if (file_.IsOpen()) pending_ += file_.Close();
+    held_.clear();
+    head_.clear();
+    state_ = TState::Head;
+    if (pending_.empty()) return true;
+    std::string field = std::move(pending_);
+    pending_.clear();
     return AddField(field);
 }
 
 bool TMultipartParser::AddField(const std::string& field) {
-    if (Fields.size() + field.size() + 1 > limits::MaxFormBodySize) return false;
-    Fields += field;
-    Fields += '\0';
+    if (fields_.size() + field.size() + 1 > limits::MaxFormBodySize) return false;
+    fields_ += field;
+    fields_ += '\0';
     return true;
 }
 
@@ -240,58 +240,58 @@ bool MentionsOctetStream(std::string_view body) {
 }
 
 TRawUploadParser::TRawUploadParser(const TUploadTarget& target, TSavedUploads& saved)
-    : Target(target), Saved(saved) {}
+    : target_(target), saved_(saved) {}
 
 bool TRawUploadParser::Feed(std::string_view bytes) {
-    switch (State) {
+    switch (state_) {
     case TState::Refused:
         return false;
     case TState::Done:
         return true;
     case TState::Content:
-        return End.Feed(
+        return end_.Feed(
                    bytes, [this](std::string_view data) { return Write(data); },
                    [this] {
-                       State = TState::Done;
+                       state_ = TState::Done;
                        return false;
                    }) ||
-               State == TState::Done;
+               state_ == TState::Done;
     case TState::Head:
         break;
     }
-    Head.append(bytes);
-    auto blank = Head.find("\r\n\r\n");
+    head_.append(bytes);
+    auto blank = head_.find("\r\n\r\n");
     if (blank == std::string::npos) {
-        if (Head.size() <= limits::MaxPartHeadLength) return true;
-        State = TState::Refused;
+        if (head_.size() <= limits::MaxPartHeadLength) return true;
+        state_ = TState::Refused;
         return false;
     }
-    std::string content = Head.substr(blank + 4);
-    Head.resize(blank);
+    std::string content = head_.substr(blank + 4);
+    head_.resize(blank);
     return StartContent(content);
 }
 
 bool TRawUploadParser::StartContent(std::string_view content) {
-    std::string name = RawUploadFileName(Head);
-    if (name.empty() || !MentionsOctetStream(Head) || !Target.Keep ||
-        !File.Open(Target, name, Saved)) {
-        State = TState::Refused;
+    std::string name = RawUploadFileName(head_);
+    if (name.empty() || !MentionsOctetStream(head_) || !target_.Keep ||
+        !file_.Open(target_, name, saved_)) {
+        state_ = TState::Refused;
         return false;
     }
-    State = TState::Content;
+    state_ = TState::Content;
     return Feed(content);
 }
 
 bool TRawUploadParser::Write(std::string_view bytes) {
-    if (File.Write(bytes) != TUploadFile::TWrite::OverBudget) return true;
-    State = TState::Refused;
+    if (file_.Write(bytes) != TUploadFile::TWrite::OverBudget) return true;
+    state_ = TState::Refused;
     return false;
 }
 
 std::string TRawUploadParser::Finish() {
-    if (State == TState::Content && !Write(End.Rest())) return {};
-    if (State != TState::Content && State != TState::Done) return {};
-    return File.Close();
+    if (state_ == TState::Content && !Write(end_.Rest())) return {};
+    if (state_ != TState::Content && state_ != TState::Done) return {};
+    return file_.Close();
 }
 
 } // namespace ws::http

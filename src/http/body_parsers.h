@@ -21,12 +21,12 @@ class TStreamSplitter {
     // order. A handler returning false stops it and makes Feed return false.
     bool Feed(std::string_view bytes, const TDataHandler& onData, const TNeedleHandler& onNeedle);
     // The bytes held back when the stream ends (they hold no needle).
-    std::string_view Rest() const { return Pending; }
+    std::string_view Rest() const { return pending_; }
 
   private:
-    const std::string Needle; // upper case
-    std::string Pending;
-    std::string PendingUpper;
+    const std::string needle_; // upper case
+    std::string pending_;
+    std::string pendingUpper_;
 };
 
 // The fields of a multipart body: "name=value" entries each followed by a code-0 character.
@@ -50,15 +50,15 @@ class TMultipartParser {
     bool WriteFile(std::string_view bytes);
     bool AddField(const std::string& field);
 
-    const TUploadTarget& Target;
-    TSavedUploads& Saved;
-    TStreamSplitter Splitter;
-    TState State = TState::Preamble;
-    std::string Head;    // the head of the current part, until its four lines are complete
-    std::string Pending; // the current part's field, added when a boundary closes the part
-    std::string Held;    // the last two bytes of a file part: the line end before the boundary
-    TUploadFile File;
-    std::string Fields;
+    const TUploadTarget& target_;
+    TSavedUploads& saved_;
+    TStreamSplitter splitter_;
+    TState state_ = TState::Preamble;
+    std::string head_;    // the head of the current part, until its four lines are complete
+    std::string pending_; // the current part's field, added when a boundary closes the part
+    std::string held_;    // the last two bytes of a file part: the line end before the boundary
+    TUploadFile file_;
+    std::string fields_;
 };
 
 // A raw upload: a head naming the file ("filename" and the name in double quotes) that ends
@@ -77,12 +77,12 @@ class TRawUploadParser {
     bool StartContent(std::string_view content);
     bool Write(std::string_view bytes);
 
-    const TUploadTarget& Target;
-    TSavedUploads& Saved;
-    TStreamSplitter End{"\r\n--"};
-    TState State = TState::Head;
-    std::string Head;
-    TUploadFile File;
+    const TUploadTarget& target_;
+    TSavedUploads& saved_;
+    TStreamSplitter end_{"\r\n--"};
+    TState state_ = TState::Head;
+    std::string head_;
+    TUploadFile file_;
 };
 
 // The client's file name of a raw upload: between the first two double quotes after the first

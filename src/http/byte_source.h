@@ -25,12 +25,12 @@ class TSocketSource final : public TByteSource {
   public:
     TSocketSource(int socket, std::chrono::milliseconds idleTimeout);
     std::size_t Read(char* buffer, std::size_t capacity) override;
-    void SetDeadline(TDeadline deadline) override { Deadline = deadline; }
+    void SetDeadline(TDeadline deadline) override { deadline_ = deadline; }
 
   private:
-    const int Socket;
-    const std::chrono::milliseconds IdleTimeout;
-    TDeadline Deadline;
+    const int socket_;
+    const std::chrono::milliseconds idleTimeout_;
+    TDeadline deadline_;
 };
 
 // Bytes held in memory, handed out at most maxChunk at a time (so a test or the fuzzer can
@@ -42,8 +42,8 @@ class TMemorySource final : public TByteSource {
     void SetDeadline(TDeadline) override {}
 
   private:
-    std::string_view Data;
-    const std::size_t MaxChunk;
+    std::string_view data_;
+    const std::size_t maxChunk_;
 };
 
 } // namespace ws::http

@@ -52,7 +52,7 @@ bool BodyAllowed(int statusCode) {
 
 TClientThread::TClientThread(THTTPServer& server, int socket, std::string peerIP)
     : Server(server), Socket(socket), PeerIP(std::move(peerIP)),
-      Source(socket, server.ReceiveTimeout), Reader(Source, server.RequestHeadDeadline) {
+      source_(socket, server.ReceiveTimeout), reader_(source_, server.RequestHeadDeadline) {
     // The address a device reached the station at, for the application's host checks.
     sockaddr_in local{};
     socklen_t length = sizeof local;
@@ -92,7 +92,7 @@ void TClientThread::Run() {
 // share of the uploads' cap is given back.
 void TClientThread::EndRequest() {
     Request.DiscardUploads();
-    Server.UploadBudget.Give(Request.Uploads.BudgetBytes);
+    Server.uploadBudget_.Give(Request.Uploads.BudgetBytes);
     Request.Uploads.BudgetBytes = 0;
 }
 
@@ -103,8 +103,8 @@ bool TClientThread::ServeOneRequest() {
     } endGuard{*this};
     Request.RemoteIP = PeerIP;
     TRequestHead head;
-    const TBodyOptions options{Server.UploadDir, Server.TakesFiles, &Server.UploadBudget};
-    TReadStatus status = ReadRequest(Reader, Request, head, options, [this] {
+    const TBodyOptions options{Server.UploadDir, Server.TakesFiles, &Server.uploadBudget_};
+    TReadStatus status = ReadRequest(reader_, Request, head, options, [this] {
         return SendAll("HTTP/1.1 100 Continue\r\n\r\n", {});
     });
     if (status == TReadStatus::TooLarge) {
@@ -226,7 +226,7 @@ bool TClientThread::SendAll(std::string_view head, std::string_view body) {
 
 THTTPServer::THTTPServer()
     : RootDir(StationPaths()->Base), UploadDir(StationPaths()->Tmp()),
-      Images([this](const std::string& message) { Log(TEventLevel::Error, message); }) {}
+      images_([this](const std::string& message) { Log(TEventLevel::Error, message); }) {}
 
 THTTPServer::~THTTPServer() {
     Stop();
@@ -237,23 +237,23 @@ void THTTPServer::Log(TEventLevel level, const std::string& message) const {
 }
 
 TResult THTTPServer::DoStart() {
-    if (IsActive) return TResult::Success();
+    if (isActive_) return TResult::Success();
     Log(TEventLevel::Info, "HTTPServer started");
     auto failure = [this](const char* step) {
         int error = errno;
-        if (ListenSocket >= 0) ::close(ListenSocket);
-        ListenSocket = -1;
+        if (listenSocket_ >= 0) ::close(listenSocket_);
+        listenSocket_ = -1;
         return TResult::Failure("THTTPServer",
                                 std::string("Error in function DoStart in THTTPSserver: ") + step +
                                     ": sock.LastError = " + std::to_string(error) +
                                     " on port:" + std::to_string(Port));
     };
-    ListenSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (ListenSocket < 0) return failure("socket");
+    listenSocket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listenSocket_ < 0) return failure("socket");
     int on = 1;
-    ::setsockopt(ListenSocket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    ::setsockopt(listenSocket_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     linger lingering{1, limits::ListenLingerSeconds};
-    if (::setsockopt(ListenSocket, SOL_SOCKET, SO_LINGER, &lingering, sizeof lingering) != 0)
+    if (::setsockopt(listenSocket_, SOL_SOCKET, SO_LINGER, &lingering, sizeof lingering) != 0)
         return failure("setLinger");
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -262,50 +262,50 @@ TResult THTTPServer::DoStart() {
         errno = EINVAL;
         return failure("bind");
     }
-    if (::bind(ListenSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    if (::bind(listenSocket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
         return failure("bind");
-    if (::listen(ListenSocket, limits::ListenBacklog) != 0) return failure("listen");
+    if (::listen(listenSocket_, limits::ListenBacklog) != 0) return failure("listen");
     socklen_t length = sizeof address;
-    ::getsockname(ListenSocket, reinterpret_cast<sockaddr*>(&address), &length);
-    Bound = ntohs(address.sin_port);
-    WakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (WakeFd < 0) return failure("listen");
+    ::getsockname(listenSocket_, reinterpret_cast<sockaddr*>(&address), &length);
+    bound_ = ntohs(address.sin_port);
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd_ < 0) return failure("listen");
 
     // The station's own connections are never capped per address and may use the kept slots.
-    StationAddresses = SplitList(LocalAddresses(), ',');
-    StationAddresses.push_back("127.0.0.1");
-    UploadBudget.SetCapacity(MaxUploadsTotal);
-    StopRequested = false;
-    IsActive = true;
-    Listener = std::jthread([this](std::stop_token stop) { Listen(stop); });
+    stationAddresses_ = SplitList(LocalAddresses(), ',');
+    stationAddresses_.push_back("127.0.0.1");
+    uploadBudget_.SetCapacity(MaxUploadsTotal);
+    stopRequested_ = false;
+    isActive_ = true;
+    listener_ = std::jthread([this](std::stop_token stop) { Listen(stop); });
     return TResult::Success();
 }
 
 void THTTPServer::Stop() {
-    IsActive = false;
-    if (Listener.joinable()) {
-        Listener.request_stop();
+    isActive_ = false;
+    if (listener_.joinable()) {
+        listener_.request_stop();
         uint64_t one = 1;
-        [[maybe_unused]] auto ignored = ::write(WakeFd, &one, sizeof one);
-        Listener.join();
+        [[maybe_unused]] auto ignored = ::write(wakeFd_, &one, sizeof one);
+        listener_.join();
     }
-    if (ListenSocket >= 0) ::close(ListenSocket);
-    if (WakeFd >= 0) ::close(WakeFd);
-    ListenSocket = WakeFd = -1;
+    if (listenSocket_ >= 0) ::close(listenSocket_);
+    if (wakeFd_ >= 0) ::close(wakeFd_);
+    listenSocket_ = wakeFd_ = -1;
 
     // Open connections end now: shutting their sockets down wakes their threads, which then
     // unregister themselves.
-    std::unique_lock guard(RegistryLock);
-    StopRequested = true;
-    for (TClientThread* client : Clients)
+    std::unique_lock guard(registryLock_);
+    stopRequested_ = true;
+    for (TClientThread* client : clients_)
         ::shutdown(client->Socket, SHUT_RDWR);
-    RegistryEmpty.wait(guard, [this] { return Clients.empty(); });
+    registryEmpty_.wait(guard, [this] { return clients_.empty(); });
 }
 
 void THTTPServer::Listen(std::stop_token stop) {
-    while (!stop.stop_requested() && IsActive) {
+    while (!stop.stop_requested() && isActive_) {
         try {
-            pollfd waits[2] = {{ListenSocket, POLLIN, 0}, {WakeFd, POLLIN, 0}};
+            pollfd waits[2] = {{listenSocket_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
             int ready = ::poll(waits, 2, static_cast<int>(limits::AcceptPoll.count()));
             if (ready <= 0 || (waits[1].revents & POLLIN)) continue;
             if (waits[0].revents & POLLIN) Accept();
@@ -323,14 +323,15 @@ void THTTPServer::Listen(std::stop_token stop) {
 void THTTPServer::Accept() {
     sockaddr_in peer{};
     socklen_t length = sizeof peer;
-    int socket = ::accept4(ListenSocket, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+    int socket =
+        ::accept4(listenSocket_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
     if (socket < 0) {
         // Out of descriptors or memory: give the running connections a moment to end.
         if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return;
     }
-    if (!IsActive) {
+    if (!isActive_) {
         ::close(socket);
         return;
     }
@@ -367,40 +368,40 @@ void THTTPServer::Accept() {
 }
 
 bool THTTPServer::IsStationAddress(const std::string& ip) const {
-    return std::find(StationAddresses.begin(), StationAddresses.end(), ip) !=
-           StationAddresses.end();
+    return std::find(stationAddresses_.begin(), stationAddresses_.end(), ip) !=
+           stationAddresses_.end();
 }
 
 // Admits a connection unless it would take one of the slots kept for the station, or its
 // device already holds its share: so no device can lock the station or the others out.
 bool THTTPServer::Register(TClientThread* client) {
-    std::lock_guard guard(RegistryLock);
-    if (StopRequested) return false;
+    std::lock_guard guard(registryLock_);
+    if (stopRequested_) return false;
     const bool station = IsStationAddress(client->PeerIP);
-    const int total = Connections;
+    const int total = connections_;
     if (total >= MaxConnections) return false;
     if (!station) {
         if (total >= MaxConnections - StationConnections) return false;
-        auto [entry, added] = ConnectionsByAddress.try_emplace(client->PeerIP, 0);
+        auto [entry, added] = connectionsByAddress_.try_emplace(client->PeerIP, 0);
         if (entry->second >= MaxConnectionsPerAddress) return false;
         ++entry->second;
     }
-    Clients.insert(client);
-    ++Connections;
+    clients_.insert(client);
+    ++connections_;
     return true;
 }
 
 void THTTPServer::Unregister(TClientThread* client) {
-    std::lock_guard guard(RegistryLock);
-    Clients.erase(client);
-    if (auto entry = ConnectionsByAddress.find(client->PeerIP);
-        entry != ConnectionsByAddress.end() && --entry->second <= 0)
-        ConnectionsByAddress.erase(entry);
+    std::lock_guard guard(registryLock_);
+    clients_.erase(client);
+    if (auto entry = connectionsByAddress_.find(client->PeerIP);
+        entry != connectionsByAddress_.end() && --entry->second <= 0)
+        connectionsByAddress_.erase(entry);
     ::close(client->Socket); // under the lock, so Stop never shuts down a reused descriptor
     delete client;
-    --Connections;
+    --connections_;
     // Notified under the lock: once it is released, Stop may return and free the server.
-    if (Clients.empty()) RegistryEmpty.notify_all();
+    if (clients_.empty()) registryEmpty_.notify_all();
 }
 
 std::string THTTPServer::LocalAddresses() {

@@ -50,8 +50,8 @@ class TClientThread {
     void RefuseTooLarge();
     void EndRequest();
 
-    TSocketSource Source;
-    TRequestReader Reader;
+    TSocketSource source_;
+    TRequestReader reader_;
 };
 
 class THTTPServer {
@@ -97,13 +97,13 @@ class THTTPServer {
     // Stops listening, closes every open connection and waits for their threads.
     void Stop();
 
-    bool Active() const { return IsActive; }
-    int BoundPort() const { return Bound; }
-    int ConnectionCount() const { return Connections; }
-    TImageCache& ImageCache() { return Images; }
+    bool Active() const { return isActive_; }
+    int BoundPort() const { return bound_; }
+    int ConnectionCount() const { return connections_; }
+    TImageCache& ImageCache() { return images_; }
     // What the uploads of all requests in progress hold now.
-    std::int64_t UploadBytesHeld() const { return UploadBudget.InUse(); }
-    TFileCache& FileCache() { return Files; }
+    std::int64_t UploadBytesHeld() const { return uploadBudget_.InUse(); }
+    TFileCache& FileCache() { return files_; }
     void Log(TEventLevel level, const std::string& message) const;
 
     // The computer's IPv4 addresses joined by ",".
@@ -116,25 +116,25 @@ class THTTPServer {
     bool Register(TClientThread* client);
     bool IsStationAddress(const std::string& ip) const;
     void Unregister(TClientThread* client);
-    bool Stopping() const { return StopRequested; }
+    bool Stopping() const { return stopRequested_; }
 
-    std::atomic<bool> IsActive{false};
-    std::atomic<bool> StopRequested{false};
-    std::atomic<int> Connections{0};
-    int Bound = 0;
-    int ListenSocket = -1;
-    int WakeFd = -1;
-    TImageCache Images;
-    TFileCache Files;
-    TUploadBudget UploadBudget{limits::MaxUploadsTotal};
+    std::atomic<bool> isActive_{false};
+    std::atomic<bool> stopRequested_{false};
+    std::atomic<int> connections_{0};
+    int bound_ = 0;
+    int listenSocket_ = -1;
+    int wakeFd_ = -1;
+    TImageCache images_;
+    TFileCache files_;
+    TUploadBudget uploadBudget_{limits::MaxUploadsTotal};
 
-    std::mutex RegistryLock;
-    std::condition_variable RegistryEmpty;
-    std::unordered_set<TClientThread*> Clients;
-    std::unordered_map<std::string, int> ConnectionsByAddress;
-    std::vector<std::string> StationAddresses; // set at start
+    std::mutex registryLock_;
+    std::condition_variable registryEmpty_;
+    std::unordered_set<TClientThread*> clients_;
+    std::unordered_map<std::string, int> connectionsByAddress_;
+    std::vector<std::string> stationAddresses_; // set at start
 
-    std::jthread Listener;
+    std::jthread listener_;
 };
 
 } // namespace ws::http

@@ -9,6 +9,7 @@
 
 namespace ws::http {
 
+// NOLINTNEXTLINE(readability-identifier-naming): the kinds' documented names
 enum class TRequestKind { rkPage = 0, rkImage = 1, rkFile = 2, rkUpload = 3 };
 
 struct TRequestInfo {

@@ -16,13 +16,13 @@ bool HasControlCharacters(std::string_view text) {
 } // namespace
 
 TRequestReader::TRequestReader(TByteSource& source, std::chrono::milliseconds headDeadline)
-    : Source(source), HeadDeadline(headDeadline), Opened(std::chrono::steady_clock::now()) {}
+    : source_(source), headDeadline_(headDeadline), opened_(std::chrono::steady_clock::now()) {}
 
 bool TRequestReader::Fill() {
-    if (Start == End) Start = End = 0;
-    if (End == sizeof Buffer) return false;
-    std::size_t got = Source.Read(Buffer + End, sizeof Buffer - End);
-    End += got;
+    if (start_ == end_) start_ = end_ = 0;
+    if (end_ == sizeof buffer_) return false;
+    std::size_t got = source_.Read(buffer_ + end_, sizeof buffer_ - end_);
+    end_ += got;
     return got > 0;
 }
 
@@ -31,11 +31,11 @@ bool TRequestReader::Fill() {
 bool TRequestReader::ReadLine(std::string& line, std::size_t maxLength) {
     line.clear();
     for (;;) {
-        const char* start = Buffer + Start;
+        const char* start = buffer_ + start_;
         const char* lf = static_cast<const char*>(std::memchr(start, '\n', Buffered()));
-        const char* end = lf ? lf : Buffer + End;
+        const char* end = lf ? lf : buffer_ + end_;
         line.append(start, end);
-        Start = static_cast<std::size_t>(end - Buffer) + (lf ? 1 : 0);
+        start_ = static_cast<std::size_t>(end - buffer_) + (lf ? 1 : 0);
         if (lf) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             return line.size() <= maxLength;
@@ -49,12 +49,12 @@ TReadStatus TRequestReader::ReadHead(TRequestInfo& request, TRequestHead& head) 
     using namespace std::chrono;
     // Between requests a connection may idle; once a request begins, its head must be complete
     // within the deadline, so a client that trickles bytes cannot hold a connection for long.
-    if (!FirstRequest && Buffered() == 0 && !Fill()) return TReadStatus::Closed;
-    Source.SetDeadline((FirstRequest ? Opened : steady_clock::now()) + HeadDeadline);
-    FirstRequest = false;
+    if (!firstRequest_ && Buffered() == 0 && !Fill()) return TReadStatus::Closed;
+    source_.SetDeadline((firstRequest_ ? opened_ : steady_clock::now()) + headDeadline_);
+    firstRequest_ = false;
 
     head = {};
-    std::string& line = Line;
+    std::string& line = line_;
     if (!ReadLine(line, limits::MaxRequestLineLength) || line.empty()) return TReadStatus::Closed;
     if (!ParseRequestLine(line, request)) return TReadStatus::Closed;
     request.Headers.clear();
@@ -76,7 +76,7 @@ TReadStatus TRequestReader::ReadHead(TRequestInfo& request, TRequestHead& head) 
             request.Header("TRANSFER-ENCODING") != "IDENTITY")
             return TReadStatus::Closed;
     }
-    Source.SetDeadline(std::nullopt);
+    source_.SetDeadline(std::nullopt);
     if (head.ContentLength > limits::MaxBodySize) return TReadStatus::Closed;
     return TReadStatus::Ok;
 }
@@ -86,8 +86,8 @@ TReadStatus TRequestReader::StreamBody(std::size_t length,
     while (length > 0) {
         if (Buffered() == 0 && !Fill()) return TReadStatus::Closed;
         std::size_t count = std::min(length, Buffered());
-        if (!feed(std::string_view(Buffer + Start, count))) return TReadStatus::TooLarge;
-        Start += count;
+        if (!feed(std::string_view(buffer_ + start_, count))) return TReadStatus::TooLarge;
+        start_ += count;
         length -= count;
     }
     return TReadStatus::Ok;
@@ -95,14 +95,14 @@ TReadStatus TRequestReader::StreamBody(std::size_t length,
 
 TReadStatus TRequestReader::ReadBodyInMemory(std::string& body, std::size_t length) {
     std::size_t buffered = std::min(length, Buffered());
-    body.assign(Buffer + Start, buffered);
-    Start += buffered;
+    body.assign(buffer_ + start_, buffered);
+    start_ += buffered;
     // Grow as the bytes arrive, so a large announced length costs nothing until it is sent.
     constexpr std::size_t step = 1 << 20;
     std::size_t filled = buffered;
     while (filled < length) {
         body.resize(std::min(length, std::max(filled + step, body.size())));
-        std::size_t got = Source.Read(body.data() + filled, body.size() - filled);
+        std::size_t got = source_.Read(body.data() + filled, body.size() - filled);
         if (got == 0) return TReadStatus::Closed;
         filled += got;
     }

@@ -51,16 +51,16 @@ class TRequestReader {
     // Hands length bytes of body to feed a piece at a time; feed returning false refuses it.
     TReadStatus StreamBody(std::size_t length, const std::function<bool(std::string_view)>& feed);
     TReadStatus ReadBodyInMemory(std::string& body, std::size_t length);
-    std::size_t Buffered() const { return End - Start; }
+    std::size_t Buffered() const { return end_ - start_; }
 
-    TByteSource& Source;
-    const std::chrono::milliseconds HeadDeadline;
-    const std::chrono::steady_clock::time_point Opened;
-    bool FirstRequest = true;
-    std::string Line; // its buffer kept for the next request
-    char Buffer[limits::ReceiveBufferSize];
-    std::size_t Start = 0;
-    std::size_t End = 0;
+    TByteSource& source_;
+    const std::chrono::milliseconds headDeadline_;
+    const std::chrono::steady_clock::time_point opened_;
+    bool firstRequest_ = true;
+    std::string line_; // its buffer kept for the next request
+    char buffer_[limits::ReceiveBufferSize];
+    std::size_t start_ = 0;
+    std::size_t end_ = 0;
 };
 
 // One whole request: head, the interim answer for "Expect: 100-continue" (sendContinue, false

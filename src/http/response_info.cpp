@@ -251,11 +251,11 @@ std::string Rfc822Time(std::time_t time) {
 }
 
 const std::string& TRfc822Cache::Text(std::time_t time) {
-    if (time != Cached) {
-        CachedText = Rfc822Time(time);
-        Cached = time;
+    if (time != cached_) {
+        cachedText_ = Rfc822Time(time);
+        cached_ = time;
     }
-    return CachedText;
+    return cachedText_;
 }
 
 std::string_view MimeType(std::string_view fileName) {

@@ -72,8 +72,8 @@ class TRfc822Cache {
     const std::string& Text(std::time_t time);
 
   private:
-    std::time_t Cached = -1;
-    std::string CachedText;
+    std::time_t cached_ = -1;
+    std::string cachedText_;
 };
 
 // Content type by the extension of fileName (case-insensitive); empty when unknown.

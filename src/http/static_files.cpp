@@ -144,28 +144,28 @@ std::optional<std::string> StaticFilePath(const std::string& root,
 
 // ---- Image cache
 
-TImageCache::TImageCache(TErrorLog onError, bool runPurgeThread) : OnError(std::move(onError)) {
+TImageCache::TImageCache(TErrorLog onError, bool runPurgeThread) : onError_(std::move(onError)) {
     if (runPurgeThread)
-        PurgeThread = std::jthread([this](std::stop_token stop) { RunPurge(stop); });
+        purgeThread_ = std::jthread([this](std::stop_token stop) { RunPurge(stop); });
 }
 
 TImageCache::~TImageCache() {
-    PurgeThread.request_stop();
-    if (PurgeThread.joinable()) PurgeThread.join();
+    purgeThread_.request_stop();
+    if (purgeThread_.joinable()) purgeThread_.join();
 }
 
 std::optional<TImageEntry> TImageCache::Get(const std::string& path) {
     try {
-        std::lock_guard guard(Lock);
+        std::lock_guard guard(lock_);
         const auto now = std::chrono::system_clock::now();
         TFileStamp current;
         const bool exists = StatRegularFile(path, current);
-        auto found = Entries.find(path);
-        if (found == Entries.end() && !exists) return std::nullopt;
-        if (found == Entries.end() || (exists && !(current == found->second.Content->Stamp))) {
+        auto found = entries_.find(path);
+        if (found == entries_.end() && !exists) return std::nullopt;
+        if (found == entries_.end() || (exists && !(current == found->second.Content->Stamp))) {
             // Load a new image; reload a changed one only when nobody is writing it (a writer
             // holds an exclusive lock), and keep serving the loaded one meanwhile.
-            const bool reload = found != Entries.end();
+            const bool reload = found != entries_.end();
             TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
             const bool beingWritten =
                 reload && (file.Fd < 0 || ::flock(file.Fd, LOCK_SH | LOCK_NB) != 0);
@@ -173,10 +173,10 @@ std::optional<TImageEntry> TImageCache::Get(const std::string& path) {
                 auto content = file.Fd < 0 ? nullptr : LoadOpenFile(file.Fd, path, false);
                 if (!content) throw std::runtime_error("cannot read " + path);
                 if (reload)
-                    Bytes -= found->second.Content->Data.size();
+                    bytes_ -= found->second.Content->Data.size();
                 else
-                    found = Entries.emplace(path, TImageEntry{path, content, now, 0, now}).first;
-                Bytes += content->Data.size();
+                    found = entries_.emplace(path, TImageEntry{path, content, now, 0, now}).first;
+                bytes_ += content->Data.size();
                 found->second.Content = std::move(content);
             }
         }
@@ -186,19 +186,19 @@ std::optional<TImageEntry> TImageCache::Get(const std::string& path) {
         ++entry.Hits;
         return entry;
     } catch (const std::exception& e) {
-        if (OnError) OnError(std::string("Error updating image Cache: ") + e.what());
+        if (onError_) onError_(std::string("Error updating image Cache: ") + e.what());
         return std::nullopt;
     }
 }
 
 bool TImageCache::Purge(std::chrono::system_clock::time_point now) {
-    std::unique_lock guard(Lock, std::try_to_lock);
+    std::unique_lock guard(lock_, std::try_to_lock);
     if (!guard.owns_lock()) return false;
-    for (auto it = Entries.begin(); it != Entries.end();) {
+    for (auto it = entries_.begin(); it != entries_.end();) {
         auto idle = std::chrono::duration_cast<std::chrono::minutes>(now - it->second.LastUsed);
         if (idle >= limits::ImageIdleLimit) {
-            Bytes -= it->second.Content->Data.size();
-            it = Entries.erase(it);
+            bytes_ -= it->second.Content->Data.size();
+            it = entries_.erase(it);
         } else {
             ++it;
         }
@@ -207,13 +207,13 @@ bool TImageCache::Purge(std::chrono::system_clock::time_point now) {
 }
 
 std::size_t TImageCache::Count() {
-    std::lock_guard guard(Lock);
-    return Entries.size();
+    std::lock_guard guard(lock_);
+    return entries_.size();
 }
 
 std::size_t TImageCache::TotalBytes() {
-    std::lock_guard guard(Lock);
-    return Bytes;
+    std::lock_guard guard(lock_);
+    return bytes_;
 }
 
 void TImageCache::RunPurge(std::stop_token stop) {
@@ -232,7 +232,7 @@ void TImageCache::RunPurge(std::stop_token stop) {
         try {
             Purge(std::chrono::system_clock::now());
         } catch (const std::exception& e) {
-            if (OnError) OnError(std::string("Error purging image Cache: ") + e.what());
+            if (onError_) onError_(std::string("Error purging image Cache: ") + e.what());
         } catch (...) {
         }
     }
@@ -251,9 +251,9 @@ TFileCache::TLoad TFileCache::Get(const std::string& path, TFileContentPtr& cont
     TFileStamp stamp;
     if (!StatRegularFile(path, stamp)) return TLoad::Missing;
     {
-        std::lock_guard guard(Lock);
-        auto found = Entries.find(path);
-        if (found != Entries.end() && found->second->Stamp == stamp) {
+        std::lock_guard guard(lock_);
+        auto found = entries_.find(path);
+        if (found != entries_.end() && found->second->Stamp == stamp) {
             content = found->second;
             return TLoad::Ok;
         }
@@ -265,24 +265,24 @@ TFileCache::TLoad TFileCache::Get(const std::string& path, TFileContentPtr& cont
 
     if (content->Data.size() > limits::FileCacheMaxFileSize) return TLoad::Ok;
     const std::size_t size = HeldBytes(*content);
-    std::lock_guard guard(Lock);
-    auto found = Entries.find(path);
-    if (found != Entries.end()) {
-        Bytes -= HeldBytes(*found->second);
-        Entries.erase(found);
+    std::lock_guard guard(lock_);
+    auto found = entries_.find(path);
+    if (found != entries_.end()) {
+        bytes_ -= HeldBytes(*found->second);
+        entries_.erase(found);
     }
-    while (!Entries.empty() && Bytes + size > limits::FileCacheMaxTotal) {
-        Bytes -= HeldBytes(*Entries.begin()->second);
-        Entries.erase(Entries.begin());
+    while (!entries_.empty() && bytes_ + size > limits::FileCacheMaxTotal) {
+        bytes_ -= HeldBytes(*entries_.begin()->second);
+        entries_.erase(entries_.begin());
     }
-    Entries.emplace(path, content);
-    Bytes += size;
+    entries_.emplace(path, content);
+    bytes_ += size;
     return TLoad::Ok;
 }
 
 std::size_t TFileCache::Count() {
-    std::lock_guard guard(Lock);
-    return Entries.size();
+    std::lock_guard guard(lock_);
+    return entries_.size();
 }
 
 // ---- Serving

@@ -77,11 +77,11 @@ class TImageCache {
   private:
     void RunPurge(std::stop_token stop);
 
-    TErrorLog OnError;
-    std::mutex Lock;
-    std::unordered_map<std::string, TImageEntry> Entries;
-    std::size_t Bytes = 0;
-    std::jthread PurgeThread;
+    TErrorLog onError_;
+    std::mutex lock_;
+    std::unordered_map<std::string, TImageEntry> entries_;
+    std::size_t bytes_ = 0;
+    std::jthread purgeThread_;
 };
 
 // Bytes and MD5 entity tag of static files, kept while the file's stamp stays the same, so a
@@ -95,9 +95,9 @@ class TFileCache {
     std::size_t Count();
 
   private:
-    std::mutex Lock;
-    std::unordered_map<std::string, TFileContentPtr> Entries;
-    std::size_t Bytes = 0;
+    std::mutex lock_;
+    std::unordered_map<std::string, TFileContentPtr> entries_;
+    std::size_t bytes_ = 0;
 };
 
 // 32 lower-case hexadecimal digits of the MD5 digest of data.

@@ -33,10 +33,10 @@ std::string NewUploadId() {
 } // namespace
 
 bool TUploadBudget::Take(std::int64_t bytes) {
-    std::int64_t used = Used.load();
+    std::int64_t used = used_.load();
     do {
-        if (used + bytes > Capacity) return false;
-    } while (!Used.compare_exchange_weak(used, used + bytes));
+        if (used + bytes > capacity_) return false;
+    } while (!used_.compare_exchange_weak(used, used + bytes));
     return true;
 }
 
@@ -46,7 +46,7 @@ std::string_view WithoutDirectories(std::string_view name) {
 }
 
 TUploadFile::~TUploadFile() {
-    if (Fd >= 0) ::close(Fd);
+    if (fd_ >= 0) ::close(fd_);
 }
 
 bool TUploadFile::Open(const TUploadTarget& target, std::string_view clientName,
@@ -57,26 +57,26 @@ bool TUploadFile::Open(const TUploadTarget& target, std::string_view clientName,
     std::string name(WithoutDirectories(clientName));
     for (char& c : name)
         if (c == ' ') c = '_';
-    Path = target.Dir + NewUploadId() + "_" + name;
-    Fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (Fd < 0) return false;
-    saved.Paths.push_back(Path);
-    Budget = target.Budget;
-    Saved = &saved;
-    Good = true;
+    path_ = target.Dir + NewUploadId() + "_" + name;
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd_ < 0) return false;
+    saved.Paths.push_back(path_);
+    budget_ = target.Budget;
+    saved_ = &saved;
+    good_ = true;
     return true;
 }
 
 TUploadFile::TWrite TUploadFile::Write(std::string_view bytes) {
-    if (Fd < 0 || !Good || bytes.empty()) return Fd >= 0 && Good ? TWrite::Ok : TWrite::Failed;
+    if (fd_ < 0 || !good_ || bytes.empty()) return fd_ >= 0 && good_ ? TWrite::Ok : TWrite::Failed;
     const auto size = static_cast<std::int64_t>(bytes.size());
-    if (Budget && !Budget->Take(size)) return TWrite::OverBudget;
-    Saved->BudgetBytes += Budget ? size : 0;
+    if (budget_ && !budget_->Take(size)) return TWrite::OverBudget;
+    saved_->BudgetBytes += budget_ ? size : 0;
     while (!bytes.empty()) {
-        ssize_t written = ::write(Fd, bytes.data(), bytes.size());
+        ssize_t written = ::write(fd_, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
-            Good = false;
+            good_ = false;
             return TWrite::Failed;
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -85,9 +85,9 @@ TUploadFile::TWrite TUploadFile::Write(std::string_view bytes) {
 }
 
 std::string TUploadFile::Close() {
-    if (Fd >= 0 && ::close(Fd) != 0) Good = false;
-    Fd = -1;
-    return Good ? Path : std::string();
+    if (fd_ >= 0 && ::close(fd_) != 0) good_ = false;
+    fd_ = -1;
+    return good_ ? path_ : std::string();
 }
 
 } // namespace ws::http

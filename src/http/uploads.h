@@ -12,16 +12,16 @@ namespace ws::http {
 // Bytes that all requests' uploads may hold at once, so one device cannot fill the disk.
 class TUploadBudget {
   public:
-    explicit TUploadBudget(std::int64_t capacity) : Capacity(capacity) {}
-    void SetCapacity(std::int64_t capacity) { Capacity = capacity; }
+    explicit TUploadBudget(std::int64_t capacity) : capacity_(capacity) {}
+    void SetCapacity(std::int64_t capacity) { capacity_ = capacity; }
     // False, taking nothing, when bytes more would exceed the capacity.
     bool Take(std::int64_t bytes);
-    void Give(std::int64_t bytes) { Used -= bytes; }
-    std::int64_t InUse() const { return Used; }
+    void Give(std::int64_t bytes) { used_ -= bytes; }
+    std::int64_t InUse() const { return used_; }
 
   private:
-    std::atomic<std::int64_t> Capacity;
-    std::atomic<std::int64_t> Used{0};
+    std::atomic<std::int64_t> capacity_;
+    std::atomic<std::int64_t> used_{0};
 };
 
 // Where the files of one request's body go.
@@ -54,14 +54,14 @@ class TUploadFile {
     TWrite Write(std::string_view bytes);
     // The saved file's path; empty when it could not be made or written whole.
     std::string Close();
-    bool IsOpen() const { return Fd >= 0; }
+    bool IsOpen() const { return fd_ >= 0; }
 
   private:
-    int Fd = -1;
-    bool Good = false;
-    std::string Path;
-    TUploadBudget* Budget = nullptr;
-    TSavedUploads* Saved = nullptr;
+    int fd_ = -1;
+    bool good_ = false;
+    std::string path_;
+    TUploadBudget* budget_ = nullptr;
+    TSavedUploads* saved_ = nullptr;
 };
 
 // The file-name part of a client's path: after its last "/" or "\".

@@ -10,18 +10,18 @@
 namespace ws::http {
 
 TcvxWebServer::TcvxWebServer()
-    : Started(std::chrono::system_clock::now()), LastFiring(std::chrono::steady_clock::now()),
-      Timer(1) {
-    Timer.SetOnTimer([this] { TimerRoutine(); });
+    : started_(std::chrono::system_clock::now()), lastFiring_(std::chrono::steady_clock::now()),
+      timer_(1) {
+    timer_.SetOnTimer([this] { TimerRoutine(); });
 }
 
 TcvxWebServer::~TcvxWebServer() {
     Stop();
-    Timer.Stop();
+    timer_.Stop();
 }
 
 int TcvxWebServer::BoundPort() const {
-    return Server ? Server->BoundPort() : 0;
+    return server_ ? server_->BoundPort() : 0;
 }
 
 void TcvxWebServer::Log(const std::string& message, int level) const {
@@ -31,74 +31,74 @@ void TcvxWebServer::Log(const std::string& message, int level) const {
 }
 
 TResult TcvxWebServer::Start() {
-    if (IsActive) return TResult::Success();
+    if (isActive_) return TResult::Success();
     if (OnBeforeStart) OnBeforeStart(*this);
     if (RootDir.empty()) RootDir = StationPaths()->Base;
-    Addresses = THTTPServer::LocalAddresses();
-    IsActive = true;
+    addresses_ = THTTPServer::LocalAddresses();
+    isActive_ = true;
 
-    Server = std::make_unique<THTTPServer>();
-    Server->OnRequest = [this](TClientThread&, TRequestInfo& request, TResponseInfo& response) {
+    server_ = std::make_unique<THTTPServer>();
+    server_->OnRequest = [this](TClientThread&, TRequestInfo& request, TResponseInfo& response) {
         HandleRequest(request, response);
     };
-    Server->Port = Port;
-    Server->LogConnections = LogConnections;
-    if (OnFileRequest) Server->OnFileRequest = OnFileRequest;
-    Server->BindIP = BindIP;
-    Server->RootDir = RootDir;
-    if (!UploadDir.empty()) Server->UploadDir = UploadDir;
-    Server->LogPrefix = ServerTitle + ": ";
-    Server->StaticDirs = StaticDirs;
-    Server->MaxConnections = MaxConnections;
-    Server->StationConnections = StationConnections;
-    Server->MaxConnectionsPerAddress = MaxConnectionsPerAddress;
-    Server->ReceiveTimeout = ReceiveTimeout;
-    Server->RequestHeadDeadline = RequestHeadDeadline;
-    Server->TakesFiles = TakesFiles;
-    Server->MaxUploadsTotal = MaxUploadsTotal;
-    Server->ThreadStackSize = ThreadStackSize;
-    if (auto started = Server->DoStart(); !started) return started;
+    server_->Port = Port;
+    server_->LogConnections = LogConnections;
+    if (OnFileRequest) server_->OnFileRequest = OnFileRequest;
+    server_->BindIP = BindIP;
+    server_->RootDir = RootDir;
+    if (!UploadDir.empty()) server_->UploadDir = UploadDir;
+    server_->LogPrefix = ServerTitle + ": ";
+    server_->StaticDirs = StaticDirs;
+    server_->MaxConnections = MaxConnections;
+    server_->StationConnections = StationConnections;
+    server_->MaxConnectionsPerAddress = MaxConnectionsPerAddress;
+    server_->ReceiveTimeout = ReceiveTimeout;
+    server_->RequestHeadDeadline = RequestHeadDeadline;
+    server_->TakesFiles = TakesFiles;
+    server_->MaxUploadsTotal = MaxUploadsTotal;
+    server_->ThreadStackSize = ThreadStackSize;
+    if (auto started = server_->DoStart(); !started) return started;
 
     {
-        std::lock_guard guard(TimerLock);
-        LastFiring = std::chrono::steady_clock::now();
+        std::lock_guard guard(timerLock_);
+        lastFiring_ = std::chrono::steady_clock::now();
     }
-    Started = std::chrono::system_clock::now();
-    Timer.Enabled = true;
-    Log("#### SERVER STARTED #### Listening on Port:" + std::to_string(Server->BoundPort()), 0);
+    started_ = std::chrono::system_clock::now();
+    timer_.Enabled = true;
+    Log("#### SERVER STARTED #### Listening on Port:" + std::to_string(server_->BoundPort()), 0);
     return TResult::Success();
 }
 
 void TcvxWebServer::Stop() {
-    if (!IsActive) return;
+    if (!isActive_) return;
     Log("#### WEB SERVER STOPPED ####", 0);
-    IsActive = false;
-    Timer.Enabled = false;
-    if (Server) {
-        Server->LogConnections = false;
-        Server->Stop();
-        Server.reset();
+    isActive_ = false;
+    timer_.Enabled = false;
+    if (server_) {
+        server_->LogConnections = false;
+        server_->Stop();
+        server_.reset();
     }
     if (OnAfterStop) OnAfterStop(*this);
     // Waits for a timer routine in progress; it saw the component stopped and leaves the
     // timer disabled.
-    std::lock_guard guard(TimerLock);
-    Timer.Enabled = false;
+    std::lock_guard guard(timerLock_);
+    timer_.Enabled = false;
 }
 
 std::chrono::steady_clock::time_point TcvxWebServer::LastTimerFiring() {
-    std::lock_guard guard(TimerLock);
-    return LastFiring;
+    std::lock_guard guard(timerLock_);
+    return lastFiring_;
 }
 
 void TcvxWebServer::TimerRoutine() {
-    std::lock_guard guard(TimerLock);
-    if (!IsActive) return;
-    Timer.Enabled = false;
+    std::lock_guard guard(timerLock_);
+    if (!isActive_) return;
+    timer_.Enabled = false;
     auto now = std::chrono::steady_clock::now();
-    auto wholeSeconds = std::chrono::duration_cast<std::chrono::seconds>(now - LastFiring).count();
+    auto wholeSeconds = std::chrono::duration_cast<std::chrono::seconds>(now - lastFiring_).count();
     if (wholeSeconds > TimerInterval) {
-        LastFiring = now;
+        lastFiring_ = now;
         if (OnTimer && TimerEnabled) {
             try {
                 OnTimer(*this);
@@ -109,7 +109,7 @@ void TcvxWebServer::TimerRoutine() {
             }
         }
     }
-    if (IsActive) Timer.Enabled = true;
+    if (isActive_) timer_.Enabled = true;
 }
 
 TcvxWebServer::TParams TcvxWebServer::SplitParams(std::string_view params) {

@@ -89,12 +89,12 @@ class TcvxWebServer {
     // from a handler.
     void Stop();
 
-    bool Active() const { return IsActive; }
-    std::string LocalAddresses() const { return Addresses; }
-    std::chrono::system_clock::time_point StartTime() const { return Started; }
+    bool Active() const { return isActive_; }
+    std::string LocalAddresses() const { return addresses_; }
+    std::chrono::system_clock::time_point StartTime() const { return started_; }
     // The port the listener is bound to (differs from Port when Port is 0); 0 when stopped.
     int BoundPort() const;
-    THTTPServer* Listener() { return Server.get(); }
+    THTTPServer* Listener() { return server_.get(); }
     // When the timer last fired, whether or not OnTimer was called then.
     std::chrono::steady_clock::time_point LastTimerFiring();
 
@@ -111,14 +111,14 @@ class TcvxWebServer {
     // The page of a request OnRequest did not answer: the body handlers framed in the skeleton.
     void BuildPage(TRequestInfo& request, TResponseInfo& response, const TParams& params);
 
-    std::atomic<bool> IsActive{false};
-    std::string Addresses;
-    std::chrono::system_clock::time_point Started;
-    std::unique_ptr<THTTPServer> Server;
+    std::atomic<bool> isActive_{false};
+    std::string addresses_;
+    std::chrono::system_clock::time_point started_;
+    std::unique_ptr<THTTPServer> server_;
 
-    std::mutex TimerLock; // held while the timer routine runs
-    std::chrono::steady_clock::time_point LastFiring;
-    TSecTimerThread Timer; // last: its thread ends before the members it uses
+    std::mutex timerLock_; // held while the timer routine runs
+    std::chrono::steady_clock::time_point lastFiring_;
+    TSecTimerThread timer_; // last: its thread ends before the members it uses
 };
 
 } // namespace ws::http

@@ -3,6 +3,7 @@
 
 namespace ws {
 
+// NOLINTBEGIN(readability-identifier-naming): the kinds' documented names
 enum TReportKind : int {
     rkOverall = 0,
     rkCategory = 1,
@@ -19,6 +20,7 @@ enum TReportKind : int {
     rkDailyBags = 12,
     rkTopTenBags = 13,
 };
+// NOLINTEND(readability-identifier-naming)
 
 // Every kind but the weigh-in lists and the statistics has a position column.
 bool IsNumbered(TReportKind kind);

@@ -141,7 +141,7 @@ std::vector<TRoute> ResultsPageRoutes() {
         Page("teamprofile", TAccess::Any,
              [](const TPageRequest& request, TPageResponse&) {
                  return TeamInformation(CurrentCompetition()->CompFile, request.Param("teamid"),
-                                        pmSideBySide);
+                                        TProfileMode::SideBySide);
              }),
         Page("currenttime2", TAccess::Any,
              [](const TPageRequest&, TPageResponse&) { return ClockPage(false); }),

@@ -13,19 +13,20 @@
 namespace ws {
 namespace {
 
-std::string AnglerLine(const std::string& info, int mode) {
+std::string AnglerLine(const std::string& info, TProfileMode mode) {
     switch (mode) {
-    case pmWholeText:
+    case TProfileMode::WholeText:
         return info;
-    case pmAngler:
+    case TProfileMode::Angler:
         return ExtractElement(info, "angler");
-    case pmScores:
+    case TProfileMode::Scores:
         return ExtractElement(info, "scores");
-    default:
-        return "<table><tr><td width=\"50%\" valign=\"top\">" + ExtractElement(info, "angler") +
-               "</td><td width=\"50%\" valign=\"top\">" + ExtractElement(info, "scores") +
-               "</td></tr></table>";
+    case TProfileMode::SideBySide:
+        break;
     }
+    return "<table><tr><td width=\"50%\" valign=\"top\">" + ExtractElement(info, "angler") +
+           "</td><td width=\"50%\" valign=\"top\">" + ExtractElement(info, "scores") +
+           "</td></tr></table>";
 }
 
 // The item of a comma-separated list that follows id; the first item after the last one.
@@ -56,7 +57,7 @@ std::string ExtractElement(const std::string& text, const std::string& tag) {
     return open + part + close;
 }
 
-std::string TeamInformation(const std::string& file, const std::string& teamId, int mode) {
+std::string TeamInformation(const std::string& file, const std::string& teamId, TProfileMode mode) {
     if (!ParseInteger(teamId)) return {};
     TfbConnection connection(DatabaseInfoFor(file));
     if (!connection.OpenQuery("select a.T_NAME, b.A_ANGLER_LINK, b.A_NAME,b.A_INFO FROM TEAM a "
@@ -75,7 +76,7 @@ std::string TeamInformation(const std::string& file, const std::string& teamId, 
 
 std::string NextTeamInformation(TCompRec& record, const std::string& file) {
     if (record.FirstTeamID == "-1") return {};
-    std::string result = TeamInformation(file, record.FirstTeamID, pmSideBySide);
+    std::string result = TeamInformation(file, record.FirstTeamID, TProfileMode::SideBySide);
     record.FirstTeamID = NextId(record.TeamIDs, record.FirstTeamID);
     return result;
 }

@@ -7,16 +7,11 @@
 
 namespace ws {
 
-enum TProfileMode : int {
-    pmWholeText = 0,
-    pmAngler = 1,
-    pmScores = 2,
-    pmSideBySide = 3,
-};
+enum class TProfileMode { WholeText, Angler, Scores, SideBySide };
 
 // Empty when the team id is not a whole number or matches no team. No line breaks or other
 // control characters.
-std::string TeamInformation(const std::string& file, const std::string& teamId, int mode);
+std::string TeamInformation(const std::string& file, const std::string& teamId, TProfileMode mode);
 
 // The first <tag>...</tag> of text, wrapped again; the empty element when the tag is missing.
 std::string ExtractElement(const std::string& text, const std::string& tag);

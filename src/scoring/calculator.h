@@ -8,6 +8,7 @@ namespace ws {
 
 // The value fields as typed, each labelled in the dialog with its variable's name.
 struct TCalculatorFields {
+    // NOLINTBEGIN(readability-identifier-naming): the formula's variable names
     std::string numfish = "0";
     std::string numdead = "0";
     std::string numshort = "0";
@@ -21,6 +22,7 @@ struct TCalculatorFields {
     std::string pntpenalty = "0.0";
     std::string pntweight = "0.0";
     std::string pntlen = "0.0";
+    // NOLINTEND(readability-identifier-naming)
 };
 
 class TFormulaCalculator {

@@ -11,6 +11,7 @@ namespace ws {
 
 // The quantities a scoring formula can name.
 struct TWeighInValues {
+    // NOLINTBEGIN(readability-identifier-naming): the formula's variable names
     int numfish = 0;
     int numdead = 0;
     int numshort = 0;
@@ -24,6 +25,7 @@ struct TWeighInValues {
     double pntshort = 0;
     double pntlen = 0;
     double pntpenalty = 0;
+    // NOLINTEND(readability-identifier-naming)
 };
 
 // Points text of a value: right-aligned in 7 characters, 4 decimals, "." as separator.

@@ -23,6 +23,7 @@ class TTourRules {
   public:
     explicit TTourRules(std::string_view rulesText);
 
+    // NOLINTBEGIN(readability-identifier-naming): the keys of the rules text
     double shortfish = 0;
     double deadfish = 0;
     double fishlength = 0;
@@ -47,6 +48,7 @@ class TTourRules {
     std::string expression;
     std::string tourterm;
     bool downloadtags = false;
+    // NOLINTEND(readability-identifier-naming)
 
   private:
     void ApplyNoTextDefaults();

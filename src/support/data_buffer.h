@@ -21,15 +21,15 @@ class TDataBuffer {
     bool HasData();
     std::string Pop();
 
-    std::size_t Capacity() const { return Items.size(); }
+    std::size_t Capacity() const { return items_.size(); }
 
   private:
-    std::size_t Next(std::size_t index) const { return (index + 1) % Items.size(); }
+    std::size_t Next(std::size_t index) const { return (index + 1) % items_.size(); }
 
-    std::vector<std::string> Items;
-    std::size_t ReadIndex = 0;
-    std::size_t WriteIndex = 0;
-    std::mutex Lock;
+    std::vector<std::string> items_;
+    std::size_t readIndex_ = 0;
+    std::size_t writeIndex_ = 0;
+    std::mutex lock_;
 };
 
 } // namespace ws

@@ -13,15 +13,15 @@ namespace ws {
 
 TLogFileBuffer::TLogFileBuffer(std::size_t capacity, std::string directory, int flushSeconds)
     : TDataBuffer(capacity), Directory(std::move(directory)), FlushSeconds(flushSeconds),
-      OpenAttempts(limits::LogOpenAttempts), DayStamp(TodayStamp), FlushTimer(flushSeconds) {
+      OpenAttempts(limits::LogOpenAttempts), DayStamp(TodayStamp), flushTimer_(flushSeconds) {
     std::error_code ignored;
     std::filesystem::create_directories(Directory, ignored);
-    FlushTimer.SetOnTimer([this] { Flush(); });
-    FlushTimer.Enabled = true;
+    flushTimer_.SetOnTimer([this] { Flush(); });
+    flushTimer_.Enabled = true;
 }
 
 TLogFileBuffer::~TLogFileBuffer() {
-    FlushTimer.Stop(); // waits for a flush in progress
+    flushTimer_.Stop(); // waits for a flush in progress
     WriteWaitingLines();
 }
 
@@ -30,9 +30,9 @@ std::string TLogFileBuffer::FileNameFor(const std::string& dayStamp) const {
 }
 
 void TLogFileBuffer::Flush() {
-    FlushTimer.Enabled = false;
+    flushTimer_.Enabled = false;
     WriteWaitingLines();
-    FlushTimer.Enabled = true;
+    flushTimer_.Enabled = true;
 }
 
 void TLogFileBuffer::WriteWaitingLines() {

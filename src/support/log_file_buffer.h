@@ -29,7 +29,7 @@ class TLogFileBuffer : public TDataBuffer {
     int OpenForAppend(const std::string& path) const;
     void WriteWaitingLines();
 
-    TSecTimerThread FlushTimer;
+    TSecTimerThread flushTimer_;
 };
 
 } // namespace ws

@@ -8,8 +8,8 @@
 namespace ws {
 
 TSecTimerThread::TSecTimerThread(int intervalSeconds, std::function<void()> onTimer)
-    : Interval(intervalSeconds), OnTimer(std::move(onTimer)), LastFiring(Clock::now()),
-      Thread([this](std::stop_token stop) { Run(stop); }) {}
+    : Interval(intervalSeconds), onTimer_(std::move(onTimer)), lastFiring_(Clock::now()),
+      thread_([this](std::stop_token stop) { Run(stop); }) {}
 
 TSecTimerThread::~TSecTimerThread() {
     Stop();
@@ -17,8 +17,8 @@ TSecTimerThread::~TSecTimerThread() {
 
 void TSecTimerThread::Stop() {
     Enabled = false;
-    Thread.request_stop();
-    if (Thread.joinable() && Thread.get_id() != std::this_thread::get_id()) Thread.join();
+    thread_.request_stop();
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 
 void TSecTimerThread::Run(std::stop_token stop) {
@@ -30,18 +30,18 @@ void TSecTimerThread::Run(std::stop_token stop) {
 
 void TSecTimerThread::Tick() {
     auto now = Clock::now();
-    auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(now - LastFiring).count();
+    auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(now - lastFiring_).count();
     if (elapsed < Interval) return;
-    if (OnTimer) {
+    if (onTimer_) {
         try {
-            OnTimer();
+            onTimer_();
         } catch (const std::exception& e) {
             LogEvent(TEventLevel::Error, std::string("timer handler failed: ") + e.what());
         } catch (...) {
             LogEvent(TEventLevel::Error, "timer handler failed");
         }
     }
-    LastFiring = Clock::now();
+    lastFiring_ = Clock::now();
 }
 
 } // namespace ws

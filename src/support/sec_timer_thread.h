@@ -24,15 +24,15 @@ class TSecTimerThread {
     void Stop();
 
     // Set before enabling; the thread reads it only while enabled.
-    void SetOnTimer(std::function<void()> handler) { OnTimer = std::move(handler); }
+    void SetOnTimer(std::function<void()> handler) { onTimer_ = std::move(handler); }
 
   private:
     void Run(std::stop_token stop);
     void Tick();
 
-    std::function<void()> OnTimer;
-    Clock::time_point LastFiring;
-    std::jthread Thread;
+    std::function<void()> onTimer_;
+    Clock::time_point lastFiring_;
+    std::jthread thread_;
 };
 
 } // namespace ws

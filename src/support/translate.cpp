@@ -19,8 +19,8 @@ constexpr std::string_view CloseMarker = "</tl>";
 constexpr std::string_view LanguageExtension = ".lang";
 constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
 
-struct TextHash {
-    using is_transparent = void;
+struct TTextHash {
+    using is_transparent = void; // NOLINT(readability-identifier-naming): the standard's name
     std::size_t operator()(std::string_view text) const {
         return std::hash<std::string_view>{}(text);
     }
@@ -83,7 +83,7 @@ struct TcvxTranslate::TLanguage {
     std::string Name; // upper case
     std::set<std::string> Lines;
     // Phrase to translation, from the first line of each phrase in sort order.
-    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> Index;
+    std::unordered_map<std::string, std::string, TTextHash, std::equal_to<>> Index;
     std::optional<fs::file_time_type> FileTime; // none: exists only in memory
     bool Changed = false;
     std::string FilePath;                // the file this language is read from

@@ -89,7 +89,7 @@ TTeamSummary TeamSummary(const std::string& file, const std::vector<std::string>
         SectionBox("Competition Total", TotalsTable(db, TeamStatement(teamId, record.TeamMax),
                                                     [](long long) { return false; })));
     summary.Html = summary.DailyTotal + summary.CompetitionTotal + "<tl>Team ID</tl> " + teamId;
-    summary.Profile = TeamInformation(file, teamId, pmSideBySide);
+    summary.Profile = TeamInformation(file, teamId, TProfileMode::SideBySide);
     return summary;
 }
 

@@ -26,19 +26,19 @@ QString Q(const std::string& text) {
 TCalculatorTab::TCalculatorTab(QWidget* parent) : QWidget(parent) {
     setObjectName("CalculatorTab");
     auto* layout = new QVBoxLayout(this);
-    ExpressionEdit = new QLineEdit(Q(calculator_.Expression), this);
-    ExpressionEdit->setObjectName("ExpressionEdit");
-    layout->addWidget(ExpressionEdit);
-    PredefinedCombo = new QComboBox(this);
-    PredefinedCombo->setObjectName("PredefinedCombo");
-    PredefinedCombo->setPlaceholderText("Predefined");
+    expressionEdit_ = new QLineEdit(Q(calculator_.Expression), this);
+    expressionEdit_->setObjectName("ExpressionEdit");
+    layout->addWidget(expressionEdit_);
+    predefinedCombo_ = new QComboBox(this);
+    predefinedCombo_->setObjectName("PredefinedCombo");
+    predefinedCombo_->setPlaceholderText("Predefined");
     // The formulas are long; the list opens wide enough, the box itself stays narrow.
-    PredefinedCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    PredefinedCombo->setMinimumContentsLength(PredefinedBoxLength);
+    predefinedCombo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    predefinedCombo_->setMinimumContentsLength(PredefinedBoxLength);
     for (const auto& entry : calculator_.PredefinedFormulas())
-        PredefinedCombo->addItem(Q(entry));
-    PredefinedCombo->setCurrentIndex(-1);
-    layout->addWidget(PredefinedCombo);
+        predefinedCombo_->addItem(Q(entry));
+    predefinedCombo_->setCurrentIndex(-1);
+    layout->addWidget(predefinedCombo_);
 
     TCalculatorFields& f = calculator_.Fields;
     const std::pair<const char*, std::vector<std::pair<const char*, std::string*>>> groups[] = {
@@ -82,27 +82,27 @@ TCalculatorTab::TCalculatorTab(QWidget* parent) : QWidget(parent) {
     }
     layout->addLayout(boxes);
 
-    ResultsMemo = new QPlainTextEdit(this);
-    ResultsMemo->setObjectName("ResultsMemo");
-    ResultsMemo->setReadOnly(true);
-    ResultsMemo->setFixedHeight(ResultsHeight);
-    layout->addWidget(ResultsMemo);
+    resultsMemo_ = new QPlainTextEdit(this);
+    resultsMemo_->setObjectName("ResultsMemo");
+    resultsMemo_->setReadOnly(true);
+    resultsMemo_->setFixedHeight(ResultsHeight);
+    layout->addWidget(resultsMemo_);
     auto* buttons = new QHBoxLayout;
-    CalculateButton = new QPushButton("Calculate", this);
-    CalculateButton->setObjectName("CalculateButton");
-    ClearButton = new QPushButton("Clear", this);
-    ClearButton->setObjectName("ClearButton");
-    buttons->addWidget(CalculateButton);
-    buttons->addWidget(ClearButton);
+    calculateButton_ = new QPushButton("Calculate", this);
+    calculateButton_->setObjectName("CalculateButton");
+    clearButton_ = new QPushButton("Clear", this);
+    clearButton_->setObjectName("ClearButton");
+    buttons->addWidget(calculateButton_);
+    buttons->addWidget(clearButton_);
     layout->addLayout(buttons);
 
-    connect(CalculateButton, &QPushButton::clicked, this, &TCalculatorTab::CalculateClick);
-    connect(ClearButton, &QPushButton::clicked, this, &TCalculatorTab::ClearClick);
-    connect(PredefinedCombo, &QComboBox::activated, this, &TCalculatorTab::PredefinedCloseUp);
+    connect(calculateButton_, &QPushButton::clicked, this, &TCalculatorTab::CalculateClick);
+    connect(clearButton_, &QPushButton::clicked, this, &TCalculatorTab::ClearClick);
+    connect(predefinedCombo_, &QComboBox::activated, this, &TCalculatorTab::PredefinedCloseUp);
 }
 
 void TCalculatorTab::CopyFieldsIn() {
-    calculator_.Expression = ExpressionEdit->text().toStdString();
+    calculator_.Expression = expressionEdit_->text().toStdString();
     for (auto& [value, edit] : fields_)
         *value = edit->text().toStdString();
 }
@@ -111,7 +111,7 @@ void TCalculatorTab::ShowResults() {
     QStringList lines;
     for (const auto& line : calculator_.ResultLines)
         lines << Q(line);
-    ResultsMemo->setPlainText(lines.join('\n'));
+    resultsMemo_->setPlainText(lines.join('\n'));
 }
 
 void TCalculatorTab::CalculateClick() {
@@ -128,7 +128,7 @@ void TCalculatorTab::ClearClick() {
 void TCalculatorTab::PredefinedCloseUp(int index) {
     if (index < 0) return;
     calculator_.ChoosePredefined(static_cast<std::size_t>(index));
-    ExpressionEdit->setText(Q(calculator_.Expression));
+    expressionEdit_->setText(Q(calculator_.Expression));
 }
 
 } // namespace ws

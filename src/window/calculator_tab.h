@@ -31,12 +31,12 @@ class TCalculatorTab : public QWidget {
     void ShowResults();
 
     TFormulaCalculator calculator_;
-    QLineEdit* ExpressionEdit;
-    QComboBox* PredefinedCombo;
+    QLineEdit* expressionEdit_;
+    QComboBox* predefinedCombo_;
     std::vector<std::pair<std::string*, QLineEdit*>> fields_;
-    QPlainTextEdit* ResultsMemo;
-    QPushButton* CalculateButton;
-    QPushButton* ClearButton;
+    QPlainTextEdit* resultsMemo_;
+    QPushButton* calculateButton_;
+    QPushButton* clearButton_;
 };
 
 } // namespace ws

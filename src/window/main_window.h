@@ -124,6 +124,7 @@ class TForm1 : public QWidget {
     std::jthread onlineWorker_;
     std::jthread downloadWorker_;
 
+    // NOLINTBEGIN(readability-identifier-naming): the controls keep the form's names
     QPushButton* Button1;
     QPushButton* Button2;
     QPushButton* Button4;
@@ -147,6 +148,7 @@ class TForm1 : public QWidget {
     QPlainTextEdit* Memo1;
     THoverLabel* Label1;
     QTimer* Timer1;
+    // NOLINTEND(readability-identifier-naming)
 };
 
 } // namespace ws

@@ -81,24 +81,24 @@ TSetupDialog::TSetupDialog(TSetupSources sources, QWidget* parent)
     : QDialog(parent), sources_(std::move(sources)) {
     setObjectName("TForm2");
     setWindowTitle("Setup");
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName("PageControl1");
-    PageControl1->addTab(BuildWebServerTab(), "Local Web Server");
-    PageControl1->addTab(BuildScaleTab(), "Scale");
-    PageControl1->addTab(BuildPrinterTab(), "Printer");
-    PageControl1->addTab(BuildOtherTab(), "Other");
-    Calculator = new TCalculatorTab(this);
-    PageControl1->addTab(Calculator, "Calculator");
+    pageControl1_ = new QTabWidget(this);
+    pageControl1_->setObjectName("PageControl1");
+    pageControl1_->addTab(BuildWebServerTab(), "Local Web Server");
+    pageControl1_->addTab(BuildScaleTab(), "Scale");
+    pageControl1_->addTab(BuildPrinterTab(), "Printer");
+    pageControl1_->addTab(BuildOtherTab(), "Other");
+    calculator_ = new TCalculatorTab(this);
+    pageControl1_->addTab(calculator_, "Calculator");
 
-    CloseButton = new QPushButton("Close", this);
-    CloseButton->setObjectName("CloseButton");
+    closeButton_ = new QPushButton("Close", this);
+    closeButton_->setObjectName("CloseButton");
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
-    bottom->addWidget(CloseButton);
+    bottom->addWidget(closeButton_);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl1);
+    layout->addWidget(pageControl1_);
     layout->addLayout(bottom);
-    connect(CloseButton, &QPushButton::clicked, this, &TSetupDialog::CloseClick);
+    connect(closeButton_, &QPushButton::clicked, this, &TSetupDialog::CloseClick);
 
     QSize size = sizeHint().expandedTo(QSize(DialogWidth, DialogHeight));
     setFixedSize(size);
@@ -109,30 +109,30 @@ TSetupDialog::TSetupDialog(TSetupSources sources, QWidget* parent)
 QWidget* TSetupDialog::BuildWebServerTab() {
     auto* tab = new QWidget;
     auto* form = new QFormLayout(tab);
-    PortEdit = NumbersOnly("PortEdit", tab);
-    form->addRow("Web Server Port", PortEdit);
-    AutoScrollCheck = Check("Autoscroll on remote screens", "AutoScrollCheck", tab);
-    form->addRow(AutoScrollCheck);
-    ScrollDelayEdit = NumbersOnly("ScrollDelayEdit", tab);
-    ScrollDelayEdit->setToolTip("Bigger is slower and smaller is faster");
-    form->addRow("Scroll Delay", ScrollDelayEdit);
+    portEdit_ = NumbersOnly("PortEdit", tab);
+    form->addRow("Web Server Port", portEdit_);
+    autoScrollCheck_ = Check("Autoscroll on remote screens", "AutoScrollCheck", tab);
+    form->addRow(autoScrollCheck_);
+    scrollDelayEdit_ = NumbersOnly("ScrollDelayEdit", tab);
+    scrollDelayEdit_->setToolTip("Bigger is slower and smaller is faster");
+    form->addRow("Scroll Delay", scrollDelayEdit_);
     return tab;
 }
 
 QWidget* TSetupDialog::BuildScaleTab() {
     auto* tab = new QWidget;
     auto* layout = new QVBoxLayout(tab);
-    ScaleActiveCheck =
+    scaleActiveCheck_ =
         Check("Is there a Scale Connected via a Serial Port", "ScaleActiveCheck", tab);
-    layout->addWidget(ScaleActiveCheck);
+    layout->addWidget(scaleActiveCheck_);
     layout->addWidget(new QLabel("Comm Port", tab));
-    PortCombo = new QComboBox(tab);
-    PortCombo->setObjectName("PortCombo");
-    PortCombo->setEditable(true);
-    PortCombo->setInsertPolicy(QComboBox::NoInsert);
-    layout->addWidget(PortCombo);
-    AskForTagCheck = Check("Use Tags Numbers to Identify Teams", "AskForTagCheck", tab);
-    layout->addWidget(AskForTagCheck);
+    portCombo_ = new QComboBox(tab);
+    portCombo_->setObjectName("PortCombo");
+    portCombo_->setEditable(true);
+    portCombo_->setInsertPolicy(QComboBox::NoInsert);
+    layout->addWidget(portCombo_);
+    askForTagCheck_ = Check("Use Tags Numbers to Identify Teams", "AskForTagCheck", tab);
+    layout->addWidget(askForTagCheck_);
     layout->addStretch();
     return tab;
 }
@@ -140,49 +140,49 @@ QWidget* TSetupDialog::BuildScaleTab() {
 QWidget* TSetupDialog::BuildPrinterTab() {
     auto* tab = new QWidget;
     auto* layout = new QVBoxLayout(tab);
-    SignatureCheck = Check("Leave Space for Angler Signature on Receipt", "SignatureCheck", tab);
-    layout->addWidget(SignatureCheck);
+    signatureCheck_ = Check("Leave Space for Angler Signature on Receipt", "SignatureCheck", tab);
+    layout->addWidget(signatureCheck_);
     auto* form = new QFormLayout;
-    PrinterWidthEdit = NumbersOnly("PrinterWidthEdit", tab);
-    form->addRow("Printer Width", PrinterWidthEdit);
-    CopiesEdit = NumbersOnly("CopiesEdit", tab);
-    form->addRow("Copies", CopiesEdit);
+    printerWidthEdit_ = NumbersOnly("PrinterWidthEdit", tab);
+    form->addRow("Printer Width", printerWidthEdit_);
+    copiesEdit_ = NumbersOnly("CopiesEdit", tab);
+    form->addRow("Copies", copiesEdit_);
     layout->addLayout(form);
     layout->addWidget(new QLabel("Select your Receipt Printer", tab));
-    PrinterList = new QListWidget(tab);
-    PrinterList->setObjectName("PrinterList");
-    layout->addWidget(PrinterList);
+    printerList_ = new QListWidget(tab);
+    printerList_->setObjectName("PrinterList");
+    layout->addWidget(printerList_);
     return tab;
 }
 
 QWidget* TSetupDialog::BuildOtherTab() {
     auto* tab = new QWidget;
     auto* layout = new QVBoxLayout(tab);
-    UnitsGroup = RadioGroup("Units", "UnitsGroup", {"Metric", "Imperial"}, 2, tab, layout);
-    CkEditorCheck = Check("Use a HTML Markup Editor for notes ", "CkEditorCheck", tab);
-    ManyDevicesCheck = Check("Allow multiple Devices to Weigh Fish", "ManyDevicesCheck", tab);
-    LastTeamNameCheck = Check("Remember Last Name and Species    ", "LastTeamNameCheck", tab);
-    layout->addWidget(CkEditorCheck);
-    layout->addWidget(ManyDevicesCheck);
-    layout->addWidget(LastTeamNameCheck);
-    ModeGroup =
+    unitsGroup_ = RadioGroup("Units", "UnitsGroup", {"Metric", "Imperial"}, 2, tab, layout);
+    ckEditorCheck_ = Check("Use a HTML Markup Editor for notes ", "CkEditorCheck", tab);
+    manyDevicesCheck_ = Check("Allow multiple Devices to Weigh Fish", "ManyDevicesCheck", tab);
+    lastTeamNameCheck_ = Check("Remember Last Name and Species    ", "LastTeamNameCheck", tab);
+    layout->addWidget(ckEditorCheck_);
+    layout->addWidget(manyDevicesCheck_);
+    layout->addWidget(lastTeamNameCheck_);
+    modeGroup_ =
         RadioGroup("Mode", "ModeGroup", {"Standalone", "Test", "Master", "Slave"}, 4, tab, layout);
-    MasterIdLabel = new QLabel("ID of Master Weigh Station", tab);
-    MasterIdLabel->setObjectName("MasterIdLabel");
-    MasterIdEdit = new QLineEdit(tab);
-    MasterIdEdit->setObjectName("MasterIdEdit");
-    layout->addWidget(MasterIdLabel);
-    layout->addWidget(MasterIdEdit);
+    masterIdLabel_ = new QLabel("ID of Master Weigh Station", tab);
+    masterIdLabel_->setObjectName("MasterIdLabel");
+    masterIdEdit_ = new QLineEdit(tab);
+    masterIdEdit_->setObjectName("MasterIdEdit");
+    layout->addWidget(masterIdLabel_);
+    layout->addWidget(masterIdEdit_);
     layout->addWidget(new QLabel("Filter Teams by Tags", tab));
-    TagFilterEdit = new QLineEdit(tab);
-    TagFilterEdit->setObjectName("TagFilterEdit");
-    TagFilterEdit->setToolTip("If blank then no filter is applied.  Filters are applied "
-                              "partiallly matched left e.g. Zone A*");
-    layout->addWidget(TagFilterEdit);
+    tagFilterEdit_ = new QLineEdit(tab);
+    tagFilterEdit_->setObjectName("TagFilterEdit");
+    tagFilterEdit_->setToolTip("If blank then no filter is applied.  Filters are applied "
+                               "partiallly matched left e.g. Zone A*");
+    layout->addWidget(tagFilterEdit_);
     layout->addStretch();
-    connect(ModeGroup, &QButtonGroup::idClicked, this, &TSetupDialog::ModeClick);
-    connect(MasterIdEdit, &QLineEdit::textChanged, this, &TSetupDialog::ColourMasterId);
-    connect(TagFilterEdit, &QLineEdit::textChanged, this, &TSetupDialog::ColourMasterId);
+    connect(modeGroup_, &QButtonGroup::idClicked, this, &TSetupDialog::ModeClick);
+    connect(masterIdEdit_, &QLineEdit::textChanged, this, &TSetupDialog::ColourMasterId);
+    connect(tagFilterEdit_, &QLineEdit::textChanged, this, &TSetupDialog::ColourMasterId);
     return tab;
 }
 
@@ -195,78 +195,78 @@ void TSetupDialog::LoadCurrentSettings() {
     TSetupValues v = SetupValuesFrom(*Settings());
     masterId_ = v.MASTERID;
 
-    PrinterList->clear();
+    printerList_->clear();
     if (sources_.Printers)
         for (const auto& name : sources_.Printers())
-            PrinterList->addItem(Q(name));
-    PrinterList->addItem(NoPrinter);
-    const auto matches = PrinterList->findItems(Q(v.PRINTER), Qt::MatchExactly);
-    PrinterList->setCurrentItem(matches.isEmpty() ? nullptr : matches.first());
-    if (matches.isEmpty()) PrinterList->clearSelection();
+            printerList_->addItem(Q(name));
+    printerList_->addItem(NoPrinter);
+    const auto matches = printerList_->findItems(Q(v.PRINTER), Qt::MatchExactly);
+    printerList_->setCurrentItem(matches.isEmpty() ? nullptr : matches.first());
+    if (matches.isEmpty()) printerList_->clearSelection();
 
-    PortEdit->setText(Q(v.PORT));
-    AutoScrollCheck->setChecked(v.AUTOSCROLL);
-    ScrollDelayEdit->setText(Q(v.SCROLLDELAY));
-    ScaleActiveCheck->setChecked(v.SCALEACTIVE);
-    AskForTagCheck->setChecked(v.ASKFORTAG);
-    SignatureCheck->setChecked(v.SIGNATURE);
-    PrinterWidthEdit->setText(Q(v.PRINTERWIDTH));
-    CopiesEdit->setText(Q(v.PRINTERCOPIES));
-    Select(UnitsGroup, v.UNITS);
-    CkEditorCheck->setChecked(v.USECKEDITOR);
-    ManyDevicesCheck->setChecked(v.MANYDEVICES);
-    LastTeamNameCheck->setChecked(v.LASTTEAMNAME);
-    Select(ModeGroup, v.MODE);
-    MasterIdEdit->setText(Q(v.SLAVEID));
-    TagFilterEdit->setText(Q(v.TAGFILTER));
+    portEdit_->setText(Q(v.PORT));
+    autoScrollCheck_->setChecked(v.AUTOSCROLL);
+    scrollDelayEdit_->setText(Q(v.SCROLLDELAY));
+    scaleActiveCheck_->setChecked(v.SCALEACTIVE);
+    askForTagCheck_->setChecked(v.ASKFORTAG);
+    signatureCheck_->setChecked(v.SIGNATURE);
+    printerWidthEdit_->setText(Q(v.PRINTERWIDTH));
+    copiesEdit_->setText(Q(v.PRINTERCOPIES));
+    Select(unitsGroup_, v.UNITS);
+    ckEditorCheck_->setChecked(v.USECKEDITOR);
+    manyDevicesCheck_->setChecked(v.MANYDEVICES);
+    lastTeamNameCheck_->setChecked(v.LASTTEAMNAME);
+    Select(modeGroup_, v.MODE);
+    masterIdEdit_->setText(Q(v.SLAVEID));
+    tagFilterEdit_->setText(Q(v.TAGFILTER));
 
-    PortCombo->clear();
+    portCombo_->clear();
     if (sources_.SerialPorts)
         for (const auto& port : sources_.SerialPorts())
-            PortCombo->addItem(Q(port));
-    PortCombo->setEditText(Q(v.ScalePortText));
+            portCombo_->addItem(Q(port));
+    portCombo_->setEditText(Q(v.ScalePortText));
 
     ModeClick();
     ColourMasterId();
-    PageControl1->setCurrentIndex(WebServerTab);
+    pageControl1_->setCurrentIndex(WebServerTab);
 }
 
 void TSetupDialog::ModeClick() {
-    bool slave = ModeGroup->checkedId() == static_cast<int>(TStationMode::Slave);
-    MasterIdLabel->setVisible(slave);
-    MasterIdEdit->setVisible(slave);
+    bool slave = modeGroup_->checkedId() == static_cast<int>(TStationMode::Slave);
+    masterIdLabel_->setVisible(slave);
+    masterIdEdit_->setVisible(slave);
 }
 
 void TSetupDialog::ColourMasterId() {
-    QPalette colours = QApplication::palette(MasterIdEdit);
-    if (MasterIdMissing(S(MasterIdEdit->text()))) colours.setColor(QPalette::Base, Qt::red);
-    MasterIdEdit->setPalette(colours);
+    QPalette colours = QApplication::palette(masterIdEdit_);
+    if (MasterIdMissing(S(masterIdEdit_->text()))) colours.setColor(QPalette::Base, Qt::red);
+    masterIdEdit_->setPalette(colours);
 }
 
 bool TSetupDialog::MasterIdShownRed() const {
-    return MasterIdEdit->palette().color(QPalette::Base) == QColor(Qt::red);
+    return masterIdEdit_->palette().color(QPalette::Base) == QColor(Qt::red);
 }
 
 TSetupValues TSetupDialog::Values() const {
     TSetupValues v;
-    v.PORT = S(PortEdit->text());
-    v.AUTOSCROLL = AutoScrollCheck->isChecked();
-    v.SCROLLDELAY = S(ScrollDelayEdit->text());
-    v.SCALEACTIVE = ScaleActiveCheck->isChecked();
-    v.ScalePortText = S(PortCombo->currentText());
-    v.ASKFORTAG = AskForTagCheck->isChecked();
-    v.SIGNATURE = SignatureCheck->isChecked();
-    v.PRINTERWIDTH = S(PrinterWidthEdit->text());
-    v.PRINTERCOPIES = S(CopiesEdit->text());
-    const auto selected = PrinterList->selectedItems();
+    v.PORT = S(portEdit_->text());
+    v.AUTOSCROLL = autoScrollCheck_->isChecked();
+    v.SCROLLDELAY = S(scrollDelayEdit_->text());
+    v.SCALEACTIVE = scaleActiveCheck_->isChecked();
+    v.ScalePortText = S(portCombo_->currentText());
+    v.ASKFORTAG = askForTagCheck_->isChecked();
+    v.SIGNATURE = signatureCheck_->isChecked();
+    v.PRINTERWIDTH = S(printerWidthEdit_->text());
+    v.PRINTERCOPIES = S(copiesEdit_->text());
+    const auto selected = printerList_->selectedItems();
     v.PRINTER = selected.isEmpty() ? "" : S(selected.first()->text());
-    v.UNITS = std::max(UnitsGroup->checkedId(), 0);
-    v.USECKEDITOR = CkEditorCheck->isChecked();
-    v.MANYDEVICES = ManyDevicesCheck->isChecked();
-    v.LASTTEAMNAME = LastTeamNameCheck->isChecked();
-    v.MODE = std::max(ModeGroup->checkedId(), 0);
-    v.SLAVEID = S(MasterIdEdit->text());
-    v.TAGFILTER = S(TagFilterEdit->text());
+    v.UNITS = std::max(unitsGroup_->checkedId(), 0);
+    v.USECKEDITOR = ckEditorCheck_->isChecked();
+    v.MANYDEVICES = manyDevicesCheck_->isChecked();
+    v.LASTTEAMNAME = lastTeamNameCheck_->isChecked();
+    v.MODE = std::max(modeGroup_->checkedId(), 0);
+    v.SLAVEID = S(masterIdEdit_->text());
+    v.TAGFILTER = S(tagFilterEdit_->text());
     v.MASTERID = masterId_;
     return v;
 }
@@ -274,7 +274,7 @@ TSetupValues TSetupDialog::Values() const {
 void TSetupDialog::CloseClick() {
     TSetupValues values = Values();
     if (CheckSetup(values) == TSetupCheck::SlaveWithoutMaster) {
-        PageControl1->setCurrentIndex(OtherTab);
+        pageControl1_->setCurrentIndex(OtherTab);
         ColourMasterId();
         return;
     }

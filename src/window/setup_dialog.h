@@ -58,27 +58,27 @@ class TSetupDialog : public QDialog {
     TSetupSources sources_;
     std::string masterId_;
 
-    QTabWidget* PageControl1;
-    QLineEdit* PortEdit;
-    QCheckBox* AutoScrollCheck;
-    QLineEdit* ScrollDelayEdit;
-    QCheckBox* ScaleActiveCheck;
-    QComboBox* PortCombo;
-    QCheckBox* AskForTagCheck;
-    QCheckBox* SignatureCheck;
-    QLineEdit* PrinterWidthEdit;
-    QLineEdit* CopiesEdit;
-    QListWidget* PrinterList;
-    QButtonGroup* UnitsGroup;
-    QCheckBox* CkEditorCheck;
-    QCheckBox* ManyDevicesCheck;
-    QCheckBox* LastTeamNameCheck;
-    QButtonGroup* ModeGroup;
-    QLabel* MasterIdLabel;
-    QLineEdit* MasterIdEdit;
-    QLineEdit* TagFilterEdit;
-    TCalculatorTab* Calculator;
-    QPushButton* CloseButton;
+    QTabWidget* pageControl1_;
+    QLineEdit* portEdit_;
+    QCheckBox* autoScrollCheck_;
+    QLineEdit* scrollDelayEdit_;
+    QCheckBox* scaleActiveCheck_;
+    QComboBox* portCombo_;
+    QCheckBox* askForTagCheck_;
+    QCheckBox* signatureCheck_;
+    QLineEdit* printerWidthEdit_;
+    QLineEdit* copiesEdit_;
+    QListWidget* printerList_;
+    QButtonGroup* unitsGroup_;
+    QCheckBox* ckEditorCheck_;
+    QCheckBox* manyDevicesCheck_;
+    QCheckBox* lastTeamNameCheck_;
+    QButtonGroup* modeGroup_;
+    QLabel* masterIdLabel_;
+    QLineEdit* masterIdEdit_;
+    QLineEdit* tagFilterEdit_;
+    TCalculatorTab* calculator_;
+    QPushButton* closeButton_;
 };
 
 } // namespace ws

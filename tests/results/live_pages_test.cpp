@@ -169,28 +169,30 @@ class TeamProfiles : public ::testing::Test {
 TEST_F(TeamProfiles, ModesPickThePartsOfTheAnglerText) {
     const std::string head = "<div class=\"topheader\">Four</div>";
     struct TCase {
-        int Mode;
+        TProfileMode Mode;
         std::string Expected;
     } cases[] = {
-        {pmWholeText, head + "<angler>Annfishes</angler>x<scores>12 wins</scores>"},
-        {pmAngler, head + "<angler>Annfishes</angler>"},
-        {pmScores, head + "<scores>12 wins</scores>"},
-        {pmSideBySide, head + "<table><tr><td width=\"50%\" valign=\"top\"><angler>Annfishes"
-                              "</angler></td><td width=\"50%\" valign=\"top\"><scores>12 wins"
-                              "</scores></td></tr></table>"},
+        {TProfileMode::WholeText, head + "<angler>Annfishes</angler>x<scores>12 wins</scores>"},
+        {TProfileMode::Angler, head + "<angler>Annfishes</angler>"},
+        {TProfileMode::Scores, head + "<scores>12 wins</scores>"},
+        {TProfileMode::SideBySide,
+         head + "<table><tr><td width=\"50%\" valign=\"top\"><angler>Annfishes"
+                "</angler></td><td width=\"50%\" valign=\"top\"><scores>12 wins"
+                "</scores></td></tr></table>"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TeamInformation(comp.File(), "4", c.Mode), c.Expected) << c.Mode;
-    EXPECT_EQ(TeamInformation(comp.File(), "7", pmAngler),
+        EXPECT_EQ(TeamInformation(comp.File(), "4", c.Mode), c.Expected)
+            << static_cast<int>(c.Mode);
+    EXPECT_EQ(TeamInformation(comp.File(), "7", TProfileMode::Angler),
               "<div class=\"topheader\">Seven</div><angler></angler>");
     // A team without anglers still shows its name.
-    EXPECT_EQ(TeamInformation(comp.File(), "9", pmScores),
+    EXPECT_EQ(TeamInformation(comp.File(), "9", TProfileMode::Scores),
               "<div class=\"topheader\">Nine</div><scores></scores>");
 }
 
 TEST_F(TeamProfiles, UnknownOrMalformedTeamIdsGiveNothing) {
     for (const char* id : {"5", "", "4 or 1=1", "4'--"})
-        EXPECT_EQ(TeamInformation(comp.File(), id, pmSideBySide), "") << id;
+        EXPECT_EQ(TeamInformation(comp.File(), id, TProfileMode::SideBySide), "") << id;
 }
 
 TEST_F(TeamProfiles, RotationShowsEveryTeamInTurnAndStartsAgain) {
