@@ -224,14 +224,14 @@ bool ValidDetails(const TPageRequest& f, std::string& error) {
 void FormatSpeciesColumns(TUpdateTable& table) {
     if (table.ColCount() < 3) return;
     auto& c = table.Columns;
-    c[0].InputKind = InputHidden;
+    c[0].InputKind = TInputKind::Hidden;
     c[0].DefaultValue = "-1";
-    c[1].InputKind = InputMaxLengthText;
+    c[1].InputKind = TInputKind::MaxLengthText;
     c[1].Size = limits::SpeciesNameLength;
     c[1].Required = true;
     c[1].Header = "<tl>Species</tl>";
     c[1].Extra = " onkeydown=\"noenterkey(event)\"";
-    c[2].InputKind = InputText;
+    c[2].InputKind = TInputKind::Text;
     c[2].Header = "<tl>Points</tl>";
     c[2].DefaultValue = "1";
     c[2].Extra = " onkeydown=\"addrowonenter(event,this)\"";

@@ -40,7 +40,8 @@ std::string TeamEditQuery(const TCompRec& r, bool local) {
            " FROM TEAM a order by a.T_NAME ;";
 }
 
-void SetColumn(TColumnFormat& c, int kind, const std::string& header, const std::string& extra) {
+void SetColumn(TColumnFormat& c, TInputKind kind, const std::string& header,
+               const std::string& extra) {
     c.InputKind = kind;
     c.Header = header;
     c.Extra = extra;
@@ -51,7 +52,8 @@ void ChoiceColumn(TColumnFormat& c, const std::string& lines, const std::string&
                   bool local) {
     c.Options = SortedLines(lines);
     c.KeepUnlistedValue = true;
-    int kind = c.Options.empty() && !local ? InputReadOnly : InputMaxLengthText;
+    TInputKind kind =
+        c.Options.empty() && !local ? TInputKind::ReadOnly : TInputKind::MaxLengthText;
     SetColumn(c, kind, header, " onkeydown=\"noenterkey(event)\"");
     c.Size = limits::NameLength;
 }
@@ -60,21 +62,22 @@ void FormatTeamColumns(TUpdateTable& table, const TCompRec& r, bool local) {
     if (table.ColCount() < 7) return;
     auto& c = table.Columns;
     for (int i = 0; i < 3; ++i) {
-        SetColumn(c[i], InputHidden, "", "");
+        SetColumn(c[i], TInputKind::Hidden, "", "");
         c[i].DefaultValue = "-1";
     }
-    SetColumn(c[3], local ? InputMaxLengthText : InputReadOnly, "<tl>Name</tl>",
+    SetColumn(c[3], local ? TInputKind::MaxLengthText : TInputKind::ReadOnly, "<tl>Name</tl>",
               " onkeydown=\"noenterkey(event)\"");
     c[3].Required = true;
     c[3].Size = limits::NameLength;
     ChoiceColumn(c[4], r.Categories, "<tl>Category</tl>", local);
     ChoiceColumn(c[5], r.Divisions, "<tl>Division</tl>", local);
-    SetColumn(c[6], InputMaxLengthText, "<tl>Tag</tl>",
+    SetColumn(c[6], TInputKind::MaxLengthText, "<tl>Tag</tl>",
               local ? " onkeydown=\"noenterkey(event)\""
                     : " onkeydown=\"addrowonenter(event,this)\"");
     c[6].Size = limits::TagLength;
     if (local && table.ColCount() > 7) {
-        SetColumn(c[7], InputText, "<tl>Anglers</tl>", " onkeydown=\"addrowonenter(event,this)\"");
+        SetColumn(c[7], TInputKind::Text, "<tl>Anglers</tl>",
+                  " onkeydown=\"addrowonenter(event,this)\"");
         c[7].Size = 60;
         // No translation markers here: the cell is copied into the add-row script.
         c[7].Placeholder = "Names separated by commas";
@@ -218,7 +221,7 @@ std::string TeamListPage(const TPageRequest& request) {
         table.Columns[0].Template = "<a href=\"teamprofile?teamid=#VALUE4#&\">#VALUE#</a>";
         table.Columns[4].Visible = false;
     }
-    return ReplaceFlags(table.GetHTML(), true, false);
+    return ReplaceFlags(table.GetHTML(), TFlagLayout::ImageThenName);
 }
 
 std::string TeamEditPage(const std::string& file) {

@@ -9,6 +9,7 @@
 //
 // Changes made through ExecSQL are committed when the object is destroyed unless rolled back.
 #include "db/database_info.h"
+#include "db/field_type.h"
 #include "support/result.h"
 
 #include <memory>
@@ -17,23 +18,6 @@
 #include <vector>
 
 namespace ws {
-
-// Column kinds, numbered as the HTML table toolkit's column data types.
-enum class TFieldType : int {
-    Unknown = 0,
-    String = 1,
-    SmallInt = 2,
-    Integer = 3,
-    Boolean = 5,
-    Float = 6,
-    BCD = 8, // exact numeric with decimals (Decimal, Numeric)
-    Date = 9,
-    Time = 10,
-    DateTime = 11,
-    Blob = 15, // binary blob
-    Memo = 16, // text blob
-    LargeInt = 25,
-};
 
 struct TFieldInfo {
     std::string Name;     // the alias the statement gives the column, else its name

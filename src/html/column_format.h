@@ -1,5 +1,7 @@
 #pragma once
 // The per-column settings of an HTML table, and the table's own currency settings.
+#include "db/field_type.h"
+
 #include <string>
 #include <vector>
 
@@ -7,61 +9,79 @@ namespace ws {
 
 using TStringArray = std::vector<std::string>;
 
-enum TColumnAlign { AlignLeft = 0, AlignCenter = 1, AlignRight = 2 };
+enum class TColumnAlign { Left, Center, Right };
 
-// Kinds of input a cell can be written as; 0 writes text.
-enum TInputKind {
-    InputNone = 0,
-    InputText = 1,
-    InputNumber = 2,
-    InputCheckbox = 3,
-    InputReadOnly = 4,
-    InputPassword = 5,
-    InputTel = 6,
-    InputHidden = 7,
-    InputSizedText = 8,
-    InputFloat = 9,
-    InputEmail = 10,
-    InputUrl = 11,
-    InputDate = 12,
-    InputDateTime = 13,
-    InputMonth = 14,
-    InputSearch = 15,
-    InputDateTimeLocal = 18,
-    InputCurrency = 19,
-    InputRadio = 20,
-    InputMaxLengthText = 21,
-    InputFloat4 = 22,
-    InputStep3 = 23,
-    InputStep9 = 24,
+// Kinds of input a cell can be written as; None writes text. The numbers are the documented
+// ones; 16 and 17 are unused and write a bare input.
+enum class TInputKind {
+    None = 0,
+    Text = 1,
+    Number = 2,
+    Checkbox = 3,
+    ReadOnly = 4,
+    Password = 5,
+    Tel = 6,
+    Hidden = 7,
+    SizedText = 8,
+    Float = 9,
+    Email = 10,
+    Url = 11,
+    Date = 12,
+    DateTime = 13,
+    Month = 14,
+    Search = 15,
+    DateTimeLocal = 18,
+    Currency = 19,
+    Radio = 20,
+    MaxLengthText = 21,
+    Float4 = 22,
+    Step3 = 23,
+    Step9 = 24,
 };
 
 // When a cell with an input kind may be edited.
-enum TEditMode { EditAlways = 0, EditWhileEmpty = 1, EditNever = 2 };
+enum class TEditMode { Always, WhileEmpty, Never };
 
-enum TTotalKind {
-    TotalNone = 0,
-    TotalSum = 1,
-    TotalAverage = 2,
-    TotalMaximum = 3,
-    TotalMinimum = 4,
-    TotalAverageStep = 5,
+// What the totals row shows for a column.
+enum class TTotalKind {
+    None,
+    Sum,
+    Average,
+    Maximum,
+    Minimum,
+    AverageStep, // the average change from one row to the next
+};
+
+// Display formats of table cells and totals; the numbers are the documented ones.
+enum class TDisplayFormat {
+    Text = 0,
+    Seconds = 1,    // 3725 -> 1:02:05
+    Currency = 2,   // with the table's currency settings
+    Fixed2 = 4,     // "%*.2f", width 10
+    Whole = 5,      // rounded, no separators
+    Boolean = 6,    // FALSE / TRUE
+    Weekday = 7,    // SUN .. SAT
+    Interval = 8,   // HOURLY .. YEARLY
+    YesNo = 9,      // NO / YES
+    LongDate = 11,  // DD MMMM YYYY
+    Fixed3 = 12,    // "%*.3f", width 10
+    TimeOfDay = 13, // HH:NN
 };
 
 struct TColumnFormat {
-    int Align = AlignLeft;
+    TColumnAlign Align = TColumnAlign::Left;
     std::string Template; // "#VALUE#" and "#VALUEn#" are filled in
     std::string Header = "&nbsp;";
     std::string Footer = "&nbsp;";
-    int DataType = 0; // the query column's type, as TFieldType numbers it
+    TFieldType DataType = TFieldType::Unknown; // the query column's type
     std::string FieldName;
-    int InputKind = InputNone;
+    TInputKind InputKind = TInputKind::None;
     std::string Pattern;
-    int Format = 0; // display format of the value
+    TDisplayFormat Format = TDisplayFormat::Text; // display format of the value
     int Size = 0;
     bool Key = false; // part of the row key in input names
-    int EditMode = EditAlways;
-    int TotalKind = TotalNone;
+    TEditMode EditMode = TEditMode::Always;
+    TTotalKind TotalKind = TTotalKind::None;
     double Total = 0;
     TStringArray Options;
     TStringArray OptionValues;

@@ -199,52 +199,53 @@ std::optional<std::string> FixedPoint(std::string_view text, int decimals) {
     return std::string(buffer);
 }
 
-std::string FormatDisplay(const std::string& text, int format, const TCurrencySettings& settings) {
+std::string FormatDisplay(const std::string& text, TDisplayFormat format,
+                          const TCurrencySettings& settings) {
     switch (format) {
-    case FormatSeconds: {
+    case TDisplayFormat::Seconds: {
         auto number = ParseNumber(text);
         return number ? HoursMinutesSeconds(*number) : text;
     }
-    case FormatCurrency: {
+    case TDisplayFormat::Currency: {
         auto number = ParseNumber(text);
         return number ? CurrencyValue(*number, settings) : text;
     }
-    case FormatFixed2:
+    case TDisplayFormat::Fixed2:
         return Padded("%*.2f", ParseNumber(text).value_or(0));
-    case FormatWhole: {
+    case TDisplayFormat::Whole: {
         auto number = ParseNumber(text);
         return number ? WholeNumber(*number) : text;
     }
-    case FormatBoolean:
+    case TDisplayFormat::Boolean:
         return WordAt(BooleanWords, text);
-    case FormatWeekday:
+    case TDisplayFormat::Weekday:
         return WordAt(WeekdayWords, text);
-    case FormatInterval:
+    case TDisplayFormat::Interval:
         return WordAt(IntervalWords, text);
-    case FormatYesNo:
+    case TDisplayFormat::YesNo:
         return WordAt(YesNoWords, text);
-    case FormatLongDate:
+    case TDisplayFormat::LongDate:
         return LongDate(text);
-    case FormatFixed3:
+    case TDisplayFormat::Fixed3:
         return Padded("%*.3f", ParseNumber(text).value_or(0));
-    case FormatTimeOfDay:
+    case TDisplayFormat::TimeOfDay:
         return TimeOfDay(text);
     default:
         return text;
     }
 }
 
-std::string FormatTotal(double value, int format, const TCurrencySettings& settings) {
+std::string FormatTotal(double value, TDisplayFormat format, const TCurrencySettings& settings) {
     switch (format) {
-    case FormatText: {
+    case TDisplayFormat::Text: {
         std::string text = Printf("%.2f", value);
         text.erase(text.find_last_not_of('0') + 1);
         if (text.back() == '.') text.pop_back();
         return text == "-0" ? "0" : text;
     }
-    case FormatSeconds:
+    case TDisplayFormat::Seconds:
         return HoursMinutesSeconds(value);
-    case FormatWhole:
+    case TDisplayFormat::Whole:
         return WholeNumber(value);
     default:
         return CurrencyValue(value, settings);

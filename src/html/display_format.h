@@ -9,21 +9,6 @@
 
 namespace ws {
 
-enum TDisplayFormat {
-    FormatText = 0,
-    FormatSeconds = 1,    // 3725 -> 1:02:05
-    FormatCurrency = 2,   // with the table's currency settings
-    FormatFixed2 = 4,     // "%*.2f", width 10
-    FormatWhole = 5,      // rounded, no separators
-    FormatBoolean = 6,    // FALSE / TRUE
-    FormatWeekday = 7,    // SUN .. SAT
-    FormatInterval = 8,   // HOURLY .. YEARLY
-    FormatYesNo = 9,      // NO / YES
-    FormatLongDate = 11,  // DD MMMM YYYY
-    FormatFixed3 = 12,    // "%*.3f", width 10
-    FormatTimeOfDay = 13, // HH:NN
-};
-
 // Numbers use "." as decimal point; blanks around them are allowed.
 std::optional<double> ParseNumber(std::string_view text);
 std::optional<long long> ParseInteger(std::string_view text);
@@ -32,8 +17,9 @@ std::string CurrencyValue(double value, const TCurrencySettings& settings);
 // "%.Nf" of the text read as a number; empty when it is none.
 std::optional<std::string> FixedPoint(std::string_view text, int decimals);
 
-std::string FormatDisplay(const std::string& text, int format, const TCurrencySettings& settings);
-// A column total: format 0 "0.##", 1 h:mm:ss, 5 whole number, any other currency.
-std::string FormatTotal(double value, int format, const TCurrencySettings& settings);
+std::string FormatDisplay(const std::string& text, TDisplayFormat format,
+                          const TCurrencySettings& settings);
+// A column total: Text "0.##", Seconds h:mm:ss, Whole a whole number, any other currency.
+std::string FormatTotal(double value, TDisplayFormat format, const TCurrencySettings& settings);
 
 } // namespace ws

@@ -37,28 +37,26 @@ bool NamesAPicture(const std::string& name) {
 
 } // namespace
 
-std::string FlagImage(const std::string& name, const std::string& size, bool imageFirst,
-                      bool hideName, const std::string& flagsRoot) {
+std::string FlagImage(const std::string& name, const std::string& size, TFlagLayout layout,
+                      const std::string& flagsRoot) {
     std::string path = FlagsDirectory + size + "/" + name + ".png";
     std::error_code error;
     if (!NamesAPicture(name) ||
         !std::filesystem::is_regular_file(IncludeTrailingDelimiter(flagsRoot) + path, error))
         return EscapeHTML(name);
-    std::string label = hideName ? "" : EscapeHTML(name);
+    std::string label = layout == TFlagLayout::ImageOnly ? "" : EscapeHTML(name);
     std::string image = "<img src=\"" + EscapeHTML(path) + "\" width=\"" + size + "\" height=\"" +
                         size + "\" style=\"vertical-align:middle;\"/>";
-    if (imageFirst)
+    if (layout != TFlagLayout::NameThenImage)
         return image + "&nbsp;<span style=\"vertical-align:middle;\">" + label + "</span>";
     return "<span style=\"vertical-align:middle;\">" + label + " </span>&nbsp;" + image;
 }
 
-std::string FlagImage(const std::string& name, const std::string& size, bool imageFirst,
-                      bool hideName) {
-    return FlagImage(name, size, imageFirst, hideName, StationPaths()->Base);
+std::string FlagImage(const std::string& name, const std::string& size, TFlagLayout layout) {
+    return FlagImage(name, size, layout, StationPaths()->Base);
 }
 
-std::string ReplaceFlags(std::string_view html, bool imageFirst, bool hideName,
-                         const std::string& flagsRoot) {
+std::string ReplaceFlags(std::string_view html, TFlagLayout layout, const std::string& flagsRoot) {
     std::string result;
     result.reserve(html.size());
     std::string size = limits::DefaultFlagSize;
@@ -80,14 +78,14 @@ std::string ReplaceFlags(std::string_view html, bool imageFirst, bool hideName,
         if (close == std::string_view::npos) continue;
         // The name between the tags is page text (escaped or not); it is written escaped.
         std::string name = ProperCase(UnescapeHTML(html.substr(position, close - position)));
-        result += FlagImage(name, size, imageFirst, hideName, flagsRoot);
+        result += FlagImage(name, size, layout, flagsRoot);
         position = close + FlagClose.size();
     }
     return result;
 }
 
-std::string ReplaceFlags(std::string_view html, bool imageFirst, bool hideName) {
-    return ReplaceFlags(html, imageFirst, hideName, StationPaths()->Base);
+std::string ReplaceFlags(std::string_view html, TFlagLayout layout) {
+    return ReplaceFlags(html, layout, StationPaths()->Base);
 }
 
 } // namespace ws

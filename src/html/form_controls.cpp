@@ -22,7 +22,7 @@ struct TKindLayout {
 constexpr const char* TwoDecimals = " pattern=\"\\d+(\\.\\d{2})?\"";
 constexpr const char* FourDecimals = " pattern=\"\\d+(\\.\\d{4})?\"";
 
-TKindLayout LayoutOf(int kind) {
+TKindLayout LayoutOf(TInputKind kind) {
     TKindLayout plain;
     auto typed = [](const char* type) {
         TKindLayout layout;
@@ -38,61 +38,61 @@ TKindLayout LayoutOf(int kind) {
     };
     TKindLayout layout;
     switch (kind) {
-    case InputText:
+    case TInputKind::Text:
         return typed("text");
-    case InputNumber:
+    case TInputKind::Number:
         return typed("number");
-    case InputReadOnly:
+    case TInputKind::ReadOnly:
         layout = typed("text");
         layout.ReadOnly = layout.Sized = true;
         layout.Required = layout.Disabled = layout.CallerPattern = false;
         return layout;
-    case InputPassword:
+    case TInputKind::Password:
         layout = typed("password");
         layout.Sized = true;
         return layout;
-    case InputTel:
+    case TInputKind::Tel:
         return typed("tel");
-    case InputHidden:
+    case TInputKind::Hidden:
         layout = typed("hidden");
         layout.Disabled = layout.CallerPattern = false;
         return layout;
-    case InputSizedText:
+    case TInputKind::SizedText:
         layout = typed("text");
         layout.Sized = layout.MaxLength = true;
         return layout;
-    case InputFloat:
+    case TInputKind::Float:
         return fixed("text", TwoDecimals, "float");
-    case InputEmail:
+    case TInputKind::Email:
         return typed("email");
-    case InputUrl:
+    case TInputKind::Url:
         return fixed("url", " pattern=\"https?://.+\"", "");
-    case InputDate:
+    case TInputKind::Date:
         return typed("date");
-    case InputDateTime:
+    case TInputKind::DateTime:
         return typed("datetime");
-    case InputMonth:
+    case TInputKind::Month:
         return typed("month");
-    case InputSearch:
+    case TInputKind::Search:
         layout = typed("search");
         layout.Sized = true;
         return layout;
-    case InputDateTimeLocal:
+    case TInputKind::DateTimeLocal:
         return typed("datetime-local");
-    case InputCurrency:
+    case TInputKind::Currency:
         return fixed("text", TwoDecimals, "currency");
-    case InputMaxLengthText:
+    case TInputKind::MaxLengthText:
         layout = typed("text");
         layout.MaxLength = true;
         return layout;
-    case InputFloat4:
+    case TInputKind::Float4:
         return fixed("text", FourDecimals, "float");
-    case InputStep3:
+    case TInputKind::Step3:
         return fixed("number", " step=\"0.001\" ", "float");
-    case InputStep9:
+    case TInputKind::Step9:
         return fixed("number", " step=\"0.000000001\" ", "float");
     default:
-        // Kinds 16 and 17, and anything unknown: a bare input.
+        // None, and the unused numbers 16 and 17: a bare input.
         plain.HasValue = plain.Required = plain.Disabled = plain.CallerPattern = false;
         return plain;
     }
@@ -128,7 +128,7 @@ std::string KindAttributes(const TInputSpec& spec, const TKindLayout& layout) {
 std::string HTMLInput(const TInputSpec& spec) {
     std::string name = Attribute("name", spec.Name);
     std::string id = Attribute("id", spec.Name);
-    if (spec.Kind == InputCheckbox) {
+    if (spec.Kind == TInputKind::Checkbox) {
         std::string title = Trim(spec.Title).empty() ? "" : Attribute("title", spec.Title);
         std::string disabled = spec.Disabled ? "  disabled=\"disabled\" " : "";
         // A disabled box posts nothing, so its twin must post the real state, not the 0.
@@ -171,57 +171,51 @@ std::string HTMLCheckbox(const std::string& name, const std::string& /*label*/,
     return html;
 }
 
-std::string HTMLRadioGroup(const std::string& name, const std::string& value,
-                           const TStringArray& labels, const TStringArray& values, bool disabled,
-                           const std::string& extra, const std::string& inputClass,
-                           bool hiddenTwin) {
+std::string HTMLRadioGroup(const TRadioSpec& spec) {
     std::string html;
-    for (std::size_t i = 0; i < labels.size(); ++i) {
+    for (std::size_t i = 0; i < spec.Labels.size(); ++i) {
         // Missing values post the label itself rather than reading past the array.
-        const std::string& optionValue = i < values.size() ? values[i] : labels[i];
-        html +=
-            "<input type=\"radio\" name=\"" + name + "\" value=\"" + EscapeHTML(optionValue) + "\"";
-        if (optionValue == value) html += " checked=\"checked\" ";
-        if (disabled) html += " disabled=\"disabled\" ";
-        html += extra;
-        if (!inputClass.empty()) html += " class=\"" + inputClass + "\" ";
-        html += "/>" + labels[i];
+        const std::string& optionValue = i < spec.Values.size() ? spec.Values[i] : spec.Labels[i];
+        html += "<input type=\"radio\" name=\"" + spec.Name + "\" value=\"" +
+                EscapeHTML(optionValue) + "\"";
+        if (optionValue == spec.Value) html += " checked=\"checked\" ";
+        if (spec.Disabled) html += " disabled=\"disabled\" ";
+        html += spec.Extra;
+        if (!spec.InputClass.empty()) html += " class=\"" + spec.InputClass + "\" ";
+        html += "/>" + spec.Labels[i];
     }
-    if (disabled && hiddenTwin)
-        html += "<input name=\"" + name + "\" type=\"hidden\" value=\"" + EscapeHTML(value) + "\"" +
-                " />";
+    if (spec.Disabled && spec.HiddenTwin)
+        html += "<input name=\"" + spec.Name + "\" type=\"hidden\" value=\"" +
+                EscapeHTML(spec.Value) + "\"" + " />";
     return html;
 }
 
-std::string HTMLSelect(const std::string& name, const std::string& /*label*/,
-                       const std::string& value, const TStringArray& options,
-                       const TStringArray& values, bool valuesAreIndexes, const std::string& title,
-                       bool disabled, const std::string& extra, bool hiddenTwin,
-                       bool keepUnlistedValue) {
-    std::string nameAttribute = Attribute("name", name);
-    std::string html = "<select " + (Trim(title).empty() ? "" : Attribute("title", title)) +
-                       nameAttribute + Attribute("id", name) +
-                       (disabled ? "  disabled=\"disabled\" " : "") + " " + extra +
+std::string HTMLSelect(const TSelectSpec& spec) {
+    std::string nameAttribute = Attribute("name", spec.Name);
+    std::string html = "<select " +
+                       (Trim(spec.Title).empty() ? "" : Attribute("title", spec.Title)) +
+                       nameAttribute + Attribute("id", spec.Name) +
+                       (spec.Disabled ? "  disabled=\"disabled\" " : "") + " " + spec.Extra +
                        "class=\"form-control form-control-sm\"" + ">";
     // Raw values are compared; only what is written is escaped.
     bool listed = false;
     std::string optionsHtml;
-    for (std::size_t i = 0; i < options.size(); ++i) {
-        std::string optionValue = valuesAreIndexes    ? std::to_string(i)
-                                  : i < values.size() ? values[i]
-                                                      : options[i];
-        bool selected = optionValue == value;
+    for (std::size_t i = 0; i < spec.Options.size(); ++i) {
+        std::string optionValue = spec.ValuesAreIndexes    ? std::to_string(i)
+                                  : i < spec.Values.size() ? spec.Values[i]
+                                                           : spec.Options[i];
+        bool selected = optionValue == spec.Value;
         listed = listed || selected;
         optionsHtml += selected ? "<option selected=\"yes\" Value=\"" : "<option Value=\"";
-        optionsHtml += EscapeHTML(optionValue) + "\">" + EscapeHTML(options[i]) + "</option>";
+        optionsHtml += EscapeHTML(optionValue) + "\">" + EscapeHTML(spec.Options[i]) + "</option>";
     }
-    if (keepUnlistedValue && !listed)
-        html += "<option selected=\"yes\" Value=\"" + EscapeHTML(value) + "\">" +
-                EscapeHTML(value) + "</option>";
+    if (spec.KeepUnlistedValue && !listed)
+        html += "<option selected=\"yes\" Value=\"" + EscapeHTML(spec.Value) + "\">" +
+                EscapeHTML(spec.Value) + "</option>";
     html += optionsHtml + "</select>";
-    if (disabled && hiddenTwin)
-        html += "<input " + nameAttribute + " type=\"hidden\" value=\"" + EscapeHTML(value) + "\"" +
-                " />";
+    if (spec.Disabled && spec.HiddenTwin)
+        html += "<input " + nameAttribute + " type=\"hidden\" value=\"" + EscapeHTML(spec.Value) +
+                "\"" + " />";
     return html;
 }
 

@@ -12,7 +12,7 @@ struct TInputSpec {
     std::string Name;
     std::string Label;
     std::string Value;
-    int Kind = InputText;
+    TInputKind Kind = TInputKind::Text;
     int Size = 0;
     std::string Title;
     std::string Pattern;
@@ -33,17 +33,36 @@ std::string HTMLCheckbox(const std::string& name, const std::string& label,
                          const std::string& value, const std::string& titleAttribute,
                          const std::string& disabledAttribute, bool hiddenZero);
 
-std::string HTMLRadioGroup(const std::string& name, const std::string& value,
-                           const TStringArray& labels, const TStringArray& values, bool disabled,
-                           const std::string& extra, const std::string& inputClass,
-                           bool hiddenTwin);
+struct TRadioSpec {
+    std::string Name;
+    std::string Value; // the checked one
+    TStringArray Labels;
+    TStringArray Values; // a missing value posts its label
+    bool Disabled = false;
+    std::string Extra; // written inside every button
+    std::string InputClass;
+    bool HiddenTwin = false;
+};
 
-// Option values are values[i], the index i when valuesAreIndexes, or the option text itself
-// when values is empty. With keepUnlistedValue a value that no option has (the empty one
-// included) comes first as an extra selected option, so posting the form keeps it.
-std::string HTMLSelect(const std::string& name, const std::string& label, const std::string& value,
-                       const TStringArray& options, const TStringArray& values,
-                       bool valuesAreIndexes, const std::string& title, bool disabled,
-                       const std::string& extra, bool hiddenTwin, bool keepUnlistedValue = false);
+std::string HTMLRadioGroup(const TRadioSpec& spec);
+
+struct TSelectSpec {
+    std::string Name;
+    std::string Value; // the selected one
+    TStringArray Options;
+    // Option values are Values[i], the index i when ValuesAreIndexes, or the option text
+    // itself when Values is empty.
+    TStringArray Values;
+    bool ValuesAreIndexes = false;
+    std::string Title;
+    bool Disabled = false;
+    std::string Extra; // written inside the select tag
+    bool HiddenTwin = false;
+    // A value that no option has (the empty one included) comes first as an extra selected
+    // option, so posting the form keeps it.
+    bool KeepUnlistedValue = false;
+};
+
+std::string HTMLSelect(const TSelectSpec& spec);
 
 } // namespace ws

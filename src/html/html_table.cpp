@@ -11,11 +11,11 @@
 namespace ws {
 namespace {
 
-const char* AlignWord(int align) {
+const char* AlignWord(TColumnAlign align) {
     switch (align) {
-    case AlignCenter:
+    case TColumnAlign::Center:
         return "center";
-    case AlignRight:
+    case TColumnAlign::Right:
         return "right";
     default:
         return "left";
@@ -23,7 +23,7 @@ const char* AlignWord(int align) {
 }
 
 bool IsHidden(const TColumnFormat& column) {
-    return column.InputKind == InputHidden;
+    return column.InputKind == TInputKind::Hidden;
 }
 
 } // namespace
@@ -58,18 +58,18 @@ std::string THTMLTable::FormattedText(int column, int row) const {
 
 void THTMLTable::CountTowardsTotal(int column, int row) {
     TColumnFormat& format = Columns[column];
-    if (row == 0 && format.TotalKind == TotalMinimum)
+    if (row == 0 && format.TotalKind == TTotalKind::Minimum)
         format.Total = std::numeric_limits<double>::infinity();
     double value = ParseNumber(Cell(column, row)).value_or(0);
     switch (format.TotalKind) {
-    case TotalSum:
-    case TotalAverage:
+    case TTotalKind::Sum:
+    case TTotalKind::Average:
         format.Total += value;
         break;
-    case TotalMaximum:
+    case TTotalKind::Maximum:
         format.Total = std::max(format.Total, value);
         break;
-    case TotalMinimum:
+    case TTotalKind::Minimum:
         format.Total = std::min(format.Total, value);
         break;
     default:
@@ -108,12 +108,23 @@ std::string THTMLTable::InputControl(int column, const std::string& name, const 
                                      bool disabled, bool selectExtra) const {
     const TColumnFormat& format = Columns[column];
     if (!format.Options.empty()) {
-        if (format.InputKind == InputRadio)
-            return HTMLRadioGroup(name, value, format.Options, format.OptionValues, disabled, "",
-                                  "", true);
-        return HTMLSelect(name, "", value, format.Options, format.OptionValues,
-                          format.ValuesAreIndexes, format.Title, disabled,
-                          selectExtra ? format.Extra : "", true, format.KeepUnlistedValue);
+        if (format.InputKind == TInputKind::Radio)
+            return HTMLRadioGroup({.Name = name,
+                                   .Value = value,
+                                   .Labels = format.Options,
+                                   .Values = format.OptionValues,
+                                   .Disabled = disabled,
+                                   .HiddenTwin = true});
+        return HTMLSelect({.Name = name,
+                           .Value = value,
+                           .Options = format.Options,
+                           .Values = format.OptionValues,
+                           .ValuesAreIndexes = format.ValuesAreIndexes,
+                           .Title = format.Title,
+                           .Disabled = disabled,
+                           .Extra = selectExtra ? format.Extra : "",
+                           .HiddenTwin = true,
+                           .KeepUnlistedValue = format.KeepUnlistedValue});
     }
     TInputSpec spec;
     spec.Name = name;
@@ -135,9 +146,9 @@ std::string THTMLTable::GetCell(int column, int row, bool blank) {
     const TColumnFormat& format = Columns[column];
     std::string value = blank ? format.DefaultValue : GetFormattedCell(column, row);
     if (!format.Template.empty()) return FillTemplate(column, row, value);
-    bool editable =
-        format.EditMode == EditAlways || (format.EditMode == EditWhileEmpty && value.empty());
-    if (format.InputKind != InputNone && editable)
+    bool editable = format.EditMode == TEditMode::Always ||
+                    (format.EditMode == TEditMode::WhileEmpty && value.empty());
+    if (format.InputKind != TInputKind::None && editable)
         return InputControl(column, InputName(column, row), value, false, false);
     return ShownText(column, value);
 }
@@ -200,9 +211,9 @@ std::string THTMLTable::BlankRow(const std::vector<std::string>& styles) {
 
 std::string THTMLTable::TotalValue(int column, int rowsWritten) {
     TColumnFormat& format = Columns[column];
-    if (format.TotalKind == TotalAverage && format.Total != 0 && rowsWritten != 0)
+    if (format.TotalKind == TTotalKind::Average && format.Total != 0 && rowsWritten != 0)
         format.Total /= rowsWritten;
-    if (format.TotalKind == TotalAverageStep) {
+    if (format.TotalKind == TTotalKind::AverageStep) {
         // Fewer than two rows take no step.
         format.Total = 0;
         if (rowsWritten > 1) {
@@ -223,7 +234,7 @@ std::string THTMLTable::TotalsRow(int rowsWritten, const std::vector<std::string
         if (IsHidden(format)) continue;
         html += "<td  style=\"" + styles[c] + "\" Align=\"" + AlignWord(format.Align) + "\">";
         if (c == 0) html += TotalsCaption + std::to_string(rowsWritten) + ")";
-        if (format.TotalKind == TotalNone)
+        if (format.TotalKind == TTotalKind::None)
             html += format.Footer;
         else
             html += TotalValue(c, rowsWritten) + "</TD>";

@@ -153,17 +153,17 @@ std::string TranslationTable(TcvxTranslate& translator, const std::string& name,
     table.AddColumn();
     TColumnFormat& english = table.Columns.back();
     english.Header = "<A href=\"" + Link(params, "1", shownDir, 1) + sortTitle + "ENGLISH</A>";
-    english.DataType = 1;
+    english.DataType = TFieldType::String;
     english.FieldName = "ENGLISH";
     english.Key = true;
     table.AddColumn();
     TColumnFormat& translation = table.Columns.back();
     translation.Header = "<A href=\"" + Link(params, "2", shownDir, 1) + sortTitle + name + "</A>";
-    translation.DataType = 1;
+    translation.DataType = TFieldType::String;
     translation.FieldName = name;
-    translation.InputKind = InputSizedText;
+    translation.InputKind = TInputKind::SizedText;
     translation.Size = limits::EditorTranslationSize;
-    translation.EditMode = EditAlways;
+    translation.EditMode = TEditMode::Always;
     std::size_t first = static_cast<std::size_t>(params.Page - 1) * limits::EditorRowsPerPage;
     shown = 0;
     for (std::size_t i = first; i < rows.size() && shown < limits::EditorRowsPerPage; ++i) {

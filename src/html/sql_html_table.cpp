@@ -61,10 +61,10 @@ void TSQLHTMLTable::AddQueryColumns(const TfbConnection& query) {
         AddColumn();
         TColumnFormat& column = Columns.back();
         column.Header = StripHeaderPrefix ? StrippedHeader(field.Name) : field.Name;
-        column.DataType = static_cast<int>(field.DataType);
+        column.DataType = field.DataType;
         column.FieldName = field.Name;
         column.Size = field.Size;
-        column.Align = IsRightAligned(field.DataType) ? AlignRight : AlignLeft;
+        column.Align = IsRightAligned(field.DataType) ? TColumnAlign::Right : TColumnAlign::Left;
         column.EscapeText = true;
     }
 }
@@ -77,10 +77,10 @@ void TSQLHTMLTable::Execute(const std::string& statement) {
         positionColumn = ColCount() - 1;
         TColumnFormat& column = Columns.back();
         column.Header = "#";
-        column.DataType = static_cast<int>(TFieldType::Integer);
+        column.DataType = TFieldType::Integer;
         column.FieldName = "Pos";
         column.Size = limits::PositionColumnSize;
-        column.Align = AlignLeft;
+        column.Align = TColumnAlign::Left;
     }
     if (!query.OpenQuery(statement)) {
         AddErrorRows(query, statement);
@@ -106,19 +106,19 @@ void TSQLHTMLTable::Execute(const std::string& statement) {
 }
 
 std::string DataSetToHTMLTable(TfbConnection& dataset, const std::string& id,
-                               const std::string& tableClass, bool showPosition, bool showHeader) {
+                               const std::string& tableClass, TDataSetTableParts parts) {
     std::string html = "<table id=\"" + id + "\" class=\"" + tableClass + "\">\n";
     int fieldCount = dataset.FieldCount();
-    if (showHeader) {
+    if (parts.Header) {
         html += "<tr>";
-        if (showPosition) html += "<th><tl>POS</tl></th>";
+        if (parts.Position) html += "<th><tl>POS</tl></th>";
         for (const TFieldInfo& field : dataset.Fields())
             html += "<th><center><tl>" + field.Name + "</tl></center></th>";
         html += "</tr>\n";
     }
     for (int number = 1; !dataset.Eof(); ++number) {
         html += "<tr>";
-        if (showPosition) html += "<td>" + std::to_string(number) + "</td>";
+        if (parts.Position) html += "<td>" + std::to_string(number) + "</td>";
         for (int f = 0; f < fieldCount; ++f)
             html += "<td>" + EscapeCellText(DataSetCell(dataset, f)) + "</td>";
         html += "</tr>\n";

@@ -36,9 +36,13 @@ class TSQLHTMLTable : public THTMLTable {
 // "2_Total_Weight" -> "Total Weight"; a name without "_" gives an empty header.
 std::string StrippedHeader(const std::string& name);
 
-// The open query's rows from the current one to the end, as a table with an optional position
-// column; the header words are marked for translation.
+struct TDataSetTableParts {
+    bool Position = false; // a first column numbering the rows
+    bool Header = false;   // a header row of the column names, marked for translation
+};
+
+// The open query's rows from the current one to the end, as a table.
 std::string DataSetToHTMLTable(TfbConnection& dataset, const std::string& id,
-                               const std::string& tableClass, bool showPosition, bool showHeader);
+                               const std::string& tableClass, TDataSetTableParts parts);
 
 } // namespace ws

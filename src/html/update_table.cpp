@@ -57,12 +57,12 @@ TUpdateTable::TUpdateTable(TDatabaseInfo info, bool deleteButtons, bool logging)
 std::string TUpdateTable::GetCell(int column, int row, bool blank) {
     const TColumnFormat& format = Columns[column];
     std::string value = blank ? format.DefaultValue : GetFormattedCell(column, row);
-    if (format.InputKind == InputFloat) value = FixedPoint(value, 2).value_or("0.00");
-    if (format.InputKind == InputFloat4) value = FixedPoint(value, 4).value_or(value);
+    if (format.InputKind == TInputKind::Float) value = FixedPoint(value, 2).value_or("0.00");
+    if (format.InputKind == TInputKind::Float4) value = FixedPoint(value, 4).value_or(value);
     if (!format.Template.empty()) return FillTemplate(column, row, value);
-    if (format.InputKind == InputNone) return ShownText(column, value);
-    bool disabled =
-        format.EditMode == EditNever || (format.EditMode == EditWhileEmpty && !value.empty());
+    if (format.InputKind == TInputKind::None) return ShownText(column, value);
+    bool disabled = format.EditMode == TEditMode::Never ||
+                    (format.EditMode == TEditMode::WhileEmpty && !value.empty());
     std::string name = std::to_string(column) + "~" + format.FieldName;
     return InputControl(column, name, value, disabled, true);
 }
@@ -111,7 +111,7 @@ std::string TUpdateTable::Script() const {
 std::string TUpdateTable::GetHTML() {
     if (NoAddorDelete) return THTMLTable::GetHTML();
     if (RowCount() == 0) AddRow();
-    if (FirstColumnHidden && ColCount() > 0) Columns[0].InputKind = InputHidden;
+    if (FirstColumnHidden && ColCount() > 0) Columns[0].InputKind = TInputKind::Hidden;
     AddColumn();
     int buttons = ColCount() - 1;
     std::string buttonsCell = AddButton() + (deleteButtons_ ? DeleteButton() : "");

@@ -70,10 +70,12 @@ std::vector<TPanel> Panels(const TCompRec& record) {
 
 std::string PanelText(TfbConnection& connection, const TPanel& panel) {
     if (!connection.OpenQuery(panel.Statement)) return {};
-    std::string html = OneLine(DataSetToHTMLTable(connection, "", "", true, panel.Header));
+    std::string html =
+        OneLine(DataSetToHTMLTable(connection, "", "", {.Position = true, .Header = panel.Header}));
     connection.CloseQuery();
     if (panel.Flags == TFlags::None) return html;
-    return ReplaceFlags(html, true, panel.Flags == TFlags::ImageOnly);
+    return ReplaceFlags(html, panel.Flags == TFlags::ImageOnly ? TFlagLayout::ImageOnly
+                                                               : TFlagLayout::ImageThenName);
 }
 
 std::mutex& StateMutex() {

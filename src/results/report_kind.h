@@ -4,7 +4,7 @@
 namespace ws {
 
 // NOLINTBEGIN(readability-identifier-naming): the kinds' documented names
-enum TReportKind : int {
+enum class TReportKind {
     rkOverall = 0,
     rkCategory = 1,
     rkWeighed = 2,
@@ -21,6 +21,9 @@ enum TReportKind : int {
     rkTopTenBags = 13,
 };
 // NOLINTEND(readability-identifier-naming)
+
+// The kinds are numbered from 0 to ReportKindCount - 1.
+inline constexpr int ReportKindCount = static_cast<int>(TReportKind::rkTopTenBags) + 1;
 
 // Every kind but the weigh-in lists and the statistics has a position column.
 bool IsNumbered(TReportKind kind);

@@ -6,24 +6,25 @@
 namespace ws {
 
 bool IsNumbered(TReportKind kind) {
-    return kind != rkWeighed && kind != rkDiscardList && kind != rkStatistics;
+    return kind != TReportKind::rkWeighed && kind != TReportKind::rkDiscardList &&
+           kind != TReportKind::rkStatistics;
 }
 
 bool RestartsPerCategory(TReportKind kind) {
-    return kind == rkCategory || kind == rkHeaviestFishByCategory ||
-           kind == rkHeaviestBagByCategory;
+    return kind == TReportKind::rkCategory || kind == TReportKind::rkHeaviestFishByCategory ||
+           kind == TReportKind::rkHeaviestBagByCategory;
 }
 
 bool SharesTiedPositions(TReportKind kind) {
-    return kind == rkOverall || kind == rkCategory;
+    return kind == TReportKind::rkOverall || kind == TReportKind::rkCategory;
 }
 
 bool HasDayColumns(TReportKind kind) {
-    return kind == rkOverall || kind == rkDivisionDaily;
+    return kind == TReportKind::rkOverall || kind == TReportKind::rkDivisionDaily;
 }
 
 bool ShowsTeamColumn(TReportKind kind) {
-    return kind <= rkDivisionTeams;
+    return kind <= TReportKind::rkDivisionTeams;
 }
 
 std::string TourDirection(const TTourRules& rules) {
@@ -187,9 +188,10 @@ std::string HeaviestFish(TReportKind kind, const TReportOptions& options) {
         "DIVISION , c.S_NAME as Species,  a.W_WEIGHT as Weight FROM WEIGHIN a, team b, SPECIES "
         "c where (a.W_POINTS > 0) and (a.W_DISCARD=0) and (a.W_FISH=1) and (b.T_ID=a.W_TEAM_LINK) "
         "and (c.S_ID=a.W_SPECIES_LINK)";
-    if (kind == rkHeaviestFishByCategory)
+    if (kind == TReportKind::rkHeaviestFishByCategory)
         return sql + " order by b.T_CATEGORY asc, a.W_WEIGHT desc;";
-    if (kind == rkHeaviestFishBySpecies) return sql + " order by c.S_NAME asc, a.W_WEIGHT desc;";
+    if (kind == TReportKind::rkHeaviestFishBySpecies)
+        return sql + " order by c.S_NAME asc, a.W_WEIGHT desc;";
     return sql + " order by a.W_WEIGHT desc;";
 }
 
@@ -198,7 +200,7 @@ std::string HeaviestBag(TReportKind kind, const TReportOptions& options) {
                       FlagColumn +
                       ", a.T_FISH as Fish,  a.T_WEIGHT as Bag FROM TEAM a  where "
                       "a.T_TOTALPOINTS <> 0 ";
-    if (kind == rkHeaviestBagByCategory)
+    if (kind == TReportKind::rkHeaviestBagByCategory)
         return sql + " order by a.T_CATEGORY asc, a.T_WEIGHT desc;";
     return sql + " order by a.T_WEIGHT desc;";
 }
@@ -229,7 +231,7 @@ const char* const TopTenBagsStatement =
 } // namespace
 
 std::vector<std::string> DaySumNames(TReportKind kind) {
-    if (kind == rkOverall) return {"F", "D", "S", "L", "W", "P"};
+    if (kind == TReportKind::rkOverall) return {"F", "D", "S", "L", "W", "P"};
     std::vector<std::string> names;
     for (const auto& [name, sum] : DivisionDaySums)
         names.push_back(name);
@@ -237,7 +239,7 @@ std::vector<std::string> DaySumNames(TReportKind kind) {
 }
 
 std::string DaySumsStatement(TReportKind kind) {
-    if (kind == rkOverall)
+    if (kind == TReportKind::rkOverall)
         return "Select b.W_TEAM_LINK, Cast(b.W_WHEN as date), sum(b.W_FISH), sum(b.W_DEAD), "
                "sum(b.W_SHORT), sum(b.W_LENGTH), sum(b.W_WEIGHT), sum(b.W_POINTS) from WEIGHIN b "
                "where b.W_DISCARD = 0 group by b.W_TEAM_LINK, Cast(b.W_WHEN as date)";
@@ -256,30 +258,30 @@ std::string TeamNamesStatement() {
 std::string ReportStatement(TReportKind kind, const TTourRules& rules,
                             const TReportOptions& options) {
     switch (kind) {
-    case rkOverall:
+    case TReportKind::rkOverall:
         return Overall(rules, options);
-    case rkCategory:
+    case TReportKind::rkCategory:
         return Category(rules, options);
-    case rkWeighed:
+    case TReportKind::rkWeighed:
         return Weighed(options);
-    case rkDiscardList:
+    case TReportKind::rkDiscardList:
         return DiscardList(options);
-    case rkHeaviestFish:
-    case rkHeaviestFishByCategory:
-    case rkHeaviestFishBySpecies:
+    case TReportKind::rkHeaviestFish:
+    case TReportKind::rkHeaviestFishByCategory:
+    case TReportKind::rkHeaviestFishBySpecies:
         return HeaviestFish(kind, options);
-    case rkHeaviestBag:
-    case rkHeaviestBagByCategory:
+    case TReportKind::rkHeaviestBag:
+    case TReportKind::rkHeaviestBagByCategory:
         return HeaviestBag(kind, options);
-    case rkDivisionTeams:
+    case TReportKind::rkDivisionTeams:
         return DivisionTeams(rules, options);
-    case rkDivisionDaily:
+    case TReportKind::rkDivisionDaily:
         return DivisionDaily(rules, options);
-    case rkStatistics:
+    case TReportKind::rkStatistics:
         return StatisticsStatement;
-    case rkDailyBags:
+    case TReportKind::rkDailyBags:
         return DailyBagsStatement;
-    case rkTopTenBags:
+    case TReportKind::rkTopTenBags:
         return TopTenBagsStatement;
     }
     return {};

@@ -45,7 +45,8 @@ TReportColumns FindColumns(const std::vector<TFieldInfo>& fields, const TTourRul
 // The discard list's link and reprint button are the statement's own markup around numbers;
 // every other cell is text from the database.
 bool IsMarkupColumn(TReportKind kind, const std::string& name) {
-    return kind == rkDiscardList && (SameText(name, "DISCARD") || SameText(name, "REPRINT"));
+    return kind == TReportKind::rkDiscardList &&
+           (SameText(name, "DISCARD") || SameText(name, "REPRINT"));
 }
 
 std::string Decimals(double value) {
@@ -80,7 +81,7 @@ class TReportWriter {
         // A row that cannot be fetched ends the loop like the last one; a cut table would
         // show wrong standings, so the reader gets the error instead.
         if (TResult fetched = query_.LastError(); !fetched) return FetchFailed(fetched);
-        if (kind_ == rkDivisionTeams && division_) WriteSubtotal();
+        if (kind_ == TReportKind::rkDivisionTeams && division_) WriteSubtotal();
         lines_.push_back("</table>");
         lines_.push_back("<input class=\"clipboard\" type=\"button\" value=\"Copy to Clipboard\" "
                          "onclick=\"selectElementContents( document.getElementById('" +
@@ -90,7 +91,8 @@ class TReportWriter {
 
   private:
     std::vector<std::string> FetchFailed(const TResult& error) const {
-        LogEvent(TEventLevel::Error, "Results table (kind " + std::to_string(kind_) +
+        LogEvent(TEventLevel::Error, "Results table (kind " +
+                                         std::to_string(static_cast<int>(kind_)) +
                                          ") cut short: " + error.ErrorClass + " " + error.Message);
         return {"<p class=\"reporterror\"><tl>This table could not be read:</tl> " +
                 EscapeHTML(error.ErrorClass + " " + error.Message) + "</p>"};
@@ -113,7 +115,7 @@ class TReportWriter {
             tieCount_ = 1;
             ranking_.reset();
         }
-        if (kind_ == rkDivisionTeams) StartOrAddDivision();
+        if (kind_ == TReportKind::rkDivisionTeams) StartOrAddDivision();
         if (!SharesTiedPositions(kind_)) {
             ++position_;
             return;
@@ -213,7 +215,7 @@ class TReportWriter {
         std::string text;
         if (!query_.IsNull(column)) {
             std::string key = query_.AsString(column);
-            if (kind_ == rkDivisionDaily) key = DivisionKey(key);
+            if (kind_ == TReportKind::rkDivisionDaily) key = DivisionKey(key);
             auto row = dayCells_->Cells.find(key);
             if (row != dayCells_->Cells.end()) {
                 auto cell = row->second.find(upper);

@@ -55,7 +55,7 @@ static std::string DiscardListExtras(const std::string& file) {
 }
 
 std::string DiscardListBody(const std::string& file, const TCompRec& record) {
-    std::string list = file.empty() ? "" : ResultsReport(file, rkDiscardList, record);
+    std::string list = file.empty() ? "" : ResultsReport(file, TReportKind::rkDiscardList, record);
     return "<div class=\"topheader\"><tl>Change Discards</tl></div><div id=\"teamresults\">" +
            list + "</div>" + DiscardListExtras(file);
 }

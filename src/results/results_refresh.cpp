@@ -49,29 +49,35 @@ void RebuildResultsFragments(const std::string& file, TCompRec& record) {
     const std::string& venue = record.Venue;
     TReportSource reports(file, record);
     std::string statistics = "<div class=\"topheader\"><tl>Competition Statistics</tl> " + venue +
-                             "</div><div id=\"teamresults\">" + reports.Report(rkStatistics) +
-                             "</div>";
-    record.ResultsHtml = Section("Overall Team Results", venue, reports.Report(rkOverall));
-    record.CatResultsHtml = Section("Category Results", venue, reports.Report(rkCategory));
-    record.WeighedHtml = statistics + Section("Already Weighed", venue, reports.Report(rkWeighed));
+                             "</div><div id=\"teamresults\">" +
+                             reports.Report(TReportKind::rkStatistics) + "</div>";
+    record.ResultsHtml =
+        Section("Overall Team Results", venue, reports.Report(TReportKind::rkOverall));
+    record.CatResultsHtml =
+        Section("Category Results", venue, reports.Report(TReportKind::rkCategory));
+    record.WeighedHtml =
+        statistics + Section("Already Weighed", venue, reports.Report(TReportKind::rkWeighed));
     record.DivResultHtml =
-        Section("Team Points by Division", venue, reports.Report(rkDivisionTeams));
+        Section("Team Points by Division", venue, reports.Report(TReportKind::rkDivisionTeams));
     record.DivTotResultHtml =
-        Section("Divisional Standings", venue, reports.Report(rkDivisionDaily));
+        Section("Divisional Standings", venue, reports.Report(TReportKind::rkDivisionDaily));
     record.OnScaleHtml = "<div>" + LastWeighedTable(file) + "</div>";
     record.LastWeighInID = ReadLastWeighInID(file);
     for (std::string* fragment : {&record.DivResultHtml, &record.DivTotResultHtml,
                                   &record.ResultsHtml, &record.CatResultsHtml})
         *fragment += statistics;
     record.HeavyFishHtml =
-        SectionLines("Heaviest Fish Overall", reports, rkHeaviestFish, record) +
-        SectionLines("Heaviest Fish by Category", reports, rkHeaviestFishByCategory, record) +
-        SectionLines("Heaviest Fish by Species", reports, rkHeaviestFishBySpecies, record);
+        SectionLines("Heaviest Fish Overall", reports, TReportKind::rkHeaviestFish, record) +
+        SectionLines("Heaviest Fish by Category", reports, TReportKind::rkHeaviestFishByCategory,
+                     record) +
+        SectionLines("Heaviest Fish by Species", reports, TReportKind::rkHeaviestFishBySpecies,
+                     record);
     record.HeavyBagHtml =
-        SectionLines("Heaviest Bag Overall", reports, rkHeaviestBag, record) +
-        SectionLines("Heaviest Bag by Category", reports, rkHeaviestBagByCategory, record) +
-        SectionLines("Heaviest Daily Bag", reports, rkDailyBags, record) +
-        SectionLines("Top TEN Bags", reports, rkTopTenBags, record);
+        SectionLines("Heaviest Bag Overall", reports, TReportKind::rkHeaviestBag, record) +
+        SectionLines("Heaviest Bag by Category", reports, TReportKind::rkHeaviestBagByCategory,
+                     record) +
+        SectionLines("Heaviest Daily Bag", reports, TReportKind::rkDailyBags, record) +
+        SectionLines("Top TEN Bags", reports, TReportKind::rkTopTenBags, record);
 }
 
 bool RefreshResults(const std::string& file, TCompRec& record) {

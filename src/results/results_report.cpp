@@ -72,7 +72,7 @@ const TDayCells* TReportSource::DayCells(TReportKind kind) {
         if (day == days.end()) continue;
         std::string number = std::to_string(day - days.begin() + 1);
         std::string key = connection_.AsString(0);
-        if (kind == rkDivisionDaily) key = DivisionKey(key);
+        if (kind == TReportKind::rkDivisionDaily) key = DivisionKey(key);
         auto& row = cells->Cells[key];
         for (std::size_t f = 2; f < fields.size(); ++f)
             row[names[f - 2] + number] = ReportCellText(connection_, static_cast<int>(f));
@@ -85,7 +85,7 @@ const TDayCells* TReportSource::DayCells(TReportKind kind) {
 
 std::vector<std::string> TReportSource::TableLines(TReportKind kind, const std::string& tableId) {
     TReportOptions options = options_;
-    options.Reprint = kind == rkDiscardList && reprint_;
+    options.Reprint = kind == TReportKind::rkDiscardList && reprint_;
     if (HasDayColumns(kind)) options.Days = Days();
     TSharedCells shared;
     if (options.TeamIds && ShowsTeamColumn(kind)) shared.TeamNames = TeamNames();
@@ -102,7 +102,8 @@ std::vector<std::string> TReportSource::TableLines(TReportKind kind, const std::
 std::string TReportSource::Report(TReportKind kind) {
     std::vector<std::string> lines = TableLines(kind, NewGUID());
     if (lines.empty()) return {};
-    return ReplaceFlags(TermSetPass(JoinWithLineBreaks(lines), rules_.tourterm), true, false);
+    return ReplaceFlags(TermSetPass(JoinWithLineBreaks(lines), rules_.tourterm),
+                        TFlagLayout::ImageThenName);
 }
 
 std::string JoinWithLineBreaks(const std::vector<std::string>& lines) {

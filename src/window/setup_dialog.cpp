@@ -228,7 +228,7 @@ void TSetupDialog::LoadCurrentSettings() {
 
     ModeClick();
     ColourMasterId();
-    pageControl1_->setCurrentIndex(WebServerTab);
+    pageControl1_->setCurrentIndex(TabIndex(TTab::WebServer));
 }
 
 void TSetupDialog::ModeClick() {
@@ -274,7 +274,7 @@ TSetupValues TSetupDialog::Values() const {
 void TSetupDialog::CloseClick() {
     TSetupValues values = Values();
     if (CheckSetup(values) == TSetupCheck::SlaveWithoutMaster) {
-        pageControl1_->setCurrentIndex(OtherTab);
+        pageControl1_->setCurrentIndex(TabIndex(TTab::Other));
         ColourMasterId();
         return;
     }

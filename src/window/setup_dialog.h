@@ -42,7 +42,9 @@ class TSetupDialog : public QDialog {
     void CloseClick();
     bool MasterIdShownRed() const;
 
-    enum TTab { WebServerTab, ScaleTab, PrinterTab, OtherTab, CalculatorTab };
+    // The tabs in the order they are shown.
+    enum class TTab { WebServer, Scale, Printer, Other, Calculator };
+    static int TabIndex(TTab tab) { return static_cast<int>(tab); }
 
   protected:
     void showEvent(QShowEvent* event) override;

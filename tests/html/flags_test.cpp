@@ -22,7 +22,7 @@ class FlagsTest : public ::testing::Test {
                size + "\" style=\"vertical-align:middle;\"/>";
     }
     std::string Replace(const std::string& html) {
-        return ReplaceFlags(html, false, false, dir.Path().string());
+        return ReplaceFlags(html, TFlagLayout::NameThenImage, dir.Path().string());
     }
     testkit::TempDir dir;
 };
@@ -49,11 +49,11 @@ TEST_F(FlagsTest, ReplacesTagsAndCarriesTheSizeForward) {
 
 TEST_F(FlagsTest, ImageFirstAndHiddenName) {
     std::string root = dir.Path().string();
-    EXPECT_EQ(FlagImage("Namibia", "16", true, true, root),
+    EXPECT_EQ(FlagImage("Namibia", "16", TFlagLayout::ImageOnly, root),
               "<img src=\"html/flags/16/Namibia.png\" width=\"16\" height=\"16\" "
               "style=\"vertical-align:middle;\"/>&nbsp;<span style=\"vertical-align:middle;\">"
               "</span>");
-    EXPECT_EQ(FlagImage("Namibia", "24", true, false, root), "Namibia");
+    EXPECT_EQ(FlagImage("Namibia", "24", TFlagLayout::ImageThenName, root), "Namibia");
 }
 
 // A division name is organiser's text: escaped or not when it arrives, it is written escaped and

@@ -18,7 +18,7 @@ TEST(HTMLInput, AttributesOfEachKind) {
          {.Name = "n",
           .Label = "Name",
           .Value = "v",
-          .Kind = 1,
+          .Kind = TInputKind::Text,
           .Title = "t",
           .Pattern = "[a-z]+",
           .Extra = " onkeydown=\"k(event)\"",
@@ -33,33 +33,43 @@ TEST(HTMLInput, AttributesOfEachKind) {
         {"read-only takes nothing else",
          {.Name = "n",
           .Value = "v",
-          .Kind = 4,
+          .Kind = TInputKind::ReadOnly,
           .Size = 5,
           .Pattern = "x",
           .Required = true,
           .Disabled = true},
          "<input  name=\"n\"  id=\"n\"  READONLY type=\"text\" size=\"5\" value=\"v\"  />"},
         {"sized text",
-         {.Name = "n", .Value = "v", .Kind = 8, .Size = 100},
+         {.Name = "n", .Value = "v", .Kind = TInputKind::SizedText, .Size = 100},
          "<input  name=\"n\"  id=\"n\"  type=\"text\" size=\"100\" maxlength=\"100\" "
          "value=\"v\"  />"},
         {"float has its own pattern and class",
-         {.Name = "n", .Value = "1.50", .Kind = 9, .Pattern = "ignored", .InputClass = "wide"},
+         {.Name = "n",
+          .Value = "1.50",
+          .Kind = TInputKind::Float,
+          .Pattern = "ignored",
+          .InputClass = "wide"},
          "<input  name=\"n\"  id=\"n\"  type=\"text\" value=\"1.50\" "
          "pattern=\"\\d+(\\.\\d{2})?\" class=\"float wide\"  />"},
         {"hidden keeps required only",
-         {.Name = "n", .Value = "7", .Kind = 7, .Pattern = "x", .Required = true},
+         {.Name = "n", .Value = "7", .Kind = TInputKind::Hidden, .Pattern = "x", .Required = true},
          "<input  name=\"n\"  id=\"n\"  type=\"hidden\" value=\"7\" required=\"required\"   />"},
         {"step of three decimals",
-         {.Name = "n", .Value = "1", .Kind = 23},
+         {.Name = "n", .Value = "1", .Kind = TInputKind::Step3},
          "<input  name=\"n\"  id=\"n\"  type=\"number\" value=\"1\" step=\"0.001\"  "
          "class=\"float\"  />"},
         {"url",
-         {.Name = "n", .Value = "u", .Kind = 11},
+         {.Name = "n", .Value = "u", .Kind = TInputKind::Url},
          "<input  name=\"n\"  id=\"n\"  type=\"url\" value=\"u\" pattern=\"https?://.+\"  />"},
-        {"no type", {.Name = "n", .Value = "v", .Kind = 16}, "<input  name=\"n\"  id=\"n\"   />"},
+        {"no type",
+         {.Name = "n", .Value = "v", .Kind = static_cast<TInputKind>(16)},
+         "<input  name=\"n\"  id=\"n\"   />"},
         {"disabled twin",
-         {.Name = "n", .Value = "v", .Kind = 2, .Disabled = true, .HiddenTwin = true},
+         {.Name = "n",
+          .Value = "v",
+          .Kind = TInputKind::Number,
+          .Disabled = true,
+          .HiddenTwin = true},
          "<input  name=\"n\"  id=\"n\"  type=\"number\" value=\"v\"  disabled=\"disabled\"   />"
          "<input  name=\"n\"  type=\"hidden\" value=\"v\"  />"},
     };
@@ -68,18 +78,28 @@ TEST(HTMLInput, AttributesOfEachKind) {
 }
 
 TEST(HTMLInput, CheckboxPostsZeroOrItsRealState) {
-    EXPECT_EQ(HTMLInput({.Name = "b", .Value = "1", .Kind = 3}),
+    EXPECT_EQ(HTMLInput({.Name = "b", .Value = "1", .Kind = TInputKind::Checkbox}),
               "<input type=\"hidden\"  name=\"b\"  id=\"b\"  value=\"0\" />"
               "<input type=\"checkbox\"  name=\"b\"  id=\"b\"  value=\"1\"  checked=\"yes\"  />");
     // A disabled box is not posted: the hidden field carries its state instead of 0.
-    EXPECT_EQ(
-        HTMLInput({.Name = "b", .Value = "1", .Kind = 3, .Disabled = true, .HiddenTwin = true}),
-        "<input type=\"checkbox\"  name=\"b\"  id=\"b\"  value=\"1\"  checked=\"yes\"   "
-        "disabled=\"disabled\"  /><input  name=\"b\"  type=\"hidden\" value=\"1\" />");
+    EXPECT_EQ(HTMLInput({.Name = "b",
+                         .Value = "1",
+                         .Kind = TInputKind::Checkbox,
+                         .Disabled = true,
+                         .HiddenTwin = true}),
+              "<input type=\"checkbox\"  name=\"b\"  id=\"b\"  value=\"1\"  checked=\"yes\"   "
+              "disabled=\"disabled\"  /><input  name=\"b\"  type=\"hidden\" value=\"1\" />");
 }
 
 TEST(HTMLRadioGroup, ChecksTheValueAndTwinsWhenDisabled) {
-    EXPECT_EQ(HTMLRadioGroup("r", "2", {"One", "Two"}, {"1", "2"}, true, " x", "c", true),
+    EXPECT_EQ(HTMLRadioGroup({.Name = "r",
+                              .Value = "2",
+                              .Labels = {"One", "Two"},
+                              .Values = {"1", "2"},
+                              .Disabled = true,
+                              .Extra = " x",
+                              .InputClass = "c",
+                              .HiddenTwin = true}),
               "<input type=\"radio\" name=\"r\" value=\"1\" disabled=\"disabled\"  x "
               "class=\"c\" />One"
               "<input type=\"radio\" name=\"r\" value=\"2\" checked=\"checked\"  "
@@ -88,16 +108,23 @@ TEST(HTMLRadioGroup, ChecksTheValueAndTwinsWhenDisabled) {
 }
 
 TEST(HTMLSelect, OptionValuesAndTheDisabledTwin) {
+    EXPECT_EQ(HTMLSelect({.Name = "s",
+                          .Value = "1",
+                          .Options = {"Mon", "Tue"},
+                          .ValuesAreIndexes = true,
+                          .Title = "Day",
+                          .Disabled = true,
+                          .Extra = "onchange=\"f()\" ",
+                          .HiddenTwin = true}),
+              "<select  title=\"Day\"  name=\"s\"  id=\"s\"   disabled=\"disabled\"  "
+              "onchange=\"f()\" class=\"form-control form-control-sm\">"
+              "<option Value=\"0\">Mon</option><option selected=\"yes\" Value=\"1\">Tue</option>"
+              "</select><input  name=\"s\"  type=\"hidden\" value=\"1\" />");
     EXPECT_EQ(
-        HTMLSelect("s", "", "1", {"Mon", "Tue"}, {}, true, "Day", true, "onchange=\"f()\" ", true),
-        "<select  title=\"Day\"  name=\"s\"  id=\"s\"   disabled=\"disabled\"  "
-        "onchange=\"f()\" class=\"form-control form-control-sm\">"
-        "<option Value=\"0\">Mon</option><option selected=\"yes\" Value=\"1\">Tue</option>"
-        "</select><input  name=\"s\"  type=\"hidden\" value=\"1\" />");
-    EXPECT_EQ(HTMLSelect("s", "", "Tue", {"Mon", "Tue"}, {}, false, "", false, "", true),
-              "<select  name=\"s\"  id=\"s\"  class=\"form-control form-control-sm\">"
-              "<option Value=\"Mon\">Mon</option><option selected=\"yes\" Value=\"Tue\">Tue"
-              "</option></select>");
+        HTMLSelect({.Name = "s", .Value = "Tue", .Options = {"Mon", "Tue"}, .HiddenTwin = true}),
+        "<select  name=\"s\"  id=\"s\"  class=\"form-control form-control-sm\">"
+        "<option Value=\"Mon\">Mon</option><option selected=\"yes\" Value=\"Tue\">Tue"
+        "</option></select>");
 }
 
 // Values are compared as stored and escaped only where they are written; a value the list does
@@ -121,8 +148,11 @@ TEST(HTMLSelect, RawValuesAreComparedAndEscapedOnOutput) {
         {"Seniors", false, "", 3},
     };
     for (const auto& c : cases) {
-        std::string html = HTMLSelect("4~T_CATEGORY", "", c.value, categories, {}, false, "", false,
-                                      "", true, c.keep);
+        std::string html = HTMLSelect({.Name = "4~T_CATEGORY",
+                                       .Value = c.value,
+                                       .Options = categories,
+                                       .HiddenTwin = true,
+                                       .KeepUnlistedValue = c.keep});
         auto at = html.find("selected");
         if (c.selected.empty()) {
             EXPECT_EQ(at, std::string::npos) << c.value << ": " << html;
@@ -140,11 +170,13 @@ TEST(HTMLSelect, RawValuesAreComparedAndEscapedOnOutput) {
 }
 
 TEST(HTMLSelect, TheDisabledTwinAndRadioValuesAreEscaped) {
-    std::string select = HTMLSelect("s", "", "a\"b", {"a\"b"}, {}, false, "", true, "", true);
+    std::string select = HTMLSelect(
+        {.Name = "s", .Value = "a\"b", .Options = {"a\"b"}, .Disabled = true, .HiddenTwin = true});
     EXPECT_NE(select.find("<input  name=\"s\"  type=\"hidden\" value=\"a&quot;b\" />"),
               std::string::npos)
         << select;
-    std::string radio = HTMLRadioGroup("r", "x&y", {"X"}, {"x&y"}, false, "", "", false);
+    std::string radio =
+        HTMLRadioGroup({.Name = "r", .Value = "x&y", .Labels = {"X"}, .Values = {"x&y"}});
     EXPECT_EQ(radio, "<input type=\"radio\" name=\"r\" value=\"x&amp;y\" checked=\"checked\" />X");
 }
 

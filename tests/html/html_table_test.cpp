@@ -38,7 +38,7 @@ TEST(HTMLTable, OpeningTagCaptionHeaderAndFooter) {
     styled.Columns[0].Header = "Name";
     styled.Columns[0].Footer = "end";
     styled.Columns[0].ThClass = "th";
-    styled.Columns[0].Align = AlignRight;
+    styled.Columns[0].Align = TColumnAlign::Right;
     styled.Columns[0].Visible = false;
     styled.Columns[0].Style = "width:5px;";
     EXPECT_EQ(styled.GetHTML(),
@@ -71,7 +71,7 @@ TEST(HTMLTable, HiddenColumnWritesItsInputStraightIntoTheRow) {
     FillColumn(table, {"a"});
     FillColumn(table, {"7"});
     FillColumn(table, {"c"});
-    table.Columns[1].InputKind = InputHidden;
+    table.Columns[1].InputKind = TInputKind::Hidden;
     table.Columns[1].FieldName = "ID";
     table.Columns[1].Header = "Id";
     table.ShowTotals = true;
@@ -90,25 +90,33 @@ TEST(HTMLTable, HiddenColumnWritesItsInputStraightIntoTheRow) {
 TEST(HTMLTable, TotalsOfEveryKind) {
     struct Case {
         const char* name;
-        int kind;
-        int format;
+        TTotalKind kind;
+        TDisplayFormat format;
         std::vector<std::string> values;
         const char* expected;
     } cases[] = {
-        {"sum", TotalSum, 0, {"1.5", "2.25"}, "3.75"},
-        {"sum skips non-numbers", TotalSum, 0, {"1", "x", "2"}, "3"},
-        {"average", TotalAverage, 0, {"1", "2", "6"}, "3"},
-        {"average with decimals", TotalAverage, 0, {"1", "2"}, "1.5"},
-        {"maximum", TotalMaximum, 0, {"5", "12", "9"}, "12"},
-        {"maximum starts at 0", TotalMaximum, 0, {"-5", "-2"}, "0"},
-        {"minimum", TotalMinimum, 0, {"5", "2", "9"}, "2"},
-        {"minimum of negatives", TotalMinimum, 0, {"-5", "2"}, "-5"},
-        {"average step", TotalAverageStep, 0, {"10", "4", "2"}, "4"},
-        {"average step of one row", TotalAverageStep, 0, {"10"}, "0"},
-        {"sum as time", TotalSum, 1, {"3600", "125"}, "1:02:05"},
-        {"sum as currency", TotalSum, 2, {"1000", "234.5"}, "R1,234.50"},
-        {"sum as whole number", TotalSum, 5, {"1.4", "1.3"}, "3"},
-        {"sum of another format as currency", TotalSum, 4, {"-5"}, "(R5.00)"},
+        {"sum", TTotalKind::Sum, TDisplayFormat::Text, {"1.5", "2.25"}, "3.75"},
+        {"sum skips non-numbers", TTotalKind::Sum, TDisplayFormat::Text, {"1", "x", "2"}, "3"},
+        {"average", TTotalKind::Average, TDisplayFormat::Text, {"1", "2", "6"}, "3"},
+        {"average with decimals", TTotalKind::Average, TDisplayFormat::Text, {"1", "2"}, "1.5"},
+        {"maximum", TTotalKind::Maximum, TDisplayFormat::Text, {"5", "12", "9"}, "12"},
+        {"maximum starts at 0", TTotalKind::Maximum, TDisplayFormat::Text, {"-5", "-2"}, "0"},
+        {"minimum", TTotalKind::Minimum, TDisplayFormat::Text, {"5", "2", "9"}, "2"},
+        {"minimum of negatives", TTotalKind::Minimum, TDisplayFormat::Text, {"-5", "2"}, "-5"},
+        {"average step", TTotalKind::AverageStep, TDisplayFormat::Text, {"10", "4", "2"}, "4"},
+        {"average step of one row", TTotalKind::AverageStep, TDisplayFormat::Text, {"10"}, "0"},
+        {"sum as time", TTotalKind::Sum, TDisplayFormat::Seconds, {"3600", "125"}, "1:02:05"},
+        {"sum as currency",
+         TTotalKind::Sum,
+         TDisplayFormat::Currency,
+         {"1000", "234.5"},
+         "R1,234.50"},
+        {"sum as whole number", TTotalKind::Sum, TDisplayFormat::Whole, {"1.4", "1.3"}, "3"},
+        {"sum of another format as currency",
+         TTotalKind::Sum,
+         TDisplayFormat::Fixed2,
+         {"-5"},
+         "(R5.00)"},
     };
     for (const auto& c : cases) {
         THTMLTable table;
@@ -132,7 +140,7 @@ TEST(HTMLTable, TotalsCaptionCountsRowsUnlessColumnZeroIsHidden) {
     EXPECT_NE(table.GetHTML().find("Align=\"left\">TOTALS (Row count 12)!</table>"),
               std::string::npos);
 
-    table.Columns[0].InputKind = InputHidden;
+    table.Columns[0].InputKind = TInputKind::Hidden;
     EXPECT_EQ(table.GetHTML().find("TOTALS"), std::string::npos);
 
     THTMLTable empty;
@@ -144,7 +152,7 @@ TEST(HTMLTable, TotalsCaptionCountsRowsUnlessColumnZeroIsHidden) {
 TEST(HTMLTable, WritingTwiceGivesTheSameTotals) {
     THTMLTable table;
     FillColumn(table, {"2", "3"});
-    table.Columns[0].TotalKind = TotalSum;
+    table.Columns[0].TotalKind = TTotalKind::Sum;
     table.ShowTotals = true;
     EXPECT_EQ(table.GetHTML(), table.GetHTML());
 }
@@ -154,7 +162,7 @@ TEST(HTMLTable, TemplatesFillInTheirOwnAndOtherColumns) {
     FillColumn(table, {"Pike"});
     FillColumn(table, {"3725"});
     FillColumn(table, {"42"});
-    table.Columns[1].Format = 1;
+    table.Columns[1].Format = TDisplayFormat::Seconds;
     table.Columns[0].Template = "<a href=\"teamprofile?teamid=#VALUE2#&\">#VALUE#</a> #VALUE1# "
                                 "#value#";
     EXPECT_EQ(table.GetCell(0, 0, false),
@@ -167,22 +175,22 @@ TEST(HTMLTable, InputCellsAreNamedAfterTheRowKey) {
     FillColumn(table, {"1", ""});
     table.Columns[0].Key = true;
     table.Columns[1].FieldName = "AFRIKAANS";
-    table.Columns[1].InputKind = InputSizedText;
+    table.Columns[1].InputKind = TInputKind::SizedText;
     table.Columns[1].Size = 100;
     EXPECT_EQ(table.GetCell(1, 0, false),
               "<input  name=\"AFRIKAANS~Carp\"  id=\"AFRIKAANS~Carp\"  type=\"text\" "
               "size=\"100\" maxlength=\"100\" value=\"1\"  />");
-    table.Columns[1].EditMode = EditWhileEmpty;
+    table.Columns[1].EditMode = TEditMode::WhileEmpty;
     EXPECT_EQ(table.GetCell(1, 0, false), "1");
     EXPECT_NE(table.GetCell(1, 1, false).find("name=\"AFRIKAANS~Bream\""), std::string::npos);
-    table.Columns[1].EditMode = EditNever;
+    table.Columns[1].EditMode = TEditMode::Never;
     EXPECT_EQ(table.GetCell(1, 1, false), "");
 }
 
 TEST(HTMLTable, ColumnsWithOptionsAreListsOrRadioGroups) {
     THTMLTable table;
     FillColumn(table, {"B"});
-    table.Columns[0].InputKind = InputText;
+    table.Columns[0].InputKind = TInputKind::Text;
     table.Columns[0].FieldName = "X";
     table.Columns[0].Options = {"Alpha", "Beta"};
     table.Columns[0].OptionValues = {"A", "B"};
@@ -190,7 +198,7 @@ TEST(HTMLTable, ColumnsWithOptionsAreListsOrRadioGroups) {
               "<select  name=\"X~0~0\"  id=\"X~0~0\"  class=\"form-control form-control-sm\">"
               "<option Value=\"A\">Alpha</option><option selected=\"yes\" Value=\"B\">Beta"
               "</option></select>");
-    table.Columns[0].InputKind = InputRadio;
+    table.Columns[0].InputKind = TInputKind::Radio;
     EXPECT_EQ(table.GetCell(0, 0, false),
               "<input type=\"radio\" name=\"X~0~0\" value=\"A\"/>Alpha"
               "<input type=\"radio\" name=\"X~0~0\" value=\"B\" checked=\"checked\" />Beta");
@@ -205,10 +213,10 @@ class UpdateTableTest : public ::testing::Test {
         table.Columns[0].FieldName = "T_ID";
         table.Columns[0].Header = "Id";
         table.Columns[1].FieldName = "T_NAME";
-        table.Columns[1].InputKind = InputText;
+        table.Columns[1].InputKind = TInputKind::Text;
         table.Columns[2].FieldName = "T_DIVISION";
-        table.Columns[2].InputKind = InputText;
-        table.Columns[2].EditMode = EditWhileEmpty;
+        table.Columns[2].InputKind = TInputKind::Text;
+        table.Columns[2].EditMode = TEditMode::WhileEmpty;
         table.Columns[2].DefaultValue = "O'Neil\\";
     }
     TUpdateTable table;
@@ -235,7 +243,7 @@ TEST_F(UpdateTableTest, InputsAreNamedByColumnAndFieldWithHiddenTwins) {
 }
 
 TEST_F(UpdateTableTest, AHiddenKeyThatCannotBeEditedIsPostedOncePerRow) {
-    table.Columns[0].EditMode = EditNever;
+    table.Columns[0].EditMode = TEditMode::Never;
     std::string html = table.GetHTML();
     std::size_t count = 0;
     for (auto at = html.find("name=\"0~T_ID\""); at != std::string::npos;
@@ -280,7 +288,7 @@ TEST(UpdateTable, AnEmptyTableGetsOneRowOfDefaults) {
     table.Columns[0].FieldName = "S_ID";
     table.AddColumn();
     table.Columns[1].FieldName = "S_PRICE";
-    table.Columns[1].InputKind = InputFloat;
+    table.Columns[1].InputKind = TInputKind::Float;
     table.Columns[1].DefaultValue = "x";
     std::string html = table.GetHTML();
     EXPECT_EQ(table.RowCount(), 1);

@@ -122,8 +122,8 @@ TEST_F(LanguagePagesTest, PhrasesAndTranslationsAreShownAsText) {
 
 TEST_F(LanguagePagesTest, UpdateKeepsOldTranslationsForEmptyValues) {
     request.Query = {"order=1", "dir=desc", "language=0", "page=1"};
-    request.Posted = {"AFRIKAANS~Phrase 01=Nuwe \"frase\"", "AFRIKAANS~Phrase 02=",
-                      "AFRIKAANS~Unknown=x"};
+    request.Posted = {"AFRIKAANS~Phrase 01=Nuwe \"frase\"",
+                      "AFRIKAANS~Phrase 02=", "AFRIKAANS~Unknown=x"};
     std::string page = UpdateLanguageMaintenance(request);
     EXPECT_TRUE(Has(page, "value=\"Nuwe &quot;frase&quot;\"")) << page;
     std::string saved = dir.Read("lang/AFRIKAANS.lang");

@@ -55,16 +55,17 @@ TEST_F(SQLTableTest, FillsColumnsAndRowsAfterExistingOnes) {
     ASSERT_EQ(table.RowCount(), 3);
     struct Column {
         const char *header, *field;
-        int align, dataType;
+        TColumnAlign align;
+        TFieldType dataType;
         const char *first, *second;
     } expected[] = {
-        {"#", "Pos", AlignLeft, 3, "1", "2"},
-        {"Id", "1_Id", AlignRight, 3, "1", "2"},
-        {"Team Name", "2_Team_Name", AlignLeft, 1, "Carp", "Pike"},
-        {"", "WEIGHT", AlignRight, 6, "2.5", "1.125"},
-        {"PRICE", "F_PRICE", AlignLeft, 8, "10.25", ""},
-        {"DAY", "F_DAY", AlignLeft, 9, "2026-03-05", ""},
-        {"BIG", "F_BIG", AlignLeft, 25, "7", "8"},
+        {"#", "Pos", TColumnAlign::Left, TFieldType::Integer, "1", "2"},
+        {"Id", "1_Id", TColumnAlign::Right, TFieldType::Integer, "1", "2"},
+        {"Team Name", "2_Team_Name", TColumnAlign::Left, TFieldType::String, "Carp", "Pike"},
+        {"", "WEIGHT", TColumnAlign::Right, TFieldType::Float, "2.5", "1.125"},
+        {"PRICE", "F_PRICE", TColumnAlign::Left, TFieldType::BCD, "10.25", ""},
+        {"DAY", "F_DAY", TColumnAlign::Left, TFieldType::Date, "2026-03-05", ""},
+        {"BIG", "F_BIG", TColumnAlign::Left, TFieldType::LargeInt, "7", "8"},
     };
     for (int c = 1; c < 8; ++c) {
         const Column& want = expected[c - 1];
@@ -78,7 +79,7 @@ TEST_F(SQLTableTest, FillsColumnsAndRowsAfterExistingOnes) {
         EXPECT_EQ(table.Cell(c, 2), "") << "the added row is empty";
     }
     EXPECT_EQ(table.Cell(0, 0), "");
-    table.Columns[6].Format = 11;
+    table.Columns[6].Format = TDisplayFormat::LongDate;
     EXPECT_NE(table.GetHTML().find(">05 March 2026</td>"), std::string::npos);
 }
 
@@ -111,7 +112,7 @@ TEST_F(SQLTableTest, AQueryWithoutRowsStillCountsInTheTotals) {
 TEST_F(SQLTableTest, UpdateTableFromAQuery) {
     TUpdateTable table(info, true, false);
     table.Execute("SELECT F_ID, F_NAME FROM FISH ORDER BY F_ID");
-    table.Columns[1].InputKind = InputText;
+    table.Columns[1].InputKind = TInputKind::Text;
     std::string html = table.GetHTML();
     EXPECT_NE(html.find("<input  name=\"0~F_ID\"  id=\"0~F_ID\"  type=\"hidden\" value=\"2\""),
               std::string::npos);
@@ -122,7 +123,7 @@ TEST_F(SQLTableTest, UpdateTableFromAQuery) {
 TEST_F(SQLTableTest, DataSetToHTMLTableWritesEveryRow) {
     TfbConnection query(info);
     ASSERT_TRUE(query.OpenQuery("SELECT F_NAME, F_WEIGHT, F_PRICE FROM FISH ORDER BY F_ID"));
-    EXPECT_EQ(DataSetToHTMLTable(query, "fish", "report", true, true),
+    EXPECT_EQ(DataSetToHTMLTable(query, "fish", "report", {.Position = true, .Header = true}),
               "<table id=\"fish\" class=\"report\">\n"
               "<tr><th><tl>POS</tl></th><th><center><tl>F_NAME</tl></center></th>"
               "<th><center><tl>F_WEIGHT</tl></center></th>"
@@ -171,7 +172,7 @@ TEST_F(SQLTableTest, QueryTextIsEscapedWhereverItIsWritten) {
          [&] {
              TUpdateTable table(info, true, false);
              table.Execute(statement);
-             table.Columns[1].InputKind = InputText;
+             table.Columns[1].InputKind = TInputKind::Text;
              return table.GetHTML();
          },
          "type=\"text\" value=\"" + escaped + "\""},
@@ -179,7 +180,7 @@ TEST_F(SQLTableTest, QueryTextIsEscapedWhereverItIsWritten) {
          [&] {
              TfbConnection query(info);
              EXPECT_TRUE(query.OpenQuery(statement));
-             return DataSetToHTMLTable(query, "", "", false, false);
+             return DataSetToHTMLTable(query, "", "", {});
          },
          "<td>" + escaped + "</td><td><flag size=\"16\">" + escaped + "</flag></td>"},
     };

@@ -110,7 +110,7 @@ TEST(ReportEquality, EveryReportIsTheOneTheStatementsAsFirstWrittenWrite) {
         // Before: the schema as it was, without the division index.
         comp.Exec("DROP INDEX IDX_TEAM_DIVISION");
         std::vector<std::vector<std::string>> before;
-        for (int kind = rkOverall; kind <= rkTopTenBags; ++kind)
+        for (int kind = 0; kind < ReportKindCount; ++kind)
             before.push_back(PlainLines(comp.File(), record, static_cast<TReportKind>(kind)));
 
         CheckDatabaseVersion(comp.File());
@@ -118,7 +118,7 @@ TEST(ReportEquality, EveryReportIsTheOneTheStatementsAsFirstWrittenWrite) {
                              "'IDX_TEAM_DIVISION'"),
                   "1");
         TReportSource source(comp.File(), record);
-        for (int kind = rkOverall; kind <= rkTopTenBags; ++kind) {
+        for (int kind = 0; kind < ReportKindCount; ++kind) {
             auto after = source.TableLines(static_cast<TReportKind>(kind), TableId);
             EXPECT_GT(before[kind].size(), 5u) << c.Name << ", kind " << kind;
             EXPECT_TRUE(after == before[kind])
@@ -128,11 +128,11 @@ TEST(ReportEquality, EveryReportIsTheOneTheStatementsAsFirstWrittenWrite) {
                         : "");
         }
         // The fixture does what it is for: more than one day, and places shared by a tie.
-        auto overall = JoinWithLineBreaks(before[rkOverall]);
+        auto overall = JoinWithLineBreaks(before[static_cast<int>(TReportKind::rkOverall)]);
         EXPECT_NE(overall.find("<th><tl>P3</tl></th>"), std::string::npos) << c.Name;
         std::set<std::string> places;
         bool shared = false;
-        for (const std::string& line : before[rkOverall])
+        for (const std::string& line : before[static_cast<int>(TReportKind::rkOverall)])
             if (line.starts_with("<td>")) shared |= !places.insert(line).second;
         EXPECT_TRUE(shared) << c.Name << "\n" << overall;
     }

@@ -31,7 +31,7 @@ TEST(ResultsReport, EqualRankingValuesSharePositionsAndSkipPlaces) {
     comp.AddScoringTeam({3, "Charlie"}, 40);
     comp.AddScoringTeam({4, "Delta"}, 40);
     comp.AddScoringTeam({5, "Echo"}, 30);
-    std::string html = ResultsReport(comp.File(), rkOverall, comp.Record());
+    std::string html = ResultsReport(comp.File(), TReportKind::rkOverall, comp.Record());
     EXPECT_EQ(Positions(html), TNames({"1", "1", "3", "3", "5"})) << html;
 }
 
@@ -43,7 +43,7 @@ TEST(ResultsReport, WithATourScaleTourPointsDecidePositions) {
     comp.AddScoringTeam({3, "Charlie"}, 30);
     comp.Exec("UPDATE TEAM SET T_GPPOINTS = 1 WHERE T_ID < 3");
     comp.Exec("UPDATE TEAM SET T_GPPOINTS = 3 WHERE T_ID = 3");
-    std::string html = ResultsReport(comp.File(), rkOverall, comp.Record());
+    std::string html = ResultsReport(comp.File(), TReportKind::rkOverall, comp.Record());
     EXPECT_EQ(FirstCells(html), TNames({"Alpha", "Bravo", "Charlie"}));
     EXPECT_EQ(Positions(html), TNames({"1", "1", "3"}));
 }
@@ -56,7 +56,7 @@ TEST(ResultsReport, CategoryRankingRestartsAfterATiedCategory) {
     comp.AddScoringTeam({3, "A3", "ADULT"}, 40);
     comp.AddScoringTeam({4, "J1", "JUNIOR"}, 30);
     comp.AddScoringTeam({5, "J2", "JUNIOR"}, 20);
-    std::string html = ResultsReport(comp.File(), rkCategory, comp.Record());
+    std::string html = ResultsReport(comp.File(), TReportKind::rkCategory, comp.Record());
     EXPECT_EQ(FirstCells(html), TNames({"A1", "A2", "A3", "J1", "J2"}));
     EXPECT_EQ(Positions(html), TNames({"1", "2", "2", "1", "2"}));
 }
@@ -74,15 +74,16 @@ TEST(ResultsReport, NumberingRestartsPerCategoryOnlyWhereItShould) {
         TReportKind Kind;
         TNames Expected;
     } cases[] = {
-        {rkHeaviestFish, {"1", "2", "3", "4"}},
-        {rkHeaviestFishByCategory, {"1", "2", "1", "2"}},
-        {rkHeaviestFishBySpecies, {"1", "2", "3", "4"}},
-        {rkHeaviestBag, {"1", "2"}},
-        {rkHeaviestBagByCategory, {"1", "1"}},
+        {TReportKind::rkHeaviestFish, {"1", "2", "3", "4"}},
+        {TReportKind::rkHeaviestFishByCategory, {"1", "2", "1", "2"}},
+        {TReportKind::rkHeaviestFishBySpecies, {"1", "2", "3", "4"}},
+        {TReportKind::rkHeaviestBag, {"1", "2"}},
+        {TReportKind::rkHeaviestBagByCategory, {"1", "1"}},
     };
     for (const auto& c : cases) {
         std::string html = ResultsReport(comp.File(), c.Kind, record);
-        EXPECT_EQ(Positions(html), c.Expected) << "kind " << c.Kind << "\n" << html;
+        EXPECT_EQ(Positions(html), c.Expected) << "kind " << static_cast<int>(c.Kind) << "\n"
+                                               << html;
     }
 }
 
@@ -90,12 +91,13 @@ TEST(ResultsReport, WeighInListsAndStatisticsHaveNoPositionColumn) {
     TResultsCompetition comp;
     comp.AddScoringTeam({1, "Alpha"}, 10);
     TCompRec record = comp.Record();
-    for (TReportKind kind : {rkWeighed, rkDiscardList, rkStatistics}) {
+    for (TReportKind kind :
+         {TReportKind::rkWeighed, TReportKind::rkDiscardList, TReportKind::rkStatistics}) {
         std::string html = ResultsReport(comp.File(), kind, record);
-        EXPECT_NE(html.find("teamresulttable"), std::string::npos) << kind;
-        EXPECT_EQ(html.find("<tl>POS</tl>"), std::string::npos) << kind;
+        EXPECT_NE(html.find("teamresulttable"), std::string::npos) << static_cast<int>(kind);
+        EXPECT_EQ(html.find("<tl>POS</tl>"), std::string::npos) << static_cast<int>(kind);
     }
-    EXPECT_NE(ResultsReport(comp.File(), rkHeaviestBag, record).find("<tl>POS</tl>"),
+    EXPECT_NE(ResultsReport(comp.File(), TReportKind::rkHeaviestBag, record).find("<tl>POS</tl>"),
               std::string::npos);
 }
 
@@ -106,10 +108,10 @@ TEST(ResultsReport, OptionalColumnsFollowTheRules) {
     comp.AddTeam({2, "Bravo"});
     comp.AddWeighIn({.Team = 2, .Points = 5, .When = "2026-06-02 09:00:00"});
     TCompRec record = comp.Record();
-    TNames overall = Headers(ResultsReport(comp.File(), rkOverall, record));
+    TNames overall = Headers(ResultsReport(comp.File(), TReportKind::rkOverall, record));
     EXPECT_EQ(overall, TNames({"POS", "TEAM", "TAG", "DIVISION", "CATEGORY", "F1", "W1", "P1", "F2",
                                "W2", "P2", "POINTS", "RESULTS"}));
-    TNames category = Headers(ResultsReport(comp.File(), rkCategory, record));
+    TNames category = Headers(ResultsReport(comp.File(), TReportKind::rkCategory, record));
     EXPECT_NE(std::find(category.begin(), category.end(), "WEIGHT"), category.end());
     EXPECT_EQ(std::find(category.begin(), category.end(), "DEAD"), category.end());
 }
@@ -117,7 +119,7 @@ TEST(ResultsReport, OptionalColumnsFollowTheRules) {
 TEST(ResultsReport, WithoutWeighInsThereAreNoDayColumns) {
     TResultsCompetition comp;
     comp.AddTeam({1, "Tagged", "", "", "7"});
-    std::string html = ResultsReport(comp.File(), rkOverall, comp.Record());
+    std::string html = ResultsReport(comp.File(), TReportKind::rkOverall, comp.Record());
     EXPECT_EQ(Headers(html),
               TNames({"POS", "TEAM", "TAG", "DIVISION", "CATEGORY", "POINTS", "RESULTS"}));
     EXPECT_EQ(FirstCells(html), TNames({"Tagged"}));
@@ -140,7 +142,8 @@ TEST(ResultsReport, OrderFollowsTourPointsAndTheirDirection) {
     };
     for (const auto& c : cases) {
         comp.SetRules(c.Rules);
-        EXPECT_EQ(FirstCells(ResultsReport(comp.File(), rkOverall, comp.Record())), c.Expected)
+        EXPECT_EQ(FirstCells(ResultsReport(comp.File(), TReportKind::rkOverall, comp.Record())),
+                  c.Expected)
             << c.Rules;
     }
 }
@@ -149,7 +152,7 @@ TEST(ResultsReport, WithoutTourScaleEqualTotalsAreOrderedByTag) {
     TResultsCompetition comp;
     comp.AddScoringTeam({1, "LowTag", "", "", "1"}, 20);
     comp.AddScoringTeam({2, "HighTag", "", "", "2"}, 20);
-    std::string html = ResultsReport(comp.File(), rkOverall, comp.Record());
+    std::string html = ResultsReport(comp.File(), TReportKind::rkOverall, comp.Record());
     EXPECT_EQ(FirstCells(html), TNames({"HighTag", "LowTag"}));
     EXPECT_EQ(Positions(html), TNames({"1", "1"}));
 }
@@ -159,9 +162,10 @@ TEST(ResultsReport, TeamsAreNamedWithTheirAnglersOnlyForTeamsOfSeveral) {
     comp.AddScoringTeam({1, "Sharks"}, 10);
     comp.AddAngler(1, "Ann");
     comp.AddAngler(1, "Bob");
-    EXPECT_EQ(FirstCells(ResultsReport(comp.File(), rkOverall, comp.Record())), TNames({"Sharks"}));
+    EXPECT_EQ(FirstCells(ResultsReport(comp.File(), TReportKind::rkOverall, comp.Record())),
+              TNames({"Sharks"}));
     comp.SetTeamMax(2);
-    std::string html = ResultsReport(comp.File(), rkOverall, comp.Record());
+    std::string html = ResultsReport(comp.File(), TReportKind::rkOverall, comp.Record());
     auto names = FirstCells(html);
     ASSERT_EQ(names.size(), 1u) << html;
     EXPECT_TRUE(names[0] == "Sharks (Ann,Bob)" || names[0] == "Sharks (Bob,Ann)") << names[0];
@@ -175,13 +179,17 @@ TEST(ResultsReport, TeamsWithoutAnglersAreShownByTheirNameAlone) {
     comp.AddScoringTeam({2, "Loners", "OPEN", "North"}, 10);
     comp.Exec("UPDATE TEAM SET T_GPPOINTS = 100 - T_ID");
     TCompRec record = comp.Record();
-    for (TReportKind kind :
-         {rkOverall, rkCategory, rkWeighed, rkDiscardList, rkHeaviestFish, rkHeaviestFishByCategory,
-          rkHeaviestFishBySpecies, rkHeaviestBag, rkHeaviestBagByCategory, rkDivisionTeams}) {
+    for (TReportKind kind : {TReportKind::rkOverall, TReportKind::rkCategory,
+                             TReportKind::rkWeighed, TReportKind::rkDiscardList,
+                             TReportKind::rkHeaviestFish, TReportKind::rkHeaviestFishByCategory,
+                             TReportKind::rkHeaviestFishBySpecies, TReportKind::rkHeaviestBag,
+                             TReportKind::rkHeaviestBagByCategory, TReportKind::rkDivisionTeams}) {
         std::string html = ResultsReport(comp.File(), kind, record);
-        EXPECT_TRUE(Has(html, "<td class=\"tdleft\">Loners</td>")) << "kind " << kind << "\n"
-                                                                   << html;
-        EXPECT_TRUE(Has(html, "<td class=\"tdleft\">Sharks (Ann)</td>")) << "kind " << kind;
+        EXPECT_TRUE(Has(html, "<td class=\"tdleft\">Loners</td>"))
+            << "kind " << static_cast<int>(kind) << "\n"
+            << html;
+        EXPECT_TRUE(Has(html, "<td class=\"tdleft\">Sharks (Ann)</td>"))
+            << "kind " << static_cast<int>(kind);
     }
 }
 
@@ -192,15 +200,15 @@ TEST(ResultsReport, DiscardedWeighInsCountNowhereButTheWeighInList) {
     comp.AddWeighIn(
         {.Team = 1, .Points = 9, .Weight = 7.25, .When = "2026-06-02 10:00:00", .Discard = 1});
     TCompRec record = comp.Record();
-    std::string fish = ResultsReport(comp.File(), rkHeaviestFish, record);
+    std::string fish = ResultsReport(comp.File(), TReportKind::rkHeaviestFish, record);
     EXPECT_EQ(Positions(fish).size(), 1u);
     EXPECT_EQ(fish.find("7.250"), std::string::npos);
-    std::string overall = ResultsReport(comp.File(), rkOverall, record);
+    std::string overall = ResultsReport(comp.File(), TReportKind::rkOverall, record);
     EXPECT_EQ(Count(overall, "<th><tl>F"), 1) << "one weigh-in day only";
-    std::string weighed = ResultsReport(comp.File(), rkWeighed, record);
+    std::string weighed = ResultsReport(comp.File(), TReportKind::rkWeighed, record);
     EXPECT_NE(weighed.find("7.250"), std::string::npos);
     EXPECT_NE(weighed.find(">YES</td>"), std::string::npos);
-    std::string discards = ResultsReport(comp.File(), rkDiscardList, record);
+    std::string discards = ResultsReport(comp.File(), TReportKind::rkDiscardList, record);
     EXPECT_NE(
         discards.find("YES <a class=\"discardlink\" href=\"discard?2|1\"><tl>Restore</tl></a>"),
         std::string::npos)
@@ -221,17 +229,19 @@ TEST(ResultsReport, WeighInsWithoutFishKeepTheAverageTablesWhole) {
         TReportKind Kind;
         std::vector<std::string> Shown;
     } cases[] = {
-        {rkDivisionDaily, {">North</td>", ">South</td>"}},
-        {rkTopTenBags, {">Empty</td>", ">Catch</td>", ">2.000</td>"}},
-        {rkStatistics, {"<th><tl>AVERAGE</tl></th>"}},
+        {TReportKind::rkDivisionDaily, {">North</td>", ">South</td>"}},
+        {TReportKind::rkTopTenBags, {">Empty</td>", ">Catch</td>", ">2.000</td>"}},
+        {TReportKind::rkStatistics, {"<th><tl>AVERAGE</tl></th>"}},
     };
     for (const auto& c : cases) {
         std::string html = ResultsReport(comp.File(), c.Kind, record);
         for (const auto& part : c.Shown)
-            EXPECT_TRUE(Has(html, part)) << "kind " << c.Kind << ": " << part << "\n" << html;
+            EXPECT_TRUE(Has(html, part))
+                << "kind " << static_cast<int>(c.Kind) << ": " << part << "\n"
+                << html;
     }
     comp.Exec("DELETE FROM WEIGHIN WHERE W_FISH > 0");
-    std::string statistics = ResultsReport(comp.File(), rkStatistics, comp.Record());
+    std::string statistics = ResultsReport(comp.File(), TReportKind::rkStatistics, comp.Record());
     EXPECT_TRUE(Has(statistics, "<td class=\"tdright\">0.000</td>")) << statistics;
 }
 
@@ -245,7 +255,7 @@ TEST(ResultsReport, ARowThatCannotBeFetchedIsReportedNotTakenForTheEnd) {
         "SELECT T_NAME as TEAM, 10 / (T_ID - 2) as RESULTS FROM TEAM WHERE T_ID > 0 ORDER BY T_ID"))
         << connection.ErrorMessage();
     std::string html = JoinWithLineBreaks(
-        ReportTableLines(connection, rkHeaviestBag, TTourRules("max=100"), "t1"));
+        ReportTableLines(connection, TReportKind::rkHeaviestBag, TTourRules("max=100"), "t1"));
     EXPECT_TRUE(Has(html, "<tl>This table could not be read:</tl>")) << html;
     EXPECT_FALSE(Has(html, "</table>")) << "no table cut short";
 }
@@ -258,7 +268,7 @@ TEST(ResultsReport, DivisionSubtotalsSitUnderTheirColumns) {
     comp.AddScoringTeam({3, "S1", "", "South"}, 5);
     comp.Exec("UPDATE WEIGHIN SET W_DEAD = 1 WHERE W_TEAM_LINK IN (1, 2)");
     comp.Exec("UPDATE TEAM SET T_GPPOINTS = 100 - T_ID");
-    std::string html = ResultsReport(comp.File(), rkDivisionTeams, comp.Record());
+    std::string html = ResultsReport(comp.File(), TReportKind::rkDivisionTeams, comp.Record());
     // POS TEAM CATEGORY DIVISION FISH DEAD POINTS RESULTS: the label spans up to DEAD.
     EXPECT_EQ(Headers(html),
               TNames({"POS", "TEAM", "CATEGORY", "DIVISION", "FISH", "DEAD", "POINTS", "RESULTS"}));
@@ -281,7 +291,7 @@ TEST(ResultsReport, DivisionSubtotalsSitUnderTheirColumns) {
 TEST(ResultsReport, DivisionsAreShownByNameNotByMarkup) {
     TResultsCompetition comp;
     comp.AddScoringTeam({1, "Alpha", "", "North"}, 10);
-    std::string html = ResultsReport(comp.File(), rkOverall, comp.Record());
+    std::string html = ResultsReport(comp.File(), TReportKind::rkOverall, comp.Record());
     EXPECT_EQ(html.find("<flag"), std::string::npos);
     EXPECT_NE(html.find("North"), std::string::npos);
 }
@@ -290,17 +300,17 @@ TEST(ResultsReport, CellsReadWellOnAScreen) {
     TResultsCompetition comp;
     comp.AddTeam({1, "Alpha"});
     comp.AddWeighIn({.Team = 1, .Points = 2, .Weight = 1.5, .When = "2026-06-01 10:15:00"});
-    std::string weighed = ResultsReport(comp.File(), rkWeighed, comp.Record());
+    std::string weighed = ResultsReport(comp.File(), TReportKind::rkWeighed, comp.Record());
     EXPECT_NE(weighed.find("<td class=\"tdleft\">2026-06-01 10:15:00</td>"), std::string::npos)
         << weighed;
     EXPECT_NE(weighed.find("<td class=\"tdright\">1.500</td>"), std::string::npos);
-    std::string bags = ResultsReport(comp.File(), rkDailyBags, comp.Record());
+    std::string bags = ResultsReport(comp.File(), TReportKind::rkDailyBags, comp.Record());
     EXPECT_NE(bags.find("<td class=\"tdleft\">2026-06-01</td>"), std::string::npos) << bags;
 }
 
 TEST(ResultsReport, AFailingStatementGivesAnEmptyReport) {
     testkit::TempDir dir;
-    EXPECT_EQ(ResultsReport(dir.File("missing.FDB"), rkOverall, TCompRec{}), "");
+    EXPECT_EQ(ResultsReport(dir.File("missing.FDB"), TReportKind::rkOverall, TCompRec{}), "");
 }
 
 } // namespace
@@ -315,9 +325,9 @@ TEST(ResultsReport, TheTermSetRenamesHeadersUnlessItIsNone) {
     comp.Dir().Write("lingo/BOATS.lang", "POS=RANK\n");
     CreateSharedTranslators(comp.Dir().Path().string());
     comp.SetRules("max=0\ntourterm=BOATS\n");
-    std::string translated = ResultsReport(comp.File(), rkOverall, comp.Record());
+    std::string translated = ResultsReport(comp.File(), TReportKind::rkOverall, comp.Record());
     comp.SetRules("max=0\ntourterm=NONE\n");
-    std::string untouched = ResultsReport(comp.File(), rkOverall, comp.Record());
+    std::string untouched = ResultsReport(comp.File(), TReportKind::rkOverall, comp.Record());
     FreeSharedTranslators();
     EXPECT_NE(translated.find("<th><tl>RANK</tl></th>"), std::string::npos) << translated;
     EXPECT_NE(untouched.find("<th><tl>POS</tl></th>"), std::string::npos);
@@ -329,9 +339,9 @@ TEST(ResultsReport, TheDiscardListOffersAReprintOnlyWithAPrinter) {
     TSettings settings;
     settings.PRINTER = "Receipts";
     PublishSettings(settings);
-    std::string withPrinter = ResultsReport(comp.File(), rkDiscardList, comp.Record());
+    std::string withPrinter = ResultsReport(comp.File(), TReportKind::rkDiscardList, comp.Record());
     PublishSettings(TSettings{});
-    std::string without = ResultsReport(comp.File(), rkDiscardList, comp.Record());
+    std::string without = ResultsReport(comp.File(), TReportKind::rkDiscardList, comp.Record());
     EXPECT_NE(withPrinter.find("<button class=\"doreprint\" value=\"1\"><tl>Reprint</tl></button>"),
               std::string::npos)
         << withPrinter;

@@ -142,9 +142,10 @@ std::string HeaviestFish(TReportKind kind, const TReportOptions& options) {
         "DIVISION , c.S_NAME as Species,  a.W_WEIGHT as Weight FROM WEIGHIN a, team b, SPECIES "
         "c where (a.W_POINTS > 0) and (a.W_DISCARD=0) and (a.W_FISH=1) and (b.T_ID=a.W_TEAM_LINK) "
         "and (c.S_ID=a.W_SPECIES_LINK)";
-    if (kind == rkHeaviestFishByCategory)
+    if (kind == TReportKind::rkHeaviestFishByCategory)
         return sql + " order by b.T_CATEGORY asc, a.W_WEIGHT desc;";
-    if (kind == rkHeaviestFishBySpecies) return sql + " order by c.S_NAME asc, a.W_WEIGHT desc;";
+    if (kind == TReportKind::rkHeaviestFishBySpecies)
+        return sql + " order by c.S_NAME asc, a.W_WEIGHT desc;";
     return sql + " order by a.W_WEIGHT desc;";
 }
 
@@ -153,7 +154,7 @@ std::string HeaviestBag(TReportKind kind, const TReportOptions& options) {
                       FlagColumn +
                       ", a.T_FISH as Fish,  a.T_WEIGHT as Bag FROM TEAM a  where "
                       "a.T_TOTALPOINTS <> 0 ";
-    if (kind == rkHeaviestBagByCategory)
+    if (kind == TReportKind::rkHeaviestBagByCategory)
         return sql + " order by a.T_CATEGORY asc, a.T_WEIGHT desc;";
     return sql + " order by a.T_WEIGHT desc;";
 }
@@ -184,37 +185,36 @@ const char* const TopTenBagsStatement =
 } // namespace
 
 std::string PlainReportStatement(TReportKind kind, const TTourRules& rules,
-                            const TReportOptions& options) {
+                                 const TReportOptions& options) {
     switch (kind) {
-    case rkOverall:
+    case TReportKind::rkOverall:
         return Overall(rules, options);
-    case rkCategory:
+    case TReportKind::rkCategory:
         return Category(rules, options);
-    case rkWeighed:
+    case TReportKind::rkWeighed:
         return Weighed(options);
-    case rkDiscardList:
+    case TReportKind::rkDiscardList:
         return DiscardList(options);
-    case rkHeaviestFish:
-    case rkHeaviestFishByCategory:
-    case rkHeaviestFishBySpecies:
+    case TReportKind::rkHeaviestFish:
+    case TReportKind::rkHeaviestFishByCategory:
+    case TReportKind::rkHeaviestFishBySpecies:
         return HeaviestFish(kind, options);
-    case rkHeaviestBag:
-    case rkHeaviestBagByCategory:
+    case TReportKind::rkHeaviestBag:
+    case TReportKind::rkHeaviestBagByCategory:
         return HeaviestBag(kind, options);
-    case rkDivisionTeams:
+    case TReportKind::rkDivisionTeams:
         return DivisionTeams(rules, options);
-    case rkDivisionDaily:
+    case TReportKind::rkDivisionDaily:
         return DivisionDaily(rules, options);
-    case rkStatistics:
+    case TReportKind::rkStatistics:
         return StatisticsStatement;
-    case rkDailyBags:
+    case TReportKind::rkDailyBags:
         return DailyBagsStatement;
-    case rkTopTenBags:
+    case TReportKind::rkTopTenBags:
         return TopTenBagsStatement;
     }
     return {};
 }
-
 
 std::vector<std::string> PlainRefreshStatements(const std::string& file, const TCompRec& record) {
     TTourRules rules(record.GPRules);
@@ -225,10 +225,11 @@ std::vector<std::string> PlainRefreshStatements(const std::string& file, const T
         for (; !days.Eof(); days.Next())
             if (!days.IsNull(0)) options.Days.push_back(days.AsString(0));
     std::vector<std::string> statements;
-    for (int kind = rkOverall; kind <= rkTopTenBags; ++kind) {
-        if (kind == rkDiscardList) continue;
-        if (HasDayColumns(static_cast<TReportKind>(kind))) statements.push_back(FishDaysStatement);
-        statements.push_back(PlainReportStatement(static_cast<TReportKind>(kind), rules, options));
+    for (int number = 0; number < ReportKindCount; ++number) {
+        auto kind = static_cast<TReportKind>(number);
+        if (kind == TReportKind::rkDiscardList) continue;
+        if (HasDayColumns(kind)) statements.push_back(FishDaysStatement);
+        statements.push_back(PlainReportStatement(kind, rules, options));
     }
     return statements;
 }

@@ -58,10 +58,10 @@ TEST_F(SetupDialogTest, ShowingFillsEveryControlAndOpensTheFirstTab) {
     const char* titles[] = {"Local Web Server", "Scale", "Printer", "Other", "Calculator"};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(tabs->tabText(i).toStdString(), titles[i]);
-    tabs->setCurrentIndex(TSetupDialog::CalculatorTab);
+    tabs->setCurrentIndex(TSetupDialog::TabIndex(TSetupDialog::TTab::Calculator));
 
     dialog.LoadCurrentSettings();
-    EXPECT_EQ(tabs->currentIndex(), TSetupDialog::WebServerTab);
+    EXPECT_EQ(tabs->currentIndex(), TSetupDialog::TabIndex(TSetupDialog::TTab::WebServer));
     EXPECT_EQ(TextOf(Child(dialog, "PortEdit")), "1080");
     EXPECT_EQ(TextOf(Child(dialog, "ScrollDelayEdit")), "200");
     EXPECT_EQ(TextOf(Child(dialog, "PrinterWidthEdit")), "40");
@@ -106,7 +106,8 @@ TEST_F(SetupDialogTest, ASlaveWithoutAMasterIdStaysOpenOnTheOtherTabWithTheField
 
     dialog.CloseClick();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
-    EXPECT_EQ(Child<QTabWidget>(dialog, "PageControl1")->currentIndex(), TSetupDialog::OtherTab);
+    EXPECT_EQ(Child<QTabWidget>(dialog, "PageControl1")->currentIndex(),
+              TSetupDialog::TabIndex(TSetupDialog::TTab::Other));
     EXPECT_TRUE(dialog.MasterIdShownRed());
     EXPECT_EQ(Saved(), "") << "nothing is saved";
 
