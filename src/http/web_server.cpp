@@ -24,10 +24,9 @@ int TcvxWebServer::BoundPort() const {
     return server_ ? server_->BoundPort() : 0;
 }
 
-void TcvxWebServer::Log(const std::string& message, int level) const {
-    if (!Verbose && level != 0) return;
-    auto eventLevel = static_cast<TEventLevel>(std::clamp(level, 0, 2));
-    LogEvent(eventLevel, ServerTitle + ": " + message);
+void TcvxWebServer::Log(const std::string& message, TEventLevel level) const {
+    if (!Verbose && level != TEventLevel::Error) return;
+    LogEvent(level, ServerTitle + ": " + message);
 }
 
 TResult TcvxWebServer::Start() {
@@ -65,13 +64,14 @@ TResult TcvxWebServer::Start() {
     }
     started_ = std::chrono::system_clock::now();
     timer_.Enabled = true;
-    Log("#### SERVER STARTED #### Listening on Port:" + std::to_string(server_->BoundPort()), 0);
+    Log("#### SERVER STARTED #### Listening on Port:" + std::to_string(server_->BoundPort()),
+        TEventLevel::Error);
     return TResult::Success();
 }
 
 void TcvxWebServer::Stop() {
     if (!isActive_) return;
-    Log("#### WEB SERVER STOPPED ####", 0);
+    Log("#### WEB SERVER STOPPED ####", TEventLevel::Error);
     isActive_ = false;
     timer_.Enabled = false;
     if (server_) {
@@ -103,9 +103,9 @@ void TcvxWebServer::TimerRoutine() {
             try {
                 OnTimer(*this);
             } catch (const std::exception& e) {
-                Log(std::string("Timer routine failed: ") + e.what(), 0);
+                Log(std::string("Timer routine failed: ") + e.what(), TEventLevel::Error);
             } catch (...) {
-                Log("Timer routine failed", 0);
+                Log("Timer routine failed", TEventLevel::Error);
             }
         }
     }

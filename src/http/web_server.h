@@ -3,6 +3,7 @@
 // application's handlers, frames the page body in the HTML skeleton, logs its start and stop,
 // and calls the application's timer routine periodically.
 #include "http/http_server.h"
+#include "support/event_log.h"
 #include "support/result.h"
 #include "support/sec_timer_thread.h"
 
@@ -98,8 +99,8 @@ class TcvxWebServer {
     // When the timer last fired, whether or not OnTimer was called then.
     std::chrono::steady_clock::time_point LastTimerFiring();
 
-    // Writes ServerTitle + ": " + message to the event log when Verbose is set or level is 0.
-    void Log(const std::string& message, int level) const;
+    // Writes ServerTitle + ": " + message to the event log when Verbose is set or it is an error.
+    void Log(const std::string& message, TEventLevel level) const;
 
     // The page callback of the listener; runs on the request's connection thread.
     void HandleRequest(TRequestInfo& request, TResponseInfo& response);

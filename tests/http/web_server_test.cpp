@@ -216,11 +216,11 @@ TEST_F(WebServerTest, StartFailureIsReportedAndStopStillWorks) {
     EXPECT_FALSE(second.Active());
 }
 
-TEST_F(WebServerTest, VerboseDecidesAboutLevelsAboveZero) {
-    Server.Log("quiet", 2);
-    Server.Log("error", 0);
+TEST_F(WebServerTest, VerboseDecidesAboutLevelsBelowErrors) {
+    Server.Log("quiet", TEventLevel::Info);
+    Server.Log("error", TEventLevel::Error);
     Server.Verbose = true;
-    Server.Log("loud", 2);
+    Server.Log("loud", TEventLevel::Info);
     EXPECT_TRUE(CapturedContaining("quiet").empty());
     EXPECT_EQ(CapturedContaining("error").size(), 1u);
     EXPECT_EQ(CapturedContaining("loud").size(), 1u);
