@@ -7,8 +7,8 @@
 // - four devices posting 50 weigh-ins each at once, next to the same 200 weigh-ins stored back
 //   to back on one attachment; afterwards the rows and every team's totals are checked.
 #include "bench_competition.h"
-#include "http_test_client.h"
 #include "testkit/plain_report_statements.h"
+#include "testkit/raw_client.h"
 
 #include "competition/current_competition.h"
 #include "db/fb_connection.h"
@@ -172,7 +172,7 @@ long long StatisticsFish(const std::string& rawResults) {
 }
 
 long long RawResultsFish(int port) {
-    http::testing::TRawClient reader(port);
+    testkit::TRawClient reader(port);
     reader.Send("GET /rawresults HTTP/1.1\r\n" + HostLine(port) + "\r\n");
     return StatisticsFish(reader.Read(false, std::chrono::seconds(30)).Body);
 }
@@ -187,7 +187,7 @@ void BM_AddWeightRoundTripAgainstDatabaseWork(benchmark::State& state) {
     const std::string& file = station.File;
     TCompRec record = CurrentCompetition()->CompInfo;
     auto statements = RefreshStatements(file, record);
-    http::testing::TRawClient client(station.Port());
+    testkit::TRawClient client(station.Port());
     TfbConnection db(DatabaseInfoFor(file));
     std::vector<double> roundTrips, visible, database;
     long long fish = RawResultsFish(station.Port());
@@ -253,7 +253,7 @@ void BM_FourDevicesAgainstOneAttachment(benchmark::State& state) {
         for (int d = 0; d < Devices; ++d)
             devices.emplace_back([&, d] {
                 std::string source = "127.0.0." + std::to_string(d + 2);
-                http::testing::TRawClient client(station.Port(), source.c_str());
+                testkit::TRawClient client(station.Port(), source.c_str());
                 for (int i = 0; i < WeighInsPerDevice; ++i) {
                     client.Send(AddWeightRequest(d * WeighInsPerDevice + i, station.Port()));
                     auto answer = client.Read(false, std::chrono::seconds(120));

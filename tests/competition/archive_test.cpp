@@ -4,8 +4,11 @@
 #include "support/program_state.h"
 #include "support/settings.h"
 
-namespace ws::testing_station {
+namespace ws {
 namespace {
+
+using testkit::Has;
+using testkit::StationTest;
 
 class ArchiveImport : public StationTest {
   protected:
@@ -152,4 +155,4 @@ TEST_F(ArchiveImport, AnUploadedArchiveWithATemporaryNameIsFoundByItsMembers) {
 }
 
 } // namespace
-} // namespace ws::testing_station
+} // namespace ws

@@ -9,8 +9,11 @@
 #include <fstream>
 #include <thread>
 
-namespace ws::testing_station {
+namespace ws {
 namespace {
+
+using testkit::Has;
+using testkit::StationTest;
 
 using AuditLog = StationTest;
 
@@ -189,4 +192,4 @@ TEST_F(AuditLog, FinalisingKeepsTheTrailInTheBackupZipOnly) {
 }
 
 } // namespace
-} // namespace ws::testing_station
+} // namespace ws

@@ -8,8 +8,11 @@
 
 #include <set>
 
-namespace ws::testing_station {
+namespace ws {
 namespace {
+
+using testkit::Has;
+using testkit::StationTest;
 
 std::set<std::string> ZipMembers(const std::string& zipName) {
     std::set<std::string> names;
@@ -180,4 +183,4 @@ TEST_F(CompetitionFile, SelectingShowsTheCompetitionAndAnEmptyQueryClearsIt) {
 }
 
 } // namespace
-} // namespace ws::testing_station
+} // namespace ws

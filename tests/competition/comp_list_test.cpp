@@ -3,8 +3,11 @@
 #include "station_fixture.h"
 #include "support/url_coding.h"
 
-namespace ws::testing_station {
+namespace ws {
 namespace {
+
+using testkit::Has;
+using testkit::StationTest;
 
 using CompetitionList = StationTest;
 
@@ -79,4 +82,4 @@ TEST_F(CompetitionList, PagesRefuseAFileOutsideTheCompetitionsDirectory) {
 }
 
 } // namespace
-} // namespace ws::testing_station
+} // namespace ws

@@ -1,9 +1,8 @@
 #include "competition/comp_rec.h"
 #include "competition/current_competition.h"
 #include "competition/refresh_hooks.h"
-#include "db/competition_schema.h"
-#include "db/sql_operations.h"
 #include "support/program_state.h"
+#include "testkit/competition_file.h"
 #include "testkit/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -18,14 +17,8 @@ using testkit::TempDir;
 
 class CompRecTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(CreateCompetitionDatabase(file, error, dir.File("competitions/"))) << error;
-    }
-    void Run(const std::string& sql) {
-        std::string error;
-        if (!ExecuteSQL(DatabaseInfoFor(file), sql, error)) FAIL() << error;
-    }
+    void SetUp() override { file = testkit::NewCompetitionFile(dir.File("competitions/")); }
+    void Run(const std::string& sql) { testkit::Exec(file, sql); }
 
     TempDir dir;
     std::string file;

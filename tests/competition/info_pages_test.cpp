@@ -5,8 +5,11 @@
 #include "competition/teams.h"
 #include "station_fixture.h"
 
-namespace ws::testing_station {
+namespace ws {
 namespace {
+
+using testkit::Has;
+using testkit::StationTest;
 
 using InfoPages = StationTest;
 
@@ -176,4 +179,4 @@ TEST_F(InfoPages, DefaultTextsKeepTheirFixedParts) {
 }
 
 } // namespace
-} // namespace ws::testing_station
+} // namespace ws

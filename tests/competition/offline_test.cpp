@@ -4,8 +4,11 @@
 #include "scoring/tour_rules.h"
 #include "station_fixture.h"
 
-namespace ws::testing_station {
+namespace ws {
 namespace {
+
+using testkit::Has;
+using testkit::StationTest;
 
 std::vector<std::string> NewCompetitionFields() {
     return {"compname=River Classic",
@@ -247,9 +250,9 @@ TEST_F(CsvImport, AGoodFileImportsEveryTeamWithItsAnglers) {
 }
 
 } // namespace
-} // namespace ws::testing_station
+} // namespace ws
 
-namespace ws::testing_station {
+namespace ws {
 namespace {
 
 TEST_F(OfflineCompetition, NewRulesRescoreEveryWeighInOfALocalCompetitionOnly) {
@@ -281,4 +284,4 @@ TEST_F(OfflineCompetition, NewRulesRescoreEveryWeighInOfALocalCompetitionOnly) {
 }
 
 } // namespace
-} // namespace ws::testing_station
+} // namespace ws

@@ -2,9 +2,8 @@
 // A station directory in a temporary directory with real competition files.
 #include "competition/current_competition.h"
 #include "competition/routes.h"
-#include "db/competition_schema.h"
-#include "db/sql_operations.h"
 #include "support/station_paths.h"
+#include "testkit/competition_file.h"
 #include "testkit/station_dir.h"
 #include "testkit/text_checks.h"
 
@@ -13,34 +12,25 @@
 #include <filesystem>
 #include <string>
 
-namespace ws::testing_station {
-
-using testkit::Has;
+namespace ws::testkit {
 
 class StationTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        testkit::EmptyStation();
+        EmptyStation();
         PublishCurrentCompetition(TCurrentCompetition{"", CompDefaults()});
     }
     void TearDown() override { PublishCurrentCompetition(TCurrentCompetition{"", CompDefaults()}); }
 
     std::string NewCompetition(const std::string& name, const std::string& date = "2026-03-07") {
-        std::string file, error;
-        EXPECT_TRUE(CreateCompetitionDatabase(file, error, StationPaths()->Competitions()))
-            << error;
+        std::string file = NewCompetitionFile(StationPaths()->Competitions());
         Run(file, "UPDATE COMPETITION SET C_NAME='" + name + "', C_DATE='" + date +
                       "', C_VENUE='Vaal', C_TOURNAMENT_LINK=77");
         return file;
     }
-    void Run(const std::string& file, const std::string& sql) {
-        std::string error;
-        if (!ExecuteSQL(DatabaseInfoFor(file), sql, error)) ADD_FAILURE() << error;
-    }
+    void Run(const std::string& file, const std::string& sql) { Exec(file, sql); }
     std::string Value(const std::string& file, const std::string& sql) {
-        TfbConnection db(DatabaseInfoFor(file));
-        if (!db.OpenQuery(sql)) return "<error " + db.ErrorMessage() + ">";
-        return db.Eof() ? "<none>" : db.AsString(0);
+        return testkit::Value(file, sql);
     }
     // Runs a page or data route as the station's router would.
     std::string Call(const std::string& name, TPageRequest request, bool data = false) {
@@ -53,7 +43,7 @@ class StationTest : public ::testing::Test {
         return "";
     }
 
-    const testkit::TempDir& dir = testkit::Station();
+    const TempDir& dir = Station();
 };
 
-} // namespace ws::testing_station
+} // namespace ws::testkit

@@ -2,8 +2,11 @@
 #include "competition/teams.h"
 #include "station_fixture.h"
 
-namespace ws::testing_station {
+namespace ws {
 namespace {
+
+using testkit::Has;
+using testkit::StationTest;
 
 class Teams : public StationTest {
   protected:
@@ -151,4 +154,4 @@ TEST_F(Teams, ALocalCompetitionAddsTeamsWithTheirAnglers) {
 }
 
 } // namespace
-} // namespace ws::testing_station
+} // namespace ws

@@ -1,5 +1,6 @@
-#include "competition_file.h"
+#include "db/fb_connection.h"
 #include "isql_process.h"
+#include "testkit/competition_file.h"
 
 #include "db/competition_schema.h"
 #include "db/sql_operations.h"
@@ -8,10 +9,10 @@
 
 #include <filesystem>
 
-namespace ws::testing {
+namespace ws {
 namespace {
 
-class SchemaTest : public CompetitionFileTest {
+class SchemaTest : public testkit::TCompetitionFileTest {
   protected:
     void AddWeighIn(long long id, long long team, const std::string& weight,
                     const std::string& points) {
@@ -21,10 +22,10 @@ class SchemaTest : public CompetitionFileTest {
              ", " + SQLQuote(points) + ")");
     }
     std::string Totals(long long team) {
-        return Text("SELECT COALESCE(T_FISH, -1) || '/' || COALESCE(T_DEAD, -1) || '/' || "
-                    "COALESCE(T_WEIGHT, -1) || '/' || COALESCE(T_TOTALPOINTS, -1) FROM TEAM "
-                    "WHERE T_ID = " +
-                    std::to_string(team));
+        return Value("SELECT COALESCE(T_FISH, -1) || '/' || COALESCE(T_DEAD, -1) || '/' || "
+                     "COALESCE(T_WEIGHT, -1) || '/' || COALESCE(T_TOTALPOINTS, -1) FROM TEAM "
+                     "WHERE T_ID = " +
+                     std::to_string(team));
     }
     void SetVersion(const std::string& version, bool dropProcedure) {
         if (dropProcedure) Exec("DROP PROCEDURE CATEGORYWINNERS");
@@ -37,14 +38,14 @@ class SchemaTest : public CompetitionFileTest {
 };
 
 TEST_F(SchemaTest, NewFileHasItsFirstRowAndCarriesItsGuidAsDefault) {
-    TfbConnection db(Info);
+    TfbConnection db(Info());
     ASSERT_TRUE(db.OpenQuery("SELECT * FROM COMPETITION"));
     for (int i = 0; i < db.FieldCount(); ++i) {
         const std::string name = db.Fields()[i].Name;
         if (name == "C_VERSION")
             EXPECT_EQ(db.AsString(i), "2018001");
         else if (name == "C_COMPGUID")
-            EXPECT_EQ(db.AsString(i), TestGuid);
+            EXPECT_EQ(db.AsString(i), testkit::TestGuid);
         else if (name == "C_TEAM_MIN" || name == "C_TEAM_MAX")
             EXPECT_EQ(db.AsString(i), "1");
         else
@@ -52,13 +53,14 @@ TEST_F(SchemaTest, NewFileHasItsFirstRowAndCarriesItsGuidAsDefault) {
     }
     EXPECT_FALSE(db.Next()) << "exactly one row";
     db.CloseQuery();
-    AddTeam(1, "Pike");
+    AddTeam({.Id = 1, .Name = "Pike"});
     AddSpecies(1);
     Exec("INSERT INTO ANGLERS (A_NAME) VALUES ('Ann')");
     Exec("INSERT INTO WEIGHIN (W_TEAM_LINK, W_SPECIES_LINK) VALUES (1, 1)");
-    EXPECT_EQ(Text("SELECT T_COMPGUID || S_COMPGUID || A_COMPGUID || W_COMPGUID || S_NAME || "
-                   "A_TEAM_LINK || W_POSTED_LINK FROM TEAM, SPECIES, ANGLERS, WEIGHIN"),
-              std::string(TestGuid) + TestGuid + TestGuid + TestGuid + "BASS-1-1");
+    EXPECT_EQ(Value("SELECT T_COMPGUID || S_COMPGUID || A_COMPGUID || W_COMPGUID || S_NAME || "
+                    "A_TEAM_LINK || W_POSTED_LINK FROM TEAM, SPECIES, ANGLERS, WEIGHIN"),
+              std::string(testkit::TestGuid) + testkit::TestGuid + testkit::TestGuid +
+                  testkit::TestGuid + "BASS-1-1");
 }
 
 TEST(CreateCompetitionDatabaseTest, EmptyNameMakesAGuidFileInTheCompetitionsDirectory) {
@@ -99,13 +101,13 @@ TEST(CreateCompetitionDatabaseTest, FailedSchemaLeavesNoHalfMadeFileBehind) {
 }
 
 TEST_F(SchemaTest, ExplicitIdMovesTheGeneratorPastIt) {
-    AddTeam(1, "Pike");
+    AddTeam({.Id = 1, .Name = "Pike"});
     AddSpecies(1);
     Exec("INSERT INTO WEIGHIN (W_ID, W_TEAM_LINK, W_SPECIES_LINK) VALUES (500, 1, 1)");
     Exec("INSERT INTO WEIGHIN (W_TEAM_LINK, W_SPECIES_LINK) VALUES (1, 1)");
     Exec("INSERT INTO WEIGHIN (W_ID, W_TEAM_LINK, W_SPECIES_LINK) VALUES (20, 1, 1)");
     Exec("INSERT INTO WEIGHIN (W_TEAM_LINK, W_SPECIES_LINK) VALUES (1, 1)");
-    EXPECT_EQ(Text("SELECT LIST(W_ID) FROM (SELECT W_ID FROM WEIGHIN ORDER BY W_ID)"),
+    EXPECT_EQ(Value("SELECT LIST(W_ID) FROM (SELECT W_ID FROM WEIGHIN ORDER BY W_ID)"),
               "20,500,501,502");
     Exec("INSERT INTO ANGLERS (A_ID) VALUES (7)");
     Exec("INSERT INTO ANGLERS (A_NAME) VALUES ('next')");
@@ -113,8 +115,8 @@ TEST_F(SchemaTest, ExplicitIdMovesTheGeneratorPastIt) {
 }
 
 TEST_F(SchemaTest, TeamTotalsFollowDiscardAndRestoreAndReadZeroWhenNothingCounts) {
-    AddTeam(1, "Pike");
-    AddTeam(2, "Perch");
+    AddTeam({.Id = 1, .Name = "Pike"});
+    AddTeam({.Id = 2, .Name = "Perch"});
     AddSpecies(1);
     AddWeighIn(1, 1, "1.250", "10.5");
     AddWeighIn(2, 1, "2.125", "20");
@@ -127,11 +129,11 @@ TEST_F(SchemaTest, TeamTotalsFollowDiscardAndRestoreAndReadZeroWhenNothingCounts
     Exec("UPDATE WEIGHIN SET W_DISCARD = 0 WHERE W_ID IN (1, 2)");
     EXPECT_EQ(Totals(1), "4/2/3.375/30.500");
     EXPECT_EQ(Totals(2), "2/1/9.000/9.000") << "the other team is untouched";
-    EXPECT_EQ(Text("SELECT COUNT(*) FROM TEAM WHERE T_LAST_WEIGHED IS NULL"), "0");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM TEAM WHERE T_LAST_WEIGHED IS NULL"), "0");
 }
 
 TEST_F(SchemaTest, TeamTotalsStayExactBeyondSinglePrecision) {
-    AddTeam(1, "Pike");
+    AddTeam({.Id = 1, .Name = "Pike"});
     AddSpecies(1);
     AddWeighIn(1, 1, "9999.999", "20000.001");
     AddWeighIn(2, 1, "0.001", "12345.678");
@@ -139,7 +141,7 @@ TEST_F(SchemaTest, TeamTotalsStayExactBeyondSinglePrecision) {
 }
 
 TEST_F(SchemaTest, ConstraintsRefuseDuplicateOnlineTeamsAndOrphanWeighIns) {
-    AddTeam(1, "Pike");
+    AddTeam({.Id = 1, .Name = "Pike"});
     AddSpecies(1);
     struct Case {
         const char* Name;
@@ -155,12 +157,12 @@ TEST_F(SchemaTest, ConstraintsRefuseDuplicateOnlineTeamsAndOrphanWeighIns) {
          "FK_WEIGHIN_2"},
     };
     for (const auto& c : cases) {
-        std::string error = ExecFails(c.Statement);
+        std::string error = ExecError(c.Statement);
         EXPECT_NE(error.find(c.Constraint), std::string::npos) << c.Name << ": " << error;
     }
     Exec("INSERT INTO WEIGHIN (W_TEAM_LINK, W_SPECIES_LINK) VALUES (1, 1)");
-    EXPECT_NE(ExecFails("DELETE FROM TEAM WHERE T_ID = 1").find("FK_WEIGHIN_1"), std::string::npos);
-    EXPECT_NE(ExecFails("DELETE FROM SPECIES WHERE S_ID = 1").find("FK_WEIGHIN_2"),
+    EXPECT_NE(ExecError("DELETE FROM TEAM WHERE T_ID = 1").find("FK_WEIGHIN_1"), std::string::npos);
+    EXPECT_NE(ExecError("DELETE FROM SPECIES WHERE S_ID = 1").find("FK_WEIGHIN_2"),
               std::string::npos);
     EXPECT_EQ(Integer("SELECT COUNT(*) FROM TEAM") * 10 + Integer("SELECT COUNT(*) FROM WEIGHIN"),
               11);
@@ -191,7 +193,7 @@ TEST(UpgradeScriptTest, OlderVersionsGetTheProcedureAndTheNewVersion) {
 
 TEST_F(SchemaTest, NewFileHasCategoryWinnersAndKeepsItsVersion) {
     EXPECT_EQ(ProcedureCount(), 1);
-    EXPECT_EQ(Text("SELECT C_VERSION FROM COMPETITION"), "2018001");
+    EXPECT_EQ(Value("SELECT C_VERSION FROM COMPETITION"), "2018001");
 }
 
 TEST_F(SchemaTest, ResultsIndexesAreInNewAndOpenedFiles) {
@@ -201,9 +203,9 @@ TEST_F(SchemaTest, ResultsIndexesAreInNewAndOpenedFiles) {
         EXPECT_EQ(Integer(count), 1) << index;
         Exec("DROP INDEX " + index);
         ASSERT_EQ(Integer(count), 0);
-        CheckDatabaseVersion(File);
+        CheckDatabaseVersion(File());
         EXPECT_EQ(Integer(count), 1) << index;
-        CheckDatabaseVersion(File);
+        CheckDatabaseVersion(File());
         EXPECT_EQ(Integer(count), 1) << index;
     }
 }
@@ -223,8 +225,8 @@ TEST_F(SchemaTest, OpeningUpgradesEmptyAndOlderVersionsAndLeavesCurrentOnes) {
     for (const auto& c : cases) {
         SetVersion(c.Version, c.DropProcedure);
         ASSERT_EQ(ProcedureCount(), c.DropProcedure ? 0 : 1) << c.Version;
-        CheckDatabaseVersion(File);
-        EXPECT_EQ(Text("SELECT C_VERSION FROM COMPETITION"), c.VersionAfter) << c.Version;
+        CheckDatabaseVersion(File());
+        EXPECT_EQ(Value("SELECT C_VERSION FROM COMPETITION"), c.VersionAfter) << c.Version;
         EXPECT_EQ(ProcedureCount(), 1) << c.Version;
     }
 }
@@ -244,10 +246,12 @@ TEST_F(SchemaTest, CategoryWinnersGivesTheTopTeamsOfEachCategoryInOrder) {
     long long id = 1;
     for (const char* category : categories)
         for (int rank = 0; rank < 3; ++rank, ++id) {
-            AddTeam(id, std::string(category) + std::to_string(id), category);
+            AddTeam({.Id = id,
+                     .Name = std::string(category) + std::to_string(id),
+                     .Category = category});
             AddWeighIn(id, id, "1", std::to_string(id * 10 % 7 + 1));
         }
-    TfbConnection db(Info);
+    TfbConnection db(Info());
     ASSERT_TRUE(db.OpenQuery("SELECT * FROM CATEGORYWINNERS(2) p;")) << db.ErrorMessage();
     EXPECT_EQ(db.FieldNames(), (std::vector<std::string>{"TEAM_NAME", "CATEGORY", "POINTS"}));
     std::vector<std::string> rows;
@@ -261,4 +265,4 @@ TEST_F(SchemaTest, CategoryWinnersGivesTheTopTeamsOfEachCategoryInOrder) {
 }
 
 } // namespace
-} // namespace ws::testing
+} // namespace ws

@@ -1,5 +1,6 @@
-#include "competition_file.h"
+#include "db/fb_connection.h"
 #include "isql_process.h"
+#include "testkit/competition_file.h"
 
 #include "db/competition_schema.h"
 #include "db/database_holder.h"
@@ -8,84 +9,84 @@
 
 #include <filesystem>
 
-namespace ws::testing {
+namespace ws {
 namespace {
 
-class HolderTest : public CompetitionFileTest {};
+class HolderTest : public testkit::TCompetitionFileTest {};
 
 TEST_F(HolderTest, HeldFileServesShortConnectionsAndIsFreedByRelease) {
     TDatabaseHolder holder;
-    ASSERT_TRUE(holder.Hold(File));
-    EXPECT_EQ(holder.HeldFile(), File);
-    AddTeam(1, "Pike");
-    EXPECT_EQ(Text("SELECT T_NAME FROM TEAM"), "Pike");
-    EXPECT_FALSE(OtherProcessCanOpen(File)) << "the holder keeps the file open";
+    ASSERT_TRUE(holder.Hold(File()));
+    EXPECT_EQ(holder.HeldFile(), File());
+    AddTeam({.Id = 1, .Name = "Pike"});
+    EXPECT_EQ(Value("SELECT T_NAME FROM TEAM"), "Pike");
+    EXPECT_FALSE(testkit::OtherProcessCanOpen(File())) << "the holder keeps the file open";
 
     holder.Release();
     EXPECT_EQ(holder.HeldFile(), "");
     std::string output;
-    EXPECT_TRUE(OtherProcessCanOpen(File, &output)) << output;
+    EXPECT_TRUE(testkit::OtherProcessCanOpen(File(), &output)) << output;
     std::error_code error;
-    EXPECT_TRUE(std::filesystem::remove(File, error)) << error.message();
+    EXPECT_TRUE(std::filesystem::remove(File(), error)) << error.message();
 }
 
 // Connections to a held file hand their attachments on; none may outlive the release.
 TEST_F(HolderTest, ConnectionStillOpenAtReleaseDoesNotKeepTheFileAfterwards) {
     TDatabaseHolder holder;
-    ASSERT_TRUE(holder.Hold(File));
-    AddTeam(1, "Pike");
+    ASSERT_TRUE(holder.Hold(File()));
+    AddTeam({.Id = 1, .Name = "Pike"});
     {
-        TfbConnection busy(Info);
+        TfbConnection busy(Info());
         ASSERT_TRUE(busy.OpenQuery("SELECT T_NAME FROM TEAM"));
         holder.Release();
         EXPECT_EQ(busy.AsString(0), "Pike");
     }
-    EXPECT_TRUE(OtherProcessCanOpen(File));
+    EXPECT_TRUE(testkit::OtherProcessCanOpen(File()));
 }
 
 TEST_F(HolderTest, HeldFileKeepsServingAfterFailedStatements) {
     TDatabaseHolder holder;
-    ASSERT_TRUE(holder.Hold(File));
-    AddTeam(1, "Pike");
+    ASSERT_TRUE(holder.Hold(File()));
+    AddTeam({.Id = 1, .Name = "Pike"});
     for (int round = 0; round < 3; ++round) {
-        std::string error = ExecFails("INSERT INTO TEAM (T_ID) VALUES (1)");
+        std::string error = ExecError("INSERT INTO TEAM (T_ID) VALUES (1)");
         EXPECT_NE(error.find("PRIMARY or UNIQUE KEY"), std::string::npos) << error;
-        TfbConnection db(Info);
+        TfbConnection db(Info());
         EXPECT_FALSE(db.OpenQuery("SELECT NOTHING FROM TEAM"));
-        EXPECT_EQ(Text("SELECT COUNT(*) FROM TEAM"), "1");
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM TEAM"), "1");
     }
 }
 
 TEST_F(HolderTest, HeldFileCanBeUpgradedWhenOpened) {
     TDatabaseHolder holder;
-    ASSERT_TRUE(holder.Hold(File));
+    ASSERT_TRUE(holder.Hold(File()));
     Exec("DROP PROCEDURE CATEGORYWINNERS");
     Exec("UPDATE COMPETITION SET C_VERSION = '16.1'");
-    CheckDatabaseVersion(File);
-    EXPECT_EQ(Text("SELECT C_VERSION FROM COMPETITION"), "16.22");
-    EXPECT_EQ(Text("SELECT COUNT(*) FROM CATEGORYWINNERS(1) p"), "0");
+    CheckDatabaseVersion(File());
+    EXPECT_EQ(Value("SELECT C_VERSION FROM COMPETITION"), "16.22");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM CATEGORYWINNERS(1) p"), "0");
 }
 
 TEST_F(HolderTest, HoldingAnotherFileLetsGoOfTheFirst) {
     TDatabaseHolder holder;
-    ASSERT_TRUE(holder.Hold(File));
-    std::string second = Dir.File("second.FDB"), error;
+    ASSERT_TRUE(holder.Hold(File()));
+    std::string second = Dir().File("second.FDB"), error;
     ASSERT_TRUE(CreateCompetitionDatabase(second, error)) << error;
     ASSERT_TRUE(holder.Hold(second));
     EXPECT_EQ(holder.HeldFile(), second);
-    EXPECT_TRUE(OtherProcessCanOpen(File));
+    EXPECT_TRUE(testkit::OtherProcessCanOpen(File()));
 }
 
 TEST_F(HolderTest, FileThatCannotBeOpenedIsNotHeld) {
     TDatabaseHolder holder;
-    ASSERT_TRUE(holder.Hold(File));
-    TResult result = holder.Hold(Dir.File("missing.FDB"));
+    ASSERT_TRUE(holder.Hold(File()));
+    TResult result = holder.Hold(Dir().File("missing.FDB"));
     EXPECT_FALSE(result);
     EXPECT_EQ(result.ErrorClass, "FbException");
     EXPECT_NE(result.Message.find("missing.FDB"), std::string::npos) << result.Message;
     EXPECT_EQ(holder.HeldFile(), "");
-    EXPECT_TRUE(OtherProcessCanOpen(File)) << "the previous file was let go";
+    EXPECT_TRUE(testkit::OtherProcessCanOpen(File())) << "the previous file was let go";
 }
 
 } // namespace
-} // namespace ws::testing
+} // namespace ws

@@ -1,5 +1,5 @@
-#include "competition_file.h"
 #include "isql_process.h"
+#include "testkit/competition_file.h"
 
 #include "db/engine.h"
 #include "db/fb_connection.h"
@@ -12,15 +12,15 @@
 #include <cstdlib>
 #include <filesystem>
 
-namespace ws::testing {
+namespace ws {
 namespace {
 
-class ConnectionTest : public CompetitionFileTest {};
+class ConnectionTest : public testkit::TCompetitionFileTest {};
 
 TEST_F(ConnectionTest, SecondOpenQueryIsRefusedAndTheFirstResultStaysReadable) {
-    AddTeam(1, "Pike");
-    AddTeam(2, "Perch");
-    TfbConnection db(Info);
+    AddTeam({.Id = 1, .Name = "Pike"});
+    AddTeam({.Id = 2, .Name = "Perch"});
+    TfbConnection db(Info());
     ASSERT_TRUE(db.OpenQuery("SELECT T_NAME FROM TEAM ORDER BY T_ID"));
     EXPECT_FALSE(db.OpenQuery("SELECT T_ID FROM TEAM"));
     EXPECT_EQ(db.ErrorClass(), "TfbConnection");
@@ -36,7 +36,7 @@ TEST_F(ConnectionTest, SecondOpenQueryIsRefusedAndTheFirstResultStaysReadable) {
 }
 
 TEST_F(ConnectionTest, ExecSQLLeavesTheQueryOpenUntilCloseQuery) {
-    TfbConnection db(Info);
+    TfbConnection db(Info());
     ASSERT_TRUE(db.ExecSQL("INSERT INTO SPECIES (S_ID) VALUES (7)"));
     EXPECT_EQ(db.RowsAffected(), 1);
     EXPECT_FALSE(db.OpenQuery("SELECT S_ID FROM SPECIES"));
@@ -49,7 +49,7 @@ TEST_F(ConnectionTest, ExecSQLLeavesTheQueryOpenUntilCloseQuery) {
 TEST_F(ConnectionTest, ReadsValuesTypesAndNamesOfEveryColumnKind) {
     Exec("UPDATE COMPETITION SET C_NAME = 'Lake ''Open''', C_DATE = '2026-05-17', "
          "C_WEIGHT_POINTS = 12.5, C_BAGSIZE = 5, C_RULES = 'line1\nline2 <b>'");
-    TfbConnection db(Info);
+    TfbConnection db(Info());
     ASSERT_TRUE(db.OpenQuery(
         "SELECT C_NAME AS NAME, C_DATE, C_WEIGHT_POINTS, C_BAGSIZE, C_RULES, C_VENUE, "
         "CAST('2026-05-17 07:08:09' AS TIMESTAMP) AS STAMP, CAST(-0.125 AS DOUBLE PRECISION) "
@@ -101,20 +101,20 @@ TEST_F(ConnectionTest, ReadsValuesTypesAndNamesOfEveryColumnKind) {
 
 TEST_F(ConnectionTest, ChangesAreCommittedWhenTheObjectIsFreedUnlessRolledBack) {
     {
-        TfbConnection db(Info);
+        TfbConnection db(Info());
         ASSERT_TRUE(db.ExecSQL("INSERT INTO SPECIES (S_ID) VALUES (1)"));
     }
     {
-        TfbConnection db(Info);
+        TfbConnection db(Info());
         ASSERT_TRUE(db.ExecSQL("INSERT INTO SPECIES (S_ID) VALUES (2)"));
         db.CloseQuery();
         EXPECT_TRUE(db.Rollback());
     }
-    EXPECT_EQ(Text("SELECT LIST(S_ID) FROM SPECIES"), "1");
+    EXPECT_EQ(Value("SELECT LIST(S_ID) FROM SPECIES"), "1");
 }
 
 TEST_F(ConnectionTest, StatementWithoutCursorReturnsItsSingleRow) {
-    TfbConnection db(Info);
+    TfbConnection db(Info());
     ASSERT_TRUE(db.OpenQuery("INSERT INTO WEIGHIN (W_ID) VALUES (NULL) RETURNING W_ID"))
         << db.ErrorMessage();
     EXPECT_FALSE(db.Eof());
@@ -124,9 +124,9 @@ TEST_F(ConnectionTest, StatementWithoutCursorReturnsItsSingleRow) {
 
 TEST_F(ConnectionTest, LoggingWritesLabelledEventsIntoTheDailyFile) {
     const std::string marker =
-        "SELECT 'log-" + Dir.Path().filename().string() + "' FROM RDB$DATABASE";
+        "SELECT 'log-" + Dir().Path().filename().string() + "' FROM RDB$DATABASE";
     {
-        TfbConnection db(Info, true);
+        TfbConnection db(Info(), true);
         ASSERT_TRUE(db.OpenQuery(marker));
     }
     std::string log;
@@ -169,7 +169,7 @@ TEST(ConnectionFailureTest, UnusableFilesFailWithTheEngineErrorAndStayAsTheyWere
 }
 
 TEST_F(ConnectionTest, SqlErrorsFailAndChangeNothing) {
-    AddTeam(1, "Pike");
+    AddTeam({.Id = 1, .Name = "Pike"});
     struct Case {
         const char* Name;
         const char* Statement;
@@ -183,24 +183,24 @@ TEST_F(ConnectionTest, SqlErrorsFailAndChangeNothing) {
         {"text too long", "UPDATE TEAM SET T_TAG = '12345678901'", "truncation"},
     };
     for (const auto& c : cases) {
-        std::string error = ExecFails(c.Statement);
+        std::string error = ExecError(c.Statement);
         EXPECT_NE(error.find(c.MessagePart), std::string::npos) << c.Name << ": " << error;
         const std::string tail = std::string("<br><b>SQL</b> = ") + c.Statement;
         EXPECT_EQ(error.substr(error.size() - std::min(error.size(), tail.size())), tail) << c.Name;
     }
-    EXPECT_EQ(Text("SELECT LIST(T_ID || ':' || T_TOUR_TEAM_LINK || ':' || T_TAG) FROM TEAM"),
+    EXPECT_EQ(Value("SELECT LIST(T_ID || ':' || T_TOUR_TEAM_LINK || ':' || T_TAG) FROM TEAM"),
               "1:1:");
 }
 
 TEST_F(ConnectionTest, FileHeldByAnotherProcessFailsReadablyAndWorksOnceReleased) {
-    TIsqlProcess other;
-    ASSERT_TRUE(other.Open(File)) << other.Output();
-    TfbConnection db(Info);
+    testkit::TIsqlProcess other;
+    ASSERT_TRUE(other.Open(File())) << other.Output();
+    TfbConnection db(Info());
     EXPECT_FALSE(db.OpenQuery("SELECT 1 FROM RDB$DATABASE"));
     EXPECT_EQ(db.ErrorClass(), "FbException");
     EXPECT_NE(db.ErrorMessage().find("already opened"), std::string::npos) << db.ErrorMessage();
     std::string error;
-    EXPECT_FALSE(ExecuteSQL(Info, "INSERT INTO SPECIES (S_ID) VALUES (1)", error));
+    EXPECT_FALSE(ExecuteSQL(Info(), "INSERT INTO SPECIES (S_ID) VALUES (1)", error));
     other.Close();
     EXPECT_EQ(Integer("SELECT COUNT(*) FROM SPECIES"), 0);
     EXPECT_TRUE(db.OpenQuery("SELECT 1 FROM RDB$DATABASE")) << "the next call connects again";
@@ -208,19 +208,19 @@ TEST_F(ConnectionTest, FileHeldByAnotherProcessFailsReadablyAndWorksOnceReleased
 
 TEST_F(ConnectionTest, ReadOnlyFileRefusesWritesAndKeepsItsData) {
     namespace fs = std::filesystem;
-    AddTeam(1, "Pike");
-    fs::permissions(File, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    AddTeam({.Id = 1, .Name = "Pike"});
+    fs::permissions(File(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
-    std::string error = ExecFails("UPDATE TEAM SET T_NAME = 'Perch'");
+    std::string error = ExecError("UPDATE TEAM SET T_NAME = 'Perch'");
     EXPECT_EQ(error.rfind("<b>Error Class</b> = FbException<br><b>Message</b> = ", 0), 0u);
     EXPECT_NE(error.find("no permission for read-write access"), std::string::npos) << error;
 
-    fs::permissions(File, fs::perms::owner_write, fs::perm_options::add);
-    EXPECT_EQ(Text("SELECT T_NAME FROM TEAM"), "Pike");
+    fs::permissions(File(), fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(Value("SELECT T_NAME FROM TEAM"), "Pike");
 }
 
 TEST_F(ConnectionTest, EngineLocksLiveInTheProgramsOwnDirectory) {
-    EXPECT_EQ(Text("SELECT 1 FROM RDB$DATABASE"), "1");
+    EXPECT_EQ(Value("SELECT 1 FROM RDB$DATABASE"), "1");
     const std::string directory = DatabaseLockDirectory();
     ASSERT_FALSE(directory.empty());
     EXPECT_EQ(directory, StationPaths()->Base + "fblock");
@@ -234,10 +234,10 @@ TEST_F(ConnectionTest, ConfiguredLoginGoesIntoTheInfoAndFilesStillOpen) {
     EXPECT_EQ(saved.UserName, "tfn");
     EXPECT_EQ(saved.Password, "qjx");
     SetDatabaseLogin({"station", "secret"});
-    TDatabaseInfo info = DatabaseInfoFor(File);
+    TDatabaseInfo info = DatabaseInfoFor(File());
     SetDatabaseLogin(saved);
     EXPECT_EQ(info.HostName, "");
-    EXPECT_EQ(info.DatabaseName, File);
+    EXPECT_EQ(info.DatabaseName, File());
     EXPECT_EQ(info.UserName, "station");
     EXPECT_EQ(info.Password, "secret");
     TfbConnection db(info);
@@ -246,4 +246,4 @@ TEST_F(ConnectionTest, ConfiguredLoginGoesIntoTheInfoAndFilesStillOpen) {
 }
 
 } // namespace
-} // namespace ws::testing
+} // namespace ws

@@ -8,7 +8,7 @@
 
 extern char** environ;
 
-namespace ws::testing {
+namespace ws::testkit {
 
 namespace {
 constexpr const char* ReadyMarker = "ISQL_READY";
@@ -86,4 +86,4 @@ bool OtherProcessCanOpen(const std::string& databaseFile, std::string* output) {
     return opened;
 }
 
-} // namespace ws::testing
+} // namespace ws::testkit

@@ -4,7 +4,7 @@
 #include <string>
 #include <sys/types.h>
 
-namespace ws::testing {
+namespace ws::testkit {
 
 class TIsqlProcess {
   public:
@@ -28,4 +28,4 @@ class TIsqlProcess {
 // True when a separate process can open the file and read from it.
 bool OtherProcessCanOpen(const std::string& databaseFile, std::string* output = nullptr);
 
-} // namespace ws::testing
+} // namespace ws::testkit

@@ -1,4 +1,5 @@
-#include "competition_file.h"
+#include "db/fb_connection.h"
+#include "testkit/competition_file.h"
 
 #include "db/database_holder.h"
 #include "db/sql_operations.h"
@@ -8,7 +9,7 @@
 
 #include <thread>
 
-namespace ws::testing {
+namespace ws {
 namespace {
 
 TEST(SQLQuoteTest, QuotesAndDoublesEveryQuote) {
@@ -27,24 +28,24 @@ TEST(SQLQuoteTest, QuotesAndDoublesEveryQuote) {
         EXPECT_EQ(SQLQuote(c.Value), c.Quoted) << c.Value;
 }
 
-class OperationsTest : public CompetitionFileTest {};
+class OperationsTest : public testkit::TCompetitionFileTest {};
 
 TEST_F(OperationsTest, QuotedValuesRoundTripUnchanged) {
     const std::string name = "O'Brien \"Big\" \xc3\xa9 ;^ -- /* x */";
-    AddTeam(1, name);
-    EXPECT_EQ(Text("SELECT T_NAME FROM TEAM WHERE T_NAME = " + SQLQuote(name)), name);
+    AddTeam({.Id = 1, .Name = name});
+    EXPECT_EQ(Value("SELECT T_NAME FROM TEAM WHERE T_NAME = " + SQLQuote(name)), name);
 }
 
 TEST_F(OperationsTest, ErrorHtmlNamesClassMessageAndStatementAndEscapesMarkup) {
-    AddTeam(1, "Pike");
+    AddTeam({.Id = 1, .Name = "Pike"});
     const std::string statement = "INSERT INTO TEAM (T_ID, T_NAME) VALUES (1, '<script>')";
-    std::string error = ExecFails(statement);
+    std::string error = ExecError(statement);
     EXPECT_EQ(error.rfind("<b>Error Class</b> = FbException<br><b>Message</b> = ", 0), 0u);
     EXPECT_NE(error.find("<br><b>SQL</b> = INSERT INTO TEAM (T_ID, T_NAME) VALUES (1, "
                          "'&lt;script&gt;')"),
               std::string::npos)
         << error;
-    EXPECT_EQ(Text("SELECT LIST(T_NAME) FROM TEAM"), "Pike");
+    EXPECT_EQ(Value("SELECT LIST(T_NAME) FROM TEAM"), "Pike");
 }
 
 TEST(CreateDatabaseTest, NewFileHasPageSizeDialectAndCharacterSet) {
@@ -80,9 +81,9 @@ TEST_F(OperationsTest, ConcurrentWeighInsIntoOneTeamAllArriveWithExactTotals) {
     for (long long team : {1, 2}) {
         TDatabaseHolder holder;
         if (team == 2) {
-            ASSERT_TRUE(holder.Hold(File));
+            ASSERT_TRUE(holder.Hold(File()));
         }
-        AddTeam(team, "Team" + std::to_string(team));
+        AddTeam({.Id = team, .Name = "Team" + std::to_string(team)});
         std::vector<std::string> failures(Threads);
         std::vector<std::thread> writers;
         for (int t = 0; t < Threads; ++t) {
@@ -94,11 +95,11 @@ TEST_F(OperationsTest, ConcurrentWeighInsIntoOneTeamAllArriveWithExactTotals) {
                 for (int i = 0; i < PerThread; ++i) {
                     if (t % 2 == 0) {
                         std::string error;
-                        if (!ExecuteSQL(Info, insert, error)) failures[t] += error + "\n";
+                        if (!ExecuteSQL(Info(), insert, error)) failures[t] += error + "\n";
                         continue;
                     }
                     // A store that reads back inside its transaction, as a weigh-in page does.
-                    TResult done = RunInTransactionWithRetry(Info, [&](TfbConnection& db) {
+                    TResult done = RunInTransactionWithRetry(Info(), [&](TfbConnection& db) {
                         if (!db.ExecSQL(insert)) return false;
                         db.CloseQuery();
                         return db.OpenQuery("SELECT T_FISH FROM TEAM WHERE T_ID = " +
@@ -115,9 +116,9 @@ TEST_F(OperationsTest, ConcurrentWeighInsIntoOneTeamAllArriveWithExactTotals) {
             EXPECT_EQ(failures[t], "") << "team " << team << " thread " << t;
         const std::string where = " WHERE W_TEAM_LINK = " + std::to_string(team);
         EXPECT_EQ(Integer("SELECT COUNT(*) FROM WEIGHIN" + where), Threads * PerThread);
-        EXPECT_EQ(Text("SELECT T_FISH || '/' || T_WEIGHT || '/' || T_TOTALPOINTS FROM TEAM "
-                       "WHERE T_ID = " +
-                       std::to_string(team)),
+        EXPECT_EQ(Value("SELECT T_FISH || '/' || T_WEIGHT || '/' || T_TOTALPOINTS FROM TEAM "
+                        "WHERE T_ID = " +
+                        std::to_string(team)),
                   "200/246.800/" +
                       std::to_string(PerThread * (1 + 2 + 3 + 4) + Threads * PerThread / 2) +
                       ".000")
@@ -127,7 +128,7 @@ TEST_F(OperationsTest, ConcurrentWeighInsIntoOneTeamAllArriveWithExactTotals) {
 
 TEST_F(OperationsTest, RetryGivesUpAtOnceOnOrdinaryErrors) {
     int calls = 0;
-    TResult result = RunInTransactionWithRetry(Info, [&](TfbConnection& db) {
+    TResult result = RunInTransactionWithRetry(Info(), [&](TfbConnection& db) {
         ++calls;
         return db.ExecSQL("INSERT INTO WEIGHIN (W_TEAM_LINK) VALUES (99)");
     });
@@ -137,4 +138,4 @@ TEST_F(OperationsTest, RetryGivesUpAtOnceOnOrdinaryErrors) {
 }
 
 } // namespace
-} // namespace ws::testing
+} // namespace ws

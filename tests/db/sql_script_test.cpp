@@ -1,4 +1,4 @@
-#include "competition_file.h"
+#include "testkit/competition_file.h"
 
 #include "db/competition_schema.h"
 #include "db/sql_operations.h"
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace ws::testing {
+namespace ws {
 namespace {
 
 std::vector<std::string> Texts(const std::vector<TScriptStatement>& statements) {
@@ -58,30 +58,30 @@ TEST(SplitSQLScriptTest, SplitsTheSchemaTriggersAndProcedureIntoSingleStatements
     EXPECT_NE(procedure[0].Text.find(":team_name, :points do"), std::string::npos);
 
     // 4 generators, 5 tables, 3 triggers, 8 indexes and foreign keys.
-    auto creation = SplitSQLScript(CreationScript(TestGuid));
+    auto creation = SplitSQLScript(CreationScript(testkit::TestGuid));
     ASSERT_EQ(creation.size(), 20u);
     EXPECT_EQ(creation[11].Text.rfind("CREATE TRIGGER UPDATE_TOTALS", 0), 0u);
     EXPECT_EQ(creation[11].Text.substr(creation[11].Text.size() - 3), "END");
 }
 
-class ScriptTest : public CompetitionFileTest {};
+class ScriptTest : public testkit::TCompetitionFileTest {};
 
 TEST_F(ScriptTest, TriggerBodyRunsAsOneStatement) {
     std::string error;
-    ASSERT_TRUE(RunSQLScript(Info,
+    ASSERT_TRUE(RunSQLScript(Info(),
                              {"SET TERM ^ ;", "CREATE TRIGGER SPECIES_NAME FOR SPECIES",
                               "BEFORE INSERT AS", "BEGIN", "  NEW.S_NAME = 'PIKE';",
                               "  NEW.S_POINTS = 3;", "END^", "SET TERM ; ^"},
                              error))
         << error;
     AddSpecies(1);
-    EXPECT_EQ(Text("SELECT S_NAME || '/' || S_POINTS FROM SPECIES"), "PIKE/3.000");
+    EXPECT_EQ(Value("SELECT S_NAME || '/' || S_POINTS FROM SPECIES"), "PIKE/3.000");
 }
 
 TEST_F(ScriptTest, FailingStatementUndoesEveryEarlierOne) {
     std::string error;
     EXPECT_FALSE(RunSQLScript(
-        Info,
+        Info(),
         {"INSERT INTO SPECIES (S_ID) VALUES (1);", "CREATE GENERATOR GEN_EXTRA;",
          "UPDATE COMPETITION SET C_NAME = 'changed';", "INSERT INTO SPECIES (S_ID) VALUES (1);"},
         error));
@@ -89,20 +89,20 @@ TEST_F(ScriptTest, FailingStatementUndoesEveryEarlierOne) {
     EXPECT_NE(error.find("violation of PRIMARY or UNIQUE KEY"), std::string::npos) << error;
     EXPECT_EQ(error.substr(error.size() - 18), " class:FbException") << error;
     EXPECT_EQ(Integer("SELECT COUNT(*) FROM SPECIES"), 0);
-    EXPECT_EQ(Text("SELECT C_NAME FROM COMPETITION"), "<null>");
+    EXPECT_EQ(Value("SELECT C_NAME FROM COMPETITION"), "<null>");
     EXPECT_EQ(Integer("SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'GEN_EXTRA'"),
               0);
 }
 
 TEST_F(ScriptTest, CommitInsideAScriptKeepsTheWorkBeforeIt) {
     std::string error;
-    EXPECT_FALSE(RunSQLScript(Info,
+    EXPECT_FALSE(RunSQLScript(Info(),
                               {"INSERT INTO SPECIES (S_ID) VALUES (1);", "COMMIT;",
                                "INSERT INTO SPECIES (S_ID) VALUES (2);",
                                "INSERT INTO SPECIES (S_ID) VALUES (2);"},
                               error));
-    EXPECT_EQ(Text("SELECT LIST(S_ID) FROM SPECIES"), "1");
+    EXPECT_EQ(Value("SELECT LIST(S_ID) FROM SPECIES"), "1");
 }
 
 } // namespace
-} // namespace ws::testing
+} // namespace ws

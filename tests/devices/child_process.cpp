@@ -10,7 +10,7 @@
 
 extern char** environ;
 
-namespace ws::devtest {
+namespace ws::testkit {
 namespace {
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& logFile) {
@@ -80,4 +80,4 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds d
     return true;
 }
 
-} // namespace ws::devtest
+} // namespace ws::testkit

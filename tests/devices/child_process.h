@@ -6,7 +6,7 @@
 #include <sys/types.h>
 #include <vector>
 
-namespace ws::devtest {
+namespace ws::testkit {
 
 // Full path of a program on PATH or in /usr/sbin and /sbin; empty when it is not installed.
 std::string FindTool(const std::string& name);
@@ -37,4 +37,4 @@ int RunTool(const std::vector<std::string>& argv, const std::string& logFile);
 bool WaitFor(const std::function<bool()>& condition,
              std::chrono::milliseconds deadline = std::chrono::seconds(30));
 
-} // namespace ws::devtest
+} // namespace ws::testkit

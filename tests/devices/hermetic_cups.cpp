@@ -9,7 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace ws::devtest {
+namespace ws::testkit {
 namespace {
 
 int FreeLocalPort() {
@@ -125,4 +125,4 @@ bool THermeticCups::AwaitReceived(std::size_t bytes) const {
     return WaitFor([&] { return Received().size() >= bytes; });
 }
 
-} // namespace ws::devtest
+} // namespace ws::testkit

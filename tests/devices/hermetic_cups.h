@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace ws::devtest {
+namespace ws::testkit {
 
 inline constexpr const char* TestPrinter = "TESTPRN";
 
@@ -34,4 +34,4 @@ class THermeticCups {
     TChildProcess cupsd_;
 };
 
-} // namespace ws::devtest
+} // namespace ws::testkit

@@ -1,5 +1,5 @@
-#include "competition_db.h"
 #include "devices/receipt.h"
+#include "receipt_competition.h"
 #include "testkit/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -33,18 +33,13 @@ std::string Lines(const TPairs& labelled, const std::string& totalsRow) {
 
 class ReceiptBodyTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(devtest::CreateCompetitionFile(Dir, true, File, error)) << error;
-        Layout.Width = 40;
-    }
-    testkit::TempDir Dir;
-    std::string File;
+    void SetUp() override { Layout.Width = 40; }
+    testkit::TReceiptCompetition Competition;
     TReceiptLayout Layout;
 };
 
 TEST_F(ReceiptBodyTest, WeighInValuesThenTeamTotals) {
-    const TPairs first = {{"CompID", devtest::TestCompetitionGuid},
+    const TPairs first = {{"CompID", testkit::TestGuid},
                           {"Sequence", "1"},
                           {"Team", "Sharks"},
                           {"Weighed_at", "2026-12-13 10:15:00"},
@@ -59,7 +54,7 @@ TEST_F(ReceiptBodyTest, WeighInValuesThenTeamTotals) {
                           {"Tour_Penalty", "-1.5"},
                           {"Points", "25.5"},
                           {"Discard", "NO"}};
-    const TPairs last = {{"CompID", devtest::TestCompetitionGuid},
+    const TPairs last = {{"CompID", testkit::TestGuid},
                          {"Sequence", "3"},
                          {"Team", "Sharks"},
                          {"Weighed_at", "2026-12-13 12:00:00"},
@@ -87,11 +82,11 @@ TEST_F(ReceiptBodyTest, WeighInValuesThenTeamTotals) {
         {"a quote in the id", "1'", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ReceiptBody(c.id, File, Layout), c.body) << c.name;
+        EXPECT_EQ(ReceiptBody(c.id, Competition.File(), Layout), c.body) << c.name;
 }
 
 TEST_F(ReceiptBodyTest, DiscardedWeighInWithoutSpeciesPoints) {
-    std::string body = ReceiptBody("2", File, Layout);
+    std::string body = ReceiptBody("2", Competition.File(), Layout);
     EXPECT_NE(body.find(ReceiptLine("Discard", "YES", 40)), std::string::npos) << body;
     EXPECT_NE(body.find(ReceiptLine("Len", "45.5", 40)), std::string::npos) << body;
     EXPECT_EQ(body.find("Specie_Points"), std::string::npos) << "an empty value is left out";
@@ -102,15 +97,13 @@ TEST_F(ReceiptBodyTest, LabelsAreTranslatedIntoTheReadersLanguage) {
     Layout.Translate = [](const std::string& phrase, const std::string& language) {
         return language == "AFRIKAANS" && phrase == "Team" ? std::string("Span") : phrase;
     };
-    std::string body = ReceiptBody("1", File, Layout);
+    std::string body = ReceiptBody("1", Competition.File(), Layout);
     EXPECT_NE(body.find(ReceiptLine("Span", "Sharks", 40)), std::string::npos) << body;
 }
 
 TEST(ReceiptBody, CompetitionWithoutWeighIns) {
-    testkit::TempDir dir;
-    std::string file, error;
-    ASSERT_TRUE(devtest::CreateCompetitionFile(dir, false, file, error)) << error;
-    EXPECT_EQ(ReceiptBody("", file, TReceiptLayout{}), "Error Finding Last Weighed in ID");
+    testkit::TCompetitionFile empty;
+    EXPECT_EQ(ReceiptBody("", empty.File(), TReceiptLayout{}), "Error Finding Last Weighed in ID");
 }
 
 } // namespace

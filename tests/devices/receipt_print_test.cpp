@@ -1,9 +1,9 @@
-#include "competition_db.h"
 #include "devices/print_receipt_thread.h"
 #include "devices/raw_printer.h"
 #include "devices/receipt.h"
-#include "event_capture.h"
 #include "hermetic_cups.h"
+#include "receipt_competition.h"
+#include "testkit/event_capture.h"
 #include "testkit/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ namespace ws {
 namespace {
 
 using namespace std::chrono_literals;
-using devtest::TestPrinter;
+using testkit::TestPrinter;
 
 const std::string Init = "\x1B\x40";
 const std::string Centre = std::string("\x1B\x61\x01", 3);
@@ -49,7 +49,7 @@ std::string PrintedAt(const std::string& received) {
 class ReceiptPrintTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        Cups = std::make_unique<devtest::THermeticCups>();
+        Cups = std::make_unique<testkit::THermeticCups>();
         Started = Cups->Start(StartError);
     }
     static void TearDownTestSuite() {
@@ -68,14 +68,14 @@ class ReceiptPrintTest : public ::testing::Test {
     }
     void TearDown() override { EXPECT_TRUE(TPrintReceipt::WaitUntilIdle(30s)); }
 
-    static std::unique_ptr<devtest::THermeticCups> Cups;
+    static std::unique_ptr<testkit::THermeticCups> Cups;
     static bool Started;
     static std::string StartError;
     testkit::TempDir Defaults;
     TReceiptPrinter Printer;
 };
 
-std::unique_ptr<devtest::THermeticCups> ReceiptPrintTest::Cups;
+std::unique_ptr<testkit::THermeticCups> ReceiptPrintTest::Cups;
 bool ReceiptPrintTest::Started = false;
 std::string ReceiptPrintTest::StartError;
 
@@ -107,7 +107,7 @@ TEST_F(ReceiptPrintTest, NoPrinterSetPrintsNothing) {
 }
 
 TEST_F(ReceiptPrintTest, MissingPrinterFailsQuietly) {
-    devtest::TEventCapture events;
+    testkit::TEventCapture events;
     TResult printed = PrintRaw("NOSUCHPRN", "text", Printer.DefaultsDirectory);
     EXPECT_FALSE(printed.Ok);
     EXPECT_NE(printed.Message.find("NOSUCHPRN"), std::string::npos) << printed.Message;
@@ -124,17 +124,12 @@ TEST_F(ReceiptPrintTest, PrinterListHasTheQueue) {
 
 class WeighInReceiptTest : public ReceiptPrintTest {
   protected:
-    void SetUp() override {
-        ReceiptPrintTest::SetUp();
-        std::string error;
-        ASSERT_TRUE(devtest::CreateCompetitionFile(Dir, true, File, error)) << error;
-    }
     // Everything between the printing time and the footer, for weigh-in 1.
     static std::string FirstWeighInBody() {
-        return Row("CompID", devtest::TestCompetitionGuid) + Row("Sequence", "1") +
-               Row("Team", "Sharks") + Row("Weighed_at", "2026-12-13 10:15:00") +
-               Row("Species", "BASS") + Row("Specie_Points", "1.5") + Row("Fish", "3") +
-               Row("Dead", "1") + Row("Short", "0") + Row("Len", "0") + Row("Weight", "12.345") +
+        return Row("CompID", testkit::TestGuid) + Row("Sequence", "1") + Row("Team", "Sharks") +
+               Row("Weighed_at", "2026-12-13 10:15:00") + Row("Species", "BASS") +
+               Row("Specie_Points", "1.5") + Row("Fish", "3") + Row("Dead", "1") +
+               Row("Short", "0") + Row("Len", "0") + Row("Weight", "12.345") +
                Row("Bag_Penalty", "0") + Row("Tour_Penalty", "-1.5") + Row("Points", "25.5") +
                Row("Discard", "NO") + Centre + "****** Totals ******\r\n" +
                "Fish Dead Short Late Other Weight Points\r\n" +
@@ -148,13 +143,13 @@ class WeighInReceiptTest : public ReceiptPrintTest {
         return Divider + "\r\n" + Centre + "=== www.tallyfin.net ===\r\n" + Centre +
                "Tallyfin - Weigh Station Software\r\n" + "Check Receipt before leaving\r\n";
     }
-    testkit::TempDir Dir;
-    std::string File;
+    testkit::TReceiptCompetition Competition;
 };
 
 TEST_F(WeighInReceiptTest, KnownWeighInWithSignatureArrivesAsTheExpectedStream) {
     Printer.Signature = true;
-    PrintReceipt("Bass Classic", "1", File, "ENGLISH_ZA", UntranslatedPhrase, Printer);
+    PrintReceipt("Bass Classic", "1", Competition.File(), "ENGLISH_ZA", UntranslatedPhrase,
+                 Printer);
     ASSERT_TRUE(TPrintReceipt::WaitUntilIdle(30s));
     std::string signature = "\r\n\r\n\r\n" + Divider + "\r\n" + "Please sign above the line\r\n";
     ASSERT_TRUE(Cups->AwaitReceived(Head("").size() + 19 + FirstWeighInBody().size()));
@@ -167,7 +162,8 @@ TEST_F(WeighInReceiptTest, KnownWeighInWithSignatureArrivesAsTheExpectedStream) 
 
 TEST_F(WeighInReceiptTest, WithoutSignatureTwoCopiesEndWithTheCheckLineAndMotd) {
     Printer.Copies = 2;
-    PrintReceipt("Bass Classic", "1", File, "ENGLISH_ZA", UntranslatedPhrase, Printer);
+    PrintReceipt("Bass Classic", "1", Competition.File(), "ENGLISH_ZA", UntranslatedPhrase,
+                 Printer);
     ASSERT_TRUE(Cups->AwaitReceived(Head("").size() + 19));
     std::string printedAt = PrintedAt(Cups->Received());
     std::string job = Head(printedAt) + FirstWeighInBody() + Footer() + MotdBlock + Cut;
@@ -179,7 +175,7 @@ TEST_F(WeighInReceiptTest, TestReceiptHasTenSampleLines) {
     TestReceipt("This is a test Competition", "ENGLISH_ZA", UntranslatedPhrase, Printer);
     ASSERT_TRUE(TPrintReceipt::WaitUntilIdle(30s));
     ASSERT_TRUE(Cups->AwaitReceived(Head("").size()));
-    ASSERT_TRUE(devtest::WaitFor([&] { return Cups->Received().ends_with(Cut); }));
+    ASSERT_TRUE(testkit::WaitFor([&] { return Cups->Received().ends_with(Cut); }));
     std::string received = Cups->Received();
     EXPECT_TRUE(received.starts_with(Init + Header + "This is a test Competition\r\n"));
     EXPECT_EQ(Count(received, Row("Name", "Value")), 10u);

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace ws::devtest {
+namespace ws::testkit {
 
 TScalePty::TScalePty(const std::filesystem::path& directory) : directory_(directory) {}
 
@@ -43,4 +43,4 @@ bool TScalePty::Write(const std::string& bytes) {
     return ::write(writer_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
 }
 
-} // namespace ws::devtest
+} // namespace ws::testkit

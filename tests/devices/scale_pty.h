@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-namespace ws::devtest {
+namespace ws::testkit {
 
 class TScalePty {
   public:
@@ -28,4 +28,4 @@ class TScalePty {
     int writer_ = -1;
 };
 
-} // namespace ws::devtest
+} // namespace ws::testkit

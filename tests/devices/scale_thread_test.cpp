@@ -1,8 +1,8 @@
 #include "devices/scale_format.h"
 #include "devices/scale_thread.h"
-#include "event_capture.h"
 #include "scale_pty.h"
 #include "support/program_state.h"
+#include "testkit/event_capture.h"
 #include "testkit/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 namespace ws {
 namespace {
 
-using devtest::WaitFor;
+using testkit::WaitFor;
 
 // The weights a reader hands on, in order.
 class TWeightLog {
@@ -61,7 +61,7 @@ class ScalePtyTest : public ::testing::Test {
     }
 
     testkit::TempDir Dir;
-    devtest::TScalePty Scale{Dir.Path()};
+    testkit::TScalePty Scale{Dir.Path()};
     TWeightLog Weights;
 };
 
@@ -93,7 +93,7 @@ TEST_F(ScalePtyTest, GbkGfkReadingsArePassedOnOncePerChange) {
 }
 
 TEST_F(ScalePtyTest, StationReaderKeepsScaleWeightTextAndSurvivesAnUnplug) {
-    devtest::TEventCapture events;
+    testkit::TEventCapture events;
     SetScaleWeightText(NoScaleWeight);
     TSettings settings;
     settings.SCALEACTIVE = true;
@@ -116,9 +116,9 @@ TEST_F(ScalePtyTest, StationReaderKeepsScaleWeightTextAndSurvivesAnUnplug) {
 
 TEST(ScaleReader, PortThatAppearsLaterIsPickedUp) {
     testkit::TempDir dir;
-    devtest::TEventCapture events;
+    testkit::TEventCapture events;
     TWeightLog weights;
-    devtest::TScalePty scale(dir.Path());
+    testkit::TScalePty scale(dir.Path());
     TScaleThread reader(scale.ReaderPath(), ScaleFormatA12E, weights.Handler());
     ASSERT_TRUE(WaitFor([&] { return events.Contains("Cannot open"); })) << events.All();
     EXPECT_TRUE(weights.Weights().empty());

@@ -1,7 +1,7 @@
 // Standard clients must accept every kind of answer: curl and Python's http.client, run
 // against a real server on loopback.
 #include "http/web_server.h"
-#include "http_test_client.h"
+#include "testkit/raw_client.h"
 #include "testkit/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 namespace ws::http {
 namespace {
 
-using testing::RunCommand;
+using testkit::RunCommand;
 
 bool HaveProgram(const std::string& name) {
     int status = 0;

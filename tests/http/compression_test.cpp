@@ -9,9 +9,9 @@
 namespace ws::http {
 namespace {
 
-using testing::HttpServerTest;
-using testing::TRawClient;
-using testing::TRawResponse;
+using testkit::HttpServerTest;
+using testkit::TRawClient;
+using testkit::TRawResponse;
 
 using testkit::Gunzip;
 

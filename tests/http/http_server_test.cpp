@@ -12,10 +12,10 @@ namespace ws::http {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::Exchange;
-using testing::HttpServerTest;
-using testing::TRawClient;
-using testing::TRawResponse;
+using testkit::Exchange;
+using testkit::HttpServerTest;
+using testkit::TRawClient;
+using testkit::TRawResponse;
 
 TEST_F(HttpServerTest, KeepAliveServesSeveralRequestsOnOneConnection) {
     Start();

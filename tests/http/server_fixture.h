@@ -2,7 +2,7 @@
 // A listener on a free loopback port with a temporary root directory, for the tests that talk
 // to it over real sockets.
 #include "http/http_server.h"
-#include "http_test_client.h"
+#include "testkit/raw_client.h"
 #include "testkit/temp_dir.h"
 
 #include <filesystem>
@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-namespace ws::http::testing {
+namespace ws::testkit {
 
 class HttpServerTest : public ::testing::Test {
   protected:
@@ -21,9 +21,8 @@ class HttpServerTest : public ::testing::Test {
         Server.BindIP = "127.0.0.1";
         Server.RootDir = Root;
         Server.UploadDir = Root + "tmp/";
-        Server.OnRequest = [this](TClientThread&, TRequestInfo& request, TResponseInfo& response) {
-            Handler(request, response);
-        };
+        Server.OnRequest = [this](http::TClientThread&, http::TRequestInfo& request,
+                                  http::TResponseInfo& response) { Handler(request, response); };
     }
     void TearDown() override { Server.Stop(); }
 
@@ -42,10 +41,10 @@ class HttpServerTest : public ::testing::Test {
 
     testkit::TempDir Dir;
     std::string Root;
-    THTTPServer Server;
+    http::THTTPServer Server;
     int Port = 0;
-    std::function<void(TRequestInfo&, TResponseInfo&)> Handler =
-        [](TRequestInfo&, TResponseInfo& response) { response.Content = "hello"; };
+    std::function<void(http::TRequestInfo&, http::TResponseInfo&)> Handler =
+        [](http::TRequestInfo&, http::TResponseInfo& response) { response.Content = "hello"; };
 };
 
-} // namespace ws::http::testing
+} // namespace ws::testkit

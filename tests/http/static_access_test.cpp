@@ -5,9 +5,9 @@
 namespace ws::http {
 namespace {
 
-using testing::HttpServerTest;
-using testing::TRawClient;
-using testing::TRawResponse;
+using testkit::HttpServerTest;
+using testkit::TRawClient;
+using testkit::TRawResponse;
 
 constexpr const char* Secret = "STATION DATA";
 
@@ -86,9 +86,9 @@ TEST_F(StaticAccessTest, OnlyPageFilesAndMediaAreServedToAnyAddress) {
 TEST_F(StaticAccessTest, TheListOfServedDirectoriesIsASetting) {
     Server.StaticDirs = {"videos"};
     Start();
-    EXPECT_EQ(testing::Exchange(Port, Get("/videos/weigh.mp4")).StatusCode, 200);
-    EXPECT_EQ(testing::Exchange(Port, Get("/html/site.css")).StatusCode, 404);
-    EXPECT_EQ(testing::Exchange(Port, Get("/html/logo.png")).StatusCode, 404);
+    EXPECT_EQ(testkit::Exchange(Port, Get("/videos/weigh.mp4")).StatusCode, 200);
+    EXPECT_EQ(testkit::Exchange(Port, Get("/html/site.css")).StatusCode, 404);
+    EXPECT_EQ(testkit::Exchange(Port, Get("/html/logo.png")).StatusCode, 404);
 }
 
 TEST_F(StaticAccessTest, AFileRequestHandlerOnlySeesServablePaths) {
@@ -96,8 +96,8 @@ TEST_F(StaticAccessTest, AFileRequestHandlerOnlySeesServablePaths) {
     Server.OnFileRequest = [&seen](TClientThread&, TRequestInfo&, const std::string& path, int&,
                                    std::string&) { seen.push_back(path); };
     Start();
-    EXPECT_EQ(testing::Exchange(Port, Get("/backup/0123abcd.zip")).StatusCode, 404);
-    EXPECT_EQ(testing::Exchange(Port, Get("/html/site.css")).StatusCode, 200);
+    EXPECT_EQ(testkit::Exchange(Port, Get("/backup/0123abcd.zip")).StatusCode, 404);
+    EXPECT_EQ(testkit::Exchange(Port, Get("/html/site.css")).StatusCode, 200);
     EXPECT_EQ(seen, (std::vector<std::string>{Root + "html/site.css"}));
 }
 

@@ -10,9 +10,9 @@ namespace ws::http {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::HttpServerTest;
-using testing::TRawClient;
-using testing::TRawResponse;
+using testkit::HttpServerTest;
+using testkit::TRawClient;
+using testkit::TRawResponse;
 namespace fs = std::filesystem;
 
 const std::string Boundary = "----WebKitFormBoundaryQ7";
@@ -135,7 +135,7 @@ TEST_F(UploadTest, AClaimedUploadIsLeftToItsNewOwner) {
     ClaimUploads = true;
     Start();
     for (bool multipart : {true, false}) {
-        TRawResponse response = testing::Exchange(
+        TRawResponse response = testkit::Exchange(
             Port,
             Post("importteamscsv", multipart ? MultipartBody("a,b") : RawBody("a,b"), multipart));
         EXPECT_EQ(response.StatusCode, 200);
@@ -208,7 +208,7 @@ TEST_F(UploadTest, LargeFilesStreamToDiskWithinTheCaps) {
 
     // The station goes on serving.
     EXPECT_EQ(
-        testing::Exchange(Port, Post("importteamscsv", MultipartBody("a,b"), true)).StatusCode,
+        testkit::Exchange(Port, Post("importteamscsv", MultipartBody("a,b"), true)).StatusCode,
         200);
     EXPECT_EQ(Seen.SavedContent, "a,b");
 }

@@ -1,6 +1,6 @@
 #include "http/web_server.h"
-#include "http_test_client.h"
-#include "support/event_log.h"
+#include "testkit/event_capture.h"
+#include "testkit/raw_client.h"
 #include "testkit/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -11,41 +11,18 @@ namespace ws::http {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::Exchange;
-
-// Event-log lines captured instead of going to syslog.
-std::mutex capturedLock;
-std::vector<std::pair<TEventLevel, std::string>> captured;
-void Capture(TEventLevel level, const std::string& message) {
-    std::lock_guard guard(capturedLock);
-    captured.emplace_back(level, message);
-}
-std::vector<std::string> CapturedContaining(const std::string& part) {
-    std::lock_guard guard(capturedLock);
-    std::vector<std::string> lines;
-    for (const auto& [level, message] : captured)
-        if (message.find(part) != std::string::npos) lines.push_back(message);
-    return lines;
-}
+using testkit::Exchange;
 
 class WebServerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        {
-            std::lock_guard guard(capturedLock);
-            captured.clear();
-        }
-        SetEventSink(Capture);
         Server.Port = 0;
         Server.BindIP = "127.0.0.1";
         Server.RootDir = Dir.Path().string() + "/";
         Server.UploadDir = Dir.Path().string() + "/tmp/";
         Server.ServerTitle = "Tallyfin - Weigh Station Software";
     }
-    void TearDown() override {
-        Server.Stop();
-        SetEventSink(nullptr);
-    }
+    void TearDown() override { Server.Stop(); }
     void Start() {
         auto started = Server.Start();
         ASSERT_TRUE(started.Ok) << started.Message;
@@ -56,6 +33,8 @@ class WebServerTest : public ::testing::Test {
         return Exchange(Port, method + " " + target + " HTTP/1.1\r\n" + extra + "\r\n").Body;
     }
 
+    // Event-log lines captured instead of going to syslog; it outlives the server.
+    testkit::TEventCapture Events;
     testkit::TempDir Dir;
     TcvxWebServer Server;
     int Port = 0;
@@ -178,7 +157,7 @@ TEST_F(WebServerTest, NotReadyAnswer) {
 TEST_F(WebServerTest, StartAndStopAreLoggedOnce) {
     Start();
     EXPECT_TRUE(Server.Start().Ok);
-    const auto started = CapturedContaining("SERVER STARTED");
+    const auto started = Events.Containing("SERVER STARTED");
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0],
               "Tallyfin - Weigh Station Software: #### SERVER STARTED #### Listening on Port:" +
@@ -186,18 +165,18 @@ TEST_F(WebServerTest, StartAndStopAreLoggedOnce) {
     EXPECT_TRUE(Server.Active());
     Server.Stop();
     Server.Stop();
-    const auto stopped = CapturedContaining("STOPPED");
+    const auto stopped = Events.Containing("STOPPED");
     ASSERT_EQ(stopped.size(), 1u);
     EXPECT_EQ(stopped[0], "Tallyfin - Weigh Station Software: #### WEB SERVER STOPPED ####");
     EXPECT_FALSE(Server.Active());
-    EXPECT_EQ(CapturedContaining("STARTED").size(), 1u);
+    EXPECT_EQ(Events.Containing("STARTED").size(), 1u);
 }
 
 TEST_F(WebServerTest, StartLineNamesThePort) {
     // Port 1080 itself may be taken on a test machine: the line's form is what matters.
     Server.Port = 0;
     Start();
-    const auto started = CapturedContaining("Listening on Port:");
+    const auto started = Events.Containing("Listening on Port:");
     ASSERT_EQ(started.size(), 1u);
     EXPECT_TRUE(started[0].ends_with("Listening on Port:" + std::to_string(Port)));
 }
@@ -221,9 +200,9 @@ TEST_F(WebServerTest, VerboseDecidesAboutLevelsBelowErrors) {
     Server.Log("error", TEventLevel::Error);
     Server.Verbose = true;
     Server.Log("loud", TEventLevel::Info);
-    EXPECT_TRUE(CapturedContaining("quiet").empty());
-    EXPECT_EQ(CapturedContaining("error").size(), 1u);
-    EXPECT_EQ(CapturedContaining("loud").size(), 1u);
+    EXPECT_TRUE(Events.Containing("quiet").empty());
+    EXPECT_EQ(Events.Containing("error").size(), 1u);
+    EXPECT_EQ(Events.Containing("loud").size(), 1u);
 }
 
 TEST_F(WebServerTest, StartsAgainAfterStop) {
@@ -313,7 +292,7 @@ TEST_F(WebServerTest, TimerErrorsAreLoggedAndTheTimerGoesOn) {
         std::this_thread::sleep_for(100ms);
     Server.Stop();
     EXPECT_GE(calls, 2);
-    EXPECT_FALSE(CapturedContaining("upload scan failed").empty());
+    EXPECT_FALSE(Events.Containing("upload scan failed").empty());
 }
 
 } // namespace

@@ -5,8 +5,11 @@
 
 #include <thread>
 
-namespace ws::onlinetest {
+namespace ws {
 namespace {
+
+using testkit::Has;
+using testkit::OnlineTest;
 
 const char* const MasterId = "111-111-111";
 const char* const SlaveId = "222-222-222";
@@ -200,4 +203,4 @@ TEST_F(MultiStation, AMergeThatFailsChangesNothingAndKeepsTheArchive) {
 }
 
 } // namespace
-} // namespace ws::onlinetest
+} // namespace ws

@@ -3,14 +3,13 @@
 // pointing at it (ONLINEURL, ONLINECAFILE) and the online hooks installed.
 #include "competition/current_competition.h"
 #include "competition/page_hooks.h"
-#include "db/competition_schema.h"
-#include "db/sql_operations.h"
 #include "online/online_pages.h"
 #include "online/online_station.h"
 #include "online/upload_queue.h"
 #include "support/program_state.h"
 #include "support/settings.h"
 #include "support/station_paths.h"
+#include "testkit/competition_file.h"
 #include "testkit/standin_service.h"
 #include "testkit/temp_dir.h"
 #include "testkit/text_checks.h"
@@ -21,9 +20,7 @@
 #include <functional>
 #include <string>
 
-namespace ws::onlinetest {
-
-using testkit::Has;
+namespace ws::testkit {
 
 class OnlineTest : public ::testing::Test {
   protected:
@@ -50,29 +47,22 @@ class OnlineTest : public ::testing::Test {
         edit(settings);
         PublishSettings(settings);
     }
-    void EditContent(const std::function<void(testkit::StandinService::Content&)>& edit) {
+    void EditContent(const std::function<void(StandinService::Content&)>& edit) {
         auto content = service.Get();
         edit(content);
         service.Set(content);
     }
 
     std::string NewCompetition(const std::string& tourLink = "77") {
-        std::string file, error;
-        EXPECT_TRUE(CreateCompetitionDatabase(file, error, StationPaths()->Competitions()))
-            << error;
+        std::string file = NewCompetitionFile(StationPaths()->Competitions());
         Run(file, "UPDATE COMPETITION SET C_NAME='Local Cup', C_DATE='2026-03-07', "
                   "C_VENUE='Vaal', C_TOURNAMENT_LINK=" +
                       tourLink);
         return file;
     }
-    void Run(const std::string& file, const std::string& sql) {
-        std::string error;
-        if (!ExecuteSQL(DatabaseInfoFor(file), sql, error)) ADD_FAILURE() << error;
-    }
+    void Run(const std::string& file, const std::string& sql) { Exec(file, sql); }
     std::string Value(const std::string& file, const std::string& sql) {
-        TfbConnection db(DatabaseInfoFor(file));
-        if (!db.OpenQuery(sql)) return "<error " + db.ErrorMessage() + ">";
-        return db.Eof() ? "<none>" : db.AsString(0);
+        return testkit::Value(file, sql);
     }
     // Runs one of the online pages as the router would, for the station itself.
     std::string Call(const std::string& name, TPageRequest request, TPageResponse& response) {
@@ -88,9 +78,9 @@ class OnlineTest : public ::testing::Test {
         return Call(name, std::move(request), response);
     }
 
-    testkit::TempDir dir;
-    testkit::TempDir serviceDir;
-    testkit::StandinService service{serviceDir.Path().string()};
+    TempDir dir;
+    TempDir serviceDir;
+    StandinService service{serviceDir.Path().string()};
 };
 
-} // namespace ws::onlinetest
+} // namespace ws::testkit

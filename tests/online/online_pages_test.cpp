@@ -4,8 +4,11 @@
 #include "online/online_service.h"
 #include "online_fixture.h"
 
-namespace ws::onlinetest {
+namespace ws {
 namespace {
+
+using testkit::Has;
+using testkit::OnlineTest;
 
 using Members = std::map<std::string, std::string>;
 
@@ -199,4 +202,4 @@ TEST_F(Pages, TheCompetitionListShowsTheTournamentsOfTheSession) {
 }
 
 } // namespace
-} // namespace ws::onlinetest
+} // namespace ws

@@ -1,12 +1,15 @@
 #include "online/online_service.h"
 #include "online/service_request.h"
 #include "online_fixture.h"
-#include "support/event_log.h"
+#include "testkit/event_capture.h"
 
 #include <fstream>
 
-namespace ws::onlinetest {
+namespace ws {
 namespace {
+
+using testkit::Has;
+using testkit::OnlineTest;
 
 using testkit::StandinBehaviour;
 
@@ -127,22 +130,19 @@ TEST_F(Requests, PasswordsAndSessionsAreNeverSentInClear) {
     EXPECT_TRUE(service.Received().empty());
 }
 
-std::vector<std::string> logged;
-void Capture(TEventLevel, const std::string& message) {
-    logged.push_back(message);
-}
-
 TEST_F(Requests, FailedRequestsAreLoggedWithoutPasswordsOrSessions) {
-    logged.clear();
-    SetEventSink(Capture);
-    for (auto behaviour : {StandinBehaviour::Refuse, StandinBehaviour::HangUp}) {
-        service.SetBehaviour(behaviour);
-        EXPECT_FALSE(RemoteLogin("ann@example.org", "pa|ss word#1").Ok);
-        EXPECT_TRUE(Has(ListMyTournaments("S3SSION42", "1"), "error"));
-        std::string path;
-        EXPECT_FALSE(DownloadArchive("S3SSION42", "1", "tournament_4711.zip", path).Ok);
+    std::vector<std::string> logged;
+    {
+        testkit::TEventCapture events;
+        for (auto behaviour : {StandinBehaviour::Refuse, StandinBehaviour::HangUp}) {
+            service.SetBehaviour(behaviour);
+            EXPECT_FALSE(RemoteLogin("ann@example.org", "pa|ss word#1").Ok);
+            EXPECT_TRUE(Has(ListMyTournaments("S3SSION42", "1"), "error"));
+            std::string path;
+            EXPECT_FALSE(DownloadArchive("S3SSION42", "1", "tournament_4711.zip", path).Ok);
+        }
+        logged = events.Messages();
     }
-    SetEventSink(nullptr);
     ASSERT_FALSE(logged.empty());
     for (const auto& message : logged) {
         EXPECT_FALSE(Has(message, "pa|ss") || Has(message, "word")) << message;
@@ -176,4 +176,4 @@ TEST_F(Requests, ASilentServiceIsAbandonedWhenCancelled) {
 }
 
 } // namespace
-} // namespace ws::onlinetest
+} // namespace ws

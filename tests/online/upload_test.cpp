@@ -6,8 +6,11 @@
 
 #include <zip.h>
 
-namespace ws::onlinetest {
+namespace ws {
 namespace {
+
+using testkit::Has;
+using testkit::OnlineTest;
 
 using testkit::StandinBehaviour;
 namespace fs = std::filesystem;
@@ -163,4 +166,4 @@ TEST_F(Uploads, AWeighInQueuesTheResultsOfItsCompetition) {
 }
 
 } // namespace
-} // namespace ws::onlinetest
+} // namespace ws

@@ -1,14 +1,17 @@
-#include "http_test_client.h"
 #include "online/online_monitor.h"
 #include "online/online_service.h"
 #include "online_fixture.h"
 #include "support/translate.h"
+#include "testkit/raw_client.h"
 #include "web/web_application.h"
 
 #include <future>
 
-namespace ws::onlinetest {
+namespace ws {
 namespace {
+
+using testkit::Has;
+using testkit::OnlineTest;
 
 using testkit::StandinBehaviour;
 
@@ -81,9 +84,9 @@ TEST_F(VersionCheck, TheStationServesPagesWhileTheServiceHangs) {
         TOnlineMonitor monitor;
         ASSERT_TRUE(service.WaitFor("/getkfsversion", 1, std::chrono::seconds(10)));
         for (const char* page : {"/home", "/currenttime", "/selectcomp"}) {
-            auto answer = http::testing::Exchange(web->BoundPort(),
-                                                  std::string("GET ") + page +
-                                                      " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+            auto answer =
+                testkit::Exchange(web->BoundPort(), std::string("GET ") + page +
+                                                        " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
             EXPECT_EQ(answer.StatusCode, 200) << page;
             EXPECT_TRUE(Has(answer.Body, "Weigh Station Software")) << page;
         }
@@ -173,4 +176,4 @@ TEST_F(Update, ABadSignatureOrNoKeyKeepsNothing) {
 }
 
 } // namespace
-} // namespace ws::onlinetest
+} // namespace ws

@@ -1,6 +1,6 @@
 #include "results/dashboard.h"
 
-#include "results_competition.h"
+#include "testkit/results_competition.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 namespace ws {
 namespace {
 
-using resultstest::TResultsCompetition;
+using testkit::TResultsCompetition;
 
 // The first data cell after each position cell of a dashboard table.
 std::vector<std::string> NamesInOrder(const std::string& html) {

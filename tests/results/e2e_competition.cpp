@@ -3,9 +3,14 @@
 // Alpha leads with 30 points from weigh-in 1, Bravo has 20, Charlie 10.
 #include "db/competition_schema.h"
 #include "db/sql_operations.h"
+#include "testkit/competition_file.h"
 
 #include <cstdio>
 #include <string>
+
+using ws::testkit::InsertSpecies;
+using ws::testkit::InsertTeam;
+using ws::testkit::InsertWeighIn;
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -17,24 +22,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    const char* statements[] = {
+    const std::string statements[] = {
         "UPDATE COMPETITION SET C_NAME = 'Browser Cup', C_VENUE = 'Test Lake', "
         "C_GRAND_PRIX_RULES = 'max=100\nmin=0\npointintervals=[1,100,1]\n'",
-        "INSERT INTO SPECIES (S_ID, S_NAME, S_POINTS) VALUES (1, 'BASS', 1)",
-        "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME, T_CATEGORY, T_DIVISION) VALUES "
-        "(1, 1, 'Alpha', 'ADULT', 'North')",
-        "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME, T_CATEGORY, T_DIVISION) VALUES "
-        "(2, 2, 'Bravo', 'ADULT', 'South')",
-        "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME, T_CATEGORY, T_DIVISION) VALUES "
-        "(3, 3, 'Charlie', 'JUNIOR', 'South')",
-        "INSERT INTO WEIGHIN (W_ID, W_TEAM_LINK, W_SPECIES_LINK, W_FISH, W_WEIGHT, W_POINTS) "
-        "VALUES (1, 1, 1, 1, 3.5, 30)",
-        "INSERT INTO WEIGHIN (W_ID, W_TEAM_LINK, W_SPECIES_LINK, W_FISH, W_WEIGHT, W_POINTS) "
-        "VALUES (2, 2, 1, 1, 2.25, 20)",
-        "INSERT INTO WEIGHIN (W_ID, W_TEAM_LINK, W_SPECIES_LINK, W_FISH, W_WEIGHT, W_POINTS) "
-        "VALUES (3, 3, 1, 1, 1.125, 10)",
+        InsertSpecies(1, 1, "BASS"),
+        InsertTeam({.Id = 1, .Name = "Alpha", .Category = "ADULT", .Division = "North"}),
+        InsertTeam({.Id = 2, .Name = "Bravo", .Category = "ADULT", .Division = "South"}),
+        InsertTeam({.Id = 3, .Name = "Charlie", .Category = "JUNIOR", .Division = "South"}),
+        InsertWeighIn({.Team = 1, .Weight = 3.5, .Points = 30, .When = "", .Id = 1}),
+        InsertWeighIn({.Team = 2, .Weight = 2.25, .Points = 20, .When = "", .Id = 2}),
+        InsertWeighIn({.Team = 3, .Weight = 1.125, .Points = 10, .When = "", .Id = 3}),
     };
-    for (const char* statement : statements)
+    for (const std::string& statement : statements)
         if (!ws::ExecuteSQL(ws::DatabaseInfoFor(file), statement, error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;

@@ -3,7 +3,7 @@
 
 #include "results/results_pages.h"
 #include "results/team_profile.h"
-#include "results_competition.h"
+#include "testkit/results_competition.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace ws {
 namespace {
 
 using namespace std::chrono_literals;
-using resultstest::TResultsCompetition;
+using testkit::TResultsCompetition;
 
 using testkit::Has;
 

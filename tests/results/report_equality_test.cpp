@@ -1,11 +1,12 @@
 // Every report the faster statements, the shared team names and the added indexes write is byte
 // for byte the one the statements as first written wrote on the schema without those indexes.
 #include "db/competition_schema.h"
+#include "db/fb_connection.h"
 #include "results/report_table.h"
 #include "results/results_report.h"
-#include "results_competition.h"
 #include "scoring/tour_points.h"
 #include "testkit/plain_report_statements.h"
+#include "testkit/results_competition.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,8 @@
 namespace ws {
 namespace {
 
-using resultstest::TResultsCompetition;
-using resultstest::TWeighIn;
+using testkit::TResultsCompetition;
+using testkit::TWeighInRow;
 
 constexpr const char* TableId = "T";
 const char* const Days[] = {"2026-06-01", "2026-06-02", "2026-06-03"};
@@ -39,7 +40,7 @@ void Fill(const TResultsCompetition& comp) {
         for (int w = 0; w < 4; ++w) {
             // Teams 3 and 7 weigh exactly the same: tied totals, bags and fish.
             int seed = (t == 7 ? 3 : t) * 5 + w * 3;
-            TWeighIn weighIn;
+            TWeighInRow weighIn;
             weighIn.Team = t;
             weighIn.Fish = 1 + seed % 2;
             weighIn.Weight = 1 + (seed % 4) * 0.5;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace ws::resultstest {
+namespace ws::testkit {
 
 inline std::vector<std::string> AllMatches(const std::string& html, const std::string& pattern) {
     std::vector<std::string> found;
@@ -37,4 +37,4 @@ inline int Count(const std::string& text, const std::string& part) {
     return count;
 }
 
-} // namespace ws::resultstest
+} // namespace ws::testkit

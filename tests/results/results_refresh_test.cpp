@@ -1,3 +1,4 @@
+#include "db/fb_connection.h"
 #include "results/results_refresh.h"
 #include "testkit/text_checks.h"
 
@@ -5,8 +6,8 @@
 #include "competition/refresh_hooks.h"
 #include "results/dashboard.h"
 #include "results/refresh.h"
-#include "results_competition.h"
 #include "scoring/results_lock.h"
+#include "testkit/results_competition.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@
 namespace ws {
 namespace {
 
-using resultstest::TResultsCompetition;
+using testkit::TResultsCompetition;
 
 using testkit::Has;
 
@@ -25,8 +26,8 @@ void Fill(const TResultsCompetition& comp) {
     comp.SetRules("max=100\nmin=0\npointintervals=[1,100,1]\n");
     comp.AddTeam({1, "Alpha", "ADULT", "North"});
     comp.AddTeam({2, "Bravo", "JUNIOR", "South"});
-    comp.AddWeighIn({.Team = 1, .Points = 30, .Weight = 3});
-    comp.AddWeighIn({.Team = 2, .Points = 10, .Weight = 1.25, .Species = 2});
+    comp.AddWeighIn({.Team = 1, .Weight = 3, .Points = 30});
+    comp.AddWeighIn({.Team = 2, .Species = 2, .Weight = 1.25, .Points = 10});
 }
 
 TEST(RefreshResults, RebuildsEveryFragmentAndTheTourPoints) {

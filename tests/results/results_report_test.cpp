@@ -1,23 +1,24 @@
+#include "db/fb_connection.h"
 #include "results/results_report.h"
 #include "testkit/text_checks.h"
 
 #include "results/report_table.h"
 
 #include "report_html.h"
-#include "results_competition.h"
 #include "support/settings.h"
 #include "support/translate.h"
+#include "testkit/results_competition.h"
 
 #include <gtest/gtest.h>
 
 namespace ws {
 namespace {
 
-using resultstest::Count;
-using resultstest::FirstCells;
-using resultstest::Headers;
-using resultstest::Positions;
-using resultstest::TResultsCompetition;
+using testkit::Count;
+using testkit::FirstCells;
+using testkit::Headers;
+using testkit::Positions;
+using testkit::TResultsCompetition;
 
 using TNames = std::vector<std::string>;
 
@@ -65,10 +66,10 @@ TEST(ResultsReport, NumberingRestartsPerCategoryOnlyWhereItShould) {
     TResultsCompetition comp;
     comp.AddTeam({1, "A1", "ADULT"});
     comp.AddTeam({2, "J1", "JUNIOR"});
-    comp.AddWeighIn({.Team = 1, .Points = 5, .Weight = 3, .Species = 1});
-    comp.AddWeighIn({.Team = 1, .Points = 5, .Weight = 2, .Species = 2});
-    comp.AddWeighIn({.Team = 2, .Points = 5, .Weight = 4, .Species = 1});
-    comp.AddWeighIn({.Team = 2, .Points = 5, .Weight = 1, .Species = 2});
+    comp.AddWeighIn({.Team = 1, .Species = 1, .Weight = 3, .Points = 5});
+    comp.AddWeighIn({.Team = 1, .Species = 2, .Weight = 2, .Points = 5});
+    comp.AddWeighIn({.Team = 2, .Species = 1, .Weight = 4, .Points = 5});
+    comp.AddWeighIn({.Team = 2, .Species = 2, .Weight = 1, .Points = 5});
     TCompRec record = comp.Record();
     struct TCase {
         TReportKind Kind;
@@ -196,9 +197,9 @@ TEST(ResultsReport, TeamsWithoutAnglersAreShownByTheirNameAlone) {
 TEST(ResultsReport, DiscardedWeighInsCountNowhereButTheWeighInList) {
     TResultsCompetition comp;
     comp.AddTeam({1, "Alpha"});
-    comp.AddWeighIn({.Team = 1, .Points = 5, .Weight = 2.5});
+    comp.AddWeighIn({.Team = 1, .Weight = 2.5, .Points = 5});
     comp.AddWeighIn(
-        {.Team = 1, .Points = 9, .Weight = 7.25, .When = "2026-06-02 10:00:00", .Discard = 1});
+        {.Team = 1, .Weight = 7.25, .Points = 9, .When = "2026-06-02 10:00:00", .Discard = 1});
     TCompRec record = comp.Record();
     std::string fish = ResultsReport(comp.File(), TReportKind::rkHeaviestFish, record);
     EXPECT_EQ(Positions(fish).size(), 1u);
@@ -221,8 +222,8 @@ TEST(ResultsReport, WeighInsWithoutFishKeepTheAverageTablesWhole) {
     TResultsCompetition comp;
     comp.AddTeam({1, "Empty", "", "North"});
     comp.AddTeam({2, "Catch", "", "South"});
-    comp.AddWeighIn({.Team = 1, .Points = 0, .Weight = 0, .Fish = 0});
-    comp.AddWeighIn({.Team = 2, .Points = 3, .Weight = 4, .Fish = 2});
+    comp.AddWeighIn({.Team = 1, .Fish = 0, .Weight = 0, .Points = 0});
+    comp.AddWeighIn({.Team = 2, .Fish = 2, .Weight = 4, .Points = 3});
     comp.Exec("UPDATE TEAM SET T_GPPOINTS = 100 - T_ID");
     TCompRec record = comp.Record();
     struct TCase {
@@ -299,7 +300,7 @@ TEST(ResultsReport, DivisionsAreShownByNameNotByMarkup) {
 TEST(ResultsReport, CellsReadWellOnAScreen) {
     TResultsCompetition comp;
     comp.AddTeam({1, "Alpha"});
-    comp.AddWeighIn({.Team = 1, .Points = 2, .Weight = 1.5, .When = "2026-06-01 10:15:00"});
+    comp.AddWeighIn({.Team = 1, .Weight = 1.5, .Points = 2, .When = "2026-06-01 10:15:00"});
     std::string weighed = ResultsReport(comp.File(), TReportKind::rkWeighed, comp.Record());
     EXPECT_NE(weighed.find("<td class=\"tdleft\">2026-06-01 10:15:00</td>"), std::string::npos)
         << weighed;

@@ -6,8 +6,8 @@
 #include "competition/refresh_hooks.h"
 #include "results/dashboard.h"
 #include "results/refresh.h"
-#include "results_competition.h"
 #include "support/settings.h"
+#include "testkit/results_competition.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 namespace ws {
 namespace {
 
-using resultstest::TResultsCompetition;
+using testkit::TResultsCompetition;
 
 using testkit::Has;
 

@@ -1,7 +1,8 @@
+#include "db/fb_connection.h"
 #include "scoring/recalc.h"
 #include "scoring/tour_rules.h"
 
-#include "competition_file.h"
+#include "testkit/competition_file.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +12,16 @@
 namespace ws {
 namespace {
 
-using scoringtest::TCompetitionFile;
+using testkit::TCompetitionFile;
 
 class Recalc : public ::testing::Test {
   protected:
     void SetUp() override {
-        file.SetPointConstants(-1, -1.5, 0.5, 4, -2);
+        file.SetPointConstants({.Dead = -1, .Short = -1.5, .Length = 0.5, .Weight = 4, .Late = -2});
         file.AddSpecies(1, 10);
         file.AddSpecies(2, 3);
-        file.AddTeam(7, "A7", "", 0.25);
-        file.AddTeam(8, "A8");
+        file.AddTeam({.Id = 7, .Tag = "A7", .Line = 0.25});
+        file.AddTeam({.Id = 8, .Tag = "A8"});
     }
 
     double WeighInPoints(long long id) const {

@@ -1,7 +1,7 @@
 #include "scoring/results_lock.h"
 #include "scoring/tour_points.h"
 
-#include "competition_file.h"
+#include "testkit/competition_file.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 namespace ws {
 namespace {
 
-using scoringtest::TCompetitionFile;
+using testkit::TCompetitionFile;
 
 // Holds the results lock on another thread until told to let go.
 class TLockHolder {
@@ -38,7 +38,7 @@ class TLockHolder {
 TEST(ResultsLock, TourPointsAreSkippedWhileAnotherRefreshHoldsTheLock) {
     TCompetitionFile file;
     file.AddSpecies(1, 1);
-    file.AddTeam(1);
+    file.AddTeam({.Id = 1});
     file.AddWeighIn({.Team = 1, .Points = 10});
     const std::string rules = "max=100\npointintervals=[1,100,1]";
     {

@@ -1,7 +1,8 @@
+#include "db/fb_connection.h"
 #include "db/sql_operations.h"
 #include "scoring/tour_points.h"
 
-#include "competition_file.h"
+#include "testkit/competition_file.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 namespace ws {
 namespace {
 
-using scoringtest::TCompetitionFile;
+using testkit::TCompetitionFile;
 
 struct TTeamSetup {
     long long Id;
@@ -32,7 +33,7 @@ struct TourCase {
 void Fill(const TCompetitionFile& file, const std::vector<TTeamSetup>& teams) {
     file.AddSpecies(1, 1);
     for (const auto& team : teams) {
-        file.AddTeam(team.Id, team.Tag, team.Category);
+        file.AddTeam({.Id = team.Id, .Category = team.Category, .Tag = team.Tag});
         if (team.Total != 0 || team.Fish != 0)
             file.AddWeighIn({.Team = team.Id, .Fish = team.Fish, .Points = team.Total});
     }
@@ -142,7 +143,7 @@ TEST(TourPoints, OtherAmountsCountWithTheTourPenalty) {
     TCompetitionFile file;
     file.AddSpecies(1, 1);
     for (long long team : {1, 2, 3})
-        file.AddTeam(team);
+        file.AddTeam({.Id = team});
     file.AddWeighIn({.Team = 1, .Points = 50, .Other = 1.5});
     file.AddWeighIn({.Team = 2, .Points = 40, .Other = -1});
     file.AddWeighIn({.Team = 3, .Fish = 0, .Other = 2});
@@ -210,7 +211,7 @@ TEST(TourPoints, SplitBigFishBonus) {
     TCompetitionFile file;
     file.AddSpecies(1, 1);
     for (long long team : {1, 2, 3})
-        file.AddTeam(team);
+        file.AddTeam({.Id = team});
     file.AddWeighIn({.Team = 1, .Fish = 1, .Weight = 5, .Points = 30});
     file.AddWeighIn({.Team = 2, .Fish = 1, .Weight = 5, .Points = 20});
     file.AddWeighIn({.Team = 3, .Fish = 2, .Weight = 9, .Points = 10}); // two fish: no big fish
@@ -224,7 +225,7 @@ TEST(TourPoints, BonusesPerDayAndSubtractedOnARisingScale) {
     TCompetitionFile file;
     file.AddSpecies(1, 1);
     for (long long team : {1, 2})
-        file.AddTeam(team);
+        file.AddTeam({.Id = team});
     // Day one: team 1 has the big fish and the best points; day two: team 2 the heaviest bag.
     file.AddWeighIn({.Team = 1, .Fish = 1, .Weight = 4, .Points = 30, .When = "2026-06-01 09:00"});
     file.AddWeighIn({.Team = 2, .Fish = 2, .Weight = 3, .Points = 10, .When = "2026-06-01 10:00"});
@@ -243,7 +244,7 @@ TEST(TourPoints, WinnerQueries) {
     TCompetitionFile file;
     file.AddSpecies(1, 1);
     for (long long team : {1, 2, 3})
-        file.AddTeam(team);
+        file.AddTeam({.Id = team});
     file.AddWeighIn({.Team = 1, .Fish = 1, .Weight = 4, .Points = 8, .When = "2026-06-01 09:00"});
     file.AddWeighIn({.Team = 2, .Fish = 1, .Weight = 4, .Points = 8, .When = "2026-06-01 10:00"});
     file.AddWeighIn(

@@ -1,13 +1,11 @@
 // Names an organiser typed (or the online service sent) holding markup, served by a running
 // station over loopback to the station itself and to another device.
-#include "db/competition_schema.h"
-#include "db/fb_connection.h"
-#include "db/sql_operations.h"
 #include "html/html_text.h"
-#include "http_test_client.h"
 #include "support/settings.h"
 #include "support/station_paths.h"
 #include "support/url_coding.h"
+#include "testkit/competition_file.h"
+#include "testkit/raw_client.h"
 #include "testkit/station_dir.h"
 #include "testkit/text_checks.h"
 #include "web/web_application.h"
@@ -19,8 +17,8 @@
 namespace ws {
 namespace {
 
-using http::testing::TRawClient;
-using http::testing::TRawResponse;
+using testkit::TRawClient;
+using testkit::TRawResponse;
 
 using testkit::Has;
 
@@ -32,15 +30,13 @@ class EscapingTest : public ::testing::Test {
   protected:
     void SetUp() override {
         testkit::EmptyStation();
-        std::string error;
-        ASSERT_TRUE(CreateCompetitionDatabase(file, error, StationPaths()->Competitions()))
-            << error;
+        file = testkit::NewCompetitionFile(StationPaths()->Competitions());
         Exec("UPDATE COMPETITION SET C_NAME = 'Cup<s>x</s>', C_TEAM_MAX = 2, C_TOURNAMENT_LINK "
              "= 77, C_CATEGORIES = 'Men''s Open' || ASCII_CHAR(10) || 'Juniors & U18' || "
              "ASCII_CHAR(10) || 'Ladies', C_DIVISIONS = 'North<b>1</b>' || ASCII_CHAR(10) || "
              "'South', C_GRAND_PRIX_RULES = 'max=10' || ASCII_CHAR(10) || 'min=1'");
-        Exec("INSERT INTO SPECIES (S_ID, S_NAME, S_POINTS) VALUES (1, 'Bass<i>x</i>', 1)");
-        Exec("INSERT INTO SPECIES (S_ID, S_NAME, S_POINTS) VALUES (2, 'Carp', 1)");
+        Exec(testkit::InsertSpecies(1, 1, "Bass<i>x</i>"));
+        Exec(testkit::InsertSpecies(2, 1, "Carp"));
         Team(1, "Sharks<img src=x onerror=alert(1)>", "Men's Open", "North<b>1</b>");
         Team(2, "Carp\"><script>alert(2)</script>", "Juniors & U18", "North<b>1</b>");
         Team(3, "Plain", "", "South");
@@ -51,10 +47,7 @@ class EscapingTest : public ::testing::Test {
         // Every team here has anglers: teams without any are another matter.
         Exec("INSERT INTO ANGLERS (A_TEAM_LINK, A_NAME) VALUES (2, 'Bob')");
         for (int team : {1, 2})
-            Exec("INSERT INTO WEIGHIN (W_TEAM_LINK, W_SPECIES_LINK, W_FISH, W_WEIGHT, W_POINTS, "
-                 "W_WHEN) VALUES (" +
-                 std::to_string(team) + ", 1, 1, 2.5, " + std::to_string(10 * team) +
-                 ", '2026-06-01 10:00:00')");
+            Exec(testkit::InsertWeighIn({.Team = team, .Weight = 2.5, .Points = 10.0 * team}));
         PublishSettings(TSettings{});
         TWebServerOptions options;
         options.Port = 0;
@@ -67,22 +60,16 @@ class EscapingTest : public ::testing::Test {
         web.reset();
         PublishSettings(TSettings{});
     }
-    void Exec(const std::string& sql) {
-        std::string error;
-        if (!ExecuteSQL(DatabaseInfoFor(file), sql, error)) ADD_FAILURE() << error << "\n" << sql;
-    }
+    void Exec(const std::string& sql) { testkit::Exec(file, sql); }
     void Team(int id, const std::string& name, const std::string& category,
               const std::string& division) {
-        Exec("INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME, T_CATEGORY, T_DIVISION, T_TAG) "
-             "VALUES (" +
-             std::to_string(id) + ", " + std::to_string(id) + ", " + SQLQuote(name) + ", " +
-             SQLQuote(category) + ", " + SQLQuote(division) + ", '" + std::to_string(id) + "')");
+        Exec(testkit::InsertTeam({.Id = id,
+                                  .Name = name,
+                                  .Category = category,
+                                  .Division = division,
+                                  .Tag = std::to_string(id)}));
     }
-    std::string Value(const std::string& sql) {
-        TfbConnection db(DatabaseInfoFor(file));
-        if (!db.OpenQuery(sql)) return "<error " + db.ErrorMessage() + ">";
-        return db.Eof() ? "<none>" : db.AsString(0);
-    }
+    std::string Value(const std::string& sql) { return testkit::Value(file, sql); }
     TRawResponse Send(const std::string& request, const char* from) {
         TRawClient client(web->BoundPort(), from);
         EXPECT_TRUE(client.Connected());

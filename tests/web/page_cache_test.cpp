@@ -1,13 +1,12 @@
 #include "competition/current_competition.h"
-#include "db/competition_schema.h"
-#include "db/sql_operations.h"
-#include "http_test_client.h"
 #include "results/dashboard.h"
 #include "results/refresh.h"
 #include "support/program_state.h"
 #include "support/settings.h"
 #include "support/translate.h"
+#include "testkit/competition_file.h"
 #include "testkit/gunzip.h"
+#include "testkit/raw_client.h"
 #include "testkit/temp_dir.h"
 #include "testkit/text_checks.h"
 #include "web/web_application.h"
@@ -17,9 +16,9 @@
 namespace ws {
 namespace {
 
-using http::testing::TRawClient;
-using http::testing::TRawResponse;
 using testkit::Gunzip;
+using testkit::TRawClient;
+using testkit::TRawResponse;
 
 // The body as the browser reads it.
 std::string Decoded(const TRawResponse& answer) {
@@ -52,20 +51,16 @@ class PageCacheTest : public ::testing::Test {
     void SetUp() override {
         dir.Write("lang/AFRIKAANS.lang", "Overall Standings=Algehele Stand\r\n");
         CreateSharedTranslators(dir.Path().string());
-        std::string error;
-        file = dir.File("competitions/0123456789abcdef0123456789abcdef.FDB");
-        ASSERT_TRUE(CreateCompetitionDatabase(file, error)) << error;
+        file = testkit::NewCompetitionFile(dir.File("competitions/"));
         Exec("UPDATE COMPETITION SET C_NAME = 'Cache Cup', C_VENUE = 'Lake'");
-        Exec("INSERT INTO SPECIES (S_ID, S_NAME, S_POINTS) VALUES (1, 'BASS', 1)");
+        Exec(testkit::InsertSpecies(1, 1, "BASS"));
         for (int team = 1; team <= 40; ++team) {
-            std::string id = std::to_string(team);
-            Exec("INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME, T_CATEGORY, T_DIVISION) "
-                 "VALUES (" +
-                 id + ", " + id + ", 'Team " + id + "', 'ADULT', 'North')");
-            Exec("INSERT INTO WEIGHIN (W_TEAM_LINK, W_SPECIES_LINK, W_FISH, W_WEIGHT, W_POINTS, "
-                 "W_WHEN) VALUES (" +
-                 id + ", 1, 1, " + std::to_string(team % 7 + 1) + ", " +
-                 std::to_string(team % 7 + 1) + ", '2026-06-01 10:00:00')");
+            Exec(testkit::InsertTeam({.Id = team,
+                                      .Name = "Team " + std::to_string(team),
+                                      .Category = "ADULT",
+                                      .Division = "North"}));
+            double amount = team % 7 + 1;
+            Exec(testkit::InsertWeighIn({.Team = team, .Weight = amount, .Points = amount}));
         }
         TSettings settings;
         settings.MODE = 2;
@@ -84,10 +79,7 @@ class PageCacheTest : public ::testing::Test {
         FreeSharedTranslators();
         PublishSettings(TSettings{});
     }
-    void Exec(const std::string& statement) {
-        std::string error;
-        ASSERT_TRUE(ExecuteSQL(DatabaseInfoFor(file), statement, error)) << error;
-    }
+    void Exec(const std::string& statement) { testkit::Exec(file, statement); }
     TRawResponse Get(const std::string& target, const TReader& reader,
                      const std::string& headers = "") {
         TRawClient client(web->BoundPort(), reader.From);

@@ -1,9 +1,9 @@
 // What a hostile device or web site can send to the station, on real sockets: language values
 // and cookies, the user-name cookie, and requests for the local pages from other sites or under
 // other host names. 127.0.0.1 is the station itself, 127.0.0.2 and 127.0.0.3 other devices.
-#include "http_test_client.h"
 #include "support/settings.h"
 #include "support/translate.h"
+#include "testkit/raw_client.h"
 #include "testkit/temp_dir.h"
 #include "testkit/text_checks.h"
 #include "web/web_application.h"
@@ -18,8 +18,8 @@ namespace ws {
 namespace {
 namespace fs = std::filesystem;
 
-using http::testing::TRawClient;
-using http::testing::TRawResponse;
+using testkit::TRawClient;
+using testkit::TRawResponse;
 
 using testkit::Has;
 

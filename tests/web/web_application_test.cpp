@@ -1,7 +1,7 @@
-#include "http_test_client.h"
 #include "support/program_state.h"
 #include "support/settings.h"
 #include "support/translate.h"
+#include "testkit/raw_client.h"
 #include "testkit/temp_dir.h"
 #include "testkit/text_checks.h"
 #include "web/web_application.h"
@@ -11,8 +11,8 @@
 namespace ws {
 namespace {
 
-using http::testing::TRawClient;
-using http::testing::TRawResponse;
+using testkit::TRawClient;
+using testkit::TRawResponse;
 
 using testkit::Has;
 

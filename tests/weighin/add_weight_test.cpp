@@ -4,8 +4,11 @@
 #include "scoring/tour_rules.h"
 #include "support/page_request.h"
 
-namespace ws::weighintest {
+namespace ws {
 namespace {
+
+using testkit::Has;
+using testkit::WeighInTest;
 
 TAddWeightInput Input(const std::string& file, std::vector<std::string> posted) {
     return {file, "-1", std::move(posted), std::string(DefaultFormula), 0, "2026-06-01 10:15:00"};
@@ -162,4 +165,4 @@ TEST_F(WeighInTest, AFormulaErrorKeepsTheWeighInWithZeroPoints) {
 }
 
 } // namespace
-} // namespace ws::weighintest
+} // namespace ws

@@ -1,4 +1,4 @@
-#include "http_test_client.h"
+#include "testkit/raw_client.h"
 #include "weighin_fixture.h"
 
 #include "devices/print_receipt_thread.h"
@@ -8,11 +8,14 @@
 #include <atomic>
 #include <thread>
 
-namespace ws::weighintest {
+namespace ws {
 namespace {
 
-using http::testing::TRawClient;
-using http::testing::TRawResponse;
+using testkit::Has;
+using testkit::WeighInTest;
+
+using testkit::TRawClient;
+using testkit::TRawResponse;
 
 constexpr int Clients = 4;
 constexpr int WeighInsPerClient = 50;
@@ -76,4 +79,4 @@ TEST_F(WeighInTest, ManyDevicesWeighingInAtOnceLoseNothing) {
 }
 
 } // namespace
-} // namespace ws::weighintest
+} // namespace ws

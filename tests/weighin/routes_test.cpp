@@ -13,8 +13,11 @@
 #include <stdexcept>
 #include <thread>
 
-namespace ws::weighintest {
+namespace ws {
 namespace {
+
+using testkit::Has;
+using testkit::WeighInTest;
 
 TPageRequest Post(std::vector<std::string> fields) {
     TPageRequest request;
@@ -189,7 +192,7 @@ TEST_F(WeighInRoutesTest, ScaleDiscardTogglesTheFlagAndRefusesNonNumbers) {
 
 TEST_F(WeighInRoutesTest, SetTeamAnswersTheSummaryAndFeedsTheOnScaleScreens) {
     comp.AddWeighIn(
-        {.Team = 1, .Weight = 2, .Fish = 3, .When = DateText(WeighInDate()) + " 08:00:00"});
+        {.Team = 1, .Fish = 3, .Weight = 2, .When = DateText(WeighInDate()) + " 08:00:00"});
     TPageRequest request =
         Get({"ChangedID=scaleteam", "Team=Bream%20Team", "TeamID=1", "Fish=1", "Weight=1.5"});
     std::string answer = Call(WeighInDataRoutes(), "setteam", request);
@@ -244,4 +247,4 @@ TEST_F(WeighInRoutesTest, FindTeamByTagAndSelectingACompetitionShowTheStation) {
 }
 
 } // namespace
-} // namespace ws::weighintest
+} // namespace ws

@@ -3,8 +3,11 @@
 #include "weighin/weigh_station_page.h"
 #include "weighin_fixture.h"
 
-namespace ws::weighintest {
+namespace ws {
 namespace {
+
+using testkit::Has;
+using testkit::WeighInTest;
 
 TCompRec Record(const std::string& rules, const std::string& teams = "1,Bream,,,T1,\r\n",
                 const std::string& species = "BASS,1,1,\r\nCARP,1,2,\r\n") {
@@ -107,10 +110,10 @@ TEST(TeamSummaryTexts, ScaleInfoIsATableOfTheSentValues) {
 
 TEST_F(WeighInTest, TeamSummaryHasBothTotalsAndFlashesTheBagLimit) {
     comp.SetRules("bagsize=5\r\n");
-    comp.AddWeighIn({.Team = 1, .Weight = 1, .Fish = 4, .When = "2026-06-01 09:00:00"});
-    comp.AddWeighIn({.Team = 1, .Weight = 1, .Fish = 3, .When = "2026-05-31 09:00:00"});
+    comp.AddWeighIn({.Team = 1, .Fish = 4, .Weight = 1, .When = "2026-06-01 09:00:00"});
+    comp.AddWeighIn({.Team = 1, .Fish = 3, .Weight = 1, .When = "2026-05-31 09:00:00"});
     comp.AddWeighIn(
-        {.Team = 1, .Weight = 1, .Fish = 9, .When = "2026-06-01 09:30:00", .Discard = 1});
+        {.Team = 1, .Fish = 9, .Weight = 1, .When = "2026-06-01 09:30:00", .Discard = 1});
     TCompRec record = comp.Record();
     auto summary = [&](const std::string& fish) {
         return TeamSummary(comp.File(), {"TeamID=1", "Fish=" + fish}, record, "2026-06-01");
@@ -134,7 +137,7 @@ TEST_F(WeighInTest, TeamSummaryHasBothTotalsAndFlashesTheBagLimit) {
 }
 
 TEST_F(WeighInTest, TheBagLimitIsTheRulesOwnWholeBagSize) {
-    comp.AddWeighIn({.Team = 1, .Weight = 1, .Fish = 4, .When = "2026-06-01 09:00:00"});
+    comp.AddWeighIn({.Team = 1, .Fish = 4, .Weight = 1, .When = "2026-06-01 09:00:00"});
     struct TCase {
         const char* Rules;
         const char* Fish; // being entered, on top of the 4 of the day
@@ -157,4 +160,4 @@ TEST_F(WeighInTest, TheBagLimitIsTheRulesOwnWholeBagSize) {
 }
 
 } // namespace
-} // namespace ws::weighintest
+} // namespace ws

@@ -1,9 +1,9 @@
 #pragma once
 // A competition file with two teams and two species, made current for the handlers.
 #include "competition/current_competition.h"
-#include "results_competition.h"
 #include "support/program_state.h"
 #include "support/settings.h"
+#include "testkit/results_competition.h"
 #include "testkit/text_checks.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace ws::weighintest {
-
-using testkit::Has;
+namespace ws::testkit {
 
 class WeighInTest : public ::testing::Test {
   protected:
@@ -43,7 +41,7 @@ class WeighInTest : public ::testing::Test {
                 "scaleweight=" + weight, "scalelate=0",    "scaletourbonus=0"};
     }
 
-    resultstest::TResultsCompetition comp;
+    TResultsCompetition comp;
 };
 
-} // namespace ws::weighintest
+} // namespace ws::testkit

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-namespace ws::http::testing {
+namespace ws::testkit {
 
 struct TRawResponse {
     std::string StatusLine;
@@ -58,4 +58,4 @@ TRawResponse Exchange(int port, const std::string& request, bool headRequest = f
 // Runs a shell command; its standard output, and its exit status in status.
 std::string RunCommand(const std::string& command, int& status);
 
-} // namespace ws::http::testing
+} // namespace ws::testkit

@@ -1,4 +1,4 @@
-#include "http_test_client.h"
+#include "testkit/raw_client.h"
 
 #include <arpa/inet.h>
 #include <cctype>
@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace ws::http::testing {
+namespace ws::testkit {
 
 std::string TRawResponse::Header(const std::string& lowerName) const {
     auto found = Headers.find(lowerName);
@@ -153,4 +153,4 @@ std::string RunCommand(const std::string& command, int& status) {
     return output;
 }
 
-} // namespace ws::http::testing
+} // namespace ws::testkit

@@ -1,8 +1,11 @@
-#include "event_capture.h"
+#include "testkit/event_capture.h"
 
-namespace ws::devtest {
+#include <mutex>
+
+namespace ws::testkit {
 namespace {
 
+// The event log takes a plain function, so the messages live here.
 std::mutex capturedMutex;
 std::vector<std::string> captured;
 
@@ -26,19 +29,23 @@ TEventCapture::~TEventCapture() {
     SetEventSink(nullptr);
 }
 
-bool TEventCapture::Contains(const std::string& part) const {
+std::vector<std::string> TEventCapture::Messages() const {
     std::lock_guard lock(capturedMutex);
-    for (const auto& message : captured)
-        if (message.find(part) != std::string::npos) return true;
-    return false;
+    return captured;
+}
+
+std::vector<std::string> TEventCapture::Containing(const std::string& part) const {
+    std::vector<std::string> found;
+    for (const auto& message : Messages())
+        if (message.find(part) != std::string::npos) found.push_back(message);
+    return found;
 }
 
 std::string TEventCapture::All() const {
-    std::lock_guard lock(capturedMutex);
     std::string all;
-    for (const auto& message : captured)
+    for (const auto& message : Messages())
         all += message + "\n";
     return all;
 }
 
-} // namespace ws::devtest
+} // namespace ws::testkit
