@@ -6,28 +6,21 @@
 #include "db/competition_schema.h"
 #include "db/sql_operations.h"
 #include "support/station_paths.h"
+#include "testkit/temp_dir.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <stdlib.h>
 
 namespace {
 
 struct TBenchStation {
-    std::filesystem::path Directory;
+    ws::testkit::TempDir Directory;
     TBenchStation() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wsbench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        Directory = pattern;
-        ws::SetStationPaths(ws::TStationPaths::At(Directory.string()));
+        ws::SetStationPaths(ws::TStationPaths::At(Directory.Path().string()));
         std::filesystem::create_directories(ws::StationPaths()->Competitions());
-    }
-    ~TBenchStation() {
-        std::error_code ignored;
-        std::filesystem::remove_all(Directory, ignored);
     }
     // Makes competitions until there are count of them, each with teams teams.
     void Ensure(std::size_t count, int teams) {

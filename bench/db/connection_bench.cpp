@@ -4,6 +4,7 @@
 #include "db/competition_schema.h"
 #include "db/database_holder.h"
 #include "db/fb_connection.h"
+#include "testkit/temp_dir.h"
 
 #include "median_reporter.h"
 
@@ -12,28 +13,19 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <stdlib.h>
 
 namespace {
 
 struct TBenchFile {
-    std::filesystem::path Directory;
-    std::string File;
+    ws::testkit::TempDir Directory;
+    std::string File = Directory.File("0123456789abcdef0123456789abcdef.FDB");
 
     TBenchFile() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wsbench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        Directory = pattern;
-        File = (Directory / "0123456789abcdef0123456789abcdef.FDB").string();
         std::string error;
         if (!ws::CreateCompetitionDatabase(File, error)) {
             std::fprintf(stderr, "cannot create the benchmark file: %s\n", error.c_str());
             std::abort();
         }
-    }
-    ~TBenchFile() {
-        std::error_code ignored;
-        std::filesystem::remove_all(Directory, ignored);
     }
 };
 

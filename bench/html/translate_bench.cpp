@@ -2,6 +2,7 @@
 // the part of a page's cost that translation adds. A 100 KB page holds 300 marked phrases, all
 // known to the language. Prints the median of each and their ratio.
 #include "support/translate.h"
+#include "testkit/temp_dir.h"
 
 #include "median_reporter.h"
 
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <stdlib.h>
 #include <string_view>
 
 namespace {
@@ -22,19 +22,16 @@ constexpr int DistinctPhrases = 120;
 constexpr const char* Language = "AFRIKAANS";
 
 struct TBenchPage {
-    std::filesystem::path Directory;
+    ws::testkit::TempDir Directory;
     std::string Page;
     ws::TcvxTranslate* Translator = nullptr;
 
     TBenchPage() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wsbench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        Directory = pattern;
-        std::ofstream file(Directory / "AFRIKAANS.lang", std::ios::binary);
+        std::ofstream file(Directory.Path() / "AFRIKAANS.lang", std::ios::binary);
         for (int i = 0; i < DistinctPhrases; ++i)
             file << "Phrase number " << i << "=Frase nommer " << i << "\r\n";
         file.close();
-        Translator = new ws::TcvxTranslate(Directory.string());
+        Translator = new ws::TcvxTranslate(Directory.Path().string());
         // Table rows of ordinary markup, with a marked phrase every so often.
         std::string filler = "<tr><td class=\"cell\" style=\"text-align:right\">12.345</td>"
                              "<td><a href=\"teamprofile?teamid=17&\">Team name</a></td></tr>\n";
@@ -47,11 +44,7 @@ struct TBenchPage {
         while (Page.size() < PageBytes)
             Page += ' ';
     }
-    ~TBenchPage() {
-        delete Translator;
-        std::error_code ignored;
-        std::filesystem::remove_all(Directory, ignored);
-    }
+    ~TBenchPage() { delete Translator; }
 };
 
 TBenchPage& BenchPage() {

@@ -15,6 +15,7 @@
 #include "results/report_statements.h"
 #include "results/results_refresh.h"
 #include "scoring/tour_points.h"
+#include "testkit/temp_dir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,20 +30,12 @@ namespace {
 
 class TBenchFiles {
   public:
-    TBenchFiles() {
-        char pattern[] = "/tmp/ws-results-bench-XXXXXX";
-        if (char* made = mkdtemp(pattern)) dir_ = std::string(made) + "/";
-    }
-    ~TBenchFiles() {
-        std::error_code ignored;
-        if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
-    }
     // asBefore: without the indexes added for the refresh.
     std::string For(int teams, bool asBefore, std::string& error) {
         auto key = std::make_pair(teams, asBefore);
         auto found = files_.find(key);
         if (found != files_.end()) return found->second;
-        std::string file = bench::MakeBenchCompetition(dir_, teams, error);
+        std::string file = bench::MakeBenchCompetition(dir_.Path().string() + "/", teams, error);
         if (!file.empty() && asBefore &&
             !ExecuteSQL(DatabaseInfoFor(file), "DROP INDEX IDX_TEAM_DIVISION", error))
             return {};
@@ -51,7 +44,7 @@ class TBenchFiles {
     }
 
   private:
-    std::string dir_;
+    testkit::TempDir dir_;
     std::map<std::pair<int, bool>, std::string> files_;
 };
 

@@ -8,6 +8,7 @@
 #include "scoring/recalc.h"
 #include "scoring/tour_points.h"
 #include "scoring/tour_rules.h"
+#include "testkit/temp_dir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,16 +48,12 @@ double CpuSeconds() {
 class TPreparedFile {
   public:
     TPreparedFile() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wsbench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        directory_ = pattern;
-        std::string file = directory_ + "/0123456789abcdef0123456789abcdef.FDB";
+        std::string file = directory_.File("0123456789abcdef0123456789abcdef.FDB");
         std::string error;
         if (!CreateCompetitionDatabase(file, error)) Fail(error);
         info_ = DatabaseInfoFor(file);
         Fill();
     }
-    ~TPreparedFile() { std::filesystem::remove_all(directory_); }
     const TDatabaseInfo& Info() const { return info_; }
 
   private:
@@ -100,7 +97,7 @@ class TPreparedFile {
         if (!filled) Fail(filled.Message);
     }
 
-    std::string directory_;
+    testkit::TempDir directory_;
     TDatabaseInfo info_;
 };
 

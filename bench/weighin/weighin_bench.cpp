@@ -9,6 +9,7 @@
 #include "bench_competition.h"
 #include "testkit/plain_report_statements.h"
 #include "testkit/raw_client.h"
+#include "testkit/temp_dir.h"
 
 #include "competition/current_competition.h"
 #include "db/fb_connection.h"
@@ -117,16 +118,10 @@ double Median(std::vector<double> values) {
 class TBenchStation {
   public:
     explicit TBenchStation(bool manyDevices = false) {
-        char pattern[] = "/tmp/ws-weighin-bench-XXXXXX";
-        if (!mkdtemp(pattern)) {
-            Error = "no temp directory";
-            return;
-        }
-        dir_ = std::string(pattern) + "/";
-        File = bench::MakeBenchCompetition(dir_, BenchTeams, Error);
+        File = bench::MakeBenchCompetition(dir_.Path().string() + "/", BenchTeams, Error);
         if (File.empty()) return;
-        SetStationPaths(TStationPaths::At(dir_));
-        CreateSharedTranslators(dir_);
+        SetStationPaths(TStationPaths::At(dir_.Path().string()));
+        CreateSharedTranslators(dir_.Path().string() + "/");
         TSettings settings;
         settings.MANYDEVICES = manyDevices;
         PublishSettings(settings);
@@ -141,8 +136,6 @@ class TBenchStation {
         web_.reset();
         FreeSharedTranslators();
         PublishCurrentCompetition({});
-        std::error_code ignored;
-        if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
     }
     bool Ready() const { return Error.empty(); }
     int Port() const { return web_->BoundPort(); }
@@ -151,7 +144,7 @@ class TBenchStation {
     std::string Error;
 
   private:
-    std::string dir_;
+    testkit::TempDir dir_;
     std::unique_ptr<TWebServer> web_;
 };
 
@@ -293,10 +286,9 @@ void BM_FourDevicesAgainstOneAttachment(benchmark::State& state) {
 
 // The weigh-in layer's own share: checks, insert and points, without refresh or page.
 void BM_StoreWeighInOnly(benchmark::State& state) {
-    char pattern[] = "/tmp/ws-weighin-bench-XXXXXX";
-    std::string dir = mkdtemp(pattern) ? std::string(pattern) + "/" : "";
+    testkit::TempDir dir;
     std::string error;
-    std::string file = bench::MakeBenchCompetition(dir, BenchTeams, error);
+    std::string file = bench::MakeBenchCompetition(dir.Path().string() + "/", BenchTeams, error);
     if (file.empty()) {
         state.SkipWithError(error.c_str());
         return;
@@ -318,8 +310,6 @@ void BM_StoreWeighInOnly(benchmark::State& state) {
             break;
         }
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
 }
 BENCHMARK(BM_StoreWeighInOnly)->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddWeightRoundTripAgainstDatabaseWork)->Iterations(15)->Unit(benchmark::kMillisecond);

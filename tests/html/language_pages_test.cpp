@@ -1,6 +1,7 @@
 #include "html/language_pages.h"
 
 #include "testkit/temp_dir.h"
+#include "testkit/text_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 
 namespace ws {
 namespace {
+
+using testkit::Has;
 
 std::string Numbered(int i) {
     char buffer[16];
@@ -33,9 +36,6 @@ class LanguagePagesTest : public ::testing::Test {
         TResult result = EditLanguagePage(request, page);
         EXPECT_TRUE(result) << result.Message;
         return page;
-    }
-    static bool Has(const std::string& page, const std::string& part) {
-        return page.find(part) != std::string::npos;
     }
     testkit::TempDir dir;
     TLanguagePageRequest request;
