@@ -1,5 +1,11 @@
-// Form steps an official takes in the station's pages, shared by the browser tests.
+// Form steps an official takes in the station's pages, and the checks of what a page shows,
+// shared by the browser tests.
 import assert from 'node:assert/strict';
+import { statSync } from 'node:fs';
+import { join } from 'node:path';
+
+// A screenshot smaller than this shows nothing.
+const minScreenshotBytes = 10000;
 
 // Creates a competition on the station with species and teams and selects it. teams: list of
 // { name, tag, category }; species: list of [name, points].
@@ -34,6 +40,16 @@ export async function createCompetition(page, url, {
   const file = await page.locator('#compfile').inputValue();
   await page.goto(url + 'selectcomp');
   await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Select' }).first().click()]);
+  return file;
+}
+
+// Saves a screenshot of the page as dir/name and checks that it shows something and that the
+// selector's element is visible; the file's path.
+export async function screenshot(page, dir, name, selector, { fullPage = false } = {}) {
+  const file = join(dir, name);
+  await page.screenshot({ path: file, fullPage });
+  assert.ok(statSync(file).size > minScreenshotBytes, `${file} is too small to show anything`);
+  assert.ok(await page.locator(selector).first().isVisible(), `${selector} not visible in ${name}`);
   return file;
 }
 

@@ -3,17 +3,16 @@
 // of the phone results page, the venue scale page and the dashboard are kept in
 // build/e2e-screenshots (or WS_SCREENSHOT_DIR).
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, statSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
-import { createCompetition, weighIn } from './forms.mjs';
+import { createCompetition, screenshot, weighIn } from './forms.mjs';
 import { startBrowser, startStation } from './station.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const shots = process.env.WS_SCREENSHOT_DIR ||
   join(process.env.WS_BUILD_DIR || join(root, 'build'), 'e2e-screenshots');
-const minScreenshotBytes = 10000;
 const updateTimeoutMs = 20000;
 
 const publicPages = ['currenttime', 'currenttime2', 'results', 'catresults', 'weighed', 'heavyfish',
@@ -61,14 +60,6 @@ async function stationOnlyPage(width, height) {
   return page;
 }
 
-async function screenshot(page, name, selector) {
-  const file = join(shots, name);
-  await page.screenshot({ path: file, fullPage: false });
-  assert.ok(statSync(file).size > minScreenshotBytes, `${file} is too small to show anything`);
-  assert.ok(await page.locator(selector).first().isVisible(), `${selector} not visible in ${name}`);
-  return file;
-}
-
 test('every public page fits a 390 px phone without sideways scrolling', async () => {
   const page = await stationOnlyPage(390, 844);
   const errors = [];
@@ -99,7 +90,7 @@ test('every public page fits a 390 px phone without sideways scrolling', async (
   assert.match(kept[1], /stickcol/);
   const menu = await page.locator('table.resultsmenu').evaluate((m) => m.getBoundingClientRect().right);
   assert.ok(menu <= 391, 'the results menu wraps within the screen');
-  await screenshot(page, 'phone-results.png', 'table.teamresulttable');
+  await screenshot(page, shots, 'phone-results.png', 'table.teamresulttable');
 
   // The open menu covers the header text under it.
   await page.hover('.dropdown > span');
@@ -124,7 +115,7 @@ test('scale page and dashboard fill a 1920 x 1080 venue screen', async () => {
   assert.ok(scaleFont >= 40, `scale text is ${scaleFont} px`);
   const used = await page.locator('#onthescale').evaluate((e) => e.getBoundingClientRect().width);
   assert.ok(used > 1500, `the scale page uses ${used} px of the width`);
-  await screenshot(page, 'venue-scale.png', '#onthescale');
+  await screenshot(page, shots, 'venue-scale.png', '#onthescale');
 
   await page.goto(station.url + 'dashboard');
   await page.waitForTimeout(1500); // the streams answer once
@@ -137,7 +128,7 @@ test('scale page and dashboard fill a 1920 x 1080 venue screen', async () => {
   const categories = await page.locator('#categories tr').evaluateAll((rows) =>
     rows.map((r) => [r.cells[0]?.textContent.trim(), r.cells[2]?.textContent.trim()]));
   assert.deepEqual(categories.map(([p]) => p), ['1', '2', '1', '2'], JSON.stringify(categories));
-  await screenshot(page, 'venue-dashboard.png', '#dashboard');
+  await screenshot(page, shots, 'venue-dashboard.png', '#dashboard');
   await page.close();
 });
 

@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { request } from 'node:http';
 import { after, before, test } from 'node:test';
+import { createCompetition } from './forms.mjs';
 import { freePort, startBrowser, startStation } from './station.mjs';
 
 const restartTimeoutMs = 20000;
@@ -21,23 +22,6 @@ after(async () => {
   await browser?.close();
   await station?.stop();
 });
-
-async function createAndSelectCompetition(page, url) {
-  await page.goto(url + 'newcomp');
-  await page.fill('#compname', 'Setup Cup');
-  await page.fill('#compprovince', 'Gauteng');
-  await page.fill('#compvenue', 'Vaal Dam');
-  await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Create' }).click()]);
-  await page.locator('input[name="1~S_NAME"]').first().fill('Bass');
-  await page.locator('input[name="2~S_POINTS"]').first().fill('1');
-  await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Submit' }).click()]);
-  await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Teams' }).first().click()]);
-  await page.locator('input[name="3~TEAM"]').first().fill('Hooked');
-  await page.locator('input[name="6~T_TAG"]').first().fill('11');
-  await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Submit' }).click()]);
-  await page.goto(url + 'selectcomp');
-  await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Select' }).first().click()]);
-}
 
 // A GET from another loopback address, as a device on the network would send it.
 function getFrom(localAddress, url) {
@@ -56,7 +40,8 @@ test('units, tag numbers and the port saved on the setup page reach the weigh st
   const page = await browser.context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
-  await createAndSelectCompetition(page, station.url);
+  await createCompetition(page, station.url,
+    { name: 'Setup Cup', species: [['Bass', '1']], teams: [{ name: 'Hooked', tag: '11' }] });
   await page.goto(station.url + 'getweighstation');
   assert.equal(await page.locator('#scaleweight').count(), 1, 'metric to begin with');
   assert.equal(await page.locator('#tagid').count(), 0, 'no tag numbers to begin with');

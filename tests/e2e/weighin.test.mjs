@@ -2,15 +2,14 @@
 // station, three catches (one found by its tag number), the team summary while entering, the
 // results and a dashboard following along, a discard that takes a catch out again, a reprint.
 import assert from 'node:assert/strict';
-import { mkdtempSync, statSync } from 'node:fs';
+import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { createCompetition, weighIn } from './forms.mjs';
+import { createCompetition, screenshot, weighIn } from './forms.mjs';
 import { startBrowser, startStation } from './station.mjs';
 
 const updateTimeoutMs = 20000;
-const minScreenshotBytes = 10000;
 const shots = mkdtempSync(join(tmpdir(), 'ws-weighin-shots-'));
 
 let station;
@@ -36,14 +35,6 @@ async function teamInfo(page, text) {
 function leader(page) {
   return page.evaluate(() =>
     document.querySelector('#overallposistion tr td:nth-child(2)')?.textContent.trim() ?? null);
-}
-
-async function screenshot(page, name, selector) {
-  const file = join(shots, name);
-  await page.screenshot({ path: file, fullPage: true });
-  assert.ok(statSync(file).size > minScreenshotBytes, `${file} is too small to show anything`);
-  assert.ok(await page.locator(selector).first().isVisible(), `${selector} not visible in ${name}`);
-  return file;
 }
 
 test('weigh in three catches, follow them on results and dashboard, discard one, reprint', async () => {
@@ -90,8 +81,10 @@ test('weigh in three catches, follow them on results and dashboard, discard one,
   await page.selectOption('#scaleteam', { label: 'Hooked(11)' });
   const before = await teamInfo(page, 'Competition Total');
   assert.match(before, /12\.2/, before);
-  const stationShot = await screenshot(page, 'weigh-station.png', 'form#weighstation');
-  const dashboardShot = await screenshot(dashboard, 'dashboard.png', '#overallposistion');
+  const stationShot = await screenshot(page, shots, 'weigh-station.png', 'form#weighstation',
+    { fullPage: true });
+  const dashboardShot = await screenshot(dashboard, shots, 'dashboard.png', '#overallposistion',
+    { fullPage: true });
 
   // Reprint the receipt of the last catch.
   const reprinted = page.waitForRequest((r) => r.url().includes('reprint?wid='));
