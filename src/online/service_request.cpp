@@ -2,8 +2,8 @@
 
 #include "html/html_text.h"
 #include "online/limits.h"
+#include "online/online_service.h"
 #include "support/event_log.h"
-#include "support/settings.h"
 #include "support/text_utils.h"
 #include "support/url_coding.h"
 
@@ -94,7 +94,7 @@ CURLcode AddExtraCertificates(CURL*, void* sslContext, void* user) {
 // One configured transfer; the extra CA path lives as long as the handle.
 struct TTransfer {
     TCurl Curl{curl_easy_init()};
-    std::string CaFile = Trim(Settings()->ONLINECAFILE);
+    std::string CaFile = OnlineCaFile();
     char Error[CURL_ERROR_SIZE] = {};
     std::string Reason;
 
