@@ -4,8 +4,6 @@
 #include "competition/archive_import.h"
 #include "competition/comp_files.h"
 #include "competition/current_competition.h"
-#include "db/database_info.h"
-#include "db/fb_connection.h"
 #include "html/html_text.h"
 #include "online/lan_certificate.h"
 #include "online/limits.h"
@@ -147,16 +145,22 @@ std::string UserNameFrom(const std::string& email) {
     return name.empty() ? "Slave" : name;
 }
 
-bool KnownTeamAndSpecies(const std::string& file, const TSlaveWeighIn& weighIn) {
-    TfbConnection db(DatabaseInfoFor(file));
-    // Both values were checked to be whole numbers.
-    if (!db.OpenQuery(
-            "SELECT (SELECT COUNT(*) FROM TEAM WHERE T_ID = " + weighIn.Values.at("W_TEAM_LINK") +
-            "), (SELECT COUNT(*) FROM SPECIES WHERE S_ID = " + weighIn.Values.at("W_SPECIES_LINK") +
-            ") FROM RDB$DATABASE") ||
-        db.Eof())
-        return false;
-    return db.AsInteger(0) > 0 && db.AsInteger(1) > 0;
+// From the competition's published record, so a weigh-in costs the master no database read.
+bool KnownTeamAndSpecies(const TCompRec& record, const TSlaveWeighIn& weighIn) {
+    const std::string team = weighIn.Values.at("W_TEAM_LINK");
+    const std::string species = weighIn.Values.at("W_SPECIES_LINK");
+    bool teamKnown = false, speciesKnown = false;
+    std::string ids = record.TeamIDs;
+    while (!ids.empty() && !teamKnown)
+        teamKnown = Trim(GetToken(ids, ',')) == team;
+    // One species a line: name, points, id, each followed by a comma (the name may hold commas).
+    std::string lines = record.SpeciesList;
+    while (!lines.empty() && !speciesKnown) {
+        std::string line = Trim(GetToken(lines, '\n'));
+        if (line.ends_with(",")) line.pop_back();
+        speciesKnown = line.substr(line.rfind(',') + 1) == species;
+    }
+    return teamKnown && speciesKnown;
 }
 
 } // namespace
@@ -365,7 +369,7 @@ std::string TLanService::UpdateFromSlave(const std::string& params) {
     const std::string link = NormalTourLink(current->CompInfo.TourLink);
     if (current->CompFile.empty() || link.empty() ||
         NormalTourLink(line.WeighIn.Values["W_TOUR_LINK"]) != link ||
-        !KnownTeamAndSpecies(current->CompFile, line.WeighIn))
+        !KnownTeamAndSpecies(current->CompInfo, line.WeighIn))
         return Refused;
     std::string serviceId;
     if (TResult stored = Store.Store(line.WeighIn, current->CompInfo.CompGUID, serviceId);
