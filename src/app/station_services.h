@@ -1,6 +1,7 @@
 #pragma once
 // The station's services: the scale reader, the venue-network service and the web application,
-// started and stopped as a whole. The desktop window and the headless runner both drive the station through this.
+// started and stopped as a whole. The desktop window and the headless runner both drive the
+// station through this.
 #include "support/result.h"
 #include "support/settings.h"
 #include "support/station_paths.h"
