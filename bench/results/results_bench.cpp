@@ -14,6 +14,7 @@
 #include "results/refresh.h"
 #include "results/report_statements.h"
 #include "results/results_refresh.h"
+#include "results/results_report.h"
 #include "scoring/tour_points.h"
 
 #include <benchmark/benchmark.h>
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <time.h>
 
 namespace ws {
 namespace {
@@ -170,6 +172,13 @@ long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
         .count();
 }
 
+// CPU time of the calling thread; the embedded engine runs a statement on its caller's thread.
+double ThreadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // Where a refresh spends its time: each statement once, printed with its rows and duration.
 void BM_ProfileStatements(benchmark::State& state) {
     std::string file = Prepare(state);
@@ -197,6 +206,122 @@ void BM_ProfileStatements(benchmark::State& state) {
     PublishCurrentCompetition({});
 }
 BENCHMARK(BM_ProfileStatements)->Arg(500)->Iterations(1);
+
+// The statements the refresh runs now, besides the tour points, as the report source builds them.
+std::vector<std::string> CurrentRefreshStatements(const std::string& file, const TCompRec& record) {
+    TTourRules rules(record.GPRules);
+    TReportOptions options;
+    options.WithAnglers = record.TeamMax != "1";
+    options.TeamIds = options.WithAnglers;
+    std::vector<std::string> statements{FishDaysStatement, TeamNamesStatement(),
+                                        DaySumsStatement(rkOverall),
+                                        DaySumsStatement(rkDivisionDaily)};
+    TfbConnection db(DatabaseInfoFor(file));
+    if (db.OpenQuery(FishDaysStatement))
+        for (; !db.Eof(); db.Next())
+            options.Days.push_back(db.AsString(0));
+    db.CloseQuery();
+    for (TReportKind kind :
+         {rkStatistics, rkOverall, rkCategory, rkWeighed, rkDivisionTeams, rkDivisionDaily,
+          rkHeaviestFish, rkHeaviestFishByCategory, rkHeaviestFishBySpecies, rkHeaviestBag,
+          rkHeaviestBagByCategory, rkDailyBags, rkTopTenBags}) {
+        TReportOptions forKind = options;
+        forKind.DayKeys = HasDayColumns(kind);
+        if (!HasDayColumns(kind)) forKind.Days.clear();
+        statements.push_back(ReportStatement(kind, rules, forKind));
+    }
+    statements.push_back(LastWeighedStatement);
+    statements.push_back("SELECT MAX(f.W_ID) as WID FROM WEIGHIN f");
+    for (const auto& statement : DashboardStatements(record))
+        statements.push_back(statement);
+    return statements;
+}
+
+// The same for the statements as they run now, on one attachment; argument 1 times each twice
+// in one transaction to tell preparing and first reads from the rest.
+void BM_ProfileCurrentStatements(benchmark::State& state) {
+    std::string file = Prepare(state);
+    if (file.empty()) return;
+    TCompRec record = GetCompInfo(file);
+    auto statements = CurrentRefreshStatements(file, record);
+    TfbConnection db(DatabaseInfoFor(file));
+    for (auto _ : state) {
+        long long sum = 0;
+        for (std::size_t i = 0; i < statements.size(); ++i) {
+            auto start = std::chrono::steady_clock::now();
+            int rows = 0;
+            if (db.OpenQuery(statements[i])) {
+                for (; !db.Eof(); db.Next())
+                    ++rows;
+                db.CloseQuery();
+            } else {
+                std::fprintf(stderr, "failed: %s\n", db.ErrorMessage().c_str());
+            }
+            long long ms = MillisecondsSince(start);
+            sum += ms;
+            std::fprintf(stderr, "%2zu %5d rows %6lld ms  %.90s\n", i, rows, ms,
+                         statements[i].c_str());
+        }
+        std::fprintf(stderr, "sum %lld ms\n", sum);
+        (void)db.Commit();
+    }
+}
+BENCHMARK(BM_ProfileCurrentStatements)->Arg(500)->Iterations(2);
+
+// Where the refresh as it runs now spends its time: each step once (tour points, each report
+// on the shared source, the last weigh-in, the dashboard), printed with its duration.
+void BM_ProfileRefreshSteps(benchmark::State& state) {
+    std::string file = Prepare(state);
+    if (file.empty()) return;
+    TCompRec record = GetCompInfo(file);
+    PublishCurrentCompetition({file, record});
+    TDatabaseHolder holder;
+    (void)holder.Hold(file);
+    for (auto _ : state) {
+        auto total = std::chrono::steady_clock::now();
+        auto start = total;
+        double cpu = ThreadCpuMilliseconds(), totalCpu = cpu;
+        auto step = [&start, &cpu](const char* name, std::size_t bytes) {
+            double now = ThreadCpuMilliseconds();
+            std::fprintf(stderr, "%-28s %8zu bytes %6lld ms %7.1f ms cpu\n", name, bytes,
+                         MillisecondsSince(start), now - cpu);
+            start = std::chrono::steady_clock::now();
+            cpu = ThreadCpuMilliseconds();
+        };
+        TResult tour = ComputeTourPoints(DatabaseInfoFor(file), record.GPRules);
+        step("tour points", tour ? 0 : 1);
+        {
+            TReportSource reports(file, record);
+            step("report source", 0);
+            const std::pair<const char*, TReportKind> kinds[] = {
+                {"statistics", rkStatistics},
+                {"overall", rkOverall},
+                {"category", rkCategory},
+                {"weighed", rkWeighed},
+                {"division teams", rkDivisionTeams},
+                {"division daily", rkDivisionDaily},
+                {"heaviest fish", rkHeaviestFish},
+                {"heaviest fish by category", rkHeaviestFishByCategory},
+                {"heaviest fish by species", rkHeaviestFishBySpecies},
+                {"heaviest bag", rkHeaviestBag},
+                {"heaviest bag by category", rkHeaviestBagByCategory},
+                {"daily bags", rkDailyBags},
+                {"top ten bags", rkTopTenBags},
+            };
+            for (const auto& [name, kind] : kinds)
+                step(name, reports.Report(kind).size());
+        }
+        step("report source closed", 0);
+        step("last weighed", LastWeighedTable(file).size());
+        step("last weigh-in id", ReadLastWeighInID(file).size());
+        TDashboard dashboard = ComputeDashboard(file, record);
+        step("dashboard", dashboard.EverybodyDetail.size());
+        std::fprintf(stderr, "total %lld ms, %.1f ms cpu\n", MillisecondsSince(total),
+                     ThreadCpuMilliseconds() - totalCpu);
+    }
+    PublishCurrentCompetition({});
+}
+BENCHMARK(BM_ProfileRefreshSteps)->Arg(500)->Iterations(3);
 
 #define TEAM_SIZES ->Arg(50)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_RefreshResultsAndDashboard) TEAM_SIZES;

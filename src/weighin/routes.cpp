@@ -60,7 +60,7 @@ void FollowUpStoredWeighIn(const TCurrentCompetition& current, long long weighIn
             state.LastProfileUpdate -= weighin_limits::ProfileAgeAfterWeighIn;
         });
         RefreshAfterChange(current.CompFile);
-        RewriteUploadFile(current.CompFile);
+        QueueUploadFileRewrite(current.CompFile);
         if (Settings()->PrintingOn())
             PrintReceipt(current.CompInfo.CompName, std::to_string(weighInId), current.CompFile,
                          language);
