@@ -316,6 +316,7 @@ void BM_ProfileRefreshSteps(benchmark::State& state) {
         step("last weigh-in id", ReadLastWeighInID(file).size());
         TDashboard dashboard = ComputeDashboard(file, record);
         step("dashboard", dashboard.EverybodyDetail.size());
+        step("record reload", GetCompInfo(file).TeamList.size());
         std::fprintf(stderr, "total %lld ms, %.1f ms cpu\n", MillisecondsSince(total),
                      ThreadCpuMilliseconds() - totalCpu);
     }

@@ -97,8 +97,12 @@ std::string OneLine(const std::string& html) {
 }
 
 TDashboard ComputeDashboard(const std::string& file, const TCompRec& record) {
-    TDashboard dashboard;
     TfbConnection connection(DatabaseInfoFor(file));
+    return ComputeDashboard(connection, record);
+}
+
+TDashboard ComputeDashboard(TfbConnection& connection, const TCompRec& record) {
+    TDashboard dashboard;
     for (const TPanel& panel : Panels(record))
         dashboard.*panel.Field = PanelText(connection, panel);
     return dashboard;
@@ -128,7 +132,12 @@ void UpdateDisplayState(const std::function<void(TDisplayState&)>& change) {
 }
 
 void RefreshDashboard(const std::string& file, const TCompRec& record) {
-    TDashboard dashboard = ComputeDashboard(file, record);
+    TfbConnection connection(DatabaseInfoFor(file));
+    RefreshDashboard(connection, record);
+}
+
+void RefreshDashboard(TfbConnection& connection, const TCompRec& record) {
+    TDashboard dashboard = ComputeDashboard(connection, record);
     dashboard.ScaleInfo = OneLine(record.OnScaleHtml);
     UpdateDisplayState([&dashboard](TDisplayState& state) { state.Dashboard = dashboard; });
 }

@@ -2,6 +2,7 @@
 // The display texts of the public screens and the process-wide display state that holds them.
 // The state is published whole; readers take a snapshot and never wait for a writer.
 #include "competition/comp_rec.h"
+#include "db/fb_connection.h"
 
 #include <chrono>
 #include <functional>
@@ -39,6 +40,7 @@ struct TDisplayState {
 // statement that fails leaves its panel empty.
 TDashboard ComputeDashboard(const std::string& file);
 TDashboard ComputeDashboard(const std::string& file, const TCompRec& record);
+TDashboard ComputeDashboard(TfbConnection& connection, const TCompRec& record);
 // The statements behind the panels, in the order they run.
 std::vector<std::string> DashboardStatements(const TCompRec& record);
 
@@ -49,6 +51,7 @@ void UpdateDisplayState(const std::function<void(TDisplayState&)>& change);
 // After a results refresh: the whole dashboard replaced (team fields emptied), then what is on
 // the scale set to the last weigh-in.
 void RefreshDashboard(const std::string& file, const TCompRec& record);
+void RefreshDashboard(TfbConnection& connection, const TCompRec& record);
 
 // HTML on one line: CR LF pairs removed as everywhere, then any lone line end.
 std::string OneLine(const std::string& html);

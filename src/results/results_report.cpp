@@ -19,7 +19,16 @@ std::string TermSetPass(const std::string& text, const std::string& termSet) {
 } // namespace
 
 TReportSource::TReportSource(const std::string& file, const TCompRec& record)
-    : connection_(DatabaseInfoFor(file)), rules_(record.GPRules) {
+    : own_(std::in_place, DatabaseInfoFor(file)), connection_(*own_), rules_(record.GPRules) {
+    TakeOptions(record);
+}
+
+TReportSource::TReportSource(TfbConnection& connection, const TCompRec& record)
+    : connection_(connection), rules_(record.GPRules) {
+    TakeOptions(record);
+}
+
+void TReportSource::TakeOptions(const TCompRec& record) {
     options_.WithAnglers = record.TeamMax != "1";
     options_.TeamIds = options_.WithAnglers;
     reprint_ = Settings()->PrintingOn();
