@@ -247,8 +247,10 @@ void BM_ProfileCurrentStatements(benchmark::State& state) {
     TfbConnection db(DatabaseInfoFor(file));
     for (auto _ : state) {
         long long sum = 0;
+        double cpuSum = 0;
         for (std::size_t i = 0; i < statements.size(); ++i) {
             auto start = std::chrono::steady_clock::now();
+            double cpu = ThreadCpuMilliseconds();
             int rows = 0;
             if (db.OpenQuery(statements[i])) {
                 for (; !db.Eof(); db.Next())
@@ -258,11 +260,13 @@ void BM_ProfileCurrentStatements(benchmark::State& state) {
                 std::fprintf(stderr, "failed: %s\n", db.ErrorMessage().c_str());
             }
             long long ms = MillisecondsSince(start);
+            cpu = ThreadCpuMilliseconds() - cpu;
             sum += ms;
-            std::fprintf(stderr, "%2zu %5d rows %6lld ms  %.90s\n", i, rows, ms,
+            cpuSum += cpu;
+            std::fprintf(stderr, "%2zu %5d rows %6lld ms %6.1f ms cpu  %.80s\n", i, rows, ms, cpu,
                          statements[i].c_str());
         }
-        std::fprintf(stderr, "sum %lld ms\n", sum);
+        std::fprintf(stderr, "sum %lld ms, %.1f ms cpu\n", sum, cpuSum);
         (void)db.Commit();
     }
 }
@@ -288,11 +292,11 @@ void BM_ProfileRefreshSteps(benchmark::State& state) {
             start = std::chrono::steady_clock::now();
             cpu = ThreadCpuMilliseconds();
         };
-        TResult tour = ComputeTourPoints(DatabaseInfoFor(file), record.GPRules);
+        TfbConnection connection(DatabaseInfoFor(file));
+        TResult tour = ComputeTourPoints(connection, record.GPRules);
         step("tour points", tour ? 0 : 1);
         {
-            TReportSource reports(file, record);
-            step("report source", 0);
+            TReportSource reports(connection, record);
             const std::pair<const char*, TReportKind> kinds[] = {
                 {"statistics", rkStatistics},
                 {"overall", rkOverall},
@@ -311,11 +315,12 @@ void BM_ProfileRefreshSteps(benchmark::State& state) {
             for (const auto& [name, kind] : kinds)
                 step(name, reports.Report(kind).size());
         }
-        step("report source closed", 0);
-        step("last weighed", LastWeighedTable(file).size());
-        step("last weigh-in id", ReadLastWeighInID(file).size());
-        TDashboard dashboard = ComputeDashboard(file, record);
+        step("last weighed", LastWeighedTable(connection).size());
+        step("last weigh-in id", ReadLastWeighInID(connection).size());
+        TDashboard dashboard = ComputeDashboard(connection, record);
         step("dashboard", dashboard.EverybodyDetail.size());
+        (void)connection.Commit();
+        step("commit", 0);
         step("record reload", GetCompInfo(file).TeamList.size());
         std::fprintf(stderr, "total %lld ms, %.1f ms cpu\n", MillisecondsSince(total),
                      ThreadCpuMilliseconds() - totalCpu);

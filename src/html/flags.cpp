@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <map>
 
 namespace ws {
 namespace {
@@ -61,6 +62,9 @@ std::string ReplaceFlags(std::string_view html, bool imageFirst, bool hideName,
                          const std::string& flagsRoot) {
     std::string result;
     result.reserve(html.size());
+    // A results table names the same few divisions in every row: each picture is looked up on
+    // disk once per text, not once per row.
+    std::map<std::pair<std::string, std::string>, std::string> images;
     std::string size = limits::DefaultFlagSize;
     std::size_t position = 0;
     while (position < html.size()) {
@@ -80,7 +84,9 @@ std::string ReplaceFlags(std::string_view html, bool imageFirst, bool hideName,
         if (close == std::string_view::npos) continue;
         // The name between the tags is page text (escaped or not); it is written escaped.
         std::string name = ProperCase(UnescapeHTML(html.substr(position, close - position)));
-        result += FlagImage(name, size, imageFirst, hideName, flagsRoot);
+        auto [image, added] = images.try_emplace({name, size});
+        if (added) image->second = FlagImage(name, size, imageFirst, hideName, flagsRoot);
+        result += image->second;
         position = close + FlagClose.size();
     }
     return result;

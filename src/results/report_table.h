@@ -39,6 +39,10 @@ struct TSharedCells {
 std::vector<std::string> ReportTableLines(TfbConnection& query, TReportKind kind,
                                           const TTourRules& rules, const std::string& tableId,
                                           const TSharedCells& shared);
+// The same lines as one text, each followed by a line break (CR LF), and back again.
+std::string ReportTableText(TfbConnection& query, TReportKind kind, const TTourRules& rules,
+                            const std::string& tableId, const TSharedCells& shared);
+std::vector<std::string> SplitLines(const std::string& text);
 
 // Integer, floating, fixed-point and large integer columns are numbers.
 bool IsNumericField(TFieldType type);

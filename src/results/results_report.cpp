@@ -92,7 +92,7 @@ const TDayCells* TReportSource::DayCells(TReportKind kind) {
     return cells ? &*cells : nullptr;
 }
 
-std::vector<std::string> TReportSource::TableLines(TReportKind kind, const std::string& tableId) {
+std::string TReportSource::TableText(TReportKind kind, const std::string& tableId) {
     TReportOptions options = options_;
     options.Reprint = kind == rkDiscardList && reprint_;
     if (HasDayColumns(kind)) options.Days = Days();
@@ -103,15 +103,19 @@ std::vector<std::string> TReportSource::TableLines(TReportKind kind, const std::
     options.TeamIds = shared.TeamNames != nullptr;
     options.DayKeys = shared.DayCells != nullptr;
     if (!connection_.OpenQuery(ReportStatement(kind, rules_, options))) return {};
-    std::vector<std::string> lines = ReportTableLines(connection_, kind, rules_, tableId, shared);
+    std::string text = ReportTableText(connection_, kind, rules_, tableId, shared);
     connection_.CloseQuery();
-    return lines;
+    return text;
+}
+
+std::vector<std::string> TReportSource::TableLines(TReportKind kind, const std::string& tableId) {
+    return SplitLines(TableText(kind, tableId));
 }
 
 std::string TReportSource::Report(TReportKind kind) {
-    std::vector<std::string> lines = TableLines(kind, NewGUID());
-    if (lines.empty()) return {};
-    return ReplaceFlags(TermSetPass(JoinWithLineBreaks(lines), rules_.tourterm), true, false);
+    std::string text = TableText(kind, NewGUID());
+    if (text.empty()) return {};
+    return ReplaceFlags(TermSetPass(text, rules_.tourterm), true, false);
 }
 
 std::string JoinWithLineBreaks(const std::vector<std::string>& lines) {

@@ -28,6 +28,8 @@ class TReportSource {
     std::string Report(TReportKind kind);
     // The table's lines as written, with the given table id; empty when the statement fails.
     std::vector<std::string> TableLines(TReportKind kind, const std::string& tableId);
+    // The same as one text, each line followed by CR LF.
+    std::string TableText(TReportKind kind, const std::string& tableId);
 
   private:
     void TakeOptions(const TCompRec& record);
