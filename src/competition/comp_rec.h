@@ -51,7 +51,7 @@ bool ReadCompInfo(const std::string& fileName, TCompRec& record, std::string& er
 std::string ReadLastWeighInID(const std::string& fileName);
 // The same on an open connection, in its transaction.
 std::string ReadLastWeighInID(TfbConnection& db);
-// Every CR LF pair removed and every "+" turned into a blank.
+// Every CR LF pair removed. A "+" stays: the fragments hold names as typed ("A+B Crew").
 std::string WithoutLineBreaks(const std::string& text);
 
 // SQL expression of a team shown with its anglers: the name, " (", the anglers' names joined by
