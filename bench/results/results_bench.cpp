@@ -329,7 +329,29 @@ void BM_ProfileRefreshSteps(benchmark::State& state) {
 }
 BENCHMARK(BM_ProfileRefreshSteps)->Arg(500)->Iterations(3);
 
-#define TEAM_SIZES ->Arg(50)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)
+// One statement of the refresh as it runs now, over and over (argument: its number in the list
+// BM_ProfileCurrentStatements prints), for a profiler.
+void BM_ProfileOneStatement(benchmark::State& state) {
+    std::string error;
+    std::string file = Files().For(500, false, error);
+    TCompRec record = GetCompInfo(file);
+    PublishCurrentCompetition({file, record});
+    auto statements = CurrentRefreshStatements(file, record);
+    const std::string& statement = statements[static_cast<std::size_t>(state.range(0))];
+    TfbConnection db(DatabaseInfoFor(file));
+    for (auto _ : state) {
+        if (db.OpenQuery(statement))
+            for (; !db.Eof(); db.Next()) {
+            }
+        db.CloseQuery();
+    }
+    PublishCurrentCompetition({});
+}
+BENCHMARK(BM_ProfileOneStatement)->DenseRange(0, 26)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+
+// CPU time is the whole process's, the engine's own threads included.
+#define TEAM_SIZES                                                                                 \
+    ->Arg(50)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()
 BENCHMARK(BM_RefreshResultsAndDashboard) TEAM_SIZES;
 BENCHMARK(BM_RefreshResultsAndDashboardHeld) TEAM_SIZES;
 BENCHMARK(BM_SameStatementsOneAttachment) TEAM_SIZES;
