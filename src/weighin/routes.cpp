@@ -59,7 +59,7 @@ void FollowUpStoredWeighIn(const TCurrentCompetition& current, long long weighIn
         UpdateDisplayState([](TDisplayState& state) {
             state.LastProfileUpdate -= weighin_limits::ProfileAgeAfterWeighIn;
         });
-        RefreshAfterChange(current.CompFile);
+        RefreshAfterWeighIn(current.CompFile, weighInId);
         QueueUploadFileRewrite(current.CompFile);
         if (Settings()->PrintingOn())
             PrintReceipt(current.CompInfo.CompName, std::to_string(weighInId), current.CompFile,
