@@ -213,8 +213,8 @@ std::vector<std::string> CurrentRefreshStatements(const std::string& file, const
     TReportOptions options;
     options.WithAnglers = record.TeamMax != "1";
     options.TeamIds = options.WithAnglers;
-    std::vector<std::string> statements{FishDaysStatement, TeamNamesStatement(),
-                                        DaySumsStatement(rkOverall),
+    std::vector<std::string> statements{FishDaysStatement, AnglerNamesStatement,
+                                        LinkedTeamsStatement, DaySumsStatement(rkOverall),
                                         DaySumsStatement(rkDivisionDaily)};
     TfbConnection db(DatabaseInfoFor(file));
     if (db.OpenQuery(FishDaysStatement))
@@ -347,7 +347,25 @@ void BM_ProfileOneStatement(benchmark::State& state) {
     }
     PublishCurrentCompetition({});
 }
-BENCHMARK(BM_ProfileOneStatement)->DenseRange(0, 26)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+BENCHMARK(BM_ProfileOneStatement)->DenseRange(0, 27)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+
+// One report as the refresh writes it, over and over, each time on a new source (so with the
+// reads it shares with other reports), for a profiler (argument: the report kind).
+void BM_ProfileOneReport(benchmark::State& state) {
+    std::string error;
+    std::string file = Files().For(500, false, error);
+    TCompRec record = GetCompInfo(file);
+    PublishCurrentCompetition({file, record});
+    TfbConnection db(DatabaseInfoFor(file));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        TReportSource reports(db, record);
+        bytes += reports.Report(static_cast<TReportKind>(state.range(0))).size();
+    }
+    benchmark::DoNotOptimize(bytes);
+    PublishCurrentCompetition({});
+}
+BENCHMARK(BM_ProfileOneReport)->DenseRange(0, 13)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 
 // CPU time is the whole process's, the engine's own threads included.
 #define TEAM_SIZES                                                                                 \

@@ -249,11 +249,6 @@ std::string DaySumsStatement(TReportKind kind) {
                  "group by g.T_DIVISION, Cast(f.W_WHEN as date)";
 }
 
-std::string TeamNamesStatement() {
-    return "Select a.T_TOUR_TEAM_LINK, " + TeamWithAnglersSql('a', 'c') +
-           " as TEAM from TEAM a where a.T_TOUR_TEAM_LINK is not null";
-}
-
 std::string ReportStatement(TReportKind kind, const TTourRules& rules,
                             const TReportOptions& options) {
     switch (kind) {

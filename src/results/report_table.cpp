@@ -75,11 +75,13 @@ class TReportWriter {
             plan.Decimals =
                 field.DataType == TFieldType::BCD || field.DataType == TFieldType::Float;
             if (dayCells_) {
-                auto day = dayCells_->Columns.find(UpperCase(field.Name));
-                if (day != dayCells_->Columns.end()) {
-                    plan.DayName = day->first;
-                    plan.Class = day->second ? "tdright" : "tdleft";
-                }
+                const std::string name = UpperCase(field.Name);
+                const auto& days = dayCells_->Columns;
+                for (std::size_t d = 0; d < days.size(); ++d)
+                    if (days[d].Name == name) {
+                        plan.Day = static_cast<int>(d);
+                        plan.Class = days[d].Numeric ? "tdright" : "tdleft";
+                    }
             }
             plans_.push_back(std::move(plan));
         }
@@ -107,7 +109,7 @@ class TReportWriter {
         const char* Class = "tdleft";
         bool Markup = false;   // the statement's own markup, not escaped
         bool Decimals = false; // exact and floating numbers with three decimals
-        std::string DayName;   // a day sum filled in from the shared cells
+        int Day = -1;          // a day sum filled in from the shared cells: its column there
     };
 
     void Line(std::string_view text) {
@@ -185,9 +187,9 @@ class TReportWriter {
             if (f == teamColumn_) {
                 OpenCell("tdleft");
                 AppendEscapedCellText(out_, TeamName());
-            } else if (!plan.DayName.empty()) {
+            } else if (plan.Day >= 0) {
                 OpenCell(plan.Class);
-                AppendEscapedCellText(out_, DayCell(f, plan.DayName));
+                AppendEscapedCellText(out_, DayCell(f, plan.Day));
             } else {
                 OpenCell(plan.Class);
                 if (query_.IsNull(f)) {
@@ -246,7 +248,7 @@ class TReportWriter {
 
     // The day sum of the row's key (the column's value) for this column. Every day column of a
     // row holds the same key, so the row's sums are looked up once.
-    std::string_view DayCell(int column, const std::string& name) {
+    std::string_view DayCell(int column, int day) {
         if (query_.IsNull(column)) return {};
         std::string key(query_.AsStringView(column));
         if (kind_ == rkDivisionDaily) key = DivisionKey(key);
@@ -256,9 +258,8 @@ class TReportWriter {
             dayKey_ = std::move(key);
             dayRowRead_ = true;
         }
-        if (!dayRow_) return {};
-        auto cell = dayRow_->find(name);
-        return cell == dayRow_->end() ? std::string_view() : cell->second;
+        if (!dayRow_ || static_cast<std::size_t>(day) >= dayRow_->size()) return {};
+        return (*dayRow_)[static_cast<std::size_t>(day)];
     }
 
     TfbConnection& query_;
@@ -268,7 +269,7 @@ class TReportWriter {
     int teamColumn_;
     const TDayCells* dayCells_;
     std::vector<TColumnPlan> plans_;
-    const std::unordered_map<std::string, std::string>* dayRow_ = nullptr;
+    const std::vector<std::string>* dayRow_ = nullptr;
     std::string dayKey_;
     bool dayRowRead_ = false;
     std::string out_;

@@ -16,6 +16,23 @@ std::string TermSetPass(const std::string& text, const std::string& termSet) {
     return translator ? translator->TranslateMarked(text, termSet) : text;
 }
 
+// Each team link's anglers as the database lists them: names that are not null, in record
+// order, joined by ","; no entry for a link without any.
+std::optional<std::unordered_map<std::string, std::string>> AnglerLists(TfbConnection& db) {
+    if (!db.OpenQuery(AnglerNamesStatement)) return std::nullopt;
+    std::unordered_map<std::string, std::string> lists;
+    for (; !db.Eof(); db.Next()) {
+        if (db.IsNull(0) || db.IsNull(1)) continue;
+        auto [list, first] = lists.try_emplace(db.AsString(0));
+        if (!first) list->second += ',';
+        list->second.append(db.AsStringView(1));
+    }
+    bool complete = db.ErrorMessage().empty();
+    db.CloseQuery();
+    if (!complete) return std::nullopt;
+    return lists;
+}
+
 } // namespace
 
 TReportSource::TReportSource(const std::string& file, const TCompRec& record)
@@ -46,16 +63,24 @@ const std::vector<std::string>& TReportSource::Days() {
 
 const TTeamNames* TReportSource::TeamNames() {
     if (teamNames_ || namesFailed_) return teamNames_ ? &*teamNames_ : nullptr;
-    if (!connection_.OpenQuery(TeamNamesStatement())) {
+    auto anglers = AnglerLists(connection_);
+    if (!anglers || !connection_.OpenQuery(LinkedTeamsStatement)) {
         namesFailed_ = true;
         return nullptr;
     }
     teamNames_.emplace();
-    for (; !connection_.Eof(); connection_.Next())
-        if (!connection_.IsNull(1))
-            (*teamNames_)[connection_.AsString(0)] = connection_.AsString(1);
+    // As the statements write it: the name, then the anglers in brackets when it has any.
+    for (; !connection_.Eof(); connection_.Next()) {
+        if (connection_.IsNull(1)) continue;
+        std::string name = connection_.AsString(1);
+        auto list = anglers->find(connection_.AsString(0));
+        if (list != anglers->end()) name += " (" + list->second + ")";
+        (*teamNames_)[connection_.AsString(0)] = std::move(name);
+    }
+    if (!connection_.ErrorMessage().empty()) teamNames_.reset();
     connection_.CloseQuery();
-    return &*teamNames_;
+    namesFailed_ = !teamNames_;
+    return teamNames_ ? &*teamNames_ : nullptr;
 }
 
 const TDayCells* TReportSource::DayCells(TReportKind kind) {
@@ -71,20 +96,23 @@ const TDayCells* TReportSource::DayCells(TReportKind kind) {
         connection_.CloseQuery();
         return nullptr;
     }
+    const std::size_t sums = names.size();
+    // Day d's sum s is column d * sums + s.
     for (std::size_t d = 0; d < days.size(); ++d)
         for (std::size_t f = 2; f < fields.size(); ++f)
-            cells->Columns[names[f - 2] + std::to_string(d + 1)] =
-                IsNumericField(fields[f].DataType);
+            cells->Columns.push_back(
+                {names[f - 2] + std::to_string(d + 1), IsNumericField(fields[f].DataType)});
     for (; !connection_.Eof(); connection_.Next()) {
         if (connection_.IsNull(0) || connection_.IsNull(1)) continue;
-        auto day = std::find(days.begin(), days.end(), connection_.AsString(1));
+        auto day = std::find(days.begin(), days.end(), connection_.AsStringView(1));
         if (day == days.end()) continue;
-        std::string number = std::to_string(day - days.begin() + 1);
+        const std::size_t first = static_cast<std::size_t>(day - days.begin()) * sums;
         std::string key = connection_.AsString(0);
         if (kind == rkDivisionDaily) key = DivisionKey(key);
         auto& row = cells->Cells[key];
+        row.resize(cells->Columns.size());
         for (std::size_t f = 2; f < fields.size(); ++f)
-            row[names[f - 2] + number] = ReportCellText(connection_, static_cast<int>(f));
+            row[first + f - 2] = ReportCellText(connection_, static_cast<int>(f));
     }
     // A sum that fails part way (a division by no fish) fails the report as its subquery would.
     if (!connection_.ErrorMessage().empty()) cells.reset();

@@ -23,8 +23,8 @@ const char* const Days[] = {"2026-06-01", "2026-06-02", "2026-06-03"};
 
 // Twelve teams in three categories and four divisions (one blank), two of them alike in every
 // number so they tie, one only tagged as present, one without anglers, one without a link to
-// its anglers; weigh-ins over three days with dead fish, equal weights, several species and a
-// discarded one.
+// its anglers, anglers changed after entry; weigh-ins over three days with dead fish, equal
+// weights, several species and a discarded one.
 void Fill(const TResultsCompetition& comp) {
     comp.Exec("INSERT INTO SPECIES (S_ID, S_NAME, S_POINTS) VALUES (3, 'PIKE', 2)");
     const char* const categories[] = {"ADULT", "JUNIOR", "LADIES"};
@@ -52,6 +52,13 @@ void Fill(const TResultsCompetition& comp) {
         }
     }
     comp.Exec("UPDATE TEAM SET T_TOUR_TEAM_LINK = NULL WHERE T_ID = 9");
+    // Anglers whose record order is not the order of their teams or of their entry: one joins a
+    // team late, one leaves and another takes its place; a name left empty and one unknown.
+    comp.AddAngler(1, "Angler 1-3");
+    comp.Exec("DELETE FROM ANGLERS WHERE A_NAME = 'Angler 4-1'");
+    comp.AddAngler(4, "Angler 4-3");
+    comp.AddAngler(6, "");
+    comp.Exec("INSERT INTO ANGLERS (A_TEAM_LINK, A_NAME) VALUES (8, NULL)");
 }
 
 std::vector<std::string> DaysOf(const std::string& file) {
