@@ -43,6 +43,9 @@ TDashboard ComputeDashboard(const std::string& file, const TCompRec& record);
 TDashboard ComputeDashboard(TfbConnection& connection, const TCompRec& record);
 // The statements behind the panels, in the order they run.
 std::vector<std::string> DashboardStatements(const TCompRec& record);
+// The panels as other statements (one per panel, in that order) write them.
+TDashboard ComputeDashboardWith(TfbConnection& connection, const TCompRec& record,
+                                const std::vector<std::string>& statements);
 
 std::shared_ptr<const TDisplayState> DisplayState();
 // Applies change to a copy of the state and publishes it; concurrent updates do not get lost.

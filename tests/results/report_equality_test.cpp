@@ -1,6 +1,8 @@
-// Every report the faster statements, the shared team names and the added indexes write is byte
-// for byte the one the statements as first written wrote on the schema without those indexes.
+// Every report and dashboard panel the faster statements, the shared team names and the added
+// indexes write is byte for byte the one the statements as first written wrote on the schema
+// without those indexes.
 #include "db/competition_schema.h"
+#include "results/dashboard.h"
 #include "results/report_table.h"
 #include "results/results_report.h"
 #include "results_competition.h"
@@ -119,6 +121,10 @@ TEST(ReportEquality, EveryReportIsTheOneTheStatementsAsFirstWrittenWrite) {
         std::vector<std::vector<std::string>> before;
         for (int kind = rkOverall; kind <= rkTopTenBags; ++kind)
             before.push_back(PlainLines(comp.File(), record, static_cast<TReportKind>(kind)));
+        TfbConnection plain(DatabaseInfoFor(comp.File()));
+        TDashboard dashboardBefore =
+            ComputeDashboardWith(plain, record, testkit::PlainDashboardStatements(record));
+        plain.Disconnect();
 
         CheckDatabaseVersion(comp.File());
         ASSERT_EQ(comp.Value("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = "
@@ -133,6 +139,21 @@ TEST(ReportEquality, EveryReportIsTheOneTheStatementsAsFirstWrittenWrite) {
                 << (std::getenv("SHOW_TABLES")
                         ? "\n" + JoinWithLineBreaks(before[kind]) + "\n" + JoinWithLineBreaks(after)
                         : "");
+        }
+        TDashboard dashboard = ComputeDashboard(comp.File(), record);
+        const std::pair<const char*, std::string TDashboard::*> panels[] = {
+            {"overall positions", &TDashboard::OverallPositions},
+            {"category winners", &TDashboard::CategoryWinners},
+            {"everybody", &TDashboard::Everybody},
+            {"daily bags", &TDashboard::DailyBags},
+            {"heaviest fish", &TDashboard::HeaviestFish},
+            {"division standings", &TDashboard::DivisionStandings},
+            {"division detail", &TDashboard::DivisionDetail},
+            {"everybody detail", &TDashboard::EverybodyDetail},
+        };
+        for (const auto& [name, panel] : panels) {
+            EXPECT_NE(dashboardBefore.*panel, "") << c.Name << ", " << name;
+            EXPECT_EQ(dashboard.*panel, dashboardBefore.*panel) << c.Name << ", " << name;
         }
         // The fixture does what it is for: more than one day, and places shared by a tie.
         auto overall = JoinWithLineBreaks(before[rkOverall]);
