@@ -166,6 +166,42 @@ void BM_TourPointsOnly(benchmark::State& state) {
     }
 }
 
+// The tour points after a weigh-in that takes the last team to the top, so every team moves down
+// a place and has its value written (timed); the weigh-in is then discarded again (not timed).
+void BM_TourPointsAfterALeap(benchmark::State& state) {
+    std::string file = Prepare(state);
+    if (file.empty()) return;
+    TCompRec record = GetCompInfo(file);
+    TDatabaseHolder holder;
+    (void)holder.Hold(file);
+    const TDatabaseInfo info = DatabaseInfoFor(file);
+    std::string error;
+    std::string last;
+    {
+        TfbConnection db(info);
+        if (db.OpenQuery("SELECT FIRST 1 T_ID FROM TEAM ORDER BY T_TOTALPOINTS, T_ID"))
+            last = db.AsString(0);
+    }
+    (void)ComputeTourPoints(info, record.GPRules);
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!ExecuteSQL(info,
+                        "INSERT INTO WEIGHIN (W_TEAM_LINK, W_SPECIES_LINK, W_FISH, W_WEIGHT, "
+                        "W_POINTS, W_WHEN) VALUES (" +
+                            last + ", 1, 1, 1, 100000, '2026-06-01 09:00:00')",
+                        error))
+            state.SkipWithError(error.c_str());
+        state.ResumeTiming();
+        TResult tour = ComputeTourPoints(info, record.GPRules);
+        if (!tour) state.SkipWithError(tour.Message.c_str());
+        state.PauseTiming();
+        (void)ExecuteSQL(info, "UPDATE WEIGHIN SET W_DISCARD = 1 WHERE W_POINTS = 100000", error);
+        (void)ComputeTourPoints(info, record.GPRules);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TourPointsAfterALeap)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                  start)
