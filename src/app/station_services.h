@@ -1,7 +1,9 @@
 #pragma once
-// The station's services: the scale reader and the web application, started and stopped as a
-// whole. The desktop window and the headless runner both drive the station through this.
+// The station's services: the scale reader, the venue-network service and the web application,
+// started and stopped as a whole. The desktop window and the headless runner both drive the
+// station through this.
 #include "support/result.h"
+#include "support/settings.h"
 #include "support/station_paths.h"
 
 #include <condition_variable>
@@ -14,6 +16,7 @@
 
 namespace ws {
 
+class TLanService;
 class TScaleThread;
 class TWebServer;
 
@@ -50,6 +53,9 @@ class TStationServices {
   private:
     std::vector<std::string> StartLocked();
     void StopLocked();
+    // The venue-network service when the settings want it; why it is not running, empty when it
+    // runs or is not wanted.
+    std::string StartLanService(const TSettings& settings);
     void RestartLoop(std::stop_token stop);
 
     TStationPaths paths_;
@@ -58,6 +64,7 @@ class TStationServices {
     std::function<void(const std::string&)> weightListener_;
     TStatusListener restartListener_;
     std::unique_ptr<TScaleThread> scale_;
+    std::unique_ptr<TLanService> lan_;
     std::unique_ptr<TWebServer> web_;
     std::mutex servicesMutex_; // one start or stop at a time
 
