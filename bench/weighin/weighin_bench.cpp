@@ -1,9 +1,9 @@
 // The "addweight" round trip of a running station on the 500-team competition of the results
 // bench, each figure next to its anchor measured in the same run:
-// - the round trip (insert, points, results refresh, dashboard, the page back) and the time
-//   until "rawresults" shows the new weigh-in, next to the database work of a weigh-in on one
-//   attachment that is already open (the insert, its points, the tour points and the
-//   statements of a refresh as first written);
+// - the round trip (insert, points, results refresh, dashboard, the page back), its CPU time, and
+//   the time until "rawresults" shows the new weigh-in, next to the database work of a weigh-in on
+//   one attachment that is already open (the insert, its points, the tour points and the statements
+//   of a refresh as first written);
 // - four devices posting 50 weigh-ins each at once, next to the same 200 weigh-ins stored back
 //   to back on one attachment; afterwards the rows and every team's totals are checked.
 #include "bench_competition.h"
@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <time.h>
 
 namespace ws {
 namespace {
@@ -105,6 +106,14 @@ bool DatabaseWork(TfbConnection& db, const std::string& file, const TCompRec& re
 
 double Milliseconds(TClock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// CPU time of the whole process (the station runs in it): unlike the wall clock, not stretched
+// by other programs on a busy machine.
+double ProcessCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 double Median(std::vector<double> values) {
@@ -182,14 +191,16 @@ void BM_AddWeightRoundTripAgainstDatabaseWork(benchmark::State& state) {
     auto statements = RefreshStatements(file, record);
     testkit::TRawClient client(station.Port());
     TfbConnection db(DatabaseInfoFor(file));
-    std::vector<double> roundTrips, visible, database;
+    std::vector<double> roundTrips, roundTripCpu, visible, database;
     long long fish = RawResultsFish(station.Port());
     int iteration = 0;
     for (auto _ : state) {
         auto start = TClock::now();
+        double cpu = ProcessCpuMilliseconds();
         client.Send(AddWeightRequest(iteration, station.Port()));
         auto answer = client.Read(false, std::chrono::seconds(60));
         roundTrips.push_back(Milliseconds(TClock::now() - start));
+        roundTripCpu.push_back(ProcessCpuMilliseconds() - cpu);
         if (answer.Body.find("action=\"addweight\"") == std::string::npos) {
             state.SkipWithError("the station did not answer with its page");
             break;
@@ -210,6 +221,7 @@ void BM_AddWeightRoundTripAgainstDatabaseWork(benchmark::State& state) {
     }
     if (iteration > 0) {
         state.counters["addweight_median_ms"] = Median(roundTrips);
+        state.counters["addweight_cpu_median_ms"] = Median(roundTripCpu);
         state.counters["rawresults_shows_it_median_ms"] = Median(visible);
         state.counters["rawresults_shows_it_max_ms"] =
             *std::max_element(visible.begin(), visible.end());

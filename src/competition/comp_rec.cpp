@@ -155,10 +155,16 @@ TCompRec GetCompInfo(const std::string& fileName) {
     return record;
 }
 
+std::string ReadLastWeighInID(TfbConnection& db) {
+    if (!db.OpenQuery(LastWeighInQuery)) return "";
+    std::string id = db.Eof() ? "" : Trim(db.AsString(0));
+    db.CloseQuery();
+    return id;
+}
+
 std::string ReadLastWeighInID(const std::string& fileName) {
     TfbConnection db(DatabaseInfoFor(fileName));
-    if (!db.OpenQuery(LastWeighInQuery) || db.Eof()) return "";
-    return Trim(db.AsString(0));
+    return ReadLastWeighInID(db);
 }
 
 std::string WithoutLineBreaks(const std::string& text) {

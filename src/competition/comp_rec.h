@@ -1,5 +1,6 @@
 #pragma once
 // The in-memory summary of one competition that almost every page reads, copied by value.
+#include "db/fb_connection.h"
 #include "scoring/tour_rules.h"
 
 #include <string>
@@ -48,6 +49,8 @@ TCompRec GetCompInfo(const std::string& fileName);
 bool ReadCompInfo(const std::string& fileName, TCompRec& record, std::string& error);
 // The highest weigh-in id of the file; empty when there is none or the query fails.
 std::string ReadLastWeighInID(const std::string& fileName);
+// The same on an open connection, in its transaction.
+std::string ReadLastWeighInID(TfbConnection& db);
 // Every CR LF pair removed. A "+" stays: the fragments hold names as typed ("A+B Crew").
 std::string WithoutLineBreaks(const std::string& text);
 

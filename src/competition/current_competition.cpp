@@ -1,9 +1,11 @@
 #include "competition/current_competition.h"
 
 #include "db/database_holder.h"
+#include "support/text_utils.h"
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <mutex>
 
 namespace ws {
@@ -118,6 +120,21 @@ bool PublishCompFragments(const std::string& file, const TCompRec& record, TPubl
     next.FragmentsTicket = ticket;
     CopyFragments(record, next.CompInfo);
     TakeLastWeighIn(old, record, ticket, next.CompInfo);
+    Snapshot() = std::make_shared<const TCurrentCompetition>(std::move(next));
+    return true;
+}
+
+bool PublishStoredWeighIn(const std::string& file, long long weighInId) {
+    std::lock_guard guard(CurrentMutex());
+    const TCurrentCompetition& old = *Snapshot();
+    if (old.CompFile != file) return false;
+    const std::string last = Trim(old.CompInfo.LastWeighInID);
+    long long lastId = 0;
+    auto [end, error] = std::from_chars(last.data(), last.data() + last.size(), lastId);
+    if (error == std::errc() && end == last.data() + last.size() && lastId >= weighInId)
+        return true;
+    TCurrentCompetition next = old;
+    next.CompInfo.LastWeighInID = std::to_string(weighInId);
     Snapshot() = std::make_shared<const TCurrentCompetition>(std::move(next));
     return true;
 }

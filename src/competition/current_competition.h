@@ -48,6 +48,9 @@ bool PublishCompData(const std::string& file, const TCompRec& record, TPublishTi
 // The fragments of record replace the current ones, the data stays. False (nothing changed)
 // when file is no longer current or fragments built under a later ticket are in place.
 bool PublishCompFragments(const std::string& file, const TCompRec& record, TPublishTicket ticket);
+// A weigh-in of file was stored as weighInId: the last weigh-in id rises to it (it never falls
+// here; a refresh reading the file sets the exact value). False when file is not current.
+bool PublishStoredWeighIn(const std::string& file, long long weighInId);
 
 // The current competition's file is kept open while it is selected, so every short-lived
 // connection to it is cheap. A file about to be moved or deleted is let go first; it is held

@@ -25,17 +25,27 @@ void ReloadCurrentRecord(const std::string& file) {
     PublishCompData(file, GetCompInfo(file), ticket);
 }
 
-} // namespace
-
-void RefreshAfterChange(const std::string& file) {
-    if (file.empty()) return;
-    ReloadCurrentRecord(file);
+void RunResultsRefresh(const std::string& file) {
     TRefreshHook hook;
     {
         std::lock_guard guard(hookMutex);
         hook = resultsRefresh;
     }
     if (hook) hook(file);
+}
+
+} // namespace
+
+void RefreshAfterChange(const std::string& file) {
+    if (file.empty()) return;
+    ReloadCurrentRecord(file);
+    RunResultsRefresh(file);
+}
+
+void RefreshAfterWeighIn(const std::string& file, long long weighInId) {
+    if (file.empty()) return;
+    PublishStoredWeighIn(file, weighInId);
+    RunResultsRefresh(file);
 }
 
 } // namespace ws

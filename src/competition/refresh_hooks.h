@@ -13,5 +13,8 @@ void SetResultsRefresh(TRefreshHook hook);
 
 // Reloads the record when file is the current competition, then runs the results refresh.
 void RefreshAfterChange(const std::string& file);
+// After a stored weigh-in, which changes no field of the record but the last weigh-in id: that
+// id is taken as given instead of reloading the record, then the results refresh runs.
+void RefreshAfterWeighIn(const std::string& file, long long weighInId);
 
 } // namespace ws

@@ -13,8 +13,10 @@ struct TDatabaseHolder::TAttachment {
     Firebird::IAttachment* Handle = nullptr;
 
     ~TAttachment() {
+        if (!Handle) return;
+        // Handed on while others hold the file; the last holder's release detaches them all.
+        if (!fb::ReturnPooledAttachment(ConnectionString, Handle)) fb::DetachQuietly(Handle);
         fb::StopPooling(ConnectionString);
-        fb::DetachQuietly(Handle);
     }
 };
 
@@ -35,12 +37,17 @@ TResult TDatabaseHolder::Hold(const std::string& fileName) {
         TDatabaseInfo info = DatabaseInfoFor(fileName);
         auto dpb = fb::AttachParameters(info);
         fb::TStatus status;
+        const std::string connectionString = fb::ConnectionString(info);
         auto attachment = std::make_unique<TAttachment>();
-        attachment->Handle =
-            fb::Provider()->attachDatabase(&status.Wrapper, fb::ConnectionString(info).c_str(),
-                                           static_cast<unsigned>(dpb.size()), dpb.data());
-        attachment->ConnectionString = fb::ConnectionString(info);
-        fb::StartPooling(attachment->ConnectionString);
+        // A file someone else holds is open already: an idle attachment of it will do, which
+        // spares attaching (and the write of the database header that comes with it).
+        attachment->Handle = fb::TakePooledAttachment(connectionString);
+        if (!attachment->Handle)
+            attachment->Handle =
+                fb::Provider()->attachDatabase(&status.Wrapper, connectionString.c_str(),
+                                               static_cast<unsigned>(dpb.size()), dpb.data());
+        attachment->ConnectionString = connectionString;
+        fb::StartPooling(connectionString);
         attachment_ = std::move(attachment);
         file_ = fileName;
         return TResult::Success();

@@ -331,6 +331,9 @@ bool TfbConnection::IsNull(int index) const {
 std::string TfbConnection::AsString(int index) const {
     return ValueOrNull(impl_->Row, Eof(), index).Text;
 }
+std::string_view TfbConnection::AsStringView(int index) const {
+    return ValueOrNull(impl_->Row, Eof(), index).Text;
+}
 long long TfbConnection::AsInteger(int index) const {
     return ValueOrNull(impl_->Row, Eof(), index).Integer;
 }

@@ -71,7 +71,9 @@ class TfbConnection {
     // empty text, 0, a zero date.
     bool IsNull(int index) const;
     std::string AsString(int index) const; // numbers with "." as decimal point, dates ISO
-    long long AsInteger(int index) const;  // exact numerics rounded to whole numbers
+    // AsString without a copy; valid until the query moves on or closes.
+    std::string_view AsStringView(int index) const;
+    long long AsInteger(int index) const; // exact numerics rounded to whole numbers
     double AsFloat(int index) const;
     TDbDateTime AsDateTime(int index) const;
     bool IsNull(std::string_view name) const { return IsNull(FieldIndex(name)); }

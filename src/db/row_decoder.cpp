@@ -1,8 +1,8 @@
 #include "db/row_decoder.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace ws::fb {
@@ -25,20 +25,47 @@ long long PowerOfTen(int exponent) {
 }
 
 // An exact numeric as text: "12.5" for 12.500, "-0.25", "7"; trailing zeros are dropped.
-std::string ScaledText(long long value, int scale) {
-    if (scale >= 0) return std::to_string(value * PowerOfTen(scale));
+void SetScaledText(std::string& text, long long value, int scale) {
+    if (scale >= 0) {
+        text = std::to_string(value * PowerOfTen(scale));
+        return;
+    }
     const int decimals = -scale;
-    std::string digits = std::to_string(value < 0 ? -static_cast<unsigned long long>(value)
-                                                  : static_cast<unsigned long long>(value));
-    if (static_cast<int>(digits.size()) <= decimals)
-        digits.insert(0, decimals + 1 - digits.size(), '0');
-    std::string whole = digits.substr(0, digits.size() - decimals);
-    std::string fraction = digits.substr(digits.size() - decimals);
-    while (!fraction.empty() && fraction.back() == '0')
-        fraction.pop_back();
-    std::string text = (value < 0 ? "-" : "") + whole;
-    if (!fraction.empty()) text += "." + fraction;
-    return text;
+    char digits[32];
+    unsigned long long magnitude = value < 0 ? -static_cast<unsigned long long>(value)
+                                             : static_cast<unsigned long long>(value);
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (count <= decimals)
+        digits[count++] = '0';
+    // digits holds the number backwards; the lowest decimals that are 0 are left out.
+    int lowest = 0;
+    while (lowest < decimals && digits[lowest] == '0')
+        ++lowest;
+    text.clear();
+    if (value < 0) text += '-';
+    for (int i = count - 1; i >= decimals; --i)
+        text += digits[i];
+    if (lowest < decimals) {
+        text += '.';
+        for (int i = decimals - 1; i >= lowest; --i)
+            text += digits[i];
+    }
+}
+
+// 10 to the power of a column's scale, as std::pow gives it, for every scale a column can have.
+double ScaleFactor(int scale) {
+    static const auto factors = [] {
+        std::array<double, 37> table{};
+        for (int s = -18; s <= 18; ++s)
+            table[static_cast<std::size_t>(s + 18)] = std::pow(10.0, s);
+        return table;
+    }();
+    if (scale < -18 || scale > 18) return std::pow(10.0, scale);
+    return factors[static_cast<std::size_t>(scale + 18)];
 }
 
 template <typename T> std::string ShortestText(T value) {
@@ -47,31 +74,43 @@ template <typename T> std::string ShortestText(T value) {
     return error == std::errc() ? std::string(buffer, end) : std::string();
 }
 
-std::string TwoDigits(unsigned value) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%02u", value % 100);
-    return buffer;
+void AppendDigits(std::string& text, unsigned value, int width) {
+    char digits[8];
+    for (int i = width - 1; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    text.append(digits, static_cast<std::size_t>(width));
 }
 
+// "YYYY-MM-DD"
 void SetDate(TFieldValue& value, ISC_DATE date) {
     unsigned year = 0, month = 0, day = 0;
     Util()->decodeDate(date, &year, &month, &day);
     value.DateTime.Year = static_cast<int>(year);
     value.DateTime.Month = static_cast<int>(month);
     value.DateTime.Day = static_cast<int>(day);
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u", year % 10000, month % 100, day % 100);
-    value.Text = buffer;
+    value.Text.clear();
+    AppendDigits(value.Text, year % 10000, 4);
+    value.Text += '-';
+    AppendDigits(value.Text, month % 100, 2);
+    value.Text += '-';
+    AppendDigits(value.Text, day % 100, 2);
 }
 
-void SetTime(TFieldValue& value, ISC_TIME time) {
+// "HH:MM:SS" appended to text.
+void AppendTime(TFieldValue& value, ISC_TIME time, std::string& text) {
     unsigned hours = 0, minutes = 0, seconds = 0, fractions = 0;
     Util()->decodeTime(time, &hours, &minutes, &seconds, &fractions);
     value.DateTime.Hour = static_cast<int>(hours);
     value.DateTime.Minute = static_cast<int>(minutes);
     value.DateTime.Second = static_cast<int>(seconds);
     value.DateTime.Millisecond = static_cast<int>(fractions / 10); // ten-thousandths
-    value.Text = TwoDigits(hours) + ":" + TwoDigits(minutes) + ":" + TwoDigits(seconds);
+    AppendDigits(text, hours % 100, 2);
+    text += ':';
+    AppendDigits(text, minutes % 100, 2);
+    text += ':';
+    AppendDigits(text, seconds % 100, 2);
 }
 
 void SetNumbersFromText(TFieldValue& value) {
@@ -172,9 +211,10 @@ void TRowDecoder::Describe(ThrowStatusWrapper& status, IMessageMetadata* metadat
 
 void TRowDecoder::Decode(ThrowStatusWrapper& status, IAttachment* attachment,
                          ITransaction* transaction) {
-    values_.clear();
-    for (const TColumn& column : columns_)
-        values_.push_back(DecodeColumn(status, column, attachment, transaction));
+    // The values of the previous row are overwritten: their texts keep their memory.
+    values_.resize(columns_.size());
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        DecodeColumn(status, columns_[i], attachment, transaction, values_[i]);
 }
 
 const TFieldValue* TRowDecoder::Value(int index) const {
@@ -182,12 +222,16 @@ const TFieldValue* TRowDecoder::Value(int index) const {
     return &values_[static_cast<std::size_t>(index)];
 }
 
-TFieldValue TRowDecoder::DecodeColumn(ThrowStatusWrapper& status, const TColumn& column,
-                                      IAttachment* attachment, ITransaction* transaction) {
-    TFieldValue value;
+void TRowDecoder::DecodeColumn(ThrowStatusWrapper& status, const TColumn& column,
+                               IAttachment* attachment, ITransaction* transaction,
+                               TFieldValue& value) {
+    value.Null = true;
+    value.Text.clear();
+    value.Integer = 0;
+    value.Float = 0;
+    value.DateTime = {};
     const unsigned char* at = message_.data() + column.Offset;
-    if (Read<short>(message_.data() + column.NullOffset) != 0 || column.Type == SQL_NULL)
-        return value;
+    if (Read<short>(message_.data() + column.NullOffset) != 0 || column.Type == SQL_NULL) return;
     value.Null = false;
     switch (column.Type) {
     case SQL_VARYING:
@@ -204,8 +248,8 @@ TFieldValue TRowDecoder::DecodeColumn(ThrowStatusWrapper& status, const TColumn&
         long long raw = column.Type == SQL_SHORT  ? Read<short>(at)
                         : column.Type == SQL_LONG ? Read<int>(at)
                                                   : Read<long long>(at);
-        value.Text = ScaledText(raw, column.Scale);
-        value.Float = static_cast<double>(raw) * std::pow(10.0, column.Scale);
+        SetScaledText(value.Text, raw, column.Scale);
+        value.Float = static_cast<double>(raw) * ScaleFactor(column.Scale);
         value.Integer =
             column.Scale < 0 ? std::llround(value.Float) : raw * PowerOfTen(column.Scale);
         break;
@@ -225,18 +269,13 @@ TFieldValue TRowDecoder::DecodeColumn(ThrowStatusWrapper& status, const TColumn&
         SetDate(value, Read<ISC_DATE>(at));
         break;
     case SQL_TYPE_TIME:
-        SetTime(value, Read<ISC_TIME>(at));
+        AppendTime(value, Read<ISC_TIME>(at), value.Text);
         break;
     case SQL_TIMESTAMP: {
         auto stamp = Read<ISC_TIMESTAMP>(at);
-        TFieldValue time;
-        SetTime(time, stamp.timestamp_time);
         SetDate(value, stamp.timestamp_date);
-        value.DateTime.Hour = time.DateTime.Hour;
-        value.DateTime.Minute = time.DateTime.Minute;
-        value.DateTime.Second = time.DateTime.Second;
-        value.DateTime.Millisecond = time.DateTime.Millisecond;
-        value.Text += " " + time.Text;
+        value.Text += ' ';
+        AppendTime(value, stamp.timestamp_time, value.Text);
         break;
     }
     case SQL_BOOLEAN:
@@ -252,7 +291,6 @@ TFieldValue TRowDecoder::DecodeColumn(ThrowStatusWrapper& status, const TColumn&
         value.Null = true;
         break;
     }
-    return value;
 }
 
 } // namespace ws::fb

@@ -44,9 +44,9 @@ class TRowDecoder {
         unsigned NullOffset = 0;
     };
 
-    TFieldValue DecodeColumn(Firebird::ThrowStatusWrapper& status, const TColumn& column,
-                             Firebird::IAttachment* attachment,
-                             Firebird::ITransaction* transaction);
+    void DecodeColumn(Firebird::ThrowStatusWrapper& status, const TColumn& column,
+                      Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
+                      TFieldValue& value);
 
     Firebird::IMessageMetadata* layout_ = nullptr;
     std::vector<TColumn> columns_;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <map>
 
 namespace ws {
 namespace {
@@ -59,6 +60,9 @@ std::string FlagImage(const std::string& name, const std::string& size, TFlagLay
 std::string ReplaceFlags(std::string_view html, TFlagLayout layout, const std::string& flagsRoot) {
     std::string result;
     result.reserve(html.size());
+    // A results table names the same few divisions in every row: each picture is looked up on
+    // disk once per text, not once per row.
+    std::map<std::pair<std::string, std::string>, std::string> images;
     std::string size = limits::DefaultFlagSize;
     std::size_t position = 0;
     while (position < html.size()) {
@@ -78,7 +82,9 @@ std::string ReplaceFlags(std::string_view html, TFlagLayout layout, const std::s
         if (close == std::string_view::npos) continue;
         // The name between the tags is page text (escaped or not); it is written escaped.
         std::string name = ProperCase(UnescapeHTML(html.substr(position, close - position)));
-        result += FlagImage(name, size, layout, flagsRoot);
+        auto [image, added] = images.try_emplace({name, size});
+        if (added) image->second = FlagImage(name, size, layout, flagsRoot);
+        result += image->second;
         position = close + FlagClose.size();
     }
     return result;

@@ -35,30 +35,40 @@ std::string NameValueTable(std::string_view text) {
     return html + "</table>";
 }
 
+void AppendEscapedHTML(std::string& out, std::string_view text) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char* entity = nullptr;
+        switch (text[i]) {
+        case '&':
+            entity = "&amp;";
+            break;
+        case '<':
+            entity = "&lt;";
+            break;
+        case '>':
+            entity = "&gt;";
+            break;
+        case '"':
+            entity = "&quot;";
+            break;
+        case '\'':
+            entity = "&#39;";
+            break;
+        default:
+            continue;
+        }
+        out.append(text.substr(start, i - start));
+        out += entity;
+        start = i + 1;
+    }
+    out.append(text.substr(start));
+}
+
 std::string EscapeHTML(std::string_view text) {
     std::string html;
     html.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            html += "&amp;";
-            break;
-        case '<':
-            html += "&lt;";
-            break;
-        case '>':
-            html += "&gt;";
-            break;
-        case '"':
-            html += "&quot;";
-            break;
-        case '\'':
-            html += "&#39;";
-            break;
-        default:
-            html += c;
-        }
-    }
+    AppendEscapedHTML(html, text);
     return html;
 }
 
@@ -82,7 +92,7 @@ std::string UnescapeHTML(std::string_view text) {
     return plain;
 }
 
-std::string EscapeCellText(std::string_view text) {
+void AppendEscapedCellText(std::string& out, std::string_view text) {
     constexpr std::string_view open = "<flag size=\"";
     constexpr std::string_view close = "</flag>";
     if (text.starts_with(open) && text.ends_with(close)) {
@@ -92,12 +102,20 @@ std::string EscapeCellText(std::string_view text) {
                      !digits.empty() &&
                      digits.find_first_not_of("0123456789") == std::string_view::npos;
         std::size_t nameStart = tagEnd + 2;
-        if (sized && nameStart <= text.size() - close.size())
-            return std::string(text.substr(0, nameStart)) +
-                   EscapeHTML(text.substr(nameStart, text.size() - close.size() - nameStart)) +
-                   std::string(close);
+        if (sized && nameStart <= text.size() - close.size()) {
+            out.append(text.substr(0, nameStart));
+            AppendEscapedHTML(out, text.substr(nameStart, text.size() - close.size() - nameStart));
+            out.append(close);
+            return;
+        }
     }
-    return EscapeHTML(text);
+    AppendEscapedHTML(out, text);
+}
+
+std::string EscapeCellText(std::string_view text) {
+    std::string html;
+    AppendEscapedCellText(html, text);
+    return html;
 }
 
 } // namespace ws

@@ -11,10 +11,13 @@ std::string TextToHTML(std::string_view text);
 std::string NameValueTable(std::string_view text);
 // The text safe inside an element or a double-quoted attribute.
 std::string EscapeHTML(std::string_view text);
+// The same appended to out, for writers of large tables.
+void AppendEscapedHTML(std::string& out, std::string_view text);
 // Undoes EscapeHTML (and the numeric form of the quote); other entities stay as written.
 std::string UnescapeHTML(std::string_view text);
 // A cell value from outside: escaped, except that the system's flag markup wrapped around the
 // whole value (the division columns of the statements) stays markup around the escaped name.
 std::string EscapeCellText(std::string_view text);
+void AppendEscapedCellText(std::string& out, std::string_view text);
 
 } // namespace ws

@@ -50,12 +50,14 @@ std::vector<TPanel> Panels(const TCompRec& record) {
          "SELECT first 8  '<flag size=\"16\">' || a.T_DIVISION || '</flag>' "
          ",sum(a.T_TOTALPOINTS) FROM TEAM a group by a.T_DIVISION order by 2 desc",
          false, TFlags::NameShown},
+        // Sorting by the biggest fish of the select list would look it up a second time per
+        // division; sorted outside, the divisions come in the same order with it looked up once.
         {&TDashboard::DivisionDetail,
-         "SELECT '<flag size=\"32\">' || a.T_DIVISION || '</flag>' as DIVISION "
+         "SELECT * FROM (SELECT '<flag size=\"32\">' || a.T_DIVISION || '</flag>' as DIVISION "
          ",sum(a.T_GPPOINTS) as GP,sum(a.T_WEIGHT) WGHT, max(a.T_WEIGHT) as BAG,sum(a.T_FISH) as "
          "FISH, (select max(c.W_WEIGHT) from WEIGHIN c join TEAM b on b.T_ID=c.W_TEAM_LINK and "
          "a.T_DIVISION=b.T_DIVISION where c.W_FISH=1 and c.W_DISCARD=0 group by b.T_DIVISION) as "
-         "BIG FROM TEAM a group by a.T_DIVISION order by 2 " +
+         "BIG FROM TEAM a group by a.T_DIVISION) d order by 2 " +
              std::string(tour) + ",3 desc,4 desc, 5 desc,6 desc",
          true, TFlags::NameShown},
         {&TDashboard::EverybodyDetail,
@@ -99,10 +101,25 @@ std::string OneLine(const std::string& html) {
 }
 
 TDashboard ComputeDashboard(const std::string& file, const TCompRec& record) {
-    TDashboard dashboard;
     TfbConnection connection(DatabaseInfoFor(file));
+    return ComputeDashboard(connection, record);
+}
+
+TDashboard ComputeDashboard(TfbConnection& connection, const TCompRec& record) {
+    TDashboard dashboard;
     for (const TPanel& panel : Panels(record))
         dashboard.*panel.Field = PanelText(connection, panel);
+    return dashboard;
+}
+
+TDashboard ComputeDashboardWith(TfbConnection& connection, const TCompRec& record,
+                                const std::vector<std::string>& statements) {
+    TDashboard dashboard;
+    std::vector<TPanel> panels = Panels(record);
+    for (std::size_t i = 0; i < panels.size() && i < statements.size(); ++i) {
+        panels[i].Statement = statements[i];
+        dashboard.*panels[i].Field = PanelText(connection, panels[i]);
+    }
     return dashboard;
 }
 
@@ -130,7 +147,12 @@ void UpdateDisplayState(const std::function<void(TDisplayState&)>& change) {
 }
 
 void RefreshDashboard(const std::string& file, const TCompRec& record) {
-    TDashboard dashboard = ComputeDashboard(file, record);
+    TfbConnection connection(DatabaseInfoFor(file));
+    RefreshDashboard(connection, record);
+}
+
+void RefreshDashboard(TfbConnection& connection, const TCompRec& record) {
+    TDashboard dashboard = ComputeDashboard(connection, record);
     dashboard.ScaleInfo = OneLine(record.OnScaleHtml);
     UpdateDisplayState([&dashboard](TDisplayState& state) { state.Dashboard = dashboard; });
 }

@@ -2,6 +2,7 @@
 // The display texts of the public screens and the process-wide display state that holds them.
 // The state is published whole; readers take a snapshot and never wait for a writer.
 #include "competition/comp_rec.h"
+#include "db/fb_connection.h"
 
 #include <chrono>
 #include <functional>
@@ -39,8 +40,12 @@ struct TDisplayState {
 // statement that fails leaves its panel empty.
 TDashboard ComputeDashboard(const std::string& file);
 TDashboard ComputeDashboard(const std::string& file, const TCompRec& record);
+TDashboard ComputeDashboard(TfbConnection& connection, const TCompRec& record);
 // The statements behind the panels, in the order they run.
 std::vector<std::string> DashboardStatements(const TCompRec& record);
+// The panels as other statements (one per panel, in that order) write them.
+TDashboard ComputeDashboardWith(TfbConnection& connection, const TCompRec& record,
+                                const std::vector<std::string>& statements);
 
 std::shared_ptr<const TDisplayState> DisplayState();
 // Applies change to a copy of the state and publishes it; concurrent updates do not get lost.
@@ -49,6 +54,7 @@ void UpdateDisplayState(const std::function<void(TDisplayState&)>& change);
 // After a results refresh: the whole dashboard replaced (team fields emptied), then what is on
 // the scale set to the last weigh-in.
 void RefreshDashboard(const std::string& file, const TCompRec& record);
+void RefreshDashboard(TfbConnection& connection, const TCompRec& record);
 
 // HTML on one line: CR LF pairs removed as everywhere, then any lone line end.
 std::string OneLine(const std::string& html);

@@ -2,6 +2,7 @@
 
 #include "competition/current_competition.h"
 #include "db/database_holder.h"
+#include "db/fb_connection.h"
 #include "results/dashboard.h"
 #include "results/results_refresh.h"
 #include "scoring/results_lock.h"
@@ -18,12 +19,15 @@ bool RefreshResultsAndDashboard(const std::string& file) {
     auto current = CurrentCompetition();
     bool isCurrent = current->CompFile == file;
     TCompRec record = isCurrent ? current->CompInfo : GetCompInfo(file);
-    // The dashboard's connections reuse the attachment the fragments' refresh holds.
+    // The tour points' write transaction takes a second attachment; an idle one held spares it
+    // the opening of the file.
     TDatabaseHolder holder;
     (void)holder.Hold(file);
-    RebuildResultsFragments(file, record);
+    // The fragments and the dashboard read in one transaction on one attachment.
+    TfbConnection connection(DatabaseInfoFor(file));
+    RebuildResultsFragments(connection, record);
     if (!isCurrent || !PublishCompFragments(file, record, ticket)) return true;
-    RefreshDashboard(file, record);
+    RefreshDashboard(connection, record);
     return true;
 }
 

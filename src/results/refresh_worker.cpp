@@ -45,6 +45,15 @@ bool TRefreshWorker::WaitFor(TRefreshTicket ticket, std::chrono::milliseconds bo
     return answered;
 }
 
+bool TRefreshWorker::WaitForAll(std::chrono::milliseconds bound) {
+    TRefreshTicket latest;
+    {
+        std::lock_guard guard(mutex_);
+        latest = requested_;
+    }
+    return WaitFor(latest, bound);
+}
+
 std::uint64_t TRefreshWorker::RefreshesStarted() const {
     std::lock_guard guard(mutex_);
     return started_;

@@ -33,6 +33,8 @@ class TRefreshWorker {
     // True once a refresh that started after the ticket's request has finished; false when the
     // bound passed first or the worker stopped.
     bool WaitFor(TRefreshTicket ticket, std::chrono::milliseconds bound);
+    // WaitFor the latest request made so far: true once everything asked for is done.
+    bool WaitForAll(std::chrono::milliseconds bound);
     // Refreshes started so far (each may cover several requests).
     std::uint64_t RefreshesStarted() const;
 

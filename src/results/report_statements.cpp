@@ -205,15 +205,16 @@ std::string HeaviestBag(TReportKind kind, const TReportOptions& options) {
     return sql + " order by a.T_WEIGHT desc;";
 }
 
+// One pass over the counted weigh-ins: the single fish' extremes are taken in the same pass as
+// the sums instead of four more passes of their own (over the same weigh-ins: counted, one fish).
 const char* const StatisticsStatement =
     "SELECT Sum(a.W_FISH) as Fish, Sum(a.W_DEAD) as Dead, sum(a.W_SHORT) as Short, "
     "case when sum(a.W_FISH) = 0 then 0 else sum(a.W_WEIGHT) / sum(a.W_FISH) end as Average, "
-    "Sum(a.W_FISH) - Sum(a.W_DEAD) as Live, (select "
-    "Max(b.W_WEIGHT) from WEIGHIN b where b.W_FISH=1 and b.W_DISCARD=0) as Heaviest, (select "
-    "Min(b.W_WEIGHT) from WEIGHIN b where b.W_FISH=1 and b.W_DISCARD=0) as Lightest, (select "
-    "Max(b.W_LENGTH) from WEIGHIN b where b.W_FISH=1 and b.W_DISCARD=0) as Longest, (select "
-    "Min(b.W_LENGTH) from WEIGHIN b where b.W_FISH=1 and b.W_DISCARD=0) as Shortest FROM WEIGHIN "
-    "a where a.W_DISCARD=0 ";
+    "Sum(a.W_FISH) - Sum(a.W_DEAD) as Live, "
+    "Max(iif(a.W_FISH = 1, a.W_WEIGHT, null)) as Heaviest, "
+    "Min(iif(a.W_FISH = 1, a.W_WEIGHT, null)) as Lightest, "
+    "Max(iif(a.W_FISH = 1, a.W_LENGTH, null)) as Longest, "
+    "Min(iif(a.W_FISH = 1, a.W_LENGTH, null)) as Shortest FROM WEIGHIN a where a.W_DISCARD=0 ";
 
 const char* const DailyBagsStatement =
     "Select Cast(a.W_WHEN as date) as OnDate, (select b.T_NAME from team b where "
@@ -248,11 +249,6 @@ std::string DaySumsStatement(TReportKind kind) {
         sql += ", " + std::string(sum);
     return sql + " from WEIGHIN f, Team g where (f.W_DISCARD = 0) and (g.T_ID = f.W_TEAM_LINK) "
                  "group by g.T_DIVISION, Cast(f.W_WHEN as date)";
-}
-
-std::string TeamNamesStatement() {
-    return "Select a.T_TOUR_TEAM_LINK, " + TeamWithAnglersSql('a', 'c') +
-           " as TEAM from TEAM a where a.T_TOUR_TEAM_LINK is not null";
 }
 
 std::string ReportStatement(TReportKind kind, const TTourRules& rules,

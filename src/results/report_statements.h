@@ -17,7 +17,8 @@ struct TReportOptions {
     // Weigh-in days "YYYY-MM-DD", for the kinds with day columns.
     std::vector<std::string> Days;
     // The TEAM column holds the team's link; the table writer puts in the name with the anglers
-    // from TeamNamesStatement, read once for all reports instead of once per row.
+    // from LinkedTeamsStatement and AnglerNamesStatement, read once for all reports instead of once
+    // per row.
     bool TeamIds = false;
     // Each day column holds its row's key (team id, division); the writer puts in the day sums of
     // DaySumsStatement, read in one pass instead of a subquery per cell.
@@ -35,8 +36,13 @@ std::string ReportStatement(TReportKind kind, const TTourRules& rules,
 std::string DaySumsStatement(TReportKind kind);
 std::vector<std::string> DaySumNames(TReportKind kind);
 
-// Each team's link and its name with the anglers in brackets, as the reports show it.
-std::string TeamNamesStatement();
+// What the names with the anglers in brackets are made of, read in two passes instead of a list
+// of anglers (a blob) per team: each linked team's link and name, and every angler's team link
+// and name. Both are read in the tables' record order: the order in which the engine lists a
+// team's anglers from their index is record order as well.
+inline constexpr const char* LinkedTeamsStatement =
+    "Select a.T_TOUR_TEAM_LINK, a.T_NAME from TEAM a where a.T_TOUR_TEAM_LINK is not null";
+inline constexpr const char* AnglerNamesStatement = "Select c.A_TEAM_LINK, c.A_NAME from ANGLERS c";
 
 // The distinct days with counted weigh-ins, in the order the database returns them.
 inline constexpr const char* FishDaysStatement =

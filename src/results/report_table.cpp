@@ -59,6 +59,8 @@ struct TDivisionSums {
     double Weight = 0, Ranking = 0, Results = 0;
 };
 
+// The table's lines go straight into one text, each followed by CR LF: a results table has tens
+// of thousands of cells, and a string per line would cost more than writing them.
 class TReportWriter {
   public:
     TReportWriter(TfbConnection& query, TReportKind kind, const TTourRules& rules,
@@ -67,14 +69,27 @@ class TReportWriter {
           teamNames_(shared.TeamNames),
           teamColumn_(shared.TeamNames ? TeamColumnOf(query.Fields()) : -1),
           dayCells_(shared.DayCells) {
-        if (!dayCells_) return;
-        for (const TFieldInfo& field : query.Fields())
-            dayColumn_.push_back(dayCells_->Columns.find(UpperCase(field.Name)) !=
-                                 dayCells_->Columns.end());
+        for (const TFieldInfo& field : query.Fields()) {
+            TColumnPlan plan;
+            plan.Class = IsNumeric(field.DataType) ? "tdright" : "tdleft";
+            plan.Markup = IsMarkupColumn(kind_, field.Name);
+            plan.Decimals =
+                field.DataType == TFieldType::BCD || field.DataType == TFieldType::Float;
+            if (dayCells_) {
+                const std::string name = UpperCase(field.Name);
+                const auto& days = dayCells_->Columns;
+                for (std::size_t d = 0; d < days.size(); ++d)
+                    if (days[d].Name == name) {
+                        plan.Day = static_cast<int>(d);
+                        plan.Class = days[d].Numeric ? "tdright" : "tdleft";
+                    }
+            }
+            plans_.push_back(std::move(plan));
+        }
     }
 
-    std::vector<std::string> Write(const std::string& id) {
-        lines_.push_back("<table class=\"teamresulttable\" id=\"" + id + "\">");
+    std::string Write(const std::string& id) {
+        Line("<table class=\"teamresulttable\" id=\"" + id + "\">");
         WriteHeader();
         for (; !query_.Eof(); query_.Next())
             WriteRow();
@@ -82,28 +97,41 @@ class TReportWriter {
         // show wrong standings, so the reader gets the error instead.
         if (TResult fetched = query_.LastError(); !fetched) return FetchFailed(fetched);
         if (kind_ == TReportKind::rkDivisionTeams && division_) WriteSubtotal();
-        lines_.push_back("</table>");
-        lines_.push_back("<input class=\"clipboard\" type=\"button\" value=\"Copy to Clipboard\" "
-                         "onclick=\"selectElementContents( document.getElementById('" +
-                         id + "') );\">");
-        return std::move(lines_);
+        Line("</table>");
+        Line("<input class=\"clipboard\" type=\"button\" value=\"Copy to Clipboard\" "
+             "onclick=\"selectElementContents( document.getElementById('" +
+             id + "') );\">");
+        return std::move(out_);
     }
 
   private:
-    std::vector<std::string> FetchFailed(const TResult& error) const {
+    // How each column's cells are written, worked out once for all rows.
+    struct TColumnPlan {
+        const char* Class = "tdleft";
+        bool Markup = false;   // the statement's own markup, not escaped
+        bool Decimals = false; // exact and floating numbers with three decimals
+        int Day = -1;          // a day sum filled in from the shared cells: its column there
+    };
+
+    void Line(std::string_view text) {
+        out_.append(text);
+        out_ += "\r\n";
+    }
+
+    std::string FetchFailed(const TResult& error) const {
         LogEvent(TEventLevel::Error, "Results table (kind " +
                                          std::to_string(static_cast<int>(kind_)) +
                                          ") cut short: " + error.ErrorClass + " " + error.Message);
-        return {"<p class=\"reporterror\"><tl>This table could not be read:</tl> " +
-                EscapeHTML(error.ErrorClass + " " + error.Message) + "</p>"};
+        return "<p class=\"reporterror\"><tl>This table could not be read:</tl> " +
+               EscapeHTML(error.ErrorClass + " " + error.Message) + "</p>\r\n";
     }
 
     void WriteHeader() {
-        lines_.push_back("<tr>");
-        if (IsNumbered(kind_)) lines_.push_back("<th><tl>POS</tl></th>");
+        Line("<tr>");
+        if (IsNumbered(kind_)) Line("<th><tl>POS</tl></th>");
         for (const TFieldInfo& field : query_.Fields())
-            lines_.push_back("<th><tl>" + ReplaceText(field.Name, "_", " ") + "</tl></th>");
-        lines_.push_back("</tr>");
+            Line("<th><tl>" + ReplaceText(field.Name, "_", " ") + "</tl></th>");
+        Line("</tr>");
     }
 
     std::string Value(int column) const { return column < 0 ? "" : query_.AsString(column); }
@@ -144,26 +172,40 @@ class TReportWriter {
         if (columns_.Results >= 0) sums_.Results += query_.AsFloat(columns_.Results);
     }
 
+    void OpenCell(const char* cellClass) {
+        out_ += "<td class=\"";
+        out_ += cellClass;
+        out_ += "\">";
+    }
+
     void WriteRow() {
         AdvancePosition();
-        lines_.push_back("<tr>");
-        if (IsNumbered(kind_)) lines_.push_back("<td>" + std::to_string(position_) + " </td>");
-        const auto& fields = query_.Fields();
-        for (int f = 0; f < static_cast<int>(fields.size()); ++f) {
+        Line("<tr>");
+        if (IsNumbered(kind_)) Line("<td>" + std::to_string(position_) + " </td>");
+        dayRow_ = nullptr;
+        dayRowRead_ = false;
+        for (int f = 0; f < static_cast<int>(plans_.size()); ++f) {
+            const TColumnPlan& plan = plans_[f];
             if (f == teamColumn_) {
-                lines_.push_back("<td class=\"tdleft\">" + EscapeCellText(TeamName()) + "</td>");
-                continue;
+                OpenCell("tdleft");
+                AppendEscapedCellText(out_, TeamName());
+            } else if (plan.Day >= 0) {
+                OpenCell(plan.Class);
+                AppendEscapedCellText(out_, DayCell(f, plan.Day));
+            } else {
+                OpenCell(plan.Class);
+                if (query_.IsNull(f)) {
+                } else if (plan.Decimals) {
+                    AppendEscapedCellText(out_, Decimals(query_.AsFloat(f)));
+                } else if (plan.Markup) {
+                    out_.append(query_.AsStringView(f));
+                } else {
+                    AppendEscapedCellText(out_, query_.AsStringView(f));
+                }
             }
-            if (dayCells_ && dayColumn_[f]) {
-                lines_.push_back(DayCell(f, fields[f].Name));
-                continue;
-            }
-            const char* cellClass = IsNumeric(fields[f].DataType) ? "tdright" : "tdleft";
-            std::string text = ReportCellText(query_, f);
-            if (!IsMarkupColumn(kind_, fields[f].Name)) text = EscapeCellText(text);
-            lines_.push_back("<td class=\"" + std::string(cellClass) + "\">" + text + "</td>");
+            Line("</td>");
         }
-        lines_.push_back("</tr>");
+        Line("</tr>");
     }
 
     // The sum of a column under that column, so the subtotals line up with the rows above.
@@ -180,16 +222,14 @@ class TReportWriter {
         int firstSum = fieldCount;
         for (int column : {columns_.Dead, columns_.Weight, columns_.Ranking, columns_.Results})
             if (column >= 0 && column < firstSum) firstSum = column;
-        lines_.push_back("<tr>");
-        lines_.push_back("<td class=\"tdleft\" colspan=\"" + std::to_string(firstSum + 1) +
-                         "\"><b><tl>Totals for</tl> " + EscapeCellText(division_.value_or("")) +
-                         "</b></td>");
+        Line("<tr>");
+        Line("<td class=\"tdleft\" colspan=\"" + std::to_string(firstSum + 1) +
+             "\"><b><tl>Totals for</tl> " + EscapeCellText(division_.value_or("")) + "</b></td>");
         for (int column = firstSum; column < fieldCount; ++column) {
             std::string sum = SumFor(column);
-            lines_.push_back(sum.empty() ? "<td></td>"
-                                         : "<td class=\"tdright\"><b>" + sum + "</b></td>");
+            Line(sum.empty() ? "<td></td>" : "<td class=\"tdright\"><b>" + sum + "</b></td>");
         }
-        lines_.push_back("</tr>");
+        Line("</tr>");
     }
 
     static int TeamColumnOf(const std::vector<TFieldInfo>& fields) {
@@ -200,29 +240,28 @@ class TReportWriter {
 
     // The shared name of the team the row's key names: "L" and a link, or "N" and the name of a
     // team without a link; empty as a missing name would be.
-    std::string TeamName() const {
+    std::string_view TeamName() const {
         if (query_.IsNull(teamColumn_)) return {};
-        std::string key = query_.AsString(teamColumn_);
+        std::string_view key = query_.AsStringView(teamColumn_);
         if (key.starts_with("N")) return key.substr(1);
-        auto found = teamNames_->find(key.substr(1));
-        return found == teamNames_->end() ? std::string() : found->second;
+        auto found = teamNames_->find(std::string(key.substr(1)));
+        return found == teamNames_->end() ? std::string_view() : found->second;
     }
 
-    // The day sum of the row's key (the column's value) for this column.
-    std::string DayCell(int column, const std::string& name) const {
-        std::string upper = UpperCase(name);
-        const char* cellClass = dayCells_->Columns.at(upper) ? "tdright" : "tdleft";
-        std::string text;
-        if (!query_.IsNull(column)) {
-            std::string key = query_.AsString(column);
-            if (kind_ == TReportKind::rkDivisionDaily) key = DivisionKey(key);
+    // The day sum of the row's key (the column's value) for this column. Every day column of a
+    // row holds the same key, so the row's sums are looked up once.
+    std::string_view DayCell(int column, int day) {
+        if (query_.IsNull(column)) return {};
+        std::string key(query_.AsStringView(column));
+        if (kind_ == TReportKind::rkDivisionDaily) key = DivisionKey(key);
+        if (!dayRowRead_ || key != dayKey_) {
             auto row = dayCells_->Cells.find(key);
-            if (row != dayCells_->Cells.end()) {
-                auto cell = row->second.find(upper);
-                if (cell != row->second.end()) text = cell->second;
-            }
+            dayRow_ = row == dayCells_->Cells.end() ? nullptr : &row->second;
+            dayKey_ = std::move(key);
+            dayRowRead_ = true;
         }
-        return "<td class=\"" + std::string(cellClass) + "\">" + EscapeCellText(text) + "</td>";
+        if (!dayRow_ || static_cast<std::size_t>(day) >= dayRow_->size()) return {};
+        return (*dayRow_)[static_cast<std::size_t>(day)];
     }
 
     TfbConnection& query_;
@@ -231,8 +270,11 @@ class TReportWriter {
     const TTeamNames* teamNames_;
     int teamColumn_;
     const TDayCells* dayCells_;
-    std::vector<bool> dayColumn_;
-    std::vector<std::string> lines_;
+    std::vector<TColumnPlan> plans_;
+    const std::vector<std::string>* dayRow_ = nullptr;
+    std::string dayKey_;
+    bool dayRowRead_ = false;
+    std::string out_;
     int position_ = 0;
     int tieCount_ = 1;
     std::optional<std::string> category_;
@@ -243,6 +285,18 @@ class TReportWriter {
 
 } // namespace
 
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        auto end = text.find("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
 std::string ReportCellText(const TfbConnection& query, int column) {
     if (column < 0 || query.IsNull(column)) return {};
     TFieldType type = query.Fields()[column].DataType;
@@ -251,15 +305,20 @@ std::string ReportCellText(const TfbConnection& query, int column) {
     return query.AsString(column);
 }
 
+std::string ReportTableText(TfbConnection& query, TReportKind kind, const TTourRules& rules,
+                            const std::string& tableId, const TSharedCells& shared) {
+    return TReportWriter(query, kind, rules, shared).Write(tableId);
+}
+
 std::vector<std::string> ReportTableLines(TfbConnection& query, TReportKind kind,
                                           const TTourRules& rules, const std::string& tableId) {
-    return TReportWriter(query, kind, rules, {}).Write(tableId);
+    return SplitLines(ReportTableText(query, kind, rules, tableId, {}));
 }
 
 std::vector<std::string> ReportTableLines(TfbConnection& query, TReportKind kind,
                                           const TTourRules& rules, const std::string& tableId,
                                           const TSharedCells& shared) {
-    return TReportWriter(query, kind, rules, shared).Write(tableId);
+    return SplitLines(ReportTableText(query, kind, rules, tableId, shared));
 }
 
 bool IsNumericField(TFieldType type) {

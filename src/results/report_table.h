@@ -23,12 +23,15 @@ std::vector<std::string> ReportTableLines(TfbConnection& query, TReportKind kind
 // Team names with their anglers by team link (as text), read once for all reports of a refresh.
 using TTeamNames = std::unordered_map<std::string, std::string>;
 
-// Day sums read in one pass: by row key (a team id, or a division without trailing blanks) and
-// column name ("F1", "BAG3"), the cell text as the writer writes it.
+// Day sums read in one pass: by row key (a team id, or a division without trailing blanks) the
+// cell texts as the writer writes them, one per day column in the order of Columns.
 struct TDayCells {
-    std::unordered_map<std::string, std::unordered_map<std::string, std::string>> Cells;
-    // Every day column's name, and whether it is a number (right-aligned).
-    std::unordered_map<std::string, bool> Columns;
+    struct TColumn {
+        std::string Name;     // "F1", "BAG3": the column's name in the statement, upper case
+        bool Numeric = false; // right-aligned
+    };
+    std::vector<TColumn> Columns;
+    std::unordered_map<std::string, std::vector<std::string>> Cells;
 };
 
 // What a statement made with TeamIds or DayKeys leaves to the writer.
@@ -39,6 +42,10 @@ struct TSharedCells {
 std::vector<std::string> ReportTableLines(TfbConnection& query, TReportKind kind,
                                           const TTourRules& rules, const std::string& tableId,
                                           const TSharedCells& shared);
+// The same lines as one text, each followed by a line break (CR LF), and back again.
+std::string ReportTableText(TfbConnection& query, TReportKind kind, const TTourRules& rules,
+                            const std::string& tableId, const TSharedCells& shared);
+std::vector<std::string> SplitLines(const std::string& text);
 
 // Integer, floating, fixed-point and large integer columns are numbers.
 bool IsNumericField(TFieldType type);

@@ -39,15 +39,24 @@ std::string SectionLines(const std::string& title, TReportSource& reports, TRepo
 } // namespace
 
 void RebuildResultsFragments(const std::string& file, TCompRec& record) {
-    // About twenty short connections follow; one idle attachment spares each the opening of
-    // the file.
+    // The tour points write on a second attachment; one idle attachment spares it the opening
+    // of the file.
     TDatabaseHolder holder;
     if (TResult held = holder.Hold(file); !held)
         LogEvent(TEventLevel::Warning, "Results refresh of " + file + ": " + held.Message);
-    TResult tour = ComputeTourPoints(DatabaseInfoFor(file), record.GPRules);
-    if (!tour) LogEvent(TEventLevel::Error, "Tour points of " + file + ": " + tour.Message);
+    TfbConnection connection(DatabaseInfoFor(file));
+    RebuildResultsFragments(connection, record);
+}
+
+void RebuildResultsFragments(TfbConnection& connection, TCompRec& record) {
+    // Every transaction started costs a synchronous write of the database header: the refresh
+    // reads in one and writes tour points in a second only when they change.
+    TResult tour = ComputeTourPoints(connection, record.GPRules);
+    if (!tour)
+        LogEvent(TEventLevel::Error,
+                 "Tour points of " + connection.Info().DatabaseName + ": " + tour.Message);
     const std::string& venue = record.Venue;
-    TReportSource reports(file, record);
+    TReportSource reports(connection, record);
     std::string statistics = "<div class=\"topheader\"><tl>Competition Statistics</tl> " + venue +
                              "</div><div id=\"teamresults\">" +
                              reports.Report(TReportKind::rkStatistics) + "</div>";
@@ -61,8 +70,8 @@ void RebuildResultsFragments(const std::string& file, TCompRec& record) {
         Section("Team Points by Division", venue, reports.Report(TReportKind::rkDivisionTeams));
     record.DivTotResultHtml =
         Section("Divisional Standings", venue, reports.Report(TReportKind::rkDivisionDaily));
-    record.OnScaleHtml = "<div>" + LastWeighedTable(file) + "</div>";
-    record.LastWeighInID = ReadLastWeighInID(file);
+    record.OnScaleHtml = "<div>" + LastWeighedTable(connection) + "</div>";
+    record.LastWeighInID = ReadLastWeighInID(connection);
     for (std::string* fragment : {&record.DivResultHtml, &record.DivTotResultHtml,
                                   &record.ResultsHtml, &record.CatResultsHtml})
         *fragment += statistics;
@@ -89,7 +98,15 @@ bool RefreshResults(const std::string& file, TCompRec& record) {
 
 std::string LastWeighedTable(const std::string& file) {
     TfbConnection connection(DatabaseInfoFor(file));
-    if (!connection.OpenQuery(LastWeighedStatement) || connection.Eof()) return {};
+    return LastWeighedTable(connection);
+}
+
+std::string LastWeighedTable(TfbConnection& connection) {
+    if (!connection.OpenQuery(LastWeighedStatement)) return {};
+    if (connection.Eof()) {
+        connection.CloseQuery();
+        return {};
+    }
     RememberLastWeighed(connection.AsString("Team"), connection.AsString("Species"));
     std::vector<std::string> lines{"<table>"};
     const auto& fields = connection.Fields();

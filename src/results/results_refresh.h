@@ -2,6 +2,7 @@
 // The cached results fragments of a competition: rebuilt when its data changes, never when a
 // page is viewed.
 #include "competition/comp_rec.h"
+#include "db/fb_connection.h"
 
 #include <string>
 
@@ -12,10 +13,13 @@ namespace ws {
 bool RefreshResults(const std::string& file, TCompRec& record);
 // The same for a caller that already holds the results lock.
 void RebuildResultsFragments(const std::string& file, TCompRec& record);
+// The same on the caller's connection: every report of the refresh reads in its one transaction.
+void RebuildResultsFragments(TfbConnection& connection, TCompRec& record);
 
 // The most recent weigh-in as a two-column table; empty when there is none. Remembers its
 // team and species for the weigh station page.
 std::string LastWeighedTable(const std::string& file);
+std::string LastWeighedTable(TfbConnection& connection);
 inline constexpr const char* LastWeighedStatement =
     "select b.T_NAME as Team, a.W_WHEN as Weighed_at, c.S_NAME as Species,c.S_POINTS as "
     "Specie_Points, a.W_FISH as Fish, a.W_DEAD as Dead, a.W_SHORT as Short, a.W_LENGTH as Len, "

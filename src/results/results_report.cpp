@@ -16,10 +16,36 @@ std::string TermSetPass(const std::string& text, const std::string& termSet) {
     return translator ? translator->TranslateMarked(text, termSet) : text;
 }
 
+// Each team link's anglers as the database lists them: names that are not null, in record
+// order, joined by ","; no entry for a link without any.
+std::optional<std::unordered_map<std::string, std::string>> AnglerLists(TfbConnection& db) {
+    if (!db.OpenQuery(AnglerNamesStatement)) return std::nullopt;
+    std::unordered_map<std::string, std::string> lists;
+    for (; !db.Eof(); db.Next()) {
+        if (db.IsNull(0) || db.IsNull(1)) continue;
+        auto [list, first] = lists.try_emplace(db.AsString(0));
+        if (!first) list->second += ',';
+        list->second.append(db.AsStringView(1));
+    }
+    bool complete = db.ErrorMessage().empty();
+    db.CloseQuery();
+    if (!complete) return std::nullopt;
+    return lists;
+}
+
 } // namespace
 
 TReportSource::TReportSource(const std::string& file, const TCompRec& record)
-    : connection_(DatabaseInfoFor(file)), rules_(record.GPRules) {
+    : own_(std::in_place, DatabaseInfoFor(file)), connection_(*own_), rules_(record.GPRules) {
+    TakeOptions(record);
+}
+
+TReportSource::TReportSource(TfbConnection& connection, const TCompRec& record)
+    : connection_(connection), rules_(record.GPRules) {
+    TakeOptions(record);
+}
+
+void TReportSource::TakeOptions(const TCompRec& record) {
     options_.WithAnglers = record.TeamMax != "1";
     options_.TeamIds = options_.WithAnglers;
     reprint_ = Settings()->PrintingOn();
@@ -37,16 +63,24 @@ const std::vector<std::string>& TReportSource::Days() {
 
 const TTeamNames* TReportSource::TeamNames() {
     if (teamNames_ || namesFailed_) return teamNames_ ? &*teamNames_ : nullptr;
-    if (!connection_.OpenQuery(TeamNamesStatement())) {
+    auto anglers = AnglerLists(connection_);
+    if (!anglers || !connection_.OpenQuery(LinkedTeamsStatement)) {
         namesFailed_ = true;
         return nullptr;
     }
     teamNames_.emplace();
-    for (; !connection_.Eof(); connection_.Next())
-        if (!connection_.IsNull(1))
-            (*teamNames_)[connection_.AsString(0)] = connection_.AsString(1);
+    // As the statements write it: the name, then the anglers in brackets when it has any.
+    for (; !connection_.Eof(); connection_.Next()) {
+        if (connection_.IsNull(1)) continue;
+        std::string name = connection_.AsString(1);
+        auto list = anglers->find(connection_.AsString(0));
+        if (list != anglers->end()) name += " (" + list->second + ")";
+        (*teamNames_)[connection_.AsString(0)] = std::move(name);
+    }
+    if (!connection_.ErrorMessage().empty()) teamNames_.reset();
     connection_.CloseQuery();
-    return &*teamNames_;
+    namesFailed_ = !teamNames_;
+    return teamNames_ ? &*teamNames_ : nullptr;
 }
 
 const TDayCells* TReportSource::DayCells(TReportKind kind) {
@@ -62,20 +96,23 @@ const TDayCells* TReportSource::DayCells(TReportKind kind) {
         connection_.CloseQuery();
         return nullptr;
     }
+    const std::size_t sums = names.size();
+    // Day d's sum s is column d * sums + s.
     for (std::size_t d = 0; d < days.size(); ++d)
         for (std::size_t f = 2; f < fields.size(); ++f)
-            cells->Columns[names[f - 2] + std::to_string(d + 1)] =
-                IsNumericField(fields[f].DataType);
+            cells->Columns.push_back(
+                {names[f - 2] + std::to_string(d + 1), IsNumericField(fields[f].DataType)});
     for (; !connection_.Eof(); connection_.Next()) {
         if (connection_.IsNull(0) || connection_.IsNull(1)) continue;
-        auto day = std::find(days.begin(), days.end(), connection_.AsString(1));
+        auto day = std::find(days.begin(), days.end(), connection_.AsStringView(1));
         if (day == days.end()) continue;
-        std::string number = std::to_string(day - days.begin() + 1);
+        const std::size_t first = static_cast<std::size_t>(day - days.begin()) * sums;
         std::string key = connection_.AsString(0);
         if (kind == TReportKind::rkDivisionDaily) key = DivisionKey(key);
         auto& row = cells->Cells[key];
+        row.resize(cells->Columns.size());
         for (std::size_t f = 2; f < fields.size(); ++f)
-            row[names[f - 2] + number] = ReportCellText(connection_, static_cast<int>(f));
+            row[first + f - 2] = ReportCellText(connection_, static_cast<int>(f));
     }
     // A sum that fails part way (a division by no fish) fails the report as its subquery would.
     if (!connection_.ErrorMessage().empty()) cells.reset();
@@ -83,7 +120,7 @@ const TDayCells* TReportSource::DayCells(TReportKind kind) {
     return cells ? &*cells : nullptr;
 }
 
-std::vector<std::string> TReportSource::TableLines(TReportKind kind, const std::string& tableId) {
+std::string TReportSource::TableText(TReportKind kind, const std::string& tableId) {
     TReportOptions options = options_;
     options.Reprint = kind == TReportKind::rkDiscardList && reprint_;
     if (HasDayColumns(kind)) options.Days = Days();
@@ -94,16 +131,19 @@ std::vector<std::string> TReportSource::TableLines(TReportKind kind, const std::
     options.TeamIds = shared.TeamNames != nullptr;
     options.DayKeys = shared.DayCells != nullptr;
     if (!connection_.OpenQuery(ReportStatement(kind, rules_, options))) return {};
-    std::vector<std::string> lines = ReportTableLines(connection_, kind, rules_, tableId, shared);
+    std::string text = ReportTableText(connection_, kind, rules_, tableId, shared);
     connection_.CloseQuery();
-    return lines;
+    return text;
+}
+
+std::vector<std::string> TReportSource::TableLines(TReportKind kind, const std::string& tableId) {
+    return SplitLines(TableText(kind, tableId));
 }
 
 std::string TReportSource::Report(TReportKind kind) {
-    std::vector<std::string> lines = TableLines(kind, NewGUID());
-    if (lines.empty()) return {};
-    return ReplaceFlags(TermSetPass(JoinWithLineBreaks(lines), rules_.tourterm),
-                        TFlagLayout::ImageThenName);
+    std::string text = TableText(kind, NewGUID());
+    if (text.empty()) return {};
+    return ReplaceFlags(TermSetPass(text, rules_.tourterm), TFlagLayout::ImageThenName);
 }
 
 std::string JoinWithLineBreaks(const std::vector<std::string>& lines) {

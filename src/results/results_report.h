@@ -18,20 +18,28 @@ namespace ws {
 class TReportSource {
   public:
     TReportSource(const std::string& file, const TCompRec& record);
+    // Reads on the caller's connection and transaction, which outlive the source.
+    TReportSource(TfbConnection& connection, const TCompRec& record);
+    TReportSource(const TReportSource&) = delete;
+    TReportSource& operator=(const TReportSource&) = delete;
 
     // The table of that kind, passed through the competition's term set and with division
     // flags shown; empty when its statement fails.
     std::string Report(TReportKind kind);
     // The table's lines as written, with the given table id; empty when the statement fails.
     std::vector<std::string> TableLines(TReportKind kind, const std::string& tableId);
+    // The same as one text, each line followed by CR LF.
+    std::string TableText(TReportKind kind, const std::string& tableId);
 
   private:
+    void TakeOptions(const TCompRec& record);
     const std::vector<std::string>& Days();
     const TTeamNames* TeamNames();
     // The day sums of kind (overall or divisional standings); null when they cannot be read.
     const TDayCells* DayCells(TReportKind kind);
 
-    TfbConnection connection_;
+    std::optional<TfbConnection> own_;
+    TfbConnection& connection_;
     TTourRules rules_;
     TReportOptions options_;
     bool reprint_ = false;

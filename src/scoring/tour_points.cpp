@@ -64,11 +64,21 @@ TStoredPoints ReadStoredPoints(TfbConnection& connection) {
     return stored;
 }
 
+// Whether the update for present teams without fish can change a row: it adds nothing when its
+// value is 0, and it touches only tagged teams without fish (a tag of blanks, which the statement
+// does not count as one, is counted here, so the update is never left out wrongly).
+bool NoFishUpdateChanges(double noFishValue, const std::vector<TTeamStanding>& teams) {
+    if (noFishValue == 0) return false;
+    return std::any_of(teams.begin(), teams.end(), [](const TTeamStanding& team) {
+        return !team.Tag.empty() && team.Fish == 0;
+    });
+}
+
 // Each team's update as one statement of a block. A team already holding exactly its new value
 // is left out; a row whose value equals the new one once converted to the column's scale (as the
 // assignment would) is not written either.
 std::vector<std::string> StoreStatements(const TTourPointsList& points, double noFishValue,
-                                         const TStoredPoints& stored) {
+                                         bool noFishUpdate, const TStoredPoints& stored) {
     std::vector<std::string> statements;
     statements.reserve(points.size() + 1);
     for (const auto& entry : points) {
@@ -79,9 +89,10 @@ std::vector<std::string> StoreStatements(const TTourPointsList& points, double n
             "UPDATE TEAM SET T_GPPOINTS = " + value + " WHERE T_ID = " + SQLQuote(entry.TeamId) +
             " AND T_GPPOINTS IS DISTINCT FROM CAST(" + value + " AS DECIMAL(10,3));");
     }
-    statements.push_back("UPDATE TEAM SET T_GPPOINTS = T_GPPOINTS + " +
-                         TourPointsText(noFishValue) +
-                         " WHERE T_TAG <> '' and  coalesce(T_FISH,0)=0;");
+    if (noFishUpdate)
+        statements.push_back("UPDATE TEAM SET T_GPPOINTS = T_GPPOINTS + " +
+                             TourPointsText(noFishValue) +
+                             " WHERE T_TAG <> '' and  coalesce(T_FISH,0)=0;");
     return statements;
 }
 
@@ -207,26 +218,32 @@ double NoFishValue(const TTourRules& rules, const TTourScale& scale) {
     }
 }
 
-TResult ComputeTourPoints(const TDatabaseInfo& database, std::string_view rulesText) {
+TResult ComputeTourPoints(TfbConnection& reader, std::string_view rulesText) {
     if (Trim(rulesText).empty()) return TResult::Success();
     TTourRules rules(rulesText);
     TTourScale scale(rules);
-    TStoredPoints stored;
-    {
-        TfbConnection connection(database);
-        stored = ReadStoredPoints(connection);
-        std::vector<TTeamStanding> teams;
-        TResult read = ReadStandings(connection, rules.reset, teams);
-        if (!read) return read;
-        for (const auto& team : teams)
-            scale.Add(team);
-        scale.Finish();
-        ApplyBonuses(connection, rules, scale.Points());
-        connection.Rollback(); // read only
-    }
+    TStoredPoints stored = ReadStoredPoints(reader);
+    std::vector<TTeamStanding> teams;
+    TResult read = ReadStandings(reader, rules.reset, teams);
+    if (!read) return read;
+    for (const auto& team : teams)
+        scale.Add(team);
+    scale.Finish();
+    ApplyBonuses(reader, rules, scale.Points());
     if (scale.Points().empty()) return TResult::Success();
-    return StorePoints(database,
-                       StoreStatements(scale.Points(), NoFishValue(rules, scale), stored));
+    const double noFish = NoFishValue(rules, scale);
+    auto statements =
+        StoreStatements(scale.Points(), noFish, NoFishUpdateChanges(noFish, teams), stored);
+    // Nothing to change: no write transaction at all.
+    if (statements.empty()) return TResult::Success();
+    return StorePoints(reader.Info(), statements);
+}
+
+TResult ComputeTourPoints(const TDatabaseInfo& database, std::string_view rulesText) {
+    TfbConnection reader(database);
+    TResult result = ComputeTourPoints(reader, rulesText);
+    reader.Rollback(); // read only
+    return result;
 }
 
 TResult ComputeTourPointsLocked(const TDatabaseInfo& database, std::string_view rulesText) {

@@ -68,6 +68,9 @@ double NoFishValue(const TTourRules& rules, const TTourScale& scale);
 // Computes and stores every team's T_GPPOINTS. With empty rules nothing changes. The caller
 // holds the results lock.
 TResult ComputeTourPoints(const TDatabaseInfo& database, std::string_view rulesText);
+// The same reading on reader's transaction, which stays open for the caller (a refresh reads its
+// reports on it afterwards); only a change is written, in a short transaction of its own.
+TResult ComputeTourPoints(TfbConnection& reader, std::string_view rulesText);
 
 // ComputeTourPoints under the results lock; skipped (a failure of class "TResultsLock") when
 // the lock cannot be taken.

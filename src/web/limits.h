@@ -19,4 +19,7 @@ inline constexpr std::chrono::minutes ProfileStaleAge{5};
 // every page of every reader kind in a few languages fits well below it.
 inline constexpr std::size_t PageCacheBytes = 64 * 1024 * 1024;
 
+// At shutdown, how long the upload file of the last weigh-ins may still take to be written.
+inline constexpr std::chrono::seconds UploadFileDrainWait{10};
+
 } // namespace ws::web_limits

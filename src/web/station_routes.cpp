@@ -63,7 +63,9 @@ std::vector<std::function<void()>> StationShutdownSteps() {
 void InstallStationHooks(TRefreshHook resultsRefresh) {
     SetResultsRefresh(std::move(resultsRefresh));
     TCompetitionPageHooks hooks = CompetitionPageHooks();
-    hooks.FillReportFragments = RebuildResultsFragments;
+    hooks.FillReportFragments = [](const std::string& file, TCompRec& record) {
+        RebuildResultsFragments(file, record);
+    };
     hooks.ResultsMenu = ResultsMenu;
     hooks.ReleaseDatabase = ReleaseCurrentDatabase;
     hooks.ReloadTranslations = ReloadTranslations;

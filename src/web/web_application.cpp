@@ -14,6 +14,7 @@
 #include "web/limits.h"
 #include "web/request_context.h"
 #include "web/station_routes.h"
+#include "weighin/upload_hook.h"
 
 #include <exception>
 
@@ -80,6 +81,14 @@ TWebServer::TWebServer(TWebServerOptions options) : options_(std::move(options))
     InstallStationHooks([worker = refreshWorker_.get()](const std::string& file) {
         worker->WaitFor(worker->Request(file), limits::RefreshAnswerWait);
     });
+    // Written after the refresh, while the operator already has the answer; a burst of
+    // weigh-ins writes it once.
+    uploadWorker_ = std::make_unique<TRefreshWorker>([](const std::string& file) {
+        RewriteUploadFile(file);
+        return true;
+    });
+    SetUploadFileQueue(
+        [worker = uploadWorker_.get()](const std::string& file) { (void)worker->Request(file); });
     RefreshHookOwner() = this;
     AddRoutes();
     InstallHandlers();
@@ -87,13 +96,17 @@ TWebServer::TWebServer(TWebServerOptions options) : options_(std::move(options))
 
 TWebServer::~TWebServer() {
     Stop();
-    for (const auto& step : StationShutdownSteps())
-        step();
-    // Later changes refresh on the caller's thread, not through the worker about to go.
+    // Later changes refresh and write on the caller's thread, not through the workers about to
+    // go. The last weigh-ins' upload file is written before the final upload scan.
     if (RefreshHookOwner() == this) {
         SetResultsRefresh(RefreshResultsAndDashboard);
+        SetUploadFileQueue({});
         RefreshHookOwner() = nullptr;
     }
+    if (!uploadWorker_->WaitForAll(web_limits::UploadFileDrainWait))
+        LogEvent(TEventLevel::Warning, "The upload file was still being written at shutdown");
+    for (const auto& step : StationShutdownSteps())
+        step();
 }
 
 void TWebServer::AddRoutes() {

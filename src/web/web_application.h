@@ -5,9 +5,9 @@
 #include "results/refresh_worker.h"
 #include "support/page_request.h"
 #include "support/result.h"
+#include "support/station_paths.h"
 #include "web/limits.h"
 #include "web/page_cache.h"
-#include "support/station_paths.h"
 #include "web/router.h"
 
 #include <atomic>
@@ -75,6 +75,8 @@ class TWebServer {
     std::atomic<bool> cachePages_{true};
     // Before the component: requests still running while it stops may wait for a refresh.
     std::unique_ptr<TRefreshWorker> refreshWorker_;
+    // Rewrites the upload file for the online service after weigh-ins.
+    std::unique_ptr<TRefreshWorker> uploadWorker_;
     http::TcvxWebServer component_;
 };
 

@@ -59,8 +59,8 @@ void FollowUpStoredWeighIn(const TCurrentCompetition& current, long long weighIn
         UpdateDisplayState([](TDisplayState& state) {
             state.LastProfileUpdate -= weighin_limits::ProfileAgeAfterWeighIn;
         });
-        RefreshAfterChange(current.CompFile);
-        RewriteUploadFile(current.CompFile);
+        RefreshAfterWeighIn(current.CompFile, weighInId);
+        QueueUploadFileRewrite(current.CompFile);
         if (Settings()->PrintingOn())
             PrintReceipt(current.CompInfo.CompName, std::to_string(weighInId), current.CompFile,
                          language);

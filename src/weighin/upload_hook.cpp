@@ -9,6 +9,10 @@ TUploadFileWriter& Writer() {
     static TUploadFileWriter writer;
     return writer;
 }
+TUploadFileQueue& Queue() {
+    static TUploadFileQueue queue;
+    return queue;
+}
 } // namespace
 
 void SetUploadFileWriter(TUploadFileWriter writer) {
@@ -23,6 +27,23 @@ void RewriteUploadFile(const std::string& file) {
         writer = Writer();
     }
     if (writer) writer(file);
+}
+
+void SetUploadFileQueue(TUploadFileQueue queue) {
+    std::lock_guard guard(writerMutex);
+    Queue() = std::move(queue);
+}
+
+void QueueUploadFileRewrite(const std::string& file) {
+    TUploadFileQueue queue;
+    {
+        std::lock_guard guard(writerMutex);
+        queue = Queue();
+    }
+    if (queue)
+        queue(file);
+    else
+        RewriteUploadFile(file);
 }
 
 } // namespace ws

@@ -105,6 +105,40 @@ TEST_F(CompRecTest, TheLastWeighInIdIsReadWithTheRest) {
 namespace ws {
 namespace {
 
+// Devices weigh in at once: whichever answer comes last, the last weigh-in id is the highest
+// one stored, and the rest of the record is left as it is.
+TEST(CurrentCompetition, AStoredWeighInRaisesTheLastWeighInIdOnly) {
+    struct TCase {
+        const char* Name;
+        std::string Shown;
+        std::string File;
+        long long Stored;
+        bool Published;
+        std::string Expected;
+    } cases[] = {
+        {"first weigh-in", "", "a.FDB", 1, true, "1"},
+        {"next weigh-in", "41", "a.FDB", 42, true, "42"},
+        {"an earlier one answered later", "42", "a.FDB", 41, true, "42"},
+        {"a file no longer selected", "41", "b.FDB", 50, false, "41"},
+    };
+    for (const auto& c : cases) {
+        TCompRec shown = CompDefaults();
+        shown.CompName = "Spring Cup";
+        shown.LastWeighInID = c.Shown;
+        PublishCurrentCompetition({"a.FDB", shown});
+        EXPECT_EQ(PublishStoredWeighIn(c.File, c.Stored), c.Published) << c.Name;
+        EXPECT_EQ(CurrentCompetition()->CompInfo.LastWeighInID, c.Expected) << c.Name;
+        EXPECT_EQ(CurrentCompetition()->CompInfo.CompName, "Spring Cup") << c.Name;
+    }
+    std::vector<std::string> refreshed;
+    SetResultsRefresh([&](const std::string& file) { refreshed.push_back(file); });
+    RefreshAfterWeighIn("a.FDB", 43);
+    SetResultsRefresh({});
+    EXPECT_EQ(CurrentCompetition()->CompInfo.LastWeighInID, "43");
+    EXPECT_EQ(refreshed, std::vector<std::string>{"a.FDB"});
+    PublishCurrentCompetition({});
+}
+
 TEST_F(CompRecTest, AReloadKeepsTheFragmentsUntilTheResultsRefreshReplacesThem) {
     TCompRec shown = GetCompInfo(file);
     shown.ResultsHtml = "<table id=\"results\">";

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace ws {
@@ -42,6 +43,26 @@ TEST_F(HolderTest, ConnectionStillOpenAtReleaseDoesNotKeepTheFileAfterwards) {
         EXPECT_EQ(busy.AsString(0), "Pike");
     }
     EXPECT_TRUE(testkit::OtherProcessCanOpen(File()));
+}
+
+// A refresh holds the file the station already holds: it takes an idle attachment instead of
+// opening the file again each time.
+TEST_F(HolderTest, HoldingAFileHeldElsewhereOpensNoAttachmentOfItsOwn) {
+    TDatabaseHolder station;
+    ASSERT_TRUE(station.Hold(File()));
+    const std::string lastAttachment = "SELECT MAX(MON$ATTACHMENT_ID) FROM MON$ATTACHMENTS";
+    const long long before = std::stoll(Value(lastAttachment));
+    long long last = before;
+    for (int refresh = 0; refresh < 3; ++refresh) {
+        TDatabaseHolder holder;
+        ASSERT_TRUE(holder.Hold(File()));
+        last = std::max(last, std::stoll(Value(lastAttachment)));
+    }
+    // At most the one attachment the refreshes' own queries needed besides the idle one.
+    EXPECT_LE(last, before + 1);
+    station.Release();
+    EXPECT_TRUE(testkit::OtherProcessCanOpen(File()))
+        << "the last release let go of every attachment";
 }
 
 TEST_F(HolderTest, HeldFileKeepsServingAfterFailedStatements) {

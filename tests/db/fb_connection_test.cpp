@@ -54,10 +54,12 @@ TEST_F(ConnectionTest, ReadsValuesTypesAndNamesOfEveryColumnKind) {
         "SELECT C_NAME AS NAME, C_DATE, C_WEIGHT_POINTS, C_BAGSIZE, C_RULES, C_VENUE, "
         "CAST('2026-05-17 07:08:09' AS TIMESTAMP) AS STAMP, CAST(-0.125 AS DOUBLE PRECISION) "
         "AS FLOATING, CAST(-3.05 AS DECIMAL(10,3)) AS NEGATIVE, CAST(9000000000 AS BIGINT) AS BIG, "
-        "CAST(2 AS SMALLINT) AS SMALL FROM COMPETITION"))
+        "CAST(2 AS SMALLINT) AS SMALL, CAST(0.05 AS DECIMAL(10,3)) AS FRACTION, CAST(-0.5 AS "
+        "NUMERIC(4,2)) AS NEGATIVE_FRACTION, CAST(0 AS DECIMAL(18,3)) AS ZERO, CAST(-120 AS "
+        "DECIMAL(18,3)) AS WHOLE, CAST('23:59:07' AS TIME) AS CLOCK FROM COMPETITION"))
         << db.ErrorMessage();
     ASSERT_FALSE(db.Eof());
-    EXPECT_EQ(db.FieldCount(), 11);
+    EXPECT_EQ(db.FieldCount(), 16);
     EXPECT_EQ(db.FieldNames()[0], "NAME") << "the alias names the column";
 
     struct Expected {
@@ -78,6 +80,11 @@ TEST_F(ConnectionTest, ReadsValuesTypesAndNamesOfEveryColumnKind) {
         {"NEGATIVE", TFieldType::BCD, "-3.05", false},
         {"BIG", TFieldType::LargeInt, "9000000000", false},
         {"SMALL", TFieldType::SmallInt, "2", false},
+        {"FRACTION", TFieldType::BCD, "0.05", false},
+        {"NEGATIVE_FRACTION", TFieldType::BCD, "-0.5", false},
+        {"ZERO", TFieldType::BCD, "0", false},
+        {"WHOLE", TFieldType::BCD, "-120", false},
+        {"CLOCK", TFieldType::Time, "23:59:07", false},
     };
     for (const auto& column : columns) {
         int index = db.FieldIndex(column.Name);

@@ -110,6 +110,26 @@ TEST(RefreshWorker, NeverPublishesAnOlderStateOverANewerOne) {
     EXPECT_LE(worker.RefreshesStarted(), 200u);
 }
 
+// What the station waits for at shutdown: every request made so far, the one still running and
+// the one merged behind it.
+TEST(RefreshWorker, WaitingForAllCoversTheRunningAndTheMergedRequests) {
+    TGate gate;
+    std::atomic<int> runs{0};
+    TRefreshWorker worker([&](const std::string&) {
+        ++runs;
+        gate.Arrive();
+        return true;
+    });
+    EXPECT_TRUE(worker.WaitForAll(0ms)); // nothing asked for yet
+    (void)worker.Request("a.FDB");
+    ASSERT_TRUE(gate.WaitArrived(1));
+    (void)worker.Request("a.FDB");
+    EXPECT_FALSE(worker.WaitForAll(0ms));
+    gate.Open();
+    EXPECT_TRUE(worker.WaitForAll(Deadline));
+    EXPECT_EQ(runs, 2);
+}
+
 TEST(RefreshWorker, ASkippedRefreshIsTriedAgainBeforeItsWaitersAreAnswered) {
     std::atomic<int> runs{0};
     TRefreshWorker worker([&](const std::string&) { return ++runs > 2; });

@@ -1,7 +1,9 @@
-// Every report the faster statements, the shared team names and the added indexes write is byte
-// for byte the one the statements as first written wrote on the schema without those indexes.
+// Every report and dashboard panel the faster statements, the shared team names and the added
+// indexes write is byte for byte the one the statements as first written wrote on the schema
+// without those indexes.
 #include "db/competition_schema.h"
 #include "db/fb_connection.h"
+#include "results/dashboard.h"
 #include "results/report_table.h"
 #include "results/results_report.h"
 #include "scoring/tour_points.h"
@@ -24,8 +26,8 @@ const char* const Days[] = {"2026-06-01", "2026-06-02", "2026-06-03"};
 
 // Twelve teams in three categories and four divisions (one blank), two of them alike in every
 // number so they tie, one only tagged as present, one without anglers, one without a link to
-// its anglers; weigh-ins over three days with dead fish, equal weights, several species and a
-// discarded one.
+// its anglers, anglers changed after entry; weigh-ins over three days with dead fish, equal
+// weights, several species and a discarded one.
 void Fill(const TResultsCompetition& comp) {
     comp.Exec("INSERT INTO SPECIES (S_ID, S_NAME, S_POINTS) VALUES (3, 'PIKE', 2)");
     const char* const categories[] = {"ADULT", "JUNIOR", "LADIES"};
@@ -53,6 +55,13 @@ void Fill(const TResultsCompetition& comp) {
         }
     }
     comp.Exec("UPDATE TEAM SET T_TOUR_TEAM_LINK = NULL WHERE T_ID = 9");
+    // Anglers whose record order is not the order of their teams or of their entry: one joins a
+    // team late, one leaves and another takes its place; a name left empty and one unknown.
+    comp.AddAngler(1, "Angler 1-3");
+    comp.Exec("DELETE FROM ANGLERS WHERE A_NAME = 'Angler 4-1'");
+    comp.AddAngler(4, "Angler 4-3");
+    comp.AddAngler(6, "");
+    comp.Exec("INSERT INTO ANGLERS (A_TEAM_LINK, A_NAME) VALUES (8, NULL)");
 }
 
 std::vector<std::string> DaysOf(const std::string& file) {
@@ -113,6 +122,10 @@ TEST(ReportEquality, EveryReportIsTheOneTheStatementsAsFirstWrittenWrite) {
         std::vector<std::vector<std::string>> before;
         for (int kind = 0; kind < ReportKindCount; ++kind)
             before.push_back(PlainLines(comp.File(), record, static_cast<TReportKind>(kind)));
+        TfbConnection plain(DatabaseInfoFor(comp.File()));
+        TDashboard dashboardBefore =
+            ComputeDashboardWith(plain, record, testkit::PlainDashboardStatements(record));
+        plain.Disconnect();
 
         CheckDatabaseVersion(comp.File());
         ASSERT_EQ(comp.Value("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = "
@@ -127,6 +140,21 @@ TEST(ReportEquality, EveryReportIsTheOneTheStatementsAsFirstWrittenWrite) {
                 << (std::getenv("SHOW_TABLES")
                         ? "\n" + JoinWithLineBreaks(before[kind]) + "\n" + JoinWithLineBreaks(after)
                         : "");
+        }
+        TDashboard dashboard = ComputeDashboard(comp.File(), record);
+        const std::pair<const char*, std::string TDashboard::*> panels[] = {
+            {"overall positions", &TDashboard::OverallPositions},
+            {"category winners", &TDashboard::CategoryWinners},
+            {"everybody", &TDashboard::Everybody},
+            {"daily bags", &TDashboard::DailyBags},
+            {"heaviest fish", &TDashboard::HeaviestFish},
+            {"division standings", &TDashboard::DivisionStandings},
+            {"division detail", &TDashboard::DivisionDetail},
+            {"everybody detail", &TDashboard::EverybodyDetail},
+        };
+        for (const auto& [name, panel] : panels) {
+            EXPECT_NE(dashboardBefore.*panel, "") << c.Name << ", " << name;
+            EXPECT_EQ(dashboard.*panel, dashboardBefore.*panel) << c.Name << ", " << name;
         }
         // The fixture does what it is for: more than one day, and places shared by a tie.
         auto overall = JoinWithLineBreaks(before[static_cast<int>(TReportKind::rkOverall)]);

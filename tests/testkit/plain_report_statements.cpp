@@ -235,8 +235,34 @@ std::vector<std::string> PlainRefreshStatements(const std::string& file, const T
 }
 
 std::vector<std::string> PlainDashboardStatements(const TCompRec& record) {
-    // The dashboard keeps its statements as written.
-    return DashboardStatements(record);
+    std::string team = record.TeamMax != "1" ? TeamWithAnglersSql('a', 'd') : "a.T_NAME";
+    const std::string tour = TTourRules(record.GPRules).gptype == 0 ? "desc" : "asc";
+    return {
+        "SELECT first 8 " + team +
+            " as TEAM , a.T_TOTALPOINTS FROM TEAM a order by a.T_TOTALPOINTS desc;",
+        "SELECT * FROM CATEGORYWINNERS(20) p;",
+        "SELECT a.T_NAME, a.T_TOTALPOINTS FROM TEAM a order by a.T_TOTALPOINTS desc;",
+        "Select first 8 (select b.T_NAME from team b where b.T_ID=a.W_TEAM_LINK) as Team, "
+        "sum(a.w_fish) as Fish,sum(a.W_Weight) Bag_Weight from WEIGHIN a where a.W_DISCARD = 0 "
+        "group by a.W_TEAM_LINK, Cast(a.W_WHEN as date) order by 3 desc;",
+        "SELECT first 8 b.T_NAME as Name, c.S_NAME as Species,  a.W_WEIGHT as Weight FROM "
+        "WEIGHIN a, team b, SPECIES c where (a.W_POINTS > 0) and (a.W_DISCARD=0) and "
+        "(a.W_FISH=1) and (b.T_ID=a.W_TEAM_LINK) and (c.S_ID=a.W_SPECIES_LINK) order by "
+        "a.W_WEIGHT desc;",
+        "SELECT first 8  '<flag size=\"16\">' || a.T_DIVISION || '</flag>' "
+        ",sum(a.T_TOTALPOINTS) FROM TEAM a group by a.T_DIVISION order by 2 desc",
+        "SELECT '<flag size=\"32\">' || a.T_DIVISION || '</flag>' as DIVISION "
+        ",sum(a.T_GPPOINTS) as GP,sum(a.T_WEIGHT) WGHT, max(a.T_WEIGHT) as BAG,sum(a.T_FISH) as "
+        "FISH, (select max(c.W_WEIGHT) from WEIGHIN c join TEAM b on b.T_ID=c.W_TEAM_LINK and "
+        "a.T_DIVISION=b.T_DIVISION where c.W_FISH=1 and c.W_DISCARD=0 group by b.T_DIVISION) as "
+        "BIG FROM TEAM a group by a.T_DIVISION order by 2 " +
+            tour + ",3 desc,4 desc, 5 desc,6 desc",
+        "SELECT a.T_NAME as TEAM,'<flag size=\"32\">'|| a.T_DIVISION || '</flag>' as "
+        "DIV,a.T_GPPOINTS as GP,a.T_WEIGHT as WGHT,a.T_FISH as FISH, a.T_TOTALPOINTS as PNTS,  "
+        "(select max(c.W_WEIGHT) from WEIGHIN c where c.W_TEAM_LINK=a.T_ID and c.W_FISH=1 and "
+        "c.W_DISCARD=0 group by c.W_TEAM_LINK) as BIG  FROM TEAM a order by 3 " +
+            tour + ",2 desc, 3 desc, 5 desc ;",
+    };
 }
 
 } // namespace ws::testkit

@@ -19,7 +19,7 @@ std::string PlainReportStatement(TReportKind kind, const TTourRules& rules,
 // day columns), without the discard list; the days are read from file.
 std::vector<std::string> PlainRefreshStatements(const std::string& file, const TCompRec& record);
 
-// The dashboard's statements in the order of its panels (unchanged by the faster refresh).
+// The dashboard's statements as first written, in the order of its panels.
 std::vector<std::string> PlainDashboardStatements(const TCompRec& record);
 
 } // namespace ws::testkit

@@ -1,5 +1,6 @@
 // Names an organiser typed (or the online service sent) holding markup, served by a running
 // station over loopback to the station itself and to another device.
+#include "competition/current_competition.h"
 #include "html/html_text.h"
 #include "support/settings.h"
 #include "support/station_paths.h"
@@ -150,9 +151,9 @@ TEST_F(EscapingTest, RichTextsOfAnOldFileAreShownCleaned) {
          "src=\"html/image-1.jpg\" onload=\"alert(6)\"></div>', C_RULES = '<iframe "
          "src=\"https://x.example\"></iframe><ol><li>Rule</li></ol>', C_ORGANISORS = '<a "
          "href=\"javascript:alert(7)\">Club</a>'");
-    // A weigh-in reloads the record from the file.
-    Post("addweight", "scaleteam=1&scalespecies=1&scalefish=1&scaledead=0&scaleshort=0&"
-                      "scalelength=0&scaleweight=1&scalelate=0&scaletourbonus=0");
+    // Selecting the competition again reloads the record from the file.
+    Get("setasdefault?" + std::filesystem::path(file).filename().string(), "127.0.0.1");
+    ASSERT_TRUE(Has(CurrentCompetition()->CompInfo.Announcements, "Start"));
     struct Case {
         const char* page;
         std::string shown;

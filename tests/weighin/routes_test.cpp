@@ -9,6 +9,7 @@
 #include "results/live_pages.h"
 #include "results/refresh.h"
 #include "scoring/results_lock.h"
+#include "weighin/upload_hook.h"
 
 #include <stdexcept>
 #include <thread>
@@ -160,6 +161,28 @@ TEST_F(WeighInRoutesTest, TheWeighInSurvivesARefreshThatCannotTakeTheResultsLock
     // The record was reloaded even though the fragments were not rebuilt.
     EXPECT_EQ(CurrentCompetition()->CompInfo.LastWeighInID,
               comp.Value("SELECT MAX(W_ID) FROM WEIGHIN"));
+}
+
+// The upload file is written off the answer's path when the station has a queue for it, and at
+// once when it has none; either way a stored weigh-in asks for it once.
+TEST_F(WeighInRoutesTest, AStoredWeighInAsksForItsUploadFile) {
+    struct TCase {
+        const char* Name;
+        bool Queue;
+    };
+    const TCase cases[] = {{"queued", true}, {"written at once", false}};
+    for (const TCase& c : cases) {
+        std::vector<std::string> written, queued;
+        SetUploadFileWriter([&](const std::string& file) { written.push_back(file); });
+        if (c.Queue) SetUploadFileQueue([&](const std::string& file) { queued.push_back(file); });
+        Page("addweight", Post(Form()));
+        SetUploadFileQueue({});
+        SetUploadFileWriter({});
+        const std::vector<std::string> once{comp.File()};
+        EXPECT_EQ(queued, c.Queue ? once : std::vector<std::string>{}) << c.Name;
+        EXPECT_EQ(written, c.Queue ? std::vector<std::string>{} : once) << c.Name;
+    }
+    EXPECT_EQ(Count(), "2");
 }
 
 TEST_F(WeighInRoutesTest, TheWeighInSurvivesARefreshThatThrows) {
