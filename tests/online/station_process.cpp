@@ -26,6 +26,7 @@ namespace {
 // A station under the sanitizers starts slowly.
 constexpr auto StartTimeout = std::chrono::seconds(60);
 constexpr auto StopTimeout = std::chrono::seconds(30);
+constexpr int StartAttempts = 3;
 
 bool Accepts(int port) {
     int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -83,6 +84,14 @@ TStationProcess::~TStationProcess() {
 }
 
 bool TStationProcess::Start(const std::map<std::string, std::string>& settings) {
+    // A port found free can be taken by a test running beside this one before the station
+    // binds it; another port then does.
+    for (int attempt = 0; attempt < StartAttempts; ++attempt)
+        if (StartOnce(settings)) return true;
+    return false;
+}
+
+bool TStationProcess::StartOnce(const std::map<std::string, std::string>& settings) {
     Stop();
     port_ = FreePort();
     {
@@ -113,7 +122,16 @@ bool TStationProcess::Start(const std::map<std::string, std::string>& settings) 
         ::execve(program.c_str(), argv, envp.data());
         ::_exit(127);
     }
-    return pid_ > 0 && WaitForPort(port_, pid_);
+    if (pid_ <= 0) return false;
+    auto until = std::chrono::steady_clock::now() + StartTimeout;
+    while (std::chrono::steady_clock::now() < until) {
+        if (Accepts(port_)) return true;
+        // The station keeps running when its port was taken; its log says so.
+        if (::kill(pid_, 0) != 0 || Output().find("bind: sock.LastError") != std::string::npos)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 
 void TStationProcess::Stop() {

@@ -40,6 +40,7 @@ class TStationProcess {
                       const std::string& cookie = "");
 
   private:
+    bool StartOnce(const std::map<std::string, std::string>& settings);
     TRawResponse Exchange(const std::string& request);
 
     std::string dir_;
