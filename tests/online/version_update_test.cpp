@@ -3,6 +3,7 @@
 #include "online_fixture.h"
 #include "support/translate.h"
 #include "testkit/raw_client.h"
+#include "testkit/web_station.h"
 #include "web/web_application.h"
 
 #include <future>
@@ -74,12 +75,8 @@ TEST_F(VersionCheck, TheMonitorChecksInTheBackgroundAndStopsAtOnceWhileTheServic
 TEST_F(VersionCheck, TheStationServesPagesWhileTheServiceHangs) {
     service.SetBehaviour(StandinBehaviour::Silent);
     CreateSharedTranslators(dir.Path().string());
-    TWebServerOptions options;
-    options.Port = 0;
-    options.BindIP = "127.0.0.1";
-    options.Paths = TStationPaths::At(dir.Path().string());
-    auto web = std::make_unique<TWebServer>(options);
-    ASSERT_TRUE(web->Start());
+    auto web = testkit::StartWebServer({.Paths = TStationPaths::At(dir.Path().string())});
+    ASSERT_TRUE(web);
     {
         TOnlineMonitor monitor;
         ASSERT_TRUE(service.WaitFor("/getkfsversion", 1, std::chrono::seconds(10)));

@@ -9,6 +9,7 @@
 #include "testkit/raw_client.h"
 #include "testkit/station_dir.h"
 #include "testkit/text_checks.h"
+#include "testkit/web_station.h"
 #include "web/web_application.h"
 
 #include <gtest/gtest.h>
@@ -50,12 +51,8 @@ class EscapingTest : public ::testing::Test {
         for (int team : {1, 2})
             Exec(testkit::InsertWeighIn({.Team = team, .Weight = 2.5, .Points = 10.0 * team}));
         PublishSettings(TSettings{});
-        TWebServerOptions options;
-        options.Port = 0;
-        options.BindIP = "127.0.0.1";
-        options.CompFile = file;
-        web = std::make_unique<TWebServer>(options);
-        ASSERT_TRUE(web->Start());
+        web = testkit::StartWebServer({.CompFile = file});
+        ASSERT_TRUE(web);
     }
     void TearDown() override {
         web.reset();

@@ -9,6 +9,7 @@
 #include "testkit/raw_client.h"
 #include "testkit/temp_dir.h"
 #include "testkit/text_checks.h"
+#include "testkit/web_station.h"
 #include "web/web_application.h"
 
 #include <gtest/gtest.h>
@@ -65,12 +66,8 @@ class PageCacheTest : public ::testing::Test {
         TSettings settings;
         settings.MODE = 2;
         PublishSettings(settings);
-        TWebServerOptions options;
-        options.Port = 0;
-        options.BindIP = "127.0.0.1";
-        options.CompFile = file;
-        web = std::make_unique<TWebServer>(options);
-        ASSERT_TRUE(web->Start());
+        web = testkit::StartWebServer({.CompFile = file});
+        ASSERT_TRUE(web);
     }
     void TearDown() override {
         web.reset();

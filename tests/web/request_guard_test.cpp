@@ -6,6 +6,7 @@
 #include "testkit/raw_client.h"
 #include "testkit/temp_dir.h"
 #include "testkit/text_checks.h"
+#include "testkit/web_station.h"
 #include "web/web_application.h"
 
 #include <gtest/gtest.h>
@@ -43,12 +44,9 @@ class RequestGuardTest : public ::testing::Test {
     }
     void Start(TSettings settings = {}) {
         PublishSettings(settings);
-        TWebServerOptions options;
-        options.Port = 0;
-        options.BindIP = "0.0.0.0"; // reached at 127.0.0.1 and, like a tablet would, 127.0.0.3
-        options.Paths = TStationPaths::At(base);
-        web = std::make_unique<TWebServer>(options);
-        ASSERT_TRUE(web->Start());
+        // Bound to every address: reached at 127.0.0.1 and, like a tablet would, 127.0.0.3.
+        web = testkit::StartWebServer({.Paths = TStationPaths::At(base), .BindIP = "0.0.0.0"});
+        ASSERT_TRUE(web);
         port = std::to_string(web->BoundPort());
     }
     // headers: complete header lines, each ending in CR LF (Host included when wanted).

@@ -5,6 +5,7 @@
 #include "testkit/raw_client.h"
 #include "testkit/temp_dir.h"
 #include "testkit/text_checks.h"
+#include "testkit/web_station.h"
 #include "web/setup_page.h"
 #include "web/web_application.h"
 
@@ -33,12 +34,8 @@ class SetupPageTest : public ::testing::Test {
                                return std::vector<std::string>{"Receipts", "Kitchen"};
                            },
                            [] { return std::vector<std::string>{"/dev/ttyUSB0"}; }});
-        TWebServerOptions options;
-        options.Port = 0;
-        options.BindIP = "127.0.0.1";
-        options.Paths = TStationPaths::At(dir.Path().string());
-        web = std::make_unique<TWebServer>(options);
-        ASSERT_TRUE(web->Start());
+        web = testkit::StartWebServer({.Paths = TStationPaths::At(dir.Path().string())});
+        ASSERT_TRUE(web);
     }
     void TearDown() override {
         web.reset();

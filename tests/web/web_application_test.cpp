@@ -4,6 +4,7 @@
 #include "testkit/raw_client.h"
 #include "testkit/temp_dir.h"
 #include "testkit/text_checks.h"
+#include "testkit/web_station.h"
 #include "web/web_application.h"
 
 #include <gtest/gtest.h>
@@ -29,11 +30,8 @@ class WebApplicationTest : public ::testing::Test {
     }
     void Start(TSettings settings = {}) {
         PublishSettings(settings);
-        TWebServerOptions options;
-        options.Port = 0;
-        options.BindIP = "127.0.0.1";
-        web = std::make_unique<TWebServer>(options);
-        ASSERT_TRUE(web->Start());
+        web = testkit::StartWebServer();
+        ASSERT_TRUE(web);
     }
     TRawResponse Get(const std::string& target, const char* from = nullptr,
                      const std::string& headers = "") {

@@ -1,4 +1,5 @@
 #include "testkit/raw_client.h"
+#include "testkit/web_station.h"
 #include "weighin_fixture.h"
 
 #include "devices/print_receipt_thread.h"
@@ -35,12 +36,8 @@ TEST_F(WeighInTest, ManyDevicesWeighingInAtOnceLoseNothing) {
     testkit::TempDir base;
     CreateSharedTranslators(base.Path().string());
     UseSettings([](TSettings& s) { s.MANYDEVICES = true; });
-    TWebServerOptions options;
-    options.Port = 0;
-    options.BindIP = "127.0.0.1";
-    options.CompFile = comp.File();
-    auto web = std::make_unique<TWebServer>(options);
-    ASSERT_TRUE(web->Start());
+    auto web = testkit::StartWebServer({.CompFile = comp.File()});
+    ASSERT_TRUE(web);
 
     std::atomic<int> pages{0}, databaseErrors{0}, otherAnswers{0};
     std::vector<std::thread> devices;
