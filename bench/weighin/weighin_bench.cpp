@@ -6,6 +6,7 @@
 //   statements of a refresh as first written);
 // - four devices posting 50 weigh-ins each at once, next to the same 200 weigh-ins stored back
 //   to back on one attachment; afterwards the rows and every team's totals are checked.
+#include "app/station_wiring.h"
 #include "bench_competition.h"
 #include "http_test_client.h"
 #include "testkit/plain_report_statements.h"
@@ -134,11 +135,13 @@ class TBenchStation {
         options.Port = 0;
         options.BindIP = "127.0.0.1";
         options.CompFile = File;
+        wiring_ = std::make_unique<TStationWiring>(options.Paths);
         web_ = std::make_unique<TWebServer>(options);
         if (!web_->Start()) Error = "station did not start";
     }
     ~TBenchStation() {
         web_.reset();
+        wiring_.reset();
         FreeSharedTranslators();
         PublishCurrentCompetition({});
         std::error_code ignored;
@@ -152,6 +155,7 @@ class TBenchStation {
 
   private:
     std::string dir_;
+    std::unique_ptr<TStationWiring> wiring_;
     std::unique_ptr<TWebServer> web_;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // The station's services: the scale reader and the web application, started and stopped as a
 // whole. The desktop window and the headless runner both drive the station through this.
+#include "app/station_wiring.h"
 #include "support/result.h"
 #include "support/station_paths.h"
 
@@ -64,6 +65,8 @@ class TStationServices {
     std::mutex restartMutex_;
     std::condition_variable_any restartWanted_;
     bool restartPending_ = false;
+    // Declared after the members its restart hook uses, so the hooks go before they do.
+    TStationWiring wiring_;
     std::jthread restarter_; // last: stopped and joined first
 };
 

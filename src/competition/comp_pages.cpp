@@ -7,8 +7,8 @@
 #include "competition/current_competition.h"
 #include "competition/info_texts.h"
 #include "competition/limits.h"
-#include "competition/page_hooks.h"
 #include "competition/refresh_hooks.h"
+#include "competition/station_hooks.h"
 #include "competition/teams.h"
 #include "db/sql_operations.h"
 #include "html/html_text.h"
@@ -216,9 +216,9 @@ std::string CompetitionListPage(const std::string& session) {
                 "Create a Competition from one of my Tournaments</button></p>";
     html += OfflineButtons() + HelpDialog();
     html = SectionBox("My Competitions", html);
-    auto hooks = CompetitionPageHooks();
-    if (!session.empty() && hooks.ListTournaments) {
-        std::string tournaments = hooks.ListTournaments(session, ProgramVersion());
+    auto hooks = StationHooks();
+    if (!session.empty() && hooks->ListTournaments) {
+        std::string tournaments = hooks->ListTournaments(session, ProgramVersion());
         if (tournaments.find("error") == std::string::npos)
             html += SectionBox("Create a Competition from one of my Tournaments", tournaments);
     }

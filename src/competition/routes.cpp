@@ -11,7 +11,7 @@
 #include "competition/info_pages.h"
 #include "competition/info_texts.h"
 #include "competition/new_comp.h"
-#include "competition/page_hooks.h"
+#include "competition/station_hooks.h"
 #include "competition/teams.h"
 #include "html/guarded_page.h"
 #include "html/html_text.h"
@@ -74,8 +74,8 @@ std::string SelectPage(const TPageRequest& request) {
     if (!request.FirstParam().empty() && !ExistingCompetitionFile(request.FirstParam(), file))
         return NotACompetition(request.FirstParam());
     SelectCompetition(file);
-    auto hooks = CompetitionPageHooks();
-    return hooks.WeighStationPage ? hooks.WeighStationPage() : CompetitionInfoPage();
+    auto hooks = StationHooks();
+    return hooks->WeighStationPage ? hooks->WeighStationPage() : CompetitionInfoPage();
 }
 
 std::string UpdateCompetitionPage(const TPageRequest& request, const std::string& file) {
@@ -160,8 +160,8 @@ std::vector<TRoute> PageRoutes() {
         page("setasdefault", A::Local, SelectPage),
         page("compinfo", A::Any,
              [](auto&) {
-                 auto hooks = CompetitionPageHooks();
-                 return (hooks.ResultsMenu ? hooks.ResultsMenu("") : "") + CompetitionInfoPage();
+                 auto hooks = StationHooks();
+                 return (hooks->ResultsMenu ? hooks->ResultsMenu("") : "") + CompetitionInfoPage();
              }),
         page("finalizecomp", A::Local,
              WithFile([](auto&, auto& f) { return FinaliseConfirmPage(f); })),

@@ -431,4 +431,9 @@ TcvxTranslate* TermSetTranslator() {
     return sharedTermSet;
 }
 
+void ReloadSharedTranslators() {
+    if (auto* translator = LanguageTranslator()) translator->Refresh();
+    if (auto* terms = TermSetTranslator()) terms->Refresh();
+}
+
 } // namespace ws

@@ -104,5 +104,7 @@ void FreeSharedTranslators();
 // Null before CreateSharedTranslators and after FreeSharedTranslators.
 TcvxTranslate* LanguageTranslator();
 TcvxTranslate* TermSetTranslator();
+// Both shared translators read their files again (languages added or edited meanwhile).
+void ReloadSharedTranslators();
 
 } // namespace ws

@@ -1,17 +1,11 @@
 #include "web/station_routes.h"
 
 #include "competition/current_competition.h"
-#include "competition/page_hooks.h"
-#include "competition/refresh_hooks.h"
 #include "competition/routes.h"
 #include "online/online_pages.h"
-#include "online/online_station.h"
 #include "online/upload_queue.h"
 #include "results/dashboard.h"
-#include "results/refresh.h"
-#include "results/results_refresh.h"
 #include "results/routes.h"
-#include "support/translate.h"
 #include "web/limits.h"
 #include "web/setup_page.h"
 #include "web/system_pages.h"
@@ -29,11 +23,6 @@ void AgeTeamProfile() {
         if (age > web_limits::ProfileRecentWindow && age < web_limits::ProfileStaleAge)
             state.LastProfileUpdate -= web_limits::ProfileStaleAge;
     });
-}
-
-void ReloadTranslations() {
-    if (auto* translator = LanguageTranslator()) translator->Refresh();
-    if (auto* terms = TermSetTranslator()) terms->Refresh();
 }
 
 } // namespace
@@ -58,18 +47,6 @@ std::vector<std::function<void()>> StationTimerSteps() {
 
 std::vector<std::function<void()>> StationShutdownSteps() {
     return {ScanUploads};
-}
-
-void InstallStationHooks(TRefreshHook resultsRefresh) {
-    SetResultsRefresh(std::move(resultsRefresh));
-    TCompetitionPageHooks hooks = CompetitionPageHooks();
-    hooks.FillReportFragments = RebuildResultsFragments;
-    hooks.ResultsMenu = ResultsMenu;
-    hooks.ReleaseDatabase = ReleaseCurrentDatabase;
-    hooks.ReloadTranslations = ReloadTranslations;
-    SetCompetitionPageHooks(std::move(hooks));
-    InstallWeighInHooks();
-    InstallOnlineHooks();
 }
 
 } // namespace ws

@@ -2,8 +2,6 @@
 
 #include "competition/current_competition.h"
 #include "competition/refresh_hooks.h"
-#include "results/limits.h"
-#include "results/refresh.h"
 #include "scoring/tour_rules.h"
 #include "support/event_log.h"
 #include "support/program_state.h"
@@ -29,12 +27,6 @@ std::string ApplyHandler(const TRoute& route, const TPageRequest& page, TPageRes
         LogEvent(TEventLevel::Error, "Page " + route.Name + " failed");
     }
     return "<h3><tl>This page could not be built. Please try again.</tl></h3>";
-}
-
-// The application whose refresh worker the results hook uses.
-std::atomic<const TWebServer*>& RefreshHookOwner() {
-    static std::atomic<const TWebServer*> owner{nullptr};
-    return owner;
 }
 
 // Only the station's import pages take an uploaded file; every other request's file parts are
@@ -76,11 +68,6 @@ TFrameContext FrameContextFor(const http::TRequestInfo& request) {
 
 TWebServer::TWebServer(TWebServerOptions options) : options_(std::move(options)) {
     lastTranslationReload_ = std::chrono::steady_clock::now();
-    refreshWorker_ = std::make_unique<TRefreshWorker>(RefreshResultsAndDashboard);
-    InstallStationHooks([worker = refreshWorker_.get()](const std::string& file) {
-        worker->WaitFor(worker->Request(file), limits::RefreshAnswerWait);
-    });
-    RefreshHookOwner() = this;
     AddRoutes();
     InstallHandlers();
 }
@@ -89,11 +76,6 @@ TWebServer::~TWebServer() {
     Stop();
     for (const auto& step : StationShutdownSteps())
         step();
-    // Later changes refresh on the caller's thread, not through the worker about to go.
-    if (RefreshHookOwner() == this) {
-        SetResultsRefresh(RefreshResultsAndDashboard);
-        RefreshHookOwner() = nullptr;
-    }
 }
 
 void TWebServer::AddRoutes() {
@@ -266,8 +248,7 @@ void TWebServer::TimerRoutine() {
         step();
     if (now - lastTranslationReload_ >= web_limits::TranslationReloadInterval) {
         lastTranslationReload_ = now;
-        if (auto* translator = LanguageTranslator()) translator->Refresh();
-        if (auto* terms = TermSetTranslator()) terms->Refresh();
+        ReloadSharedTranslators();
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include "competition/audit_log.h"
 #include "competition/current_competition.h"
-#include "competition/page_hooks.h"
 #include "competition/refresh_hooks.h"
+#include "competition/station_hooks.h"
 #include "devices/receipt.h"
 #include "html/display_format.h"
 #include "html/html_text.h"
@@ -19,7 +19,6 @@
 #include "weighin/add_weight.h"
 #include "weighin/limits.h"
 #include "weighin/team_summary.h"
-#include "weighin/upload_hook.h"
 #include "weighin/weigh_station_page.h"
 
 namespace ws {
@@ -28,12 +27,6 @@ namespace {
 // A reload of the answer asks for the plain page instead of posting or toggling again.
 std::string AsStationAddress(const std::string& page) {
     return page + "<script>history.replaceState(null, '', 'getweighstation');</script>";
-}
-
-std::string StationPage() {
-    auto current = CurrentCompetition();
-    return WeighStationPage(current->CompInfo,
-                            CurrentStationView(current->CompFile, current->CompInfo.LastWeighInID));
 }
 
 std::string Notice(const std::string& title, const std::string& text) {
@@ -60,7 +53,8 @@ void FollowUpStoredWeighIn(const TCurrentCompetition& current, long long weighIn
             state.LastProfileUpdate -= weighin_limits::ProfileAgeAfterWeighIn;
         });
         RefreshAfterChange(current.CompFile);
-        RewriteUploadFile(current.CompFile);
+        if (auto hooks = StationHooks(); hooks->WriteUploadFile)
+            hooks->WriteUploadFile(current.CompFile);
         if (Settings()->PrintingOn())
             PrintReceipt(current.CompInfo.CompName, std::to_string(weighInId), current.CompFile,
                          language);
@@ -74,7 +68,7 @@ void FollowUpStoredWeighIn(const TCurrentCompetition& current, long long weighIn
 }
 
 std::string AddWeightPage(const TPageRequest& request, TPageResponse&) {
-    if (request.Method != "POST") return StationPage();
+    if (request.Method != "POST") return CurrentWeighStationPage();
     auto current = CurrentCompetition();
     if (current->CompFile.empty())
         return Notice("Error", "<tl>Select a competition before weighing in</tl>");
@@ -97,7 +91,7 @@ std::string AddWeightPage(const TPageRequest& request, TPageResponse&) {
                              : Notice("Points", "<tl>The weigh-in is stored, its points are 0: "
                                                 "</tl>" +
                                                     EscapeHTML(result.PointsError));
-    return AsStationAddress(notice + StationPage());
+    return AsStationAddress(notice + CurrentWeighStationPage());
 }
 
 std::string ScaleDiscardPage(const TPageRequest& request, TPageResponse&) {
@@ -107,7 +101,7 @@ std::string ScaleDiscardPage(const TPageRequest& request, TPageResponse&) {
         !request.Params.empty())
         RefreshAfterChange(file);
     std::string notice = error.empty() ? "" : Notice("Error", error);
-    return AsStationAddress(notice + StationPage());
+    return AsStationAddress(notice + CurrentWeighStationPage());
 }
 
 std::string SetTeamAnswer(const TPageRequest& request, TPageResponse& response) {
@@ -153,7 +147,7 @@ std::vector<TRoute> WeighInPageRoutes() {
         TRoute{"getweighstation", TAccess::LocalOrDevices,
                [](const TPageRequest&, TPageResponse&) {
                    ShowLastWeighInOnScale();
-                   return StationPage();
+                   return CurrentWeighStationPage();
                }},
         TRoute{"addweight", TAccess::LocalOrDevices, AddWeightPage},
         TRoute{"scalediscard", TAccess::Local, ScaleDiscardPage},
@@ -172,10 +166,10 @@ std::vector<TRoute> WeighInDataRoutes() {
     };
 }
 
-void InstallWeighInHooks() {
-    TCompetitionPageHooks hooks = CompetitionPageHooks();
-    hooks.WeighStationPage = [] { return StationPage(); };
-    SetCompetitionPageHooks(std::move(hooks));
+std::string CurrentWeighStationPage() {
+    auto current = CurrentCompetition();
+    return WeighStationPage(current->CompInfo,
+                            CurrentStationView(current->CompFile, current->CompInfo.LastWeighInID));
 }
 
 } // namespace ws

@@ -1,6 +1,7 @@
 #include "competition/comp_rec.h"
 #include "competition/current_competition.h"
 #include "competition/refresh_hooks.h"
+#include "competition/station_hooks.h"
 #include "db/competition_schema.h"
 #include "db/sql_operations.h"
 #include "support/program_state.h"
@@ -118,10 +119,11 @@ TEST_F(CompRecTest, AReloadKeepsTheFragmentsUntilTheResultsRefreshReplacesThem) 
     PublishCurrentCompetition({file, shown});
     Run("UPDATE COMPETITION SET C_NAME='Renamed'");
     std::string seenByRefresh;
-    SetResultsRefresh(
-        [&](const std::string&) { seenByRefresh = CurrentCompetition()->CompInfo.ResultsHtml; });
+    InstallStationHooks({.RefreshResultsAndDashboard = [&](const std::string&) {
+        seenByRefresh = CurrentCompetition()->CompInfo.ResultsHtml;
+    }});
     RefreshAfterChange(file);
-    SetResultsRefresh({});
+    InstallStationHooks({});
     EXPECT_EQ(CurrentCompetition()->CompInfo.CompName, "Renamed");
     EXPECT_EQ(seenByRefresh, "<table id=\"results\">");
     PublishCurrentCompetition({});

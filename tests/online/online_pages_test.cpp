@@ -193,9 +193,8 @@ TEST_F(Pages, FinalisingWaitsForTheUploadOnlyWhenAServiceCanTakeIt) {
 }
 
 TEST_F(Pages, TheCompetitionListShowsTheTournamentsOfTheSession) {
-    auto hooks = CompetitionPageHooks();
-    ASSERT_TRUE(hooks.ListTournaments);
-    EXPECT_TRUE(Has(hooks.ListTournaments("S3SSION42", "1"), "tournament_4711.zip"));
+    std::string page = CompetitionListPage("S3SSION42");
+    EXPECT_TRUE(Has(page, "tournament_4711.zip")) << page;
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "app/station_wiring.h"
 #include "http_test_client.h"
 #include "online/online_monitor.h"
 #include "online/online_service.h"
@@ -75,6 +76,7 @@ TEST_F(VersionCheck, TheStationServesPagesWhileTheServiceHangs) {
     options.Port = 0;
     options.BindIP = "127.0.0.1";
     options.Paths = TStationPaths::At(dir.Path().string());
+    TStationWiring wiring(options.Paths);
     auto web = std::make_unique<TWebServer>(options);
     ASSERT_TRUE(web->Start());
     {

@@ -3,6 +3,7 @@
 
 #include "competition/current_competition.h"
 #include "competition/refresh_hooks.h"
+#include "competition/station_hooks.h"
 #include "results/dashboard.h"
 #include "results/refresh.h"
 #include "results_competition.h"
@@ -155,7 +156,7 @@ TEST_F(CurrentCompetitionRefresh, AnotherFileLeavesTheDisplaysAlone) {
 // locked) while the record is reloaded after a change: its late publication must not bring the
 // older record back.
 TEST_F(CurrentCompetitionRefresh, ARefreshHeldOpenDoesNotUndoChangesMadeMeanwhile) {
-    SetResultsRefresh(RefreshResultsAndDashboard);
+    InstallStationHooks({.RefreshResultsAndDashboard = RefreshResultsAndDashboard});
     TfbConnection blocker(DatabaseInfoFor(comp.File()));
     ASSERT_TRUE(blocker.ExecSQL("UPDATE TEAM SET T_GPPOINTS = 1 WHERE T_ID = 1"))
         << blocker.ErrorMessage();
@@ -173,7 +174,7 @@ TEST_F(CurrentCompetitionRefresh, ARefreshHeldOpenDoesNotUndoChangesMadeMeanwhil
     RefreshAfterChange(comp.File());
     blocker.Rollback();
     held.join();
-    SetResultsRefresh({});
+    InstallStationHooks({});
 
     const TCompRec& published = CurrentCompetition()->CompInfo;
     EXPECT_TRUE(Has(published.TeamList, "Charlie")) << published.TeamList;

@@ -1,5 +1,6 @@
 // Names an organiser typed (or the online service sent) holding markup, served by a running
 // station over loopback to the station itself and to another device.
+#include "app/station_wiring.h"
 #include "db/competition_schema.h"
 #include "db/fb_connection.h"
 #include "db/sql_operations.h"
@@ -102,6 +103,8 @@ class EscapingTest : public ::testing::Test {
     }
 
     std::string file;
+    // The hooks of every layer, as the station wires them.
+    TStationWiring wiring{*StationPaths()};
     std::unique_ptr<TWebServer> web;
 };
 

@@ -1,3 +1,4 @@
+#include "competition/station_hooks.h"
 #include "http_test_client.h"
 #include "support/program_state.h"
 #include "support/settings.h"
@@ -28,11 +29,14 @@ class SetupPageTest : public ::testing::Test {
         TSettings settings = LoadSettings(dir.File("weighstation.ini"));
         settings.PRINTER = "Kitchen";
         PublishSettings(settings);
-        SetSetupPageHooks({dir.File("weighstation.ini"), [this] { ++restarts; },
-                           [] {
-                               return std::vector<std::string>{"Receipts", "Kitchen"};
-                           },
-                           [] { return std::vector<std::string>{"/dev/ttyUSB0"}; }});
+        InstallStationHooks(
+            {.SettingsPath = dir.File("weighstation.ini"),
+             .RestartServices = [this] { ++restarts; },
+             .Printers =
+                 [] {
+                     return std::vector<std::string>{"Receipts", "Kitchen"};
+                 },
+             .SerialPorts = [] { return std::vector<std::string>{"/dev/ttyUSB0"}; }});
         TWebServerOptions options;
         options.Port = 0;
         options.BindIP = "127.0.0.1";
@@ -42,7 +46,7 @@ class SetupPageTest : public ::testing::Test {
     }
     void TearDown() override {
         web.reset();
-        SetSetupPageHooks({});
+        InstallStationHooks({});
         FreeSharedTranslators();
         PublishSettings(TSettings{});
         FollowCalendarForWeighInDate();

@@ -1,3 +1,4 @@
+#include "app/station_wiring.h"
 #include "http_test_client.h"
 #include "weighin_fixture.h"
 
@@ -36,6 +37,7 @@ TEST_F(WeighInTest, ManyDevicesWeighingInAtOnceLoseNothing) {
     options.Port = 0;
     options.BindIP = "127.0.0.1";
     options.CompFile = comp.File();
+    TStationWiring wiring(options.Paths);
     auto web = std::make_unique<TWebServer>(options);
     ASSERT_TRUE(web->Start());
 

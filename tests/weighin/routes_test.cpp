@@ -2,8 +2,8 @@
 #include "weighin_fixture.h"
 
 #include "competition/audit_log.h"
-#include "competition/page_hooks.h"
 #include "competition/refresh_hooks.h"
+#include "competition/station_hooks.h"
 #include "devices/print_receipt_thread.h"
 #include "results/dashboard.h"
 #include "results/live_pages.h"
@@ -28,12 +28,12 @@ class WeighInRoutesTest : public WeighInTest {
   protected:
     void SetUp() override {
         WeighInTest::SetUp();
-        SetResultsRefresh(RefreshResultsAndDashboard);
+        InstallStationHooks({.RefreshResultsAndDashboard = RefreshResultsAndDashboard});
         MakeCurrent();
     }
     void TearDown() override {
         EXPECT_TRUE(TPrintReceipt::WaitUntilIdle(std::chrono::seconds(30)));
-        SetResultsRefresh(nullptr);
+        InstallStationHooks({});
         WeighInTest::TearDown();
     }
     static std::string Call(const std::vector<TRoute>& routes, const std::string& name,
@@ -160,7 +160,9 @@ TEST_F(WeighInRoutesTest, TheWeighInSurvivesARefreshThatCannotTakeTheResultsLock
 }
 
 TEST_F(WeighInRoutesTest, TheWeighInSurvivesARefreshThatThrows) {
-    SetResultsRefresh([](const std::string&) { throw std::runtime_error("refresh broke"); });
+    InstallStationHooks({.RefreshResultsAndDashboard = [](const std::string&) {
+        throw std::runtime_error("refresh broke");
+    }});
     std::string page = Page("addweight", Post(Form()));
     EXPECT_TRUE(IsStationPage(page)) << page;
     EXPECT_EQ(Count(), "1");
@@ -235,12 +237,7 @@ TEST_F(WeighInRoutesTest, OnlyATeamSummaryStartsTheProfileTime) {
 TEST_F(WeighInRoutesTest, FindTeamByTagAndSelectingACompetitionShowTheStation) {
     EXPECT_EQ(Call(WeighInDataRoutes(), "findteambytag", Get({"tagno=T2"})),
               "{ \"teamid\":\"2\" , \"teamname\":\"Anchor Crew\" }");
-    InstallWeighInHooks();
-    auto hooks = CompetitionPageHooks();
-    ASSERT_TRUE(hooks.WeighStationPage);
-    EXPECT_TRUE(IsStationPage(hooks.WeighStationPage()));
-    hooks.WeighStationPage = nullptr;
-    SetCompetitionPageHooks(hooks);
+    EXPECT_TRUE(IsStationPage(CurrentWeighStationPage()));
 }
 
 } // namespace
