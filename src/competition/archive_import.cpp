@@ -133,7 +133,7 @@ void ReplaceTermSet(const TUnpacked& unpacked, const TTourRules& rules) {
         fs::create_directories(StationPaths()->Lingo(), error);
         fs::remove(target, error);
         fs::copy_file(it->path(), target, error);
-        if (TcvxTranslate* lingo = TermSetTranslator()) lingo->Refresh();
+        if (auto lingo = TermSetTranslator()) lingo->Refresh();
         return;
     }
 }

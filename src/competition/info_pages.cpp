@@ -7,13 +7,13 @@
 #include "competition/teams.h"
 #include "html/html_text.h"
 #include "html/layout_pieces.h"
+#include "support/snapshot.h"
 #include "support/station_paths.h"
 #include "support/text_utils.h"
 #include "support/url_coding.h"
 
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <random>
 #include <vector>
 
@@ -24,9 +24,9 @@ namespace {
 
 using TPictureList = std::vector<std::string>;
 
-std::mutex picturesMutex;
-std::shared_ptr<const TPictureList>& Pictures() {
-    static std::shared_ptr<const TPictureList> pictures = std::make_shared<TPictureList>();
+// The list the pictures page made last, in its shuffled order.
+TSnapshot<TPictureList>& Pictures() {
+    static TSnapshot<TPictureList> pictures;
     return pictures;
 }
 
@@ -134,16 +134,12 @@ std::string HelpPageSection(const std::string& language) {
 }
 
 std::string PicturesPage() {
-    auto list = std::make_shared<TPictureList>(
-        MediaFiles(StationPaths()->Pictures(), ".png;.gif;.jpg;.bmp"));
-    for (std::size_t i = 0; i + 1 < list->size(); ++i) {
-        std::uniform_int_distribution<std::size_t> pick(i, list->size() - 1);
-        std::swap((*list)[i], (*list)[pick(Random())]);
+    TPictureList list = MediaFiles(StationPaths()->Pictures(), ".png;.gif;.jpg;.bmp");
+    for (std::size_t i = 0; i + 1 < list.size(); ++i) {
+        std::uniform_int_distribution<std::size_t> pick(i, list.size() - 1);
+        std::swap(list[i], list[pick(Random())]);
     }
-    {
-        std::lock_guard guard(picturesMutex);
-        Pictures() = std::move(list);
-    }
+    Pictures().Publish(std::move(list));
     std::string script = "<div id=\"pictures\"></div>\r\n\r\n<script>\r\n"
                          "function getnextpicture() {\r\n"
                          "   $.ajax({\r\n"
@@ -163,11 +159,7 @@ std::string PicturesPage() {
 }
 
 std::string PictureAnswer() {
-    std::shared_ptr<const TPictureList> list;
-    {
-        std::lock_guard guard(picturesMutex);
-        list = Pictures();
-    }
+    auto list = Pictures().Get();
     if (list->empty()) return "Sorry no pictures loaded";
     std::uniform_int_distribution<std::size_t> pick(0, list->size() - 1);
     return "<img id=\"pictureimage\"  src=\"" + EscapeHTML((*list)[pick(Random())]) + "\" />";

@@ -17,7 +17,7 @@ std::string UntranslatedPhrase(const std::string& phrase, const std::string&) {
 
 TTranslateFn ReaderLanguageTranslation() {
     return [](const std::string& phrase, const std::string& language) {
-        TcvxTranslate* translator = LanguageTranslator();
+        auto translator = LanguageTranslator();
         return translator ? translator->Translate(phrase, language) : phrase;
     };
 }

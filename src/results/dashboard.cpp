@@ -5,9 +5,10 @@
 #include "html/sql_html_table.h"
 #include "results/limits.h"
 #include "scoring/tour_rules.h"
+#include "support/snapshot.h"
 #include "support/text_utils.h"
 
-#include <mutex>
+#include <optional>
 
 namespace ws {
 namespace {
@@ -76,14 +77,9 @@ std::string PanelText(TfbConnection& connection, const TPanel& panel) {
     return ReplaceFlags(html, true, panel.Flags == TFlags::ImageOnly);
 }
 
-std::mutex& StateMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<const TDisplayState>& StateSnapshot() {
+TSnapshot<TDisplayState>& State() {
     // Starts five minutes back, so no team counts as just selected.
-    static std::shared_ptr<const TDisplayState> state = std::make_shared<const TDisplayState>(
+    static TSnapshot<TDisplayState> state(
         TDisplayState{{}, TDisplayClock::now() - std::chrono::minutes(5)});
     return state;
 }
@@ -116,15 +112,15 @@ TDashboard ComputeDashboard(const std::string& file) {
 }
 
 std::shared_ptr<const TDisplayState> DisplayState() {
-    std::lock_guard guard(StateMutex());
-    return StateSnapshot();
+    return State().Get();
 }
 
 void UpdateDisplayState(const std::function<void(TDisplayState&)>& change) {
-    std::lock_guard guard(StateMutex());
-    TDisplayState next = *StateSnapshot();
-    change(next);
-    StateSnapshot() = std::make_shared<const TDisplayState>(std::move(next));
+    State().Update([&change](const TDisplayState& now) {
+        std::optional<TDisplayState> next(now);
+        change(*next);
+        return next;
+    });
 }
 
 void RefreshDashboard(const std::string& file, const TCompRec& record) {

@@ -7,20 +7,24 @@
 #include "scoring/results_lock.h"
 #include "scoring/tour_points.h"
 #include "support/event_log.h"
+#include "support/snapshot.h"
 
 #include <memory>
-#include <mutex>
 
 namespace ws {
 namespace {
 
-std::mutex lastWeighedMutex;
-std::string lastTeam, lastSpecies;
+struct TLastWeighed {
+    std::string Team, Species;
+};
+
+TSnapshot<TLastWeighed>& LastWeighed() {
+    static TSnapshot<TLastWeighed> last;
+    return last;
+}
 
 void RememberLastWeighed(std::string team, std::string species) {
-    std::lock_guard guard(lastWeighedMutex);
-    lastTeam = std::move(team);
-    lastSpecies = std::move(species);
+    LastWeighed().Publish(TLastWeighed{std::move(team), std::move(species)});
 }
 
 std::string Section(const std::string& title, const std::string& venue, const std::string& report) {
@@ -99,13 +103,11 @@ std::string LastWeighedTable(const std::string& file) {
 }
 
 std::string LastWeighedTeam() {
-    std::lock_guard guard(lastWeighedMutex);
-    return lastTeam;
+    return LastWeighed().Get()->Team;
 }
 
 std::string LastWeighedSpecies() {
-    std::lock_guard guard(lastWeighedMutex);
-    return lastSpecies;
+    return LastWeighed().Get()->Species;
 }
 
 std::string ResultsMenu(const std::string& prefix) {

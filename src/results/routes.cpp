@@ -72,7 +72,7 @@ std::string CurrentTimeAnswer(const TPageRequest& request, TPageResponse&) {
     auto current = CurrentCompetition();
     std::string text = ClockText(request.Param("showall") != "0", current->CompInfo.StartTime,
                                  current->CompInfo.EndTime, TDisplayClock::now());
-    TcvxTranslate* translator = LanguageTranslator();
+    auto translator = LanguageTranslator();
     return translator ? translator->TranslateText(text, request.Language) : text;
 }
 

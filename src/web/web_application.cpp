@@ -47,7 +47,7 @@ thread_local TPendingVariant pendingVariant;
 
 std::uint64_t TranslatorBusySkips() {
     std::uint64_t skips = 0;
-    for (const TcvxTranslate* translator : {LanguageTranslator(), TermSetTranslator()})
+    for (const auto& translator : {LanguageTranslator(), TermSetTranslator()})
         if (translator) skips += translator->BusySkips();
     return skips;
 }
@@ -144,7 +144,7 @@ int TWebServer::BoundPort() const {
 
 std::string TWebServer::FrameHeader(http::TRequestInfo& request) const {
     TFrameContext context = FrameContextFor(request);
-    auto* translator = LanguageTranslator();
+    auto translator = LanguageTranslator();
     // Built for each page: a language added in the translation editor is offered at once.
     std::vector<std::string> names;
     if (translator) translator->LanguageNames(names);
@@ -158,7 +158,7 @@ void TWebServer::TermSetPass(std::string& text) const {
     auto current = CurrentCompetition();
     if (current->CompInfo.CompName.empty()) return;
     TTourRules rules(current->CompInfo.GPRules);
-    auto* terms = TermSetTranslator();
+    auto terms = TermSetTranslator();
     if (!terms || rules.tourterm.empty() || rules.tourterm == "NONE") return;
     text = terms->TranslateMarked(text, rules.tourterm);
 }
@@ -237,7 +237,7 @@ void TWebServer::HandlePage(http::TRequestInfo& request, http::TResponseInfo& re
     // An empty body is answered by the component's own text, unframed.
     if (body.empty()) return;
     TermSetPass(body);
-    auto* translator = LanguageTranslator();
+    auto translator = LanguageTranslator();
     body = "<div id=\"body\">" +
            (translator ? translator->TranslateText(body, page.Language) : body) + "</div>";
 }

@@ -34,7 +34,7 @@ std::string Notice(const std::string& title, const std::string& text) {
 }
 
 std::string Translated(const std::string& text, const std::string& language) {
-    TcvxTranslate* translator = LanguageTranslator();
+    auto translator = LanguageTranslator();
     return translator ? translator->TranslateText(text, language) : text;
 }
 
