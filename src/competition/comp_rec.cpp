@@ -162,7 +162,7 @@ std::string ReadLastWeighInID(const std::string& fileName) {
 }
 
 std::string WithoutLineBreaks(const std::string& text) {
-    return ReplaceText(ReplaceText(text, "\r\n", ""), "+", " ");
+    return ReplaceText(text, "\r\n", "");
 }
 
 } // namespace ws

@@ -48,7 +48,7 @@ TCompRec GetCompInfo(const std::string& fileName);
 bool ReadCompInfo(const std::string& fileName, TCompRec& record, std::string& error);
 // The highest weigh-in id of the file; empty when there is none or the query fails.
 std::string ReadLastWeighInID(const std::string& fileName);
-// Every CR LF pair removed and every "+" turned into a blank.
+// Every CR LF pair removed. A "+" stays: the fragments hold names as typed ("A+B Crew").
 std::string WithoutLineBreaks(const std::string& text);
 
 // SQL expression of a team shown with its anglers: the name, " (", the anglers' names joined by

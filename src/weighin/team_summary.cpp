@@ -101,7 +101,7 @@ std::string ScaleInfoTable(const std::vector<std::string>& params) {
         if (name.empty() || name == "TeamID" || name == "ChangedID") continue;
         // The posted form state goes to the public screens.
         std::string value =
-            equals == std::string::npos ? "" : EscapeHTML(PercentDecode(param.substr(equals + 1)));
+            equals == std::string::npos ? "" : EscapeHTML(FormDecode(param.substr(equals + 1)));
         name = EscapeHTML(name);
         if (name == "Weight")
             html += "<tr><td><tl>" + name + "</tl></td><td><span class=\"scaleweight\">" + value +
@@ -110,8 +110,8 @@ std::string ScaleInfoTable(const std::vector<std::string>& params) {
             html += "<tr><td><tl>" + name + "</tl></td><td>" + value + "</td></tr>";
     }
     html += "</table>";
-    html = RemoveAll(RemoveAll(html, "\r"), "\n");
-    return ReplaceText(html, "+", " ");
+    // Form decoding already made "+" a blank; a "+" left is one the operator typed.
+    return RemoveAll(RemoveAll(html, "\r"), "\n");
 }
 
 std::string JsonEscape(const std::string& text) {

@@ -78,7 +78,7 @@ TEST(CompRec, GuidsAndLineBreaks) {
     std::string guid = NewGUID();
     EXPECT_TRUE(std::regex_match(guid, std::regex("[0-9a-f]{32}"))) << guid;
     EXPECT_NE(guid, NewGUID());
-    EXPECT_EQ(WithoutLineBreaks("a\r\nb+c\nd"), "ab c\nd");
+    EXPECT_EQ(WithoutLineBreaks("a\r\nb+c\nd"), "ab+c\nd");
 }
 
 TEST(CurrentCompetition, ARefreshForAFileNoLongerSelectedIsDropped) {

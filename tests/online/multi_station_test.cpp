@@ -54,14 +54,11 @@ class MultiStation : public OnlineTest {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return !SendRunning();
     }
-    // The progress while the slow weigh-in waits for its answer.
+    // The progress while the slow weigh-in waits for its answer. The wait is generous: under
+    // the sanitizers on a busy machine the first 39 sends alone can take many seconds.
     int ProgressAtSlowWeighIn() {
-        for (int i = 0; i < 1000 && service.ReceivedAt("/updatefromslave").size() <
-                                        std::size_t(service.Get().SlowWeighIn.empty() ? 0 : 1);
-             ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::string slow = service.Get().SlowWeighIn;
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < 12000; ++i) {
             for (const auto& request : service.ReceivedAt("/updatefromslave"))
                 if (Has(request.Query, "W%5FID=" + slow + "&")) return SendProgress();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -132,6 +132,14 @@ TEST_F(CurrentCompetitionRefresh, PublishesFragmentsAndReplacesTheWholeDashboard
         EXPECT_EQ(field->find_first_of("\r\n"), std::string::npos) << *field;
 }
 
+TEST_F(CurrentCompetitionRefresh, APlusInATeamNameReachesTheScreens) {
+    comp.Exec("UPDATE TEAM SET T_NAME = 'B+2 Crew' WHERE T_ID = 2");
+    RefreshResultsAndDashboard(comp.File());
+    const TDashboard& dashboard = DisplayState()->Dashboard;
+    EXPECT_TRUE(Has(dashboard.ScaleInfo, "<td>B+2 Crew</td>")) << dashboard.ScaleInfo;
+    EXPECT_TRUE(Has(dashboard.EverybodyDetail, "B+2 Crew")) << dashboard.EverybodyDetail;
+}
+
 TEST_F(CurrentCompetitionRefresh, ADiscardMovesTheStandings) {
     RefreshResultsAndDashboard(comp.File());
     comp.Exec("UPDATE WEIGHIN SET W_DISCARD = 1 WHERE W_TEAM_LINK = 1");

@@ -97,9 +97,10 @@ TEST(TeamSummaryTexts, JsonEscapingAndTagLookUp) {
 }
 
 TEST(TeamSummaryTexts, ScaleInfoIsATableOfTheSentValues) {
-    EXPECT_EQ(ScaleInfoTable({"ChangedID=scalefish", "Team=Big%20Fish+Co", "TeamID=4", "Fish=2",
-                              "Weight=3.25"}),
-              "<table><tr><td><tl>Team</tl></td><td>Big Fish Co</td></tr><tr><td><tl>Fish</tl>"
+    EXPECT_EQ(ScaleInfoTable({"ChangedID=scalefish", "Team=Big%20Fish+Co", "Crew=%3D1%2B2+Crew",
+                              "TeamID=4", "Fish=2", "Weight=3.25"}),
+              "<table><tr><td><tl>Team</tl></td><td>Big Fish Co</td></tr><tr><td><tl>Crew</tl></td>"
+              "<td>=1+2 Crew</td></tr><tr><td><tl>Fish</tl>"
               "</td><td>2</td></tr><tr><td><tl>Weight</tl></td><td><span class=\"scaleweight\">"
               "3.25</span></td></tr></table>");
 }
