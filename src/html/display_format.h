@@ -24,14 +24,7 @@ enum TDisplayFormat {
     FormatTimeOfDay = 13, // HH:NN
 };
 
-// Numbers use "." as decimal point; blanks around them are allowed.
-std::optional<double> ParseNumber(std::string_view text);
-std::optional<long long> ParseInteger(std::string_view text);
-
 std::string CurrencyValue(double value, const TCurrencySettings& settings);
-// "%.Nf" of the text read as a number; empty when it is none.
-std::optional<std::string> FixedPoint(std::string_view text, int decimals);
-
 std::string FormatDisplay(const std::string& text, int format, const TCurrencySettings& settings);
 // A column total: format 0 "0.##", 1 h:mm:ss, 5 whole number, any other currency.
 std::string FormatTotal(double value, int format, const TCurrencySettings& settings);

@@ -5,6 +5,7 @@
 #include "html/html_text.h"
 #include "html/limits.h"
 #include "support/limits.h"
+#include "support/number_text.h"
 #include "support/text_utils.h"
 #include "support/translate.h"
 

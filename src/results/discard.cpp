@@ -3,7 +3,7 @@
 #include "competition/audit_log.h"
 #include "db/fb_connection.h"
 #include "db/sql_operations.h"
-#include "html/display_format.h"
+#include "support/number_text.h"
 #include "support/text_utils.h"
 
 namespace ws {

@@ -3,9 +3,9 @@
 #include "competition/current_competition.h"
 #include "db/fb_connection.h"
 #include "db/sql_operations.h"
-#include "html/display_format.h"
 #include "html/html_text.h"
 #include "html/rich_text.h"
+#include "support/number_text.h"
 #include "support/snapshot.h"
 #include "support/text_utils.h"
 

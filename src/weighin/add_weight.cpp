@@ -2,13 +2,12 @@
 
 #include "db/database_info.h"
 #include "db/sql_operations.h"
-#include "html/display_format.h"
 #include "html/html_text.h"
 #include "scoring/recalc.h"
+#include "support/number_text.h"
 #include "support/page_request.h"
 #include "support/text_utils.h"
 #include "weighin/limits.h"
-#include "weighin/number_text.h"
 
 #include <optional>
 

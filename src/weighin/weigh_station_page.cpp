@@ -5,9 +5,9 @@
 #include "results/discard.h"
 #include "results/results_refresh.h"
 #include "scoring/tour_rules.h"
+#include "support/number_text.h"
 #include "support/program_state.h"
 #include "support/settings.h"
-#include "weighin/number_text.h"
 
 #include <vector>
 

@@ -60,7 +60,7 @@ TEST(DisplayFormat, CurrencyFollowsTheTablesOwnSettings) {
     EXPECT_EQ(CurrencyValue(1234.5, TCurrencySettings{}), "R1,234.50");
 }
 
-TEST(DisplayFormat, TotalsAndNumberReading) {
+TEST(DisplayFormat, Totals) {
     TCurrencySettings rand;
     EXPECT_EQ(FormatTotal(3.75, 0, rand), "3.75");
     EXPECT_EQ(FormatTotal(2.999, 0, rand), "3");
@@ -68,14 +68,6 @@ TEST(DisplayFormat, TotalsAndNumberReading) {
     EXPECT_EQ(FormatTotal(3725.7, 1, rand), "1:02:05");
     EXPECT_EQ(FormatTotal(2.5, 5, rand), "3");
     EXPECT_EQ(FormatTotal(2.5, 12, rand), "R2.50");
-    EXPECT_EQ(ParseNumber(" +1.5 "), 1.5);
-    EXPECT_EQ(ParseNumber("1e3"), 1000);
-    EXPECT_FALSE(ParseNumber("1,5"));
-    EXPECT_FALSE(ParseNumber("inf"));
-    EXPECT_FALSE(ParseNumber(""));
-    EXPECT_FALSE(ParseInteger("1.0"));
-    EXPECT_EQ(FixedPoint("2", 4), "2.0000");
-    EXPECT_FALSE(FixedPoint("two", 2));
 }
 
 } // namespace
