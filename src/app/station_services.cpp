@@ -109,6 +109,7 @@ std::string TStationServices::StartWebServer(const std::string& databaseFile) {
     options.CompFile = databaseFile;
     web_ = std::make_unique<TWebServer>(options);
     TResult started = web_->Start();
+    // "Succesfully" (sic): the status line operators and their scripts look for; keep it.
     return started ? "KFS Webserver Succesfully started!"
                    : started.ErrorClass + " " + started.Message;
 }

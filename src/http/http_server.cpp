@@ -243,6 +243,7 @@ TResult THTTPServer::DoStart() {
         int error = errno;
         if (ListenSocket >= 0) ::close(ListenSocket);
         ListenSocket = -1;
+        // "THTTPSserver" (sic): the error text as it has always read; keep it.
         return TResult::Failure("THTTPServer",
                                 std::string("Error in function DoStart in THTTPSserver: ") + step +
                                     ": sock.LastError = " + std::to_string(error) +

@@ -103,6 +103,7 @@ std::string EventSourceScript(const std::vector<std::pair<std::string, std::stri
 std::string DashboardPage(const TDashboard& d, bool autoScroll, int scrollDelay) {
     return Join({
         "<table id=\"dashboard\">",
+        // The element id "overallposistion" (sic) matches the event name below; keep both.
         "<tr><td>" +
             Panel("Overall Position", "overallposistion", d.OverallPositions,
                   {"#", "Team", "Points"}) +
@@ -126,6 +127,7 @@ std::string DashboardPage(const TDashboard& d, bool autoScroll, int scrollDelay)
             "</td></tr>",
         "</table>",
         "",
+        // "posistion" (sic): screens already running ask for these names; keep them.
         EventSourceScript({{"getoverallposistion", "overallposistion"},
                            {"getcategories", "categories"},
                            {"geteverybody", "everybody"},

@@ -163,6 +163,7 @@ std::vector<TRoute> ResultsDataRoutes() {
         RawPage("rawheavybag", TResultsPage::HeavyBag),
         RawPage("rawdivresult", TResultsPage::DivResult),
         RawPage("rawdivtotresult", TResultsPage::DivTotal),
+        // "posistion" (sic): screens already running ask for this name; keep it.
         EventRoute("getoverallposistion", [](const TDashboard& d) { return d.OverallPositions; }),
         EventRoute("getcategories", [](const TDashboard& d) { return d.CategoryWinners; }),
         EventRoute("geteverybody", [](const TDashboard& d) { return d.Everybody; }),
