@@ -4,6 +4,7 @@
 // report and dashboard statement as it was. 50, 500 and 2,000 teams with six weigh-ins per team
 // over three days.
 #include "bench_competition.h"
+#include "competition/comp_info.h"
 #include "testkit/plain_report_statements.h"
 
 #include "competition/current_competition.h"

@@ -8,6 +8,7 @@
 //   to back on one attachment; afterwards the rows and every team's totals are checked.
 #include "app/station_wiring.h"
 #include "bench_competition.h"
+#include "competition/comp_info.h"
 #include "http_test_client.h"
 #include "testkit/plain_report_statements.h"
 

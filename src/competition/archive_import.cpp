@@ -1,6 +1,7 @@
 #include "competition/archive_import.h"
 
 #include "competition/comp_files.h"
+#include "competition/comp_info.h"
 #include "competition/comp_pages.h"
 #include "competition/comp_rec.h"
 #include "competition/db_steps.h"

@@ -3,6 +3,7 @@
 #include "competition/audit_log.h"
 #include "competition/comp_files.h"
 #include "competition/comp_info.h"
+#include "competition/comp_info_html.h"
 #include "competition/current_competition.h"
 #include "competition/refresh_hooks.h"
 #include "competition/station_hooks.h"

@@ -3,6 +3,7 @@
 #include "competition/comp_actions.h"
 #include "competition/comp_files.h"
 #include "competition/comp_info.h"
+#include "competition/comp_info_html.h"
 #include "competition/comp_rec.h"
 #include "competition/current_competition.h"
 #include "competition/info_texts.h"

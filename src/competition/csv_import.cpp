@@ -1,6 +1,7 @@
 #include "competition/csv_import.h"
 
 #include "competition/comp_info.h"
+#include "competition/comp_info_html.h"
 #include "competition/comp_rec.h"
 #include "competition/db_steps.h"
 #include "competition/limits.h"

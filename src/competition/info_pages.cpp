@@ -1,6 +1,6 @@
 #include "competition/info_pages.h"
 
-#include "competition/comp_info.h"
+#include "competition/comp_info_html.h"
 #include "competition/current_competition.h"
 #include "competition/info_texts.h"
 #include "competition/limits.h"

@@ -1,5 +1,6 @@
 #include "competition/new_comp.h"
 
+#include "competition/comp_info.h"
 #include "competition/comp_pages.h"
 #include "competition/comp_rec.h"
 #include "competition/db_steps.h"

@@ -1,5 +1,6 @@
 #include "competition/refresh_hooks.h"
 
+#include "competition/comp_info.h"
 #include "competition/current_competition.h"
 #include "competition/station_hooks.h"
 

@@ -4,6 +4,7 @@
 #include "competition/audit_changes.h"
 #include "competition/comp_actions.h"
 #include "competition/comp_files.h"
+#include "competition/comp_info.h"
 #include "competition/comp_pages.h"
 #include "competition/comp_rec.h"
 #include "competition/csv_import.h"

@@ -1,6 +1,7 @@
 #include "competition/teams.h"
 
 #include "competition/comp_info.h"
+#include "competition/comp_info_html.h"
 #include "competition/comp_rec.h"
 #include "competition/current_competition.h"
 #include "competition/db_steps.h"

@@ -1,5 +1,6 @@
 #include "online/station_pages.h"
 
+#include "competition/comp_info.h"
 #include "competition/comp_rec.h"
 #include "competition/current_competition.h"
 #include "competition/refresh_hooks.h"

@@ -1,5 +1,6 @@
 #include "results/dashboard.h"
 
+#include "competition/comp_info.h"
 #include "db/fb_connection.h"
 #include "html/flags.h"
 #include "html/sql_html_table.h"

@@ -1,5 +1,6 @@
 #include "results/refresh.h"
 
+#include "competition/comp_info.h"
 #include "competition/current_competition.h"
 #include "db/database_holder.h"
 #include "results/dashboard.h"

@@ -1,5 +1,6 @@
 #include "results/results_refresh.h"
 
+#include "competition/comp_info.h"
 #include "db/database_holder.h"
 #include "db/fb_connection.h"
 #include "html/html_text.h"

@@ -1,5 +1,6 @@
 #include "web/web_application.h"
 
+#include "competition/comp_info.h"
 #include "competition/current_competition.h"
 #include "competition/refresh_hooks.h"
 #include "scoring/tour_rules.h"

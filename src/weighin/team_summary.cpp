@@ -1,6 +1,6 @@
 #include "weighin/team_summary.h"
 
-#include "competition/comp_info.h"
+#include "competition/comp_info_html.h"
 #include "db/fb_connection.h"
 #include "db/sql_operations.h"
 #include "html/html_text.h"

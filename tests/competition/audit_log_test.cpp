@@ -2,6 +2,7 @@
 
 #include "competition/comp_actions.h"
 #include "competition/comp_files.h"
+#include "competition/comp_info.h"
 #include "competition/comp_pages.h"
 #include "competition/limits.h"
 #include "station_fixture.h"

@@ -1,5 +1,6 @@
 #include "competition/comp_actions.h"
 #include "competition/comp_files.h"
+#include "competition/comp_info.h"
 #include "competition/comp_pages.h"
 #include "station_fixture.h"
 #include "support/settings.h"

@@ -1,3 +1,4 @@
+#include "competition/comp_info.h"
 #include "competition/comp_rec.h"
 #include "competition/current_competition.h"
 #include "competition/refresh_hooks.h"

@@ -1,3 +1,4 @@
+#include "competition/comp_info.h"
 #include "competition/csv_import.h"
 #include "competition/new_comp.h"
 #include "competition/teams.h"

@@ -1,4 +1,5 @@
 #include "competition/comp_actions.h"
+#include "competition/comp_info.h"
 #include "competition/teams.h"
 #include "station_fixture.h"
 

@@ -1,4 +1,5 @@
 #include "competition/comp_files.h"
+#include "competition/comp_info.h"
 #include "competition/comp_pages.h"
 #include "competition/comp_rec.h"
 #include "online/online_service.h"

@@ -1,5 +1,6 @@
 #include "competition/comp_actions.h"
 #include "competition/comp_files.h"
+#include "competition/comp_info.h"
 #include "online/online_station.h"
 #include "online_fixture.h"
 #include "support/file_utils.h"

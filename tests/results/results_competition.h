@@ -1,6 +1,7 @@
 #pragma once
 // A real competition file in a temp directory, made by the production creation code, with
 // helpers that fill it the way the station does.
+#include "competition/comp_info.h"
 #include "competition/comp_rec.h"
 #include "db/competition_schema.h"
 #include "db/database_info.h"
