@@ -20,7 +20,7 @@ namespace {
 // it shows the new results.
 std::function<void(const std::string&)> RefreshOn(std::shared_ptr<TRefreshWorker> worker) {
     return [worker = std::move(worker)](const std::string& file) {
-        worker->WaitFor(worker->Request(file), limits::RefreshAnswerWait);
+        worker->WaitFor(worker->Request(file), results_limits::RefreshAnswerWait);
     };
 }
 

@@ -361,7 +361,7 @@ std::string ImportArchivePage(const std::string& uploadedFile, std::string& file
     if (uploadedFile.empty() || !fs::is_regular_file(uploadedFile, error))
         return SectionBox("Error", "<tl>No archive was uploaded</tl>") + ImportArchiveForm();
     std::string page;
-    if (fs::file_size(uploadedFile, error) > limits::MaxUploadBytes)
+    if (fs::file_size(uploadedFile, error) > competition_limits::MaxUploadBytes)
         page = SectionBox("Error", "<tl>The archive is too large</tl>") + ImportArchiveForm();
     else
         page = CreateFromArchive(uploadedFile, file);

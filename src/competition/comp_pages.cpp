@@ -68,7 +68,8 @@ std::string ListRows(const std::string& session) {
     for (const auto& file : CompetitionFiles()) {
         TCompRec record;
         std::string error;
-        if (!ReadCompInfo(file, record, error) || record.Version != limits::ListedSchemaVersion)
+        if (!ReadCompInfo(file, record, error) ||
+            record.Version != competition_limits::ListedSchemaVersion)
             continue;
         keyed.push_back(record.CompDate + "=" + ListRow(file, record, session));
     }
@@ -115,7 +116,7 @@ std::string TimeInput(const std::string& id, const std::string& value, const std
 }
 
 std::string DetailsTable(const TCompRec& r) {
-    std::string max = std::to_string(limits::PlaceInputLength);
+    std::string max = std::to_string(competition_limits::PlaceInputLength);
     return "<table class=\"compdetailstable\"><tr><td><tl>Date</tl></td><td>"
            "<input type=\"date\" id=\"compdate\" name=\"compdate\" value=\"" +
            EscapeHTML(r.CompDate) +
@@ -190,7 +191,7 @@ std::string WaitingOrList(const std::string& session) {
                CompetitionListPage(session);
     return "<tl>Waiting for competition to upload to </tl>Tallyfin Net. <red><tl>Do not shut down "
            "your computer</tl></red>" +
-           AutoRefresh(limits::UploadWaitRefreshSeconds, true);
+           AutoRefresh(competition_limits::UploadWaitRefreshSeconds, true);
 }
 
 } // namespace

@@ -102,7 +102,7 @@ std::string AnnouncementsPage(bool local) {
     auto current = CurrentCompetition();
     return SectionBox("Announcements", TextOrEmptyNote(*current, current->CompInfo.Announcements,
                                                        TInfoText::Announcements, local)) +
-           AutoRefresh(limits::AnnouncementsRefreshSeconds, true);
+           AutoRefresh(competition_limits::AnnouncementsRefreshSeconds, true);
 }
 
 std::string RulesPage(bool local) {
@@ -152,7 +152,7 @@ std::string PicturesPage() {
                          "};\r\n\r\n"
                          "$(document).ready(function() { picturetimer  = setInterval(function () { "
                          "getnextpicture(); }, " +
-                         std::to_string(limits::PictureSeconds) +
+                         std::to_string(competition_limits::PictureSeconds) +
                          " * 1000); getnextpicture(); });\r\n"
                          "</script>\r\n";
     return SectionBox("Pictures", script);

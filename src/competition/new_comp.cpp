@@ -83,16 +83,18 @@ std::string RuleValue(const std::string& rules, const std::string& key,
 
 std::string DetailsFieldset() {
     std::string html = "<fieldset><legend><tl>Competition</tl></legend><table>";
-    html += Row("Name", TextInput("compname", "", limits::NameLength, true));
+    html += Row("Name", TextInput("compname", "", competition_limits::NameLength, true));
     html += Row("Date", "<input type=\"date\" id=\"compdate\" name=\"compdate\" value=\"" +
                             DateText(Today()) + "\" required>");
     html += Row("Start Time", "<input type=\"time\" id=\"compstart\" name=\"compstart\" "
                               "value=\"07:00\" required>");
     html += Row("End Time", "<input type=\"time\" id=\"compend\" name=\"compend\" "
                             "value=\"16:00\" required>");
-    html += Row("Country", TextInput("compcountry", "South Africa", limits::NameLength, true));
-    html += Row("Province", TextInput("compprovince", "", limits::PlaceInputLength, true));
-    html += Row("Venue", TextInput("compvenue", "", limits::PlaceInputLength, true));
+    html += Row("Country",
+                TextInput("compcountry", "South Africa", competition_limits::NameLength, true));
+    html +=
+        Row("Province", TextInput("compprovince", "", competition_limits::PlaceInputLength, true));
+    html += Row("Venue", TextInput("compvenue", "", competition_limits::PlaceInputLength, true));
     return html + "</table></fieldset>";
 }
 
@@ -101,8 +103,8 @@ std::string TeamsFieldset(const std::string& teamMax, const std::string& categor
     std::string html = "<fieldset><legend><tl>Teams</tl></legend><table>";
     html += Row("Anglers per team", "<input type=\"number\" id=\"teammax\" name=\"teammax\" "
                                     "min=\"1\" max=\"" +
-                                        std::to_string(limits::MaxAnglersPerTeam) + "\" value=\"" +
-                                        EscapeHTML(teamMax) + "\" required>");
+                                        std::to_string(competition_limits::MaxAnglersPerTeam) +
+                                        "\" value=\"" + EscapeHTML(teamMax) + "\" required>");
     html += Row("Categories", "<textarea id=\"compcategories\" name=\"compcategories\" rows=\"3\" "
                               "placeholder=\"<tl>One per line</tl>\">" +
                                   EscapeHTML(categories) + "</textarea>");
@@ -202,14 +204,14 @@ std::string CompetitionUpdate(const TPageRequest& f, const std::string& guid,
 
 bool ValidTeamMax(const TPageRequest& f, std::string& error) {
     auto teamMax = ParseInteger(f.Posted("teammax"));
-    if (teamMax && *teamMax >= 1 && *teamMax <= limits::MaxAnglersPerTeam) return true;
+    if (teamMax && *teamMax >= 1 && *teamMax <= competition_limits::MaxAnglersPerTeam) return true;
     error = "<tl>Anglers per team must be a whole number from 1 to 20</tl>";
     return false;
 }
 
 bool ValidDetails(const TPageRequest& f, std::string& error) {
     std::string name = Trim(f.Posted("compname"));
-    if (name.empty() || name.size() > static_cast<std::size_t>(limits::NameLength) ||
+    if (name.empty() || name.size() > static_cast<std::size_t>(competition_limits::NameLength) ||
         name.find(',') != std::string::npos) {
         error = "<tl>The name must be 1 to 80 characters without commas</tl>";
         return false;
@@ -228,7 +230,7 @@ void FormatSpeciesColumns(TUpdateTable& table) {
     c[0].InputKind = InputHidden;
     c[0].DefaultValue = "-1";
     c[1].InputKind = InputMaxLengthText;
-    c[1].Size = limits::SpeciesNameLength;
+    c[1].Size = competition_limits::SpeciesNameLength;
     c[1].Required = true;
     c[1].Header = "<tl>Species</tl>";
     c[1].Extra = " onkeydown=\"noenterkey(event)\"";
@@ -399,7 +401,7 @@ bool UpdateSpecies(const std::string& file, const std::vector<TSpeciesRow>& rows
         if (added && name.empty()) continue;
         if ((!added && !IsWholeNumber(row.Id)) || name.empty() ||
             name.find(',') != std::string::npos ||
-            name.size() > static_cast<std::size_t>(limits::SpeciesNameLength) ||
+            name.size() > static_cast<std::size_t>(competition_limits::SpeciesNameLength) ||
             !ParseNumber(row.Points)) {
             error = "<tl>Each species needs a name of up to 50 characters without commas and a "
                     "number of points</tl>: " +

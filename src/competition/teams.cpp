@@ -54,7 +54,7 @@ void ChoiceColumn(TColumnFormat& c, const std::string& lines, const std::string&
     c.KeepUnlistedValue = true;
     int kind = c.Options.empty() && !local ? InputReadOnly : InputMaxLengthText;
     SetColumn(c, kind, header, " onkeydown=\"noenterkey(event)\"");
-    c.Size = limits::NameLength;
+    c.Size = competition_limits::NameLength;
 }
 
 void FormatTeamColumns(TUpdateTable& table, const TCompRec& r, bool local) {
@@ -67,13 +67,13 @@ void FormatTeamColumns(TUpdateTable& table, const TCompRec& r, bool local) {
     SetColumn(c[3], local ? InputMaxLengthText : InputReadOnly, "<tl>Name</tl>",
               " onkeydown=\"noenterkey(event)\"");
     c[3].Required = true;
-    c[3].Size = limits::NameLength;
+    c[3].Size = competition_limits::NameLength;
     ChoiceColumn(c[4], r.Categories, "<tl>Category</tl>", local);
     ChoiceColumn(c[5], r.Divisions, "<tl>Division</tl>", local);
     SetColumn(c[6], InputMaxLengthText, "<tl>Tag</tl>",
               local ? " onkeydown=\"noenterkey(event)\""
                     : " onkeydown=\"addrowonenter(event,this)\"");
-    c[6].Size = limits::TagLength;
+    c[6].Size = competition_limits::TagLength;
     if (local && table.ColCount() > 7) {
         SetColumn(c[7], InputText, "<tl>Anglers</tl>", " onkeydown=\"addrowonenter(event,this)\"");
         c[7].Size = 60;
@@ -135,8 +135,8 @@ bool ReplaceAnglers(TfbConnection& db, const std::string& guid, const std::strin
         if (!ExecStep(db, "INSERT INTO ANGLERS (A_COMPGUID, A_TEAM_MEMBER_LINK, A_NAME, "
                           "A_TEAM_LINK, A_ANGLER_LINK, A_INFO) VALUES (" +
                               SQLQuote(guid) + ", -1, " +
-                              SQLQuote(name.substr(0, limits::NameLength)) + ", " + teamLink +
-                              ", -1, '');"))
+                              SQLQuote(name.substr(0, competition_limits::NameLength)) + ", " +
+                              teamLink + ", -1, '');"))
             return false;
     return true;
 }

@@ -152,7 +152,7 @@ bool TMultipartParser::PartData(std::string_view bytes) {
     Head.append(bytes);
     auto contentStart = EndOfFourLines(Head);
     // A head this long is no form field of this station's: the part is skipped.
-    if (std::min(contentStart, Head.size()) > limits::MaxPartHeadLength) {
+    if (std::min(contentStart, Head.size()) > http_limits::MaxPartHeadLength) {
         Head.clear();
         State = TState::Skip;
         return true;
@@ -217,7 +217,7 @@ bool TMultipartParser::PartEnd() {
 }
 
 bool TMultipartParser::AddField(const std::string& field) {
-    if (Fields.size() + field.size() + 1 > limits::MaxFormBodySize) return false;
+    if (Fields.size() + field.size() + 1 > http_limits::MaxFormBodySize) return false;
     Fields += field;
     Fields += '\0';
     return true;
@@ -262,7 +262,7 @@ bool TRawUploadParser::Feed(std::string_view bytes) {
     Head.append(bytes);
     auto blank = Head.find("\r\n\r\n");
     if (blank == std::string::npos) {
-        if (Head.size() <= limits::MaxPartHeadLength) return true;
+        if (Head.size() <= http_limits::MaxPartHeadLength) return true;
         State = TState::Refused;
         return false;
     }

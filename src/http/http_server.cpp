@@ -142,7 +142,7 @@ void TClientThread::RefuseTooLarge() {
     // Closing with unread bytes would reset the connection and could lose the answer before the
     // client reads it: read on for a moment first.
     ::shutdown(Socket, SHUT_WR);
-    const auto until = std::chrono::steady_clock::now() + limits::RefusalLinger;
+    const auto until = std::chrono::steady_clock::now() + http_limits::RefusalLinger;
     char sink[4096];
     while (std::chrono::steady_clock::now() < until) {
         pollfd ready{Socket, POLLIN, 0};
@@ -253,7 +253,7 @@ TResult THTTPServer::DoStart() {
     if (ListenSocket < 0) return failure("socket");
     int on = 1;
     ::setsockopt(ListenSocket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    linger lingering{1, limits::ListenLingerSeconds};
+    linger lingering{1, http_limits::ListenLingerSeconds};
     if (::setsockopt(ListenSocket, SOL_SOCKET, SO_LINGER, &lingering, sizeof lingering) != 0)
         return failure("setLinger");
     sockaddr_in address{};
@@ -265,7 +265,7 @@ TResult THTTPServer::DoStart() {
     }
     if (::bind(ListenSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
         return failure("bind");
-    if (::listen(ListenSocket, limits::ListenBacklog) != 0) return failure("listen");
+    if (::listen(ListenSocket, http_limits::ListenBacklog) != 0) return failure("listen");
     socklen_t length = sizeof address;
     ::getsockname(ListenSocket, reinterpret_cast<sockaddr*>(&address), &length);
     Bound = ntohs(address.sin_port);
@@ -307,7 +307,7 @@ void THTTPServer::Listen(std::stop_token stop) {
     while (!stop.stop_requested() && IsActive) {
         try {
             pollfd waits[2] = {{ListenSocket, POLLIN, 0}, {WakeFd, POLLIN, 0}};
-            int ready = ::poll(waits, 2, static_cast<int>(limits::AcceptPoll.count()));
+            int ready = ::poll(waits, 2, static_cast<int>(http_limits::AcceptPoll.count()));
             if (ready <= 0 || (waits[1].revents & POLLIN)) continue;
             if (waits[0].revents & POLLIN) Accept();
         } catch (const std::exception& e) {
@@ -340,7 +340,7 @@ void THTTPServer::Accept() {
     // Accepted sockets inherit the listener's linger: close them in the background instead.
     linger noLinger{0, 0};
     ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &noLinger, sizeof noLinger);
-    timeval receive = ToTimeval(ReceiveTimeout), send = ToTimeval(limits::SendTimeout);
+    timeval receive = ToTimeval(ReceiveTimeout), send = ToTimeval(http_limits::SendTimeout);
     ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &receive, sizeof receive);
     ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &send, sizeof send);
     char ip[INET_ADDRSTRLEN] = "";

@@ -58,7 +58,7 @@ class TRequestReader {
     const std::chrono::steady_clock::time_point Opened;
     bool FirstRequest = true;
     std::string Line; // its buffer kept for the next request
-    char Buffer[limits::ReceiveBufferSize];
+    char Buffer[http_limits::ReceiveBufferSize];
     std::size_t Start = 0;
     std::size_t End = 0;
 };

@@ -32,7 +32,8 @@ std::vector<TPanel> Panels(const TCompRec& record) {
     return {
         {&TDashboard::OverallPositions, overall, false, TFlags::None},
         {&TDashboard::CategoryWinners,
-         "SELECT * FROM CATEGORYWINNERS(" + std::to_string(limits::CategoryWinnersTop) + ") p;",
+         "SELECT * FROM CATEGORYWINNERS(" + std::to_string(results_limits::CategoryWinnersTop) +
+             ") p;",
          false, TFlags::None},
         {&TDashboard::Everybody,
          "SELECT a.T_NAME, a.T_TOTALPOINTS FROM TEAM a order by a.T_TOTALPOINTS desc;", false,
@@ -121,6 +122,20 @@ void UpdateDisplayState(const std::function<void(TDisplayState&)>& change) {
         std::optional<TDisplayState> next(now);
         change(*next);
         return next;
+    });
+}
+
+void RetireTeamProfileAfterWeighIn() {
+    UpdateDisplayState([](TDisplayState& state) {
+        state.LastProfileUpdate -= results_limits::ProfileAgeAfterWeighIn;
+    });
+}
+
+void AgeTeamProfile(TDisplayClock::time_point now) {
+    UpdateDisplayState([now](TDisplayState& state) {
+        auto age = now - state.LastProfileUpdate;
+        if (age > results_limits::ProfileRecentWindow && age < results_limits::ProfileStaleAge)
+            state.LastProfileUpdate -= results_limits::ProfileStaleAge;
     });
 }
 

@@ -88,7 +88,8 @@ std::string EventAnswer(const std::string& text, TPageResponse& response) {
     response.ContentType = "text/event-stream";
     response.Headers.push_back("Cache-Control: no-cache");
     response.Headers.push_back("Expires:-1");
-    return "retry:" + std::to_string(limits::EventRetryMilliseconds) + "\ndata:" + text + "\n\n";
+    return "retry:" + std::to_string(results_limits::EventRetryMilliseconds) + "\ndata:" + text +
+           "\n\n";
 }
 
 std::string ClockPageBody(const TPageRequest&, TPageResponse&) {
@@ -136,7 +137,7 @@ std::vector<TRoute> ResultsPageRoutes() {
         Page("shownextteaminfo", TAccess::Any,
              [](const TPageRequest&, TPageResponse&) {
                  return NextTeamOfCurrentCompetition() +
-                        AutoRefresh(limits::TeamRotationSeconds, true);
+                        AutoRefresh(results_limits::TeamRotationSeconds, true);
              }),
         Page("teamprofile", TAccess::Any,
              [](const TPageRequest& request, TPageResponse&) {

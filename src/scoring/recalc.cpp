@@ -86,9 +86,9 @@ bool RecalcWithRetry(long long weighInId, TPointsFormula& formula, TfbConnection
                      std::string& errorText) {
     for (int attempt = 1;; ++attempt) {
         if (RecalcWeighIn(weighInId, formula, connection, errorText)) return true;
-        if (!connection.LastErrorIsConflict() || attempt >= limits::RecalcConflictAttempts)
+        if (!connection.LastErrorIsConflict() || attempt >= scoring_limits::RecalcConflictAttempts)
             return false;
-        std::this_thread::sleep_for(limits::RecalcConflictPause);
+        std::this_thread::sleep_for(scoring_limits::RecalcConflictPause);
     }
 }
 

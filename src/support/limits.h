@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstddef>
 
-namespace ws::limits {
+namespace ws::support_limits {
 
 // Seconds timer: how long the thread sleeps between two looks at the clock.
 inline constexpr std::chrono::milliseconds TimerPollInterval{100};
@@ -19,4 +19,4 @@ inline constexpr std::size_t PlainNameMaxLength = 32;
 // Reopen state file: the longest GUID it may name; a longer content is a broken file.
 inline constexpr std::size_t ReopenGuidMaxLength = 64;
 
-} // namespace ws::limits
+} // namespace ws::support_limits

@@ -17,7 +17,6 @@
 #include "support/text_utils.h"
 #include "support/translate.h"
 #include "weighin/add_weight.h"
-#include "weighin/limits.h"
 #include "weighin/team_summary.h"
 #include "weighin/weigh_station_page.h"
 
@@ -49,9 +48,7 @@ void ShowLastWeighInOnScale() {
 void FollowUpStoredWeighIn(const TCurrentCompetition& current, long long weighInId,
                            const std::string& language) {
     try {
-        UpdateDisplayState([](TDisplayState& state) {
-            state.LastProfileUpdate -= weighin_limits::ProfileAgeAfterWeighIn;
-        });
+        RetireTeamProfileAfterWeighIn();
         RefreshAfterChange(current.CompFile);
         if (auto hooks = StationHooks(); hooks->WriteUploadFile)
             hooks->WriteUploadFile(current.CompFile);

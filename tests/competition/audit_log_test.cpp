@@ -40,7 +40,7 @@ TEST_F(AuditLog, EntriesStayOneLineEachAndLiveBesideTheDatabase) {
     ASSERT_TRUE(
         AppendAudit(file, "10.0.0.5\tx", TAuditKind::Team,
                     "team 3: \"A\" -> \"B\r\n2026-01-01 00:00:00\t1.2.3.4\tdiscard\tfake\""));
-    std::string longText(limits::AuditTextLength + 500, 'x');
+    std::string longText(competition_limits::AuditTextLength + 500, 'x');
     ASSERT_TRUE(AppendAudit(file, "", TAuditKind::Rules, longText));
 
     EXPECT_EQ(Lines(AuditFileOf(file)), 3u);
