@@ -278,7 +278,8 @@ std::string Apply(const TUnpacked& unpacked, const std::string& file, bool full)
         !SpeciesScript(speciesText, r.CompGUID, script, error) ||
         (!script.empty() && !RunSQLScript(info, script, error)))
         return error;
-    if (!RecalcAll(info, rules.expression, error)) return EscapeHTML(error);
+    if (TResult recalc = RecalcAll(info, rules.expression); !recalc)
+        return EscapeHTML(recalc.Message);
     RefreshAfterChange(file);
     return CompetitionForm(file);
 }

@@ -101,36 +101,42 @@ bool ReadTeamsAndSpecies(TfbConnection& db, TCompRec& r) {
 
 } // namespace
 
-bool ReadCompInfo(const std::string& fileName, TCompRec& record, std::string& error) {
+namespace {
+
+TResult DatabaseFailure(const TfbConnection& db) {
+    return TResult::Failure(db.ErrorClass(), db.ErrorClass() + " " + db.ErrorMessage());
+}
+
+// Fills record from the file; what could not be read keeps its default.
+TResult ReadInto(const std::string& fileName, TCompRec& record) {
     record = CompDefaults();
-    bool found = false;
-    {
-        TfbConnection db(DatabaseInfoFor(fileName));
-        if (!db.OpenQuery("SELECT First 1 * FROM COMPETITION;")) {
-            error = db.ErrorClass() + " " + db.ErrorMessage();
-            return false;
-        }
-        found = !db.Eof();
-        if (found) CopyCompetitionRow(db, record);
+    TfbConnection db(DatabaseInfoFor(fileName));
+    if (!db.OpenQuery("SELECT First 1 * FROM COMPETITION;")) return DatabaseFailure(db);
+    bool found = !db.Eof();
+    if (found) CopyCompetitionRow(db, record);
+    db.CloseQuery();
+    if (found && !ReadTeamsAndSpecies(db, record)) return DatabaseFailure(db);
+    // On the same attachment: a second one costs as much as the rest of the read.
+    if (found && db.OpenQuery(LastWeighInQuery)) {
+        record.LastWeighInID = db.Eof() ? "" : Trim(db.AsString(0));
         db.CloseQuery();
-        if (found && !ReadTeamsAndSpecies(db, record)) {
-            error = db.ErrorClass() + " " + db.ErrorMessage();
-            return false;
-        }
-        // On the same attachment: a second one costs as much as the rest of the read.
-        if (found && db.OpenQuery(LastWeighInQuery)) {
-            record.LastWeighInID = db.Eof() ? "" : Trim(db.AsString(0));
-            db.CloseQuery();
-        }
     }
-    return true;
+    return TResult::Success();
+}
+
+} // namespace
+
+TValueOr<TCompRec> ReadCompInfo(const std::string& fileName) {
+    TCompRec record;
+    if (TResult read = ReadInto(fileName, record); !read) return read;
+    return record;
 }
 
 TCompRec GetCompInfo(const std::string& fileName) {
     TCompRec record;
-    std::string error;
-    if (!ReadCompInfo(fileName, record, error))
-        LogEvent(TEventLevel::Error, "GetCompInfo: FileName=" + fileName + " Error=" + error);
+    if (TResult read = ReadInto(fileName, record); !read)
+        LogEvent(TEventLevel::Error,
+                 "GetCompInfo: FileName=" + fileName + " Error=" + read.Message);
     return record;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The competition record read from a competition file.
 #include "competition/comp_rec.h"
+#include "support/result.h"
 
 #include <string>
 
@@ -10,7 +11,7 @@ namespace ws {
 // failure goes to the event log.
 TCompRec GetCompInfo(const std::string& fileName);
 // As GetCompInfo, reporting a failure instead of logging it.
-bool ReadCompInfo(const std::string& fileName, TCompRec& record, std::string& error);
+TValueOr<TCompRec> ReadCompInfo(const std::string& fileName);
 // The highest weigh-in id of the file; empty when there is none or the query fails.
 std::string ReadLastWeighInID(const std::string& fileName);
 

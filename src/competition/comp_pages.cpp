@@ -66,12 +66,9 @@ std::string ListRow(const std::string& file, const TCompRec& r, const std::strin
 std::string ListRows(const std::string& session) {
     std::vector<std::string> keyed;
     for (const auto& file : CompetitionFiles()) {
-        TCompRec record;
-        std::string error;
-        if (!ReadCompInfo(file, record, error) ||
-            record.Version != competition_limits::ListedSchemaVersion)
-            continue;
-        keyed.push_back(record.CompDate + "=" + ListRow(file, record, session));
+        TValueOr<TCompRec> record = ReadCompInfo(file);
+        if (!record || record->Version != competition_limits::ListedSchemaVersion) continue;
+        keyed.push_back(record->CompDate + "=" + ListRow(file, *record, session));
     }
     std::sort(keyed.begin(), keyed.end(), [](const std::string& a, const std::string& b) {
         return LowerCase(a) < LowerCase(b);
@@ -266,15 +263,13 @@ std::string CompetitionForm(const std::string& file, const std::string& session)
     return html + HelpDialog();
 }
 
-bool UpdateCompetition(const std::string& file, const TPageRequest& form, std::string& error) {
+TResult UpdateCompetition(const std::string& file, const TPageRequest& form) {
     const char* const fields[] = {"compguid",          "compdate",     "compstart",
                                   "compend",           "compprovince", "compvenue",
                                   "compannouncements", "comsponsors",  "compcomments"};
     // Another GUID would add a second competition row to the file.
-    if (form.Posted("compguid") != GetCompInfo(file).CompGUID) {
-        error = "<tl>The form does not belong to this competition</tl>";
-        return false;
-    }
+    if (form.Posted("compguid") != GetCompInfo(file).CompGUID)
+        return TResult::Failure("Form", "<tl>The form does not belong to this competition</tl>");
     std::vector<std::string> script{
         "Update or INSERT INTO COMPETITION (C_COMPGUID, C_DATE, C_STARTTIME, C_ENDTIME, "
         "C_PROVINCE, C_VENUE, C_ANNOUNCEMENTS, C_SPONSORS,C_COMMENTS) VALUES ("};
@@ -293,18 +288,17 @@ bool UpdateCompetition(const std::string& file, const TPageRequest& form, std::s
             ", C_ORGANISORS = " + SQLQuote(CleanRichText(form.Posted("comporganisors"))) +
             " WHERE C_COMPGUID = " + guid + ";");
     TDatabaseInfo info = DatabaseInfoFor(file);
-    if (!RunSQLScript(info, script, error)) return false;
-    if (!ExecuteSQL(
+    std::string error;
+    if (!RunSQLScript(info, script, error) ||
+        !ExecuteSQL(
             info, "UPDATE WEIGHIN SET W_COMPGUID = " + guid + "  WHERE W_COMPGUID = " + guid + ";",
             error))
-        return false;
+        return TResult::Failure("Database", error);
     TResult points = ComputeTourPointsLocked(info, GetCompInfo(file).GPRules);
-    if (!points && points.ErrorClass != "TResultsLock") {
-        error = points.ErrorClass + " " + points.Message;
-        return false;
-    }
+    if (!points && points.ErrorClass != "TResultsLock")
+        return TResult::Failure(points.ErrorClass, points.ErrorClass + " " + points.Message);
     RefreshAfterChange(file);
-    return true;
+    return TResult::Success();
 }
 
 std::string CompetitionInfoPage() {

@@ -212,19 +212,18 @@ std::vector<std::string> CompetitionProblems(const std::string& file,
     return errors;
 }
 
-bool ImportTeams(const std::string& file, const std::vector<TCsvTeam>& teams, std::string& error) {
+TResult ImportTeams(const std::string& file, const std::vector<TCsvTeam>& teams) {
     TCompRec r = GetCompInfo(file);
     TResult result = RunInTransactionWithRetry(DatabaseInfoFor(file), [&](TfbConnection& db) {
         for (const auto& team : teams)
             if (!InsertTeam(db, r.CompGUID, team)) return false;
         return true;
     });
-    if (!result) {
-        error = EscapeHTML(result.ErrorClass + " " + result.Message);
-        return false;
-    }
+    if (!result)
+        return TResult::Failure(result.ErrorClass,
+                                EscapeHTML(result.ErrorClass + " " + result.Message));
     RefreshAfterChange(file);
-    return true;
+    return TResult::Success();
 }
 
 std::string ImportTeamsForm(const std::string& file) {
@@ -258,8 +257,9 @@ std::string ImportTeamsPage(const std::string& file, const std::string& uploaded
     auto teams = ParseTeamsCsv(text, errors);
     for (auto& problem : CompetitionProblems(file, teams))
         errors.push_back(std::move(problem));
-    std::string error;
-    if (errors.empty() && !ImportTeams(file, teams, error)) errors.push_back(error);
+    if (errors.empty())
+        if (TResult imported = ImportTeams(file, teams); !imported)
+            errors.push_back(imported.Message);
     if (!errors.empty()) {
         std::string list = "<p><tl>Nothing was imported.</tl></p><ul>";
         for (const auto& e : errors)

@@ -80,22 +80,19 @@ std::string SelectPage(const TPageRequest& request) {
 }
 
 std::string UpdateCompetitionPage(const TPageRequest& request, const std::string& file) {
-    std::string error;
     TAuditScope audit(file, request.RemoteIP, TAuditScopeKind::Competition);
-    bool saved = UpdateCompetition(file, request, error);
+    TResult saved = UpdateCompetition(file, request);
     audit.Record();
-    if (!saved) return error;
+    if (!saved) return saved.Message;
     return ShownAs(CompetitionForm(file, request.SessionId), "changecomp", file);
 }
 
 std::string UpdateTeamsPage(const TPageRequest& request, const std::string& file) {
-    std::string error;
     // Rows saved before a failing one stay saved, so the trail is written either way.
     TAuditScope audit(file, request.RemoteIP, TAuditScopeKind::Teams);
-    bool saved =
-        UpdateTeams(file, request.Posted("guid"), PostedTeamRows(request.PostFields), error);
+    TResult saved = UpdateTeams(file, request.Posted("guid"), PostedTeamRows(request.PostFields));
     audit.Record();
-    if (!saved) return SectionBox("Error", error + " in updating teams");
+    if (!saved) return SectionBox("Error", saved.Message + " in updating teams");
     return ShownAs(SectionBox("Teams", TeamEditPage(file)), "compteams", file);
 }
 
@@ -106,27 +103,24 @@ std::string TeamsPage(const TPageRequest& request) {
 }
 
 std::string CreatePage(const TPageRequest& request) {
-    std::string file, error;
-    if (!CreateCompetitionFromForm(request, file, error))
-        return SectionBox("Error", error) + NewCompetitionForm();
-    return ShownAs(SpeciesEditPage(file), "compspecies", file);
+    TValueOr<std::string> file = CreateCompetitionFromForm(request);
+    if (!file) return SectionBox("Error", file.Message()) + NewCompetitionForm();
+    return ShownAs(SpeciesEditPage(*file), "compspecies", *file);
 }
 
 std::string UpdateRulesPage(const TPageRequest& request, const std::string& file) {
-    std::string error;
     TAuditScope audit(file, request.RemoteIP, TAuditScopeKind::Competition);
-    bool saved = UpdateRules(file, request, error);
+    TResult saved = UpdateRules(file, request);
     audit.Record();
-    if (!saved) return SectionBox("Error", error) + RulesEditPage(file);
+    if (!saved) return SectionBox("Error", saved.Message) + RulesEditPage(file);
     return ShownAs(CompetitionForm(file, request.SessionId), "changecomp", file);
 }
 
 std::string UpdateSpeciesPage(const TPageRequest& request, const std::string& file) {
-    std::string error;
     TAuditScope audit(file, request.RemoteIP, TAuditScopeKind::Competition);
-    bool saved = UpdateSpecies(file, PostedSpeciesRows(request.PostFields), error);
+    TResult saved = UpdateSpecies(file, PostedSpeciesRows(request.PostFields));
     audit.Record();
-    if (!saved) return SectionBox("Error", error) + SpeciesEditPage(file);
+    if (!saved) return SectionBox("Error", saved.Message) + SpeciesEditPage(file);
     return ShownAs(SpeciesEditPage(file), "compspecies", file);
 }
 

@@ -156,16 +156,15 @@ std::string RowError(const TResult& result, const std::string& what) {
            "<br><b>Message</b> = " + EscapeHTML(result.Message) + "<br>" + EscapeHTML(what);
 }
 
-bool SaveRow(const std::string& file, const std::string& guid, const TCompRec& r,
-             const TTeamRow& row, std::string& error) {
+TResult SaveRow(const std::string& file, const std::string& guid, const TCompRec& r,
+                const TTeamRow& row) {
     const bool local = IsLocalCompetition(r.TourLink);
     const bool isNew = Trim(row.Id) == "-1";
-    if (!isNew && (!IsWholeNumber(row.Id) || !IsWholeNumber(row.TeamLink))) {
-        error = "<b>Error</b> = the team id is not a number: " + EscapeHTML(row.Id);
-        return false;
-    }
+    if (!isNew && (!IsWholeNumber(row.Id) || !IsWholeNumber(row.TeamLink)))
+        return TResult::Failure("Form", "<b>Error</b> = the team id is not a number: " +
+                                            EscapeHTML(row.Id));
     std::string name = NameWithoutAnglers(row.Name, local || SingleAngler(r));
-    if (isNew && name.empty()) return true; // an added row left empty
+    if (isNew && name.empty()) return TResult::Success(); // an added row left empty
     TResult result = RunInTransactionWithRetry(DatabaseInfoFor(file), [&](TfbConnection& db) {
         std::string id = Trim(row.Id), link = Trim(row.TeamLink);
         if (isNew) {
@@ -176,9 +175,8 @@ bool SaveRow(const std::string& file, const std::string& guid, const TCompRec& r
         if (!ExecStep(db, TeamUpsert(row, id, link, guid, r.TourLink, name))) return false;
         return !local || ReplaceAnglers(db, guid, link, row.Anglers);
     });
-    if (result) return true;
-    error = RowError(result, "team " + name);
-    return false;
+    if (result) return result;
+    return TResult::Failure(result.ErrorClass, RowError(result, "team " + name));
 }
 
 } // namespace
@@ -273,13 +271,14 @@ std::vector<TTeamRow> PostedTeamRows(const std::vector<std::string>& postFields)
     return rows;
 }
 
-bool UpdateTeams(const std::string& file, const std::string& guid,
-                 const std::vector<TTeamRow>& rows, std::string& error) {
+TResult UpdateTeams(const std::string& file, const std::string& guid,
+                    const std::vector<TTeamRow>& rows) {
     TCompRec r = GetCompInfo(file);
     for (const auto& row : rows)
-        if (!SaveRow(file, guid.empty() ? r.CompGUID : guid, r, row, error)) return false;
+        if (TResult saved = SaveRow(file, guid.empty() ? r.CompGUID : guid, r, row); !saved)
+            return saved;
     RefreshAfterChange(file);
-    return true;
+    return TResult::Success();
 }
 
 void DeleteTeam(const std::string& teamId, const std::string& file) {

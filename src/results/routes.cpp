@@ -61,11 +61,10 @@ std::string ClockPage(bool showAll) {
 
 std::string DiscardPage(const TPageRequest& request, TPageResponse&) {
     std::string file = CurrentCompetition()->CompFile;
-    std::string error;
-    if (!file.empty() && ToggleDiscardAudited(file, request.Params, request.RemoteIP, error) &&
-        !request.Params.empty())
-        RefreshAfterChange(file);
-    return error + DiscardListBody(file, CurrentCompetition()->CompInfo);
+    TResult toggled = file.empty() ? TResult::Success()
+                                   : ToggleDiscardAudited(file, request.Params, request.RemoteIP);
+    if (!file.empty() && toggled && !request.Params.empty()) RefreshAfterChange(file);
+    return toggled.Message + DiscardListBody(file, CurrentCompetition()->CompInfo);
 }
 
 std::string CurrentTimeAnswer(const TPageRequest& request, TPageResponse&) {

@@ -93,11 +93,10 @@ std::string AddWeightPage(const TPageRequest& request, TPageResponse&) {
 
 std::string ScaleDiscardPage(const TPageRequest& request, TPageResponse&) {
     std::string file = CurrentCompetition()->CompFile;
-    std::string error;
-    if (!file.empty() && ToggleDiscardAudited(file, request.Params, request.RemoteIP, error) &&
-        !request.Params.empty())
-        RefreshAfterChange(file);
-    std::string notice = error.empty() ? "" : Notice("Error", error);
+    TResult toggled = file.empty() ? TResult::Success()
+                                   : ToggleDiscardAudited(file, request.Params, request.RemoteIP);
+    if (!file.empty() && toggled && !request.Params.empty()) RefreshAfterChange(file);
+    std::string notice = toggled.Message.empty() ? "" : Notice("Error", toggled.Message);
     return AsStationAddress(notice + CurrentWeighStationPage());
 }
 

@@ -42,9 +42,9 @@ TEST_F(CompRecTest, ReadsTheCompetitionTeamsAndSpecies) {
         "VALUES (3, 30, 'Anchors', '4', 'Junior', 'NA')");
     Run("INSERT INTO SPECIES (S_ID, S_NAME, S_POINTS) VALUES (1, 'CARP', 2)");
 
-    TCompRec r;
-    std::string error;
-    ASSERT_TRUE(ReadCompInfo(file, r, error)) << error;
+    TValueOr<TCompRec> read = ReadCompInfo(file);
+    ASSERT_TRUE(read) << read.Message();
+    const TCompRec& r = *read;
     EXPECT_EQ(r.CompName, "Bass Cup");
     EXPECT_EQ(r.CompDate, "2026-03-07");
     EXPECT_EQ(r.StartTime, "06:30");
@@ -66,10 +66,10 @@ TEST_F(CompRecTest, EmptyRulesGiveTheDefaultFormulaAndNoTeamsGiveNoFirstTeam) {
 
 TEST(CompRec, MissingFileKeepsTheDefaultsAndReportsTheError) {
     TempDir dir;
-    TCompRec r;
-    std::string error;
-    EXPECT_FALSE(ReadCompInfo(dir.File("none.FDB"), r, error));
-    EXPECT_FALSE(error.empty());
+    TValueOr<TCompRec> read = ReadCompInfo(dir.File("none.FDB"));
+    EXPECT_FALSE(read);
+    EXPECT_FALSE(read.Message().empty());
+    TCompRec r = GetCompInfo(dir.File("none.FDB"));
     EXPECT_EQ(r.StartTime, "07:00");
     EXPECT_EQ(r.CompDate, DateText(Today()));
     EXPECT_EQ(ReadLastWeighInID(dir.File("none.FDB")), "");

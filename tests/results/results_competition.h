@@ -92,10 +92,9 @@ class TResultsCompetition {
     }
 
     TCompRec Record() const {
-        TCompRec record;
-        std::string error;
-        if (!ReadCompInfo(path_, record, error)) ADD_FAILURE() << error;
-        return record;
+        TValueOr<TCompRec> record = ReadCompInfo(path_);
+        if (!record) ADD_FAILURE() << record.Message();
+        return record ? *record : TCompRec{};
     }
 
     std::string Value(const std::string& query) const {
