@@ -61,6 +61,16 @@
     });
   }
 
+  // The station on a new port takes a link naming the old port as another site's; the address
+  // is the station's own, so the move carries no referrer.
+  function openWithoutReferrer(address) {
+    var link = document.createElement('a');
+    link.href = address;
+    link.rel = 'noreferrer';
+    document.body.appendChild(link);
+    link.click();
+  }
+
   // After a save: wait until the station went down and answers again (or, on a new port,
   // simply answers), then open the setup page there.
   var restarting = byId('restarting');
@@ -73,7 +83,7 @@
     var probe = function () {
       var image = new Image();
       image.onload = function () {
-        if (sawItDown || Date.now() - started > 5000) location.href = base + 'setup';
+        if (sawItDown || Date.now() - started > 5000) openWithoutReferrer(base + 'setup');
         else setTimeout(probe, 200);
       };
       image.onerror = function () {
