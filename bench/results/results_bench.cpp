@@ -14,7 +14,7 @@
 #include "results/dashboard.h"
 #include "results/refresh.h"
 #include "results/report_statements.h"
-#include "results/results_refresh.h"
+#include "results/results_fragments.h"
 #include "scoring/tour_points.h"
 
 #include <benchmark/benchmark.h>

@@ -15,7 +15,7 @@
 #include "competition/current_competition.h"
 #include "db/fb_connection.h"
 #include "results/dashboard.h"
-#include "results/results_refresh.h"
+#include "results/results_fragments.h"
 #include "scoring/recalc.h"
 #include "scoring/tour_points.h"
 #include "scoring/tour_rules.h"

@@ -8,7 +8,7 @@
 #include "results/limits.h"
 #include "results/refresh.h"
 #include "results/refresh_worker.h"
-#include "results/results_refresh.h"
+#include "results/results_fragments.h"
 #include "support/event_log.h"
 #include "support/reopen_state.h"
 #include "weighin/routes.h"

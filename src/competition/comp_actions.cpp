@@ -5,7 +5,7 @@
 #include "competition/comp_info.h"
 #include "competition/comp_info_html.h"
 #include "competition/current_competition.h"
-#include "competition/refresh_hooks.h"
+#include "competition/refresh_after_change.h"
 #include "competition/station_hooks.h"
 #include "db/competition_schema.h"
 #include "support/event_log.h"

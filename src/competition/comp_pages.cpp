@@ -8,7 +8,7 @@
 #include "competition/current_competition.h"
 #include "competition/info_texts.h"
 #include "competition/limits.h"
-#include "competition/refresh_hooks.h"
+#include "competition/refresh_after_change.h"
 #include "competition/station_hooks.h"
 #include "competition/teams.h"
 #include "db/sql_operations.h"

@@ -5,7 +5,7 @@
 #include "competition/comp_rec.h"
 #include "competition/db_steps.h"
 #include "competition/limits.h"
-#include "competition/refresh_hooks.h"
+#include "competition/refresh_after_change.h"
 #include "competition/teams.h"
 #include "db/competition_schema.h"
 #include "db/sql_operations.h"

@@ -6,7 +6,7 @@
 #include "competition/current_competition.h"
 #include "competition/db_steps.h"
 #include "competition/limits.h"
-#include "competition/refresh_hooks.h"
+#include "competition/refresh_after_change.h"
 #include "db/sql_operations.h"
 #include "html/flags.h"
 #include "html/html_text.h"

@@ -3,7 +3,7 @@
 #include "competition/comp_info.h"
 #include "competition/comp_rec.h"
 #include "competition/current_competition.h"
-#include "competition/refresh_hooks.h"
+#include "competition/refresh_after_change.h"
 #include "html/layout_pieces.h"
 #include "online/master_results.h"
 #include "online/online_pages.h"

@@ -139,7 +139,7 @@ void AgeTeamProfile(TDisplayClock::time_point now) {
     });
 }
 
-void RefreshDashboard(const std::string& file, const TCompRec& record) {
+void RebuildDashboard(const std::string& file, const TCompRec& record) {
     TDashboard dashboard = ComputeDashboard(file, record);
     dashboard.ScaleInfo = OneLine(record.OnScaleHtml);
     UpdateDisplayState([&dashboard](TDisplayState& state) { state.Dashboard = dashboard; });

@@ -53,7 +53,7 @@ void AgeTeamProfile(TDisplayClock::time_point now);
 
 // After a results refresh: the whole dashboard replaced (team fields emptied), then what is on
 // the scale set to the last weigh-in.
-void RefreshDashboard(const std::string& file, const TCompRec& record);
+void RebuildDashboard(const std::string& file, const TCompRec& record);
 
 // HTML on one line: CR LF pairs removed as everywhere, then any lone line end.
 std::string OneLine(const std::string& html);

@@ -4,7 +4,7 @@
 #include "competition/current_competition.h"
 #include "db/database_holder.h"
 #include "results/dashboard.h"
-#include "results/results_refresh.h"
+#include "results/results_fragments.h"
 #include "scoring/results_lock.h"
 
 namespace ws {
@@ -24,7 +24,7 @@ bool RefreshResultsAndDashboard(const std::string& file) {
     (void)holder.Hold(file);
     RebuildResultsFragments(file, record);
     if (!isCurrent || !PublishCompFragments(file, record, ticket)) return true;
-    RefreshDashboard(file, record);
+    RebuildDashboard(file, record);
     return true;
 }
 

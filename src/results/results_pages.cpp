@@ -2,7 +2,7 @@
 
 #include "html/layout_pieces.h"
 #include "results/limits.h"
-#include "results/results_refresh.h"
+#include "results/results_fragments.h"
 #include "results/results_report.h"
 
 namespace ws {

@@ -1,7 +1,7 @@
 #include "results/routes.h"
 
 #include "competition/current_competition.h"
-#include "competition/refresh_hooks.h"
+#include "competition/refresh_after_change.h"
 #include "html/layout_pieces.h"
 #include "results/dashboard.h"
 #include "results/discard.h"

@@ -24,7 +24,7 @@
 //   LastOnlineCheck()       online/online_service.h   the online check (its monitor thread)
 //   DatabaseLogin()         db/database_info.h        empty for the embedded engine
 //   the pictures list       competition/info_pages.cpp  the pictures page
-//   the last weighed team   results/results_refresh.cpp  the results refresh
+//   the last weighed team   results/results_fragments.cpp  the results refresh
 //   the profile rotation    results/team_profile.cpp  the rotating team profile screens
 //
 // Single atomic values

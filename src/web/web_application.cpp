@@ -2,7 +2,7 @@
 
 #include "competition/comp_info.h"
 #include "competition/current_competition.h"
-#include "competition/refresh_hooks.h"
+#include "competition/refresh_after_change.h"
 #include "scoring/tour_rules.h"
 #include "support/event_log.h"
 #include "support/program_state.h"

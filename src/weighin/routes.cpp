@@ -2,7 +2,7 @@
 
 #include "competition/audit_log.h"
 #include "competition/current_competition.h"
-#include "competition/refresh_hooks.h"
+#include "competition/refresh_after_change.h"
 #include "competition/station_hooks.h"
 #include "devices/receipt.h"
 #include "html/html_text.h"

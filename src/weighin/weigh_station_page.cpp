@@ -3,7 +3,7 @@
 #include "html/html_text.h"
 #include "html/layout_pieces.h"
 #include "results/discard.h"
-#include "results/results_refresh.h"
+#include "results/results_fragments.h"
 #include "scoring/tour_rules.h"
 #include "support/number_text.h"
 #include "support/program_state.h"

@@ -1,8 +1,8 @@
-#include "results/results_refresh.h"
+#include "results/results_fragments.h"
 #include "testkit/text_checks.h"
 
 #include "competition/current_competition.h"
-#include "competition/refresh_hooks.h"
+#include "competition/refresh_after_change.h"
 #include "competition/station_hooks.h"
 #include "results/dashboard.h"
 #include "results/refresh.h"
@@ -30,11 +30,11 @@ void Fill(const TResultsCompetition& comp) {
     comp.AddWeighIn({.Team = 2, .Points = 10, .Weight = 1.25, .Species = 2});
 }
 
-TEST(RefreshResults, RebuildsEveryFragmentAndTheTourPoints) {
+TEST(TryRebuildResultsFragments, RebuildsEveryFragmentAndTheTourPoints) {
     TResultsCompetition comp;
     Fill(comp);
     TCompRec record = comp.Record();
-    ASSERT_TRUE(RefreshResults(comp.File(), record));
+    ASSERT_TRUE(TryRebuildResultsFragments(comp.File(), record));
     EXPECT_EQ(comp.Value("SELECT T_GPPOINTS FROM TEAM WHERE T_ID = 1"), "100");
     EXPECT_TRUE(Has(record.ResultsHtml, "<tl>Overall Team Results</tl> Lake Side</div>"));
     EXPECT_TRUE(Has(record.CatResultsHtml, "<tl>Category Results</tl>"));
@@ -59,7 +59,7 @@ TEST(RefreshResults, RebuildsEveryFragmentAndTheTourPoints) {
     EXPECT_EQ(LastWeighedSpecies(), "CARP");
 }
 
-TEST(RefreshResults, ABusyLockLeavesTheFragmentsAsTheyWere) {
+TEST(TryRebuildResultsFragments, ABusyLockLeavesTheFragmentsAsTheyWere) {
     TResultsCompetition comp;
     Fill(comp);
     TCompRec record = comp.Record();
@@ -68,7 +68,7 @@ TEST(RefreshResults, ABusyLockLeavesTheFragmentsAsTheyWere) {
     {
         TResultsLockGuard held = TryLockResults();
         ASSERT_TRUE(held.owns_lock());
-        std::thread other([&] { refreshed = RefreshResults(comp.File(), record); });
+        std::thread other([&] { refreshed = TryRebuildResultsFragments(comp.File(), record); });
         other.join();
     }
     EXPECT_FALSE(refreshed);
@@ -76,11 +76,11 @@ TEST(RefreshResults, ABusyLockLeavesTheFragmentsAsTheyWere) {
     EXPECT_EQ(comp.Value("SELECT T_GPPOINTS FROM TEAM WHERE T_ID = 1"), "0");
 }
 
-TEST(RefreshResults, WithoutWeighInsTheOnScaleTableIsEmpty) {
+TEST(TryRebuildResultsFragments, WithoutWeighInsTheOnScaleTableIsEmpty) {
     TResultsCompetition comp;
     comp.AddTeam({1, "Alpha"});
     TCompRec record = comp.Record();
-    ASSERT_TRUE(RefreshResults(comp.File(), record));
+    ASSERT_TRUE(TryRebuildResultsFragments(comp.File(), record));
     EXPECT_EQ(record.OnScaleHtml, "<div></div>");
     EXPECT_EQ(LastWeighedTable(comp.File()), "");
 }

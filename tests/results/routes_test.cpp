@@ -3,7 +3,7 @@
 
 #include "competition/audit_log.h"
 #include "competition/current_competition.h"
-#include "competition/refresh_hooks.h"
+#include "competition/refresh_after_change.h"
 #include "competition/station_hooks.h"
 #include "results/dashboard.h"
 #include "results/refresh.h"

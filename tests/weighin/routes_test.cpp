@@ -2,7 +2,7 @@
 #include "weighin_fixture.h"
 
 #include "competition/audit_log.h"
-#include "competition/refresh_hooks.h"
+#include "competition/refresh_after_change.h"
 #include "competition/station_hooks.h"
 #include "devices/print_receipt_thread.h"
 #include "results/dashboard.h"

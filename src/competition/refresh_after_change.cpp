@@ -1,4 +1,4 @@
-#include "competition/refresh_hooks.h"
+#include "competition/refresh_after_change.h"
 
 #include "competition/comp_info.h"
 #include "competition/current_competition.h"

@@ -1,4 +1,4 @@
-#include "results/results_refresh.h"
+#include "results/results_fragments.h"
 
 #include "competition/comp_info.h"
 #include "db/database_holder.h"
@@ -79,7 +79,7 @@ void RebuildResultsFragments(const std::string& file, TCompRec& record) {
         SectionLines("Top TEN Bags", reports, rkTopTenBags, record);
 }
 
-bool RefreshResults(const std::string& file, TCompRec& record) {
+bool TryRebuildResultsFragments(const std::string& file, TCompRec& record) {
     TResultsLockGuard lock = TryLockResults();
     if (!lock.owns_lock()) return false;
     RebuildResultsFragments(file, record);

@@ -1,0 +1,17 @@
+#pragma once
+// After data of a competition changes, its record is reloaded and the results and displays are
+// rebuilt. The steps of a refresh, each named after the next:
+//   RefreshAfterChange (here): reloads the record, then calls the station hook
+//   TStationHooks::RefreshResultsAndDashboard, wired in app/station_wiring.cpp to wait for
+//   TRefreshWorker (results/refresh_worker.h), which runs
+//   RefreshResultsAndDashboard (results/refresh.h): under the results lock,
+//   RebuildResultsFragments (results/results_fragments.h), then RebuildDashboard
+//   (results/dashboard.h).
+#include <string>
+
+namespace ws {
+
+// Reloads the record when file is the current competition, then runs the results refresh.
+void RefreshAfterChange(const std::string& file);
+
+} // namespace ws
