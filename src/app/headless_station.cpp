@@ -67,9 +67,16 @@ int RunHeadlessStation() {
         // Without the window the online check runs on a thread of its own, never on the
         // start-up path.
         auto online = std::make_unique<TOnlineMonitor>();
+        // New settings may name another service, or start the station's own: checked at once.
+        services.SetRestartListener(
+            [monitor = online.get()](const std::vector<std::string>& lines) {
+                PrintLines(lines);
+                monitor->CheckSoon();
+            });
         int signal = 0;
         sigwait(&endSignals, &signal);
         std::cout << "Stopping the weigh station" << std::endl;
+        services.SetRestartListener(PrintLines);
         online.reset();
         services.StopServices();
     }

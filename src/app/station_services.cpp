@@ -5,7 +5,10 @@
 #include "db/competition_schema.h"
 #include "devices/print_receipt_thread.h"
 #include "devices/scale_thread.h"
+#include "online/lan_service.h"
+#include "support/event_log.h"
 #include "support/file_utils.h"
+#include "support/password_hash.h"
 #include "support/program_state.h"
 #include "support/reopen_state.h"
 #include "support/settings.h"
@@ -62,14 +65,43 @@ std::vector<std::string> TStationServices::StartLocked() {
     TSettings settings = LoadSettings(settingsPath_);
     // A generated station identifier is kept from now on.
     (void)SaveMasterId(settingsPath_, settings.MASTERID);
+    // A station password typed into the file is replaced by its hash at once.
+    if (!settings.LANPASSWORD.empty() && !IsPasswordHash(settings.LANPASSWORD)) {
+        std::string hash = HashPassword(settings.LANPASSWORD);
+        settings.LANPASSWORD = hash;
+        if (hash.empty() || !SaveLanPassword(settingsPath_, hash))
+            LogEvent(TEventLevel::Error, "The station password could not be stored as a hash");
+    }
     PublishSettings(settings);
     scale_ = StartScaleReader(settings, weightListener_);
+    // Before the pages: the station's own online check may ask its own service.
+    std::string lanProblem = StartLanService(settings);
     std::string status = StartWebServer(CurrentDatabaseFile());
-    return StatusLines(status);
+    std::vector<std::string> lines = StatusLines(status);
+    if (lan_)
+        lines.push_back("Venue network service URL=https://" + LocalAddresses() + ":" +
+                        std::to_string(settings.LANPORT) + "/");
+    else if (!lanProblem.empty())
+        lines.push_back(lanProblem);
+    return lines;
+}
+
+std::string TStationServices::StartLanService(const TSettings& settings) {
+    if (!LanServiceWanted(settings))
+        return settings.LANSERVICE
+                   ? "Venue network service is off: set a station password on the setup page"
+                   : "";
+    lan_ = std::make_unique<TLanService>(LanServiceOptionsFrom(settings));
+    TResult started = lan_->Start();
+    if (started) return "";
+    lan_.reset();
+    LogEvent(TEventLevel::Error, "Venue network service: " + started.Message);
+    return "Venue network service failed: " + started.Message;
 }
 
 void TStationServices::StopLocked() {
     SetCurrentDatabaseFile(StopWebServer());
+    lan_.reset();
     ReleaseCurrentDatabase(CurrentDatabaseFile());
     scale_.reset();
     TPrintReceipt::WaitUntilIdle(ReceiptDrainTime);

@@ -1,8 +1,10 @@
 #pragma once
-// The station's services: the scale reader and the web application, started and stopped as a
-// whole. The desktop window and the headless runner both drive the station through this.
+// The station's services: the scale reader, the venue-network service and the web application,
+// started and stopped as a whole. The desktop window and the headless runner both drive the
+// station through this.
 #include "app/station_wiring.h"
 #include "support/result.h"
+#include "support/settings.h"
 #include "support/station_paths.h"
 
 #include <condition_variable>
@@ -15,6 +17,7 @@
 
 namespace ws {
 
+class TLanService;
 class TScaleThread;
 class TWebServer;
 
@@ -51,6 +54,9 @@ class TStationServices {
   private:
     std::vector<std::string> StartLocked();
     void StopLocked();
+    // The venue-network service when the settings want it; why it is not running, empty when it
+    // runs or is not wanted.
+    std::string StartLanService(const TSettings& settings);
     void RestartLoop(std::stop_token stop);
 
     TStationPaths paths_;
@@ -59,6 +65,7 @@ class TStationServices {
     std::function<void(const std::string&)> weightListener_;
     TStatusListener restartListener_;
     std::unique_ptr<TScaleThread> scale_;
+    std::unique_ptr<TLanService> lan_;
     std::unique_ptr<TWebServer> web_;
     std::mutex servicesMutex_; // one start or stop at a time
 

@@ -146,6 +146,45 @@ bool ZipFiles(const std::vector<std::string>& files, const std::string& zipName)
     return true;
 }
 
+bool ZipMembers(const std::map<std::string, std::string>& members, std::string& bytes) {
+    bytes.clear();
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t* archive = buffer ? zip_open_from_source(buffer, ZIP_TRUNCATE, &error) : nullptr;
+    zip_error_fini(&error);
+    if (!archive) {
+        if (buffer) zip_source_free(buffer);
+        return false;
+    }
+    // The buffer outlives the archive: it holds the written bytes.
+    zip_source_keep(buffer);
+    bool ok = true;
+    for (const auto& [name, data] : members) {
+        zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
+        if (!source || zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE) < 0) {
+            if (source) zip_source_free(source);
+            ok = false;
+            break;
+        }
+    }
+    if (!ok || zip_close(archive) != 0) {
+        zip_discard(archive);
+        zip_source_free(buffer);
+        return false;
+    }
+    if (zip_source_open(buffer) == 0) {
+        char chunk[8192];
+        for (zip_int64_t n; (n = zip_source_read(buffer, chunk, sizeof chunk)) > 0;)
+            bytes.append(chunk, static_cast<std::size_t>(n));
+        zip_source_close(buffer);
+    } else {
+        ok = false;
+    }
+    zip_source_free(buffer);
+    return ok;
+}
+
 bool UnpackArchive(const std::string& zipName, const std::string& directory, std::string& error) {
     int code = 0;
     zip_t* archive = zip_open(zipName.c_str(), ZIP_RDONLY, &code);

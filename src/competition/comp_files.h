@@ -1,6 +1,7 @@
 #pragma once
 // Competition files on disk: names from outside resolved inside the competitions directory,
 // the list of files, zip archives and moving files into the backup directory.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ std::string BareStem(const std::string& file);
 // A zip archive holding each listed file (one path per line) under its bare file name.
 bool ZipFiles(const std::string& fileList, const std::string& zipName);
 bool ZipFiles(const std::vector<std::string>& files, const std::string& zipName);
+// A zip archive in memory holding each member (name -> bytes).
+bool ZipMembers(const std::map<std::string, std::string>& members, std::string& bytes);
 
 // Unpacks every member under its bare name into directory (created when missing); members
 // whose bare name is empty, "." or ".." are skipped. Refuses archives with too many members or

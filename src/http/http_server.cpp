@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <cxxabi.h>
@@ -46,13 +47,21 @@ bool BodyAllowed(int statusCode) {
     return !(statusCode >= 100 && statusCode < 200) && statusCode != 204 && statusCode != 304;
 }
 
+std::unique_ptr<TByteSource> NewSource(int socket, TTlsConnection* tls,
+                                       std::chrono::milliseconds idleTimeout) {
+    if (tls) return std::make_unique<TTlsSource>(*tls, idleTimeout);
+    return std::make_unique<TSocketSource>(socket, idleTimeout);
+}
+
 } // namespace
 
 // ---- Connection
 
 TClientThread::TClientThread(THTTPServer& server, int socket, std::string peerIP)
     : Server(server), Socket(socket), PeerIP(std::move(peerIP)),
-      Source(socket, server.ReceiveTimeout), Reader(Source, server.RequestHeadDeadline) {
+      Tls(server.Tls ? std::make_unique<TTlsConnection>(*server.Tls, socket) : nullptr),
+      Source(NewSource(socket, Tls.get(), server.ReceiveTimeout)),
+      Reader(*Source, server.RequestHeadDeadline) {
     // The address a device reached the station at, for the application's host checks.
     sockaddr_in local{};
     socklen_t length = sizeof local;
@@ -66,6 +75,14 @@ TClientThread::TClientThread(THTTPServer& server, int socket, std::string peerIP
 
 void* TClientThread::ThreadMain(void* self) {
     auto* client = static_cast<TClientThread*>(self);
+    if (client->Tls) {
+        // The TLS library writes with write(), which raises SIGPIPE on a closed connection:
+        // held back on this thread, so it cannot end the program.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    }
     client->Run();
     THTTPServer& server = client->Server;
     // Unregistering closes the socket; after it the server may be gone, so touch nothing more.
@@ -78,8 +95,11 @@ void TClientThread::Run() {
         if (Server.LogConnections)
             Server.Log(TEventLevel::Info, "TClientThread on socket=" + std::to_string(Socket) +
                                               ", created for IP=" + PeerIP);
+        if (Tls && !Tls->Handshake(std::chrono::steady_clock::now() + Server.RequestHeadDeadline))
+            return;
         while (!Server.Stopping() && ServeOneRequest()) {
         }
+        if (Tls) Tls->Close();
     } catch (const std::exception& e) {
         Server.Log(TEventLevel::Error,
                    "Connection ended by an error: " + ClassNameOf(e) + " " + e.what());
@@ -139,6 +159,7 @@ void TClientThread::RefuseTooLarge() {
     AppendStatusLine(answer, Request.Protocol.empty() ? "HTTP/1.1" : Request.Protocol, 413);
     AppendHeaders(answer, Response, true);
     if (!SendAll(answer, {})) return;
+    if (Tls) return; // a TLS session cannot be half closed; the answer is out
     // Closing with unread bytes would reset the connection and could lose the answer before the
     // client reads it: read on for a moment first.
     ::shutdown(Socket, SHUT_WR);
@@ -157,6 +178,8 @@ void TClientThread::RefuseTooLarge() {
 bool TClientThread::Process() {
     Response.Reset();
     Request.ParseCookies();
+    if (Server.PagesOnly && Request.Kind != TRequestKind::rkUpload)
+        Request.Kind = TRequestKind::rkPage;
     switch (Request.Kind) {
     case TRequestKind::rkImage:
         ServeImage(Request, Response, Server.RootDir, Server.StaticDirs, Server.ImageCache());
@@ -199,6 +222,9 @@ bool TClientThread::Process() {
 }
 
 bool TClientThread::SendAll(std::string_view head, std::string_view body) {
+    if (Tls)
+        return Tls->WriteAll(head, http_limits::SendTimeout) &&
+               Tls->WriteAll(body, http_limits::SendTimeout);
     iovec parts[2] = {{const_cast<char*>(head.data()), head.size()},
                       {const_cast<char*>(body.data()), body.size()}};
     msghdr message{};

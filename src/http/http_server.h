@@ -8,6 +8,7 @@
 #include "http/request_reader.h"
 #include "http/response_info.h"
 #include "http/static_files.h"
+#include "http/tls.h"
 #include "support/event_log.h"
 #include "support/result.h"
 
@@ -50,7 +51,9 @@ class TClientThread {
     void RefuseTooLarge();
     void EndRequest();
 
-    TSocketSource Source;
+    // Set in TLS mode; the reader then gets its bytes through the session.
+    std::unique_ptr<TTlsConnection> Tls;
+    std::unique_ptr<TByteSource> Source;
     TRequestReader Reader;
 };
 
@@ -90,6 +93,10 @@ class THTTPServer {
     std::size_t ThreadStackSize = http_limits::ConnectionStackSize;
     TRequestHandler OnRequest;
     TFileRequestHandler OnFileRequest;
+    // Set: every connection speaks TLS with this context's certificate.
+    std::shared_ptr<const TTlsServerContext> Tls;
+    // Every request goes to OnRequest, whatever its extension; nothing is served from disk.
+    bool PagesOnly = false;
 
     // Binds and listens, then starts the listener thread. The failure message names the step
     // that failed and the system's error number.

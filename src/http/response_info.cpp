@@ -28,6 +28,7 @@ void TResponseInfo::Reset() {
     Prepared.reset();
     DeleteUpload = false;
     KeepStatus = false;
+    RawBody = false;
 }
 
 namespace {
@@ -99,6 +100,7 @@ constexpr std::array<TMimeEntry, 23> MimeTable{{
 
 void WritePage(TResponseInfo& response) {
     if (response.ContentType.empty()) response.ContentType = "text/html";
+    if (response.RawBody) return;
     if (response.Prepared) {
         response.StatusCode = 200;
         return;

@@ -29,6 +29,8 @@ struct TResponseInfo {
     // The handler's status is sent as it is even with content (a finished task's 401 that a
     // page script waits for); otherwise any content is sent with status 200.
     bool KeepStatus = false;
+    // Stream is the exact body (an archive): the page writer leaves it and the status alone.
+    bool RawBody = false;
 
     std::string_view Body() const {
         return SharedStream ? std::string_view(*SharedStream) : Stream;
@@ -40,9 +42,9 @@ struct TResponseInfo {
 extern const std::string_view NotFoundPage;
 extern const std::string_view ServerHeader;
 
-// Completes a handler's answer: default content type, the not-found page for empty content,
-// status 200 for any other content (unless KeepStatus), and the body as Content with every line
-// end made CR LF.
+// Completes a handler's answer (unless its body is raw): default content type, the not-found
+// page for empty content, status 200 for any other content (unless KeepStatus), and the body as
+// Content with every line end made CR LF.
 void WritePage(TResponseInfo& response);
 // The text with every CR LF, lone LF and lone CR written as CR LF, and a final CR LF, as the page
 // writer sends it.

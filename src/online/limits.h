@@ -28,6 +28,38 @@ inline constexpr std::size_t SignatureBytes = 64;
 // The background online check runs this often.
 inline constexpr std::chrono::minutes OnlineCheckInterval{5};
 
+// The venue-network service of a master station.
+// A session lives this long after its login.
+inline constexpr std::chrono::hours LanSessionLifetime{12};
+// Live sessions kept at once; a new login beyond them ends the oldest.
+inline constexpr std::size_t MaxLanSessions = 256;
+// Wrong passwords from one address within the window, after which its logins are refused
+// until the window has passed.
+inline constexpr int MaxLanLoginFailures = 10;
+inline constexpr std::chrono::minutes LanLoginFailureWindow{10};
+// Addresses whose failures are remembered at once (the oldest are forgotten first).
+inline constexpr std::size_t MaxLanFailingAddresses = 1024;
+// Connections the service serves at once, of them those kept for the station itself, and those
+// one other device may hold.
+inline constexpr int MaxLanConnections = 64;
+inline constexpr int LanStationConnections = 8;
+inline constexpr int MaxLanConnectionsPerAddress = 16;
+// A kept-alive connection may idle this long between requests.
+inline constexpr std::chrono::seconds LanReceiveTimeout{30};
+// Bytes the uploads in progress may hold at once, and archives kept in the uploads folder.
+inline constexpr long long MaxLanUploadsTotal = 128LL * 1024 * 1024;
+inline constexpr std::size_t MaxLanKeptUploads = 500;
+// Slave weigh-ins the service stores in all; beyond it new ones are refused.
+inline constexpr long long MaxLanStoredWeighIns = 1000000;
+// Name=value pairs of one slave weigh-in, and the longest value of one.
+inline constexpr std::size_t MaxSlaveWeighInFields = 40;
+inline constexpr std::size_t MaxSlaveFieldLength = 64;
+// The service's certificate authority is valid this long, server certificates (made again at
+// every start) this long; both from this long before now, for a slave whose clock runs behind.
+inline constexpr std::chrono::hours LanAuthorityValidity{24 * 365 * 20};
+inline constexpr std::chrono::hours LanServerCertificateValidity{24 * 365 * 2};
+inline constexpr std::chrono::hours LanCertificateBackdate{24 * 365};
+
 // The login form's input lengths.
 inline constexpr int EmailLength = 255;
 inline constexpr int PasswordLength = 30;

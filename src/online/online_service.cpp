@@ -3,6 +3,8 @@
 #include "competition/comp_rec.h"
 #include "html/html_text.h"
 #include "html/rich_text.h"
+#include "online/lan_certificate.h"
+#include "online/lan_service.h"
 #include "online/limits.h"
 #include "online/update_signature.h"
 #include "support/file_utils.h"
@@ -77,9 +79,21 @@ TSnapshot<TOnlineCheck>& LastCheck() {
 } // namespace
 
 std::string OnlineBase() {
-    std::string base = Trim(Settings()->ONLINEURL);
+    auto settings = Settings();
+    std::string base = Trim(settings->ONLINEURL);
+    // A master serving its venue network works with its own service unless told otherwise.
+    if (base.empty() && LanServiceWanted(*settings))
+        return "https://127.0.0.1:" + std::to_string(settings->LANPORT) + "/";
     if (!base.empty() && base.back() != '/') base += '/';
     return base;
+}
+
+std::string OnlineCaFile() {
+    auto settings = Settings();
+    std::string file = Trim(settings->ONLINECAFILE);
+    if (file.empty() && Trim(settings->ONLINEURL).empty() && LanServiceWanted(*settings))
+        return LanCertificateFile();
+    return file;
 }
 
 bool OnlineServiceSetUp() {

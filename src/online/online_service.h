@@ -11,8 +11,12 @@ namespace ws {
 inline constexpr const char* OfflineText =
     "<tl>This station has no online service set up, so it works offline.</tl>";
 
-// The service's base address (ONLINEURL, ending in "/"), empty when none is set up.
+// The service's base address (ONLINEURL, ending in "/"), empty when none is set up. A station
+// serving its venue network with no ONLINEURL uses its own service.
 std::string OnlineBase();
+// The extra CA certificates to trust: ONLINECAFILE, or the own service's certificate when the
+// station uses its own service.
+std::string OnlineCaFile();
 bool OnlineServiceSetUp();
 // The archive upload endpoint: UPLOADURL, or the base + "upload".
 std::string UploadAddress();

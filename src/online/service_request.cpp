@@ -2,8 +2,8 @@
 
 #include "html/html_text.h"
 #include "online/limits.h"
+#include "online/online_service.h"
 #include "support/event_log.h"
-#include "support/settings.h"
 #include "support/text_utils.h"
 #include "support/url_coding.h"
 
@@ -91,15 +91,33 @@ CURLcode AddExtraCertificates(CURL*, void* sslContext, void* user) {
     return added > 0 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
 }
 
-// One configured transfer; the extra CA path lives as long as the handle.
+// One configured transfer, on a handle of its own or on one that stays for the next request
+// (its connection and CA store are then reused); the extra CA path lives as long as the
+// transfer.
 struct TTransfer {
-    TCurl Curl{curl_easy_init()};
-    std::string CaFile = Trim(Settings()->ONLINECAFILE);
+    explicit TTransfer(CURL* reused = nullptr)
+        : Owned(reused ? nullptr : curl_easy_init()), Handle(reused ? reused : Owned.get()) {}
+    ~TTransfer() {
+        // A handle kept for later must not point into this transfer.
+        if (!Owned && Handle) {
+            curl_easy_setopt(Handle, CURLOPT_ERRORBUFFER, nullptr);
+            curl_easy_setopt(Handle, CURLOPT_WRITEDATA, nullptr);
+            curl_easy_setopt(Handle, CURLOPT_HEADERDATA, nullptr);
+            curl_easy_setopt(Handle, CURLOPT_SSL_CTX_DATA, nullptr);
+            curl_easy_setopt(Handle, CURLOPT_SSL_CTX_FUNCTION, nullptr);
+        }
+    }
+    TTransfer(const TTransfer&) = delete;
+    TTransfer& operator=(const TTransfer&) = delete;
+
+    TCurl Owned;
+    CURL* Handle;
+    std::string CaFile = OnlineCaFile();
     char Error[CURL_ERROR_SIZE] = {};
     std::string Reason;
 
     bool Prepare(const std::string& url, const TRequestLimits& limits, TSink& sink) {
-        CURL* c = Curl.get();
+        CURL* c = Handle;
         if (!c) return false;
         curl_easy_setopt(c, CURLOPT_URL, url.c_str());
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -117,8 +135,8 @@ struct TTransfer {
         curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, ReadHeader);
         curl_easy_setopt(c, CURLOPT_HEADERDATA, &Reason);
         curl_easy_setopt(c, CURLOPT_USERAGENT, "WeighStation");
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, limits.Cancel ? 0L : 1L);
         if (limits.Cancel) {
-            curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
             curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
             curl_easy_setopt(c, CURLOPT_XFERINFODATA, limits.Cancel);
         }
@@ -131,7 +149,7 @@ struct TTransfer {
 
     long Status() const {
         long code = 0;
-        curl_easy_getinfo(Curl.get(), CURLINFO_RESPONSE_CODE, &code);
+        curl_easy_getinfo(Handle, CURLINFO_RESPONSE_CODE, &code);
         return code;
     }
 
@@ -163,6 +181,21 @@ std::string StatusText(long status, const std::string& reason) {
     return std::to_string(status) + " " + EscapeHTML(reason);
 }
 
+// GET of a text, on its own handle or on a reused one.
+TFetchResult FetchTextOn(CURL* reused, const std::string& url, const TRequestLimits& limits) {
+    GlobalInit();
+    TTransfer transfer(reused);
+    std::string body;
+    TSink sink{&body, nullptr, 0, limits.MaxBytes};
+    if (!transfer.Prepare(url, limits, sink)) return Failed(url, "Cannot start a request");
+    CURLcode code = curl_easy_perform(transfer.Handle);
+    if (code != CURLE_OK) return Failed(url, transfer.Failure(code, sink));
+    long status = transfer.Status();
+    if (status == 10001) return Failed(url, UpgradeText);
+    if (status != 200) return Failed(url, StatusText(status, transfer.Reason));
+    return {true, Trim(body)};
+}
+
 } // namespace
 
 TFetchResult FetchText(const std::string& url) {
@@ -170,17 +203,20 @@ TFetchResult FetchText(const std::string& url) {
 }
 
 TFetchResult FetchText(const std::string& url, const TRequestLimits& limits) {
-    GlobalInit();
-    TTransfer transfer;
-    std::string body;
-    TSink sink{&body, nullptr, 0, limits.MaxBytes};
-    if (!transfer.Prepare(url, limits, sink)) return Failed(url, "Cannot start a request");
-    CURLcode code = curl_easy_perform(transfer.Curl.get());
-    if (code != CURLE_OK) return Failed(url, transfer.Failure(code, sink));
-    long status = transfer.Status();
-    if (status == 10001) return Failed(url, UpgradeText);
-    if (status != 200) return Failed(url, StatusText(status, transfer.Reason));
-    return {true, Trim(body)};
+    return FetchTextOn(nullptr, url, limits);
+}
+
+struct TServiceConnection::THandle {
+    TCurl Curl{curl_easy_init()};
+};
+
+TServiceConnection::TServiceConnection() : Handle(std::make_unique<THandle>()) {}
+
+TServiceConnection::~TServiceConnection() = default;
+
+TFetchResult TServiceConnection::FetchText(const std::string& url) {
+    if (!Handle->Curl) return {false, "Cannot start a request"};
+    return FetchTextOn(Handle->Curl.get(), url, TextLimits);
 }
 
 TFetchResult FetchFile(const std::string& url, const std::string& localFile) {
@@ -200,7 +236,7 @@ TFetchResult FetchFile(const std::string& url, const std::string& localFile,
         TTransfer transfer;
         TSink sink{nullptr, &out, 0, limits.MaxBytes};
         if (!transfer.Prepare(url, limits, sink)) return Failed(url, "Cannot start a request");
-        CURLcode code = curl_easy_perform(transfer.Curl.get());
+        CURLcode code = curl_easy_perform(transfer.Handle);
         out.close();
         long status = code == CURLE_OK ? transfer.Status() : 0;
         if (code != CURLE_OK)
@@ -235,15 +271,15 @@ TFetchResult UploadArchive(const std::string& localFile, const std::string& url,
     TSink sink{&body, nullptr, 0, MaxTextAnswerBytes};
     if (!transfer.Prepare(target, {ArchiveUploadTimeout, MaxTextAnswerBytes, cancel}, sink))
         return Failed(target, "Cannot start a request");
-    curl_mime* form = curl_mime_init(transfer.Curl.get());
+    curl_mime* form = curl_mime_init(transfer.Handle);
     curl_mimepart* part = curl_mime_addpart(form);
     curl_mime_name(part, "uploadfile");
     curl_mime_type(part, "Application/octet-string");
     CURLcode code = curl_mime_filedata(part, localFile.c_str());
     if (code == CURLE_OK) {
         curl_mime_filename(part, fs::path(localFile).filename().string().c_str());
-        curl_easy_setopt(transfer.Curl.get(), CURLOPT_MIMEPOST, form);
-        code = curl_easy_perform(transfer.Curl.get());
+        curl_easy_setopt(transfer.Handle, CURLOPT_MIMEPOST, form);
+        code = curl_easy_perform(transfer.Handle);
     }
     curl_mime_free(form);
     if (code != CURLE_OK) return Failed(target, "Error :" + transfer.Failure(code, sink));

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,22 @@ inline constexpr const char* UpgradeText =
 // reason, or the connection's error description.
 TFetchResult FetchText(const std::string& url);
 TFetchResult FetchText(const std::string& url, const TRequestLimits& limits);
+// Requests made one after another on one handle, as a send makes them: the connection stays
+// open between them and the trusted certificates are read once.
+class TServiceConnection {
+  public:
+    TServiceConnection();
+    ~TServiceConnection();
+    TServiceConnection(const TServiceConnection&) = delete;
+    TServiceConnection& operator=(const TServiceConnection&) = delete;
+    // As FetchText above.
+    TFetchResult FetchText(const std::string& url);
+
+  private:
+    struct THandle;
+    std::unique_ptr<THandle> Handle;
+};
+
 // GET into localFile (replaced only on status 200); Text is the error on failure.
 TFetchResult FetchFile(const std::string& url, const std::string& localFile);
 TFetchResult FetchFile(const std::string& url, const std::string& localFile,

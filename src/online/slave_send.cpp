@@ -50,9 +50,10 @@ std::string ProgressPage() {
 }
 
 // One weigh-in sent; true when the service took it and its link was stored.
-bool SendOne(TfbConnection& db, const std::string& address, const std::string& session,
-             const std::string& line) {
-    TFetchResult answer = FetchText(address + SlaveUrlEncode("sessionid=" + session + "&" + line));
+bool SendOne(TServiceConnection& service, TfbConnection& db, const std::string& address,
+             const std::string& session, const std::string& line) {
+    TFetchResult answer =
+        service.FetchText(address + SlaveUrlEncode("sessionid=" + session + "&" + line));
     if (!answer.Ok) return false;
     std::string rest = answer.Text;
     std::string serviceId = Trim(GetToken(rest, '|'));
@@ -115,9 +116,10 @@ void TSendSlaveData::Run(std::string file, std::string address, std::vector<std:
                          std::string session) {
     try {
         TfbConnection db(DatabaseInfoFor(file));
+        TServiceConnection service;
         std::size_t sent = 0;
         for (const auto& line : lines) {
-            if (SendOne(db, address, session, line)) {
+            if (SendOne(service, db, address, session, line)) {
                 ++sent;
                 progress = static_cast<int>(sent * 100 / lines.size());
             }

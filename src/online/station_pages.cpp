@@ -5,11 +5,13 @@
 #include "competition/current_competition.h"
 #include "competition/refresh_after_change.h"
 #include "html/layout_pieces.h"
+#include "online/lan_certificate.h"
 #include "online/master_results.h"
 #include "online/online_pages.h"
 #include "online/online_service.h"
 #include "online/slave_send.h"
 #include "results/results_pages.h"
+#include "support/file_utils.h"
 #include "support/settings.h"
 #include "support/text_utils.h"
 
@@ -49,6 +51,16 @@ std::string ProgressAnswer(const TPageRequest&, TPageResponse& response) {
     return "100";
 }
 
+// The certificate of the venue-network service, which the slaves trust; public by nature, and
+// checked by its fingerprint on both setup pages.
+std::string CertificateAnswer(const TPageRequest&, TPageResponse& response) {
+    std::string pem;
+    if (!ReadFileText(LanCertificateFile(), pem)) return "";
+    response.ContentType = "application/x-pem-file";
+    response.Headers.push_back("Content-Disposition: attachment; filename=\"weighstation-ca.pem\"");
+    return pem;
+}
+
 } // namespace
 
 std::string FetchResultsPage(const std::string& session, const std::string& file) {
@@ -69,7 +81,8 @@ std::vector<TRoute> MultiStationPageRoutes() {
 }
 
 std::vector<TRoute> MultiStationDataRoutes() {
-    return {TRoute{"getprogress", TAccess::Local, ProgressAnswer, false}};
+    return {TRoute{"getprogress", TAccess::Local, ProgressAnswer, false},
+            TRoute{"lancertificate", TAccess::Any, CertificateAnswer, false}};
 }
 
 } // namespace ws

@@ -6,6 +6,7 @@
 #include <climits>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/file.h>
@@ -60,6 +61,15 @@ bool WriteFileText(const std::string& path, const std::string& content) {
 
 std::string TodayStamp() {
     return FormatLocalTime("%Y%m%d");
+}
+
+std::size_t FilesIn(const std::string& directory) {
+    std::error_code error;
+    std::size_t count = 0;
+    for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
+         it.increment(error))
+        ++count;
+    return count;
 }
 
 } // namespace ws

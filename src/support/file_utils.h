@@ -1,5 +1,6 @@
 #pragma once
 // File helpers shared by the station's subsystems.
+#include <cstddef>
 #include <string>
 
 namespace ws {
@@ -12,6 +13,8 @@ std::string IncludeTrailingDelimiter(const std::string& path);
 // Whole file as bytes; empty when it cannot be read.
 bool ReadFileText(const std::string& path, std::string& content);
 bool WriteFileText(const std::string& path, const std::string& content);
+// Entries of a directory; 0 when it cannot be read.
+std::size_t FilesIn(const std::string& directory);
 // "yyyymmdd" of the local date now.
 std::string TodayStamp();
 

@@ -19,4 +19,11 @@ inline constexpr std::size_t PlainNameMaxLength = 32;
 // Reopen state file: the longest GUID it may name; a longer content is a broken file.
 inline constexpr std::size_t ReopenGuidMaxLength = 64;
 
+// Stored password hashes: PBKDF2-HMAC-SHA256 rounds for new hashes, the salt and hash sizes,
+// and the most rounds a stored hash may ask for (a hand-edited file must not stall a login).
+inline constexpr int PasswordHashRounds = 200000;
+inline constexpr std::size_t PasswordSaltBytes = 16;
+inline constexpr std::size_t PasswordHashBytes = 32;
+inline constexpr int PasswordHashMaxRounds = 5000000;
+
 } // namespace ws::support_limits

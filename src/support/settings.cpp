@@ -111,6 +111,12 @@ bool SaveMasterId(const std::string& iniPath, const std::string& masterId) {
     return ini.Save();
 }
 
+bool SaveLanPassword(const std::string& iniPath, const std::string& hash) {
+    TIniFile ini(iniPath);
+    ini.WriteString(SettingsSection, "LANPASSWORD", hash);
+    return ini.Save();
+}
+
 std::string NewStationId() {
     static std::mutex mutex;
     std::lock_guard guard(mutex);

@@ -53,6 +53,8 @@ TSettings LoadSettings(const std::string& iniPath);
 [[nodiscard]] bool SaveSettings(const std::string& iniPath, const TSettings& settings);
 // Writes only MASTERID back, so a generated identifier persists.
 [[nodiscard]] bool SaveMasterId(const std::string& iniPath, const std::string& masterId);
+// Writes only LANPASSWORD back: the hash that replaces a password typed into the file.
+[[nodiscard]] bool SaveLanPassword(const std::string& iniPath, const std::string& hash);
 
 // Three numbers from 100 to 998 joined by "-".
 std::string NewStationId();

@@ -1,6 +1,7 @@
 #include "support/setup_values.h"
 
 #include "support/ini_file.h"
+#include "support/password_hash.h"
 #include "support/text_utils.h"
 
 #include <cctype>
@@ -101,8 +102,12 @@ bool SaveServiceSetup(const std::string& iniPath, const TServiceSetup& v) {
     ini.WriteString(section, "UPDATEKEY", SettingsLineText(Trim(v.UPDATEKEY)));
     ini.WriteBool(section, "LANSERVICE", v.LANSERVICE);
     ini.WriteString(section, "LANPORT", DigitsOnly(v.LANPORT));
-    if (!v.NewLanPassword.empty())
-        ini.WriteString(section, "LANPASSWORD", SettingsLineText(v.NewLanPassword));
+    if (!v.NewLanPassword.empty()) {
+        // Only the hash is kept: the settings file is readable by whoever uses the computer.
+        std::string hash = HashPassword(v.NewLanPassword);
+        if (hash.empty()) return false;
+        ini.WriteString(section, "LANPASSWORD", hash);
+    }
     return ini.Save();
 }
 

@@ -40,6 +40,7 @@ struct TServiceSetup {
     bool LANSERVICE = false;
     std::string LANPORT = "1443";
     // Empty keeps the stored password: it is never shown back, so a blank box means unchanged.
+    // Saved as its salted hash only.
     std::string NewLanPassword;
 };
 
@@ -65,7 +66,7 @@ std::string SettingsLineText(const std::string& text);
 // SCALEPORT, SCALEACTIVE, ASKFORTAG, MASTERID, SLAVEID, MANYDEVICES, LASTTEAMNAME, TAGFILTER.
 // Refuses (false, nothing written) what CheckSetup refuses.
 [[nodiscard]] bool SaveSetup(const std::string& iniPath, const TSetupValues& values);
-// Writes the service keys after them.
+// Writes the service keys after them; a new station password as its hash.
 [[nodiscard]] bool SaveServiceSetup(const std::string& iniPath, const TServiceSetup& service);
 
 } // namespace ws

@@ -54,6 +54,17 @@ bool SameText(std::string_view a, std::string_view b) {
                                               [](char x, char y) { return Upper(x) == Upper(y); });
 }
 
+std::string HexText(std::string_view bytes, bool upperCase) {
+    const char* const digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (unsigned char byte : bytes) {
+        text += digits[byte >> 4];
+        text += digits[byte & 15];
+    }
+    return text;
+}
+
 std::string JoinCrLf(const std::vector<std::string>& lines) {
     std::string text;
     for (const auto& line : lines)

@@ -23,6 +23,8 @@ std::string UpperCase(std::string_view text);
 std::string LowerCase(std::string_view text);
 bool SameText(std::string_view a, std::string_view b);
 std::string Trim(std::string_view text);
+// Each byte as two hexadecimal digits.
+std::string HexText(std::string_view bytes, bool upperCase = false);
 // Each line followed by CR LF, the line end of pages and scripts.
 std::string JoinCrLf(const std::vector<std::string>& lines);
 // Letters, digits, "_" and "-" only, not empty, at most support_limits::PlainNameMaxLength: a name

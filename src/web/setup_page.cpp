@@ -3,10 +3,12 @@
 #include "competition/station_hooks.h"
 #include "html/html_text.h"
 #include "html/layout_pieces.h"
+#include "online/lan_certificate.h"
 #include "scoring/calculator.h"
 #include "support/program_state.h"
 #include "support/settings.h"
 #include "support/setup_values.h"
+#include "support/text_utils.h"
 
 #include <charconv>
 #include <cstdio>
@@ -49,6 +51,14 @@ std::string NumberRow(const std::string& label, const char* name, const std::str
     std::string extra = " inputmode=\"numeric\" pattern=\"[0-9]*\" class=\"digits\"";
     if (!title.empty()) extra += " title=\"" + E(title) + "\"";
     return TextRow(label, name, value, extra);
+}
+
+// The SHA-256 fingerprint of a certificate, for comparing the master's with a slave's copy.
+std::string FingerprintRow(const char* id, const std::string& fingerprint,
+                           const std::string& link) {
+    if (fingerprint.empty()) return "";
+    return "<tr><td><tl>Certificate fingerprint (SHA-256)</tl></td><td><code id=\"" +
+           std::string(id) + "\">" + E(fingerprint) + "</code> " + link + "</td></tr>" + CrLf;
 }
 
 std::string CheckRow(const std::string& label, const char* name, bool on) {
@@ -145,6 +155,7 @@ std::string SettingsForm(const TFormState& f, const TStationHooks& hooks) {
     form += TextRow("Service address", "ONLINEURL", s.ONLINEURL);
     form += TextRow("Upload address", "UPLOADURL", s.UPLOADURL);
     form += TextRow("Extra CA certificates (PEM file)", "ONLINECAFILE", s.ONLINECAFILE);
+    form += FingerprintRow("cafingerprint", CertificateFileFingerprint(Trim(s.ONLINECAFILE)), "");
     form += TextRow("Update signing key (PEM file)", "UPDATEKEY", s.UPDATEKEY);
     form += Heading("Venue Network Service");
     form += CheckRow("Serve the slaves on the venue network", "LANSERVICE", s.LANSERVICE);
@@ -153,6 +164,9 @@ std::string SettingsForm(const TFormState& f, const TStationHooks& hooks) {
             "<input type=\"password\" id=\"LANPASSWORD\" name=\"LANPASSWORD\" value=\"\" "
             "autocomplete=\"new-password\" placeholder=\"" +
             std::string(f.PasswordSet ? "unchanged" : "not set") + "\"></td></tr>" + CrLf;
+    form += FingerprintRow("lanfingerprint", CertificateFileFingerprint(LanCertificateFile()),
+                           "<a href=\"lancertificate\" id=\"lancertificate\" download>"
+                           "<tl>Certificate file for the slaves</tl></a>");
     form += "</table>" + std::string(CrLf) +
             "<input type=\"submit\" id=\"savesetup\" value=\"Save\">" + CrLf + "</form>" + CrLf;
     return form;

@@ -38,14 +38,6 @@ std::string Post(const std::string& page, const std::string& body, bool multipar
            "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-std::size_t FilesIn(const std::string& dir) {
-    std::error_code error;
-    std::size_t count = 0;
-    for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error))
-        ++count;
-    return count;
-}
-
 // What the page handler saw of one request.
 struct TSeen {
     std::vector<std::string> Fields;

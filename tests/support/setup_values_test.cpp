@@ -1,3 +1,4 @@
+#include "support/password_hash.h"
 #include "support/settings.h"
 #include "support/setup_values.h"
 #include "testkit/temp_dir.h"
@@ -89,7 +90,9 @@ TEST(SetupValues, ABlankPasswordKeepsTheStoredOne) {
 
     service.NewLanPassword = "new one";
     ASSERT_TRUE(SaveServiceSetup(dir.File("s.ini"), service));
-    EXPECT_EQ(LoadSettings(dir.File("s.ini")).LANPASSWORD, "new one");
+    std::string stored = LoadSettings(dir.File("s.ini")).LANPASSWORD;
+    EXPECT_TRUE(VerifyPassword("new one", stored)) << stored;
+    EXPECT_EQ(dir.Read("s.ini").find("new one"), std::string::npos) << "never kept in clear";
 }
 
 } // namespace

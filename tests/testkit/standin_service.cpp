@@ -1,77 +1,24 @@
 #include "testkit/standin_service.h"
 
+#include "competition/comp_files.h"
+#include "http/certificates.h"
+#include "http/tls.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
-#include <openssl/ssl.h>
-#include <openssl/x509v3.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <cctype>
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <stdexcept>
 
 namespace ws::testkit {
 namespace {
-
-EVP_PKEY* NewKey() {
-    return EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256");
-}
-
-void AddExtension(X509* cert, X509* issuer, int nid, const char* value) {
-    X509V3_CTX ctx;
-    X509V3_set_ctx_nodb(&ctx);
-    X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
-    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
-    if (!ext) throw std::runtime_error("certificate extension");
-    X509_add_ext(cert, ext, -1);
-    X509_EXTENSION_free(ext);
-}
-
-X509* NewCertificate(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey,
-                     long serial) {
-    X509* cert = X509_new();
-    X509_set_version(cert, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(cert), serial);
-    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
-    X509_set_pubkey(cert, key);
-    X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
-    X509* signer = issuer ? issuer : cert;
-    X509_set_issuer_name(cert, X509_get_subject_name(signer));
-    if (!issuer) {
-        AddExtension(cert, signer, NID_basic_constraints, "critical,CA:TRUE");
-        AddExtension(cert, signer, NID_key_usage, "critical,keyCertSign,cRLSign");
-        AddExtension(cert, signer, NID_subject_key_identifier, "hash");
-    } else {
-        AddExtension(cert, signer, NID_basic_constraints, "critical,CA:FALSE");
-        AddExtension(cert, signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
-        AddExtension(cert, signer, NID_ext_key_usage, "serverAuth");
-    }
-    X509_sign(cert, issuerKey ? issuerKey : key, EVP_sha256());
-    return cert;
-}
-
-bool SendAll(SSL* ssl, const std::string& bytes) {
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        int n = SSL_write(ssl, bytes.data() + sent, static_cast<int>(bytes.size() - sent));
-        if (n <= 0) return false;
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -133,33 +80,18 @@ StandinUpload FilePart(const std::string& contentType, const std::string& body) 
 
 } // namespace
 
-struct StandinService::Tls {
-    SSL_CTX* Context = nullptr;
-    ~Tls() {
-        if (Context) SSL_CTX_free(Context);
-    }
-};
-
-StandinService::StandinService(const std::string& dir) : tls_(std::make_unique<Tls>()) {
+StandinService::StandinService(const std::string& dir) {
     // A client that hangs up must not end the test process.
     std::signal(SIGPIPE, SIG_IGN);
-    EVP_PKEY* caKey = NewKey();
-    X509* ca = NewCertificate(caKey, "Stand-in Test CA", nullptr, nullptr, 1);
-    EVP_PKEY* serverKey = NewKey();
-    X509* server = NewCertificate(serverKey, "127.0.0.1", ca, caKey, 2);
+    const http::TCertificateTimes times{std::chrono::hours(1), std::chrono::hours(24)};
+    std::string error;
+    auto ca = http::NewCertificateAuthority("Stand-in Test CA", times, error);
+    auto server = ca ? http::IssueServerCertificate(*ca, {"127.0.0.1", "localhost"}, times, error)
+                     : std::nullopt;
+    tls_ = server ? http::TTlsServerContext::Create(*server, error) : nullptr;
+    if (!tls_) throw std::runtime_error("stand-in service certificate: " + error);
     caFile_ = dir + "/standin-ca.pem";
-    FILE* out = std::fopen(caFile_.c_str(), "w");
-    if (!out) throw std::runtime_error("cannot write " + caFile_);
-    PEM_write_X509(out, ca);
-    std::fclose(out);
-
-    tls_->Context = SSL_CTX_new(TLS_server_method());
-    SSL_CTX_use_certificate(tls_->Context, server);
-    SSL_CTX_use_PrivateKey(tls_->Context, serverKey);
-    X509_free(server);
-    X509_free(ca);
-    EVP_PKEY_free(serverKey);
-    EVP_PKEY_free(caKey);
+    std::ofstream(caFile_) << ca->Certificate;
 
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     int yes = 1;
@@ -250,57 +182,56 @@ void StandinService::Accept() {
     }
 }
 
-void StandinService::Serve(int socket) {
-    SSL* ssl = SSL_new(tls_->Context);
-    SSL_set_fd(ssl, socket);
-    StandinRequest request;
-    bool complete = false;
-    if (SSL_accept(ssl) == 1) {
-        std::string data;
-        char buffer[16384];
-        std::size_t headerEnd = std::string::npos;
-        while (headerEnd == std::string::npos) {
-            int n = SSL_read(ssl, buffer, sizeof buffer);
-            if (n <= 0) break;
-            data.append(buffer, static_cast<std::size_t>(n));
-            headerEnd = data.find("\r\n\r\n");
-        }
-        if (headerEnd != std::string::npos) {
-            std::string head = data.substr(0, headerEnd);
-            std::string line = head.substr(0, head.find("\r\n"));
-            request.Method = line.substr(0, line.find(' '));
-            std::string target = line.substr(line.find(' ') + 1);
-            target = target.substr(0, target.rfind(' '));
-            request.Path = target.substr(0, target.find('?'));
-            if (target.find('?') != std::string::npos)
-                request.Query = target.substr(target.find('?') + 1);
-            std::size_t pos = head.find("\r\n");
-            while (pos != std::string::npos && pos < head.size()) {
-                std::size_t next = head.find("\r\n", pos + 2);
-                std::string header = head.substr(
-                    pos + 2, next == std::string::npos ? std::string::npos : next - pos - 2);
-                auto colon = header.find(':');
-                if (colon != std::string::npos) {
-                    std::string value = header.substr(colon + 1);
-                    value.erase(0, value.find_first_not_of(' '));
-                    request.Headers[Lower(header.substr(0, colon))] = value;
-                }
-                pos = next;
-            }
-            std::size_t length = request.Headers.count("content-length")
-                                     ? std::stoul(request.Headers["content-length"])
-                                     : 0;
-            if (Lower(request.Headers["expect"]) == "100-continue")
-                SendAll(ssl, "HTTP/1.1 100 Continue\r\n\r\n");
-            request.Body = data.substr(headerEnd + 4);
-            while (request.Body.size() < length) {
-                int n = SSL_read(ssl, buffer, sizeof buffer);
-                if (n <= 0) break;
-                request.Body.append(buffer, static_cast<std::size_t>(n));
-            }
-            complete = request.Body.size() >= length;
-        }
+// Reads one request; false when the connection ended before it was complete.
+bool StandinService::ReadRequest(http::TTlsConnection& tls, StandinRequest& request) {
+    const auto wait = std::chrono::seconds(30);
+    std::string data;
+    char buffer[16384];
+    std::size_t headerEnd = std::string::npos;
+    while (headerEnd == std::string::npos) {
+        std::size_t n = tls.Read(buffer, sizeof buffer, wait);
+        if (n == 0) return false;
+        data.append(buffer, n);
+        headerEnd = data.find("\r\n\r\n");
     }
+    std::string head = data.substr(0, headerEnd);
+    std::string line = head.substr(0, head.find("\r\n"));
+    request.Method = line.substr(0, line.find(' '));
+    std::string target = line.substr(line.find(' ') + 1);
+    target = target.substr(0, target.rfind(' '));
+    request.Path = target.substr(0, target.find('?'));
+    if (target.find('?') != std::string::npos) request.Query = target.substr(target.find('?') + 1);
+    std::size_t pos = head.find("\r\n");
+    while (pos != std::string::npos && pos < head.size()) {
+        std::size_t next = head.find("\r\n", pos + 2);
+        std::string header =
+            head.substr(pos + 2, next == std::string::npos ? std::string::npos : next - pos - 2);
+        auto colon = header.find(':');
+        if (colon != std::string::npos) {
+            std::string value = header.substr(colon + 1);
+            value.erase(0, value.find_first_not_of(' '));
+            request.Headers[Lower(header.substr(0, colon))] = value;
+        }
+        pos = next;
+    }
+    std::size_t length =
+        request.Headers.count("content-length") ? std::stoul(request.Headers["content-length"]) : 0;
+    if (Lower(request.Headers["expect"]) == "100-continue")
+        tls.WriteAll("HTTP/1.1 100 Continue\r\n\r\n", wait);
+    request.Body = data.substr(headerEnd + 4);
+    while (request.Body.size() < length) {
+        std::size_t n = tls.Read(buffer, sizeof buffer, wait);
+        if (n == 0) return false;
+        request.Body.append(buffer, n);
+    }
+    return true;
+}
+
+void StandinService::Serve(int socket) {
+    http::TTlsConnection tls(*tls_, socket);
+    StandinRequest request;
+    bool complete = tls.Handshake(std::chrono::steady_clock::now() + std::chrono::seconds(10)) &&
+                    ReadRequest(tls, request);
     if (complete) {
         {
             std::lock_guard guard(mutex_);
@@ -319,13 +250,13 @@ void StandinService::Serve(int socket) {
             if (behaviour == StandinBehaviour::Refuse) status = 500;
             if (behaviour == StandinBehaviour::Upgrade) status = 10001;
             std::string reason = status == 200 ? "OK" : status == 404 ? "Not Found" : "Refused";
-            SendAll(ssl, "HTTP/1.1 " + std::to_string(status) + " " + reason +
+            tls.WriteAll("HTTP/1.1 " + std::to_string(status) + " " + reason +
                              "\r\nContent-Type: text/html\r\nContent-Length: " +
-                             std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                             std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body,
+                         std::chrono::seconds(30));
         }
     }
-    if (complete && behaviour_ != StandinBehaviour::HangUp) SSL_shutdown(ssl);
-    SSL_free(ssl);
+    if (complete && behaviour_ != StandinBehaviour::HangUp) tls.Close();
     ::close(socket);
     std::lock_guard guard(mutex_);
     openSockets_.erase(std::remove(openSockets_.begin(), openSockets_.end(), socket),
@@ -431,28 +362,8 @@ std::string StandinService::Answer(const StandinRequest& request, int& status) {
 }
 
 std::string ZipBytes(const std::map<std::string, std::string>& members) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
-    zip_source_keep(buffer);
-    for (const auto& [name, text] : members) {
-        char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-        std::memcpy(copy, text.data(), text.size());
-        zip_source_t* source = zip_source_buffer(archive, copy, text.size(), 1);
-        zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE);
-    }
-    zip_close(archive);
     std::string bytes;
-    if (zip_source_open(buffer) == 0) {
-        char chunk[8192];
-        zip_int64_t n;
-        while ((n = zip_source_read(buffer, chunk, sizeof chunk)) > 0)
-            bytes.append(chunk, static_cast<std::size_t>(n));
-        zip_source_close(buffer);
-    }
-    zip_source_free(buffer);
-    zip_error_fini(&error);
+    if (!ZipMembers(members, bytes)) throw std::runtime_error("cannot zip the members");
     return bytes;
 }
 

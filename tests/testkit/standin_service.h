@@ -14,6 +14,11 @@
 #include <thread>
 #include <vector>
 
+namespace ws::http {
+class TTlsConnection;
+class TTlsServerContext;
+} // namespace ws::http
+
 namespace ws::testkit {
 
 struct StandinRequest {
@@ -85,14 +90,14 @@ class StandinService {
     void ClearRecords();
 
   private:
-    struct Tls;
     void Accept();
     void Serve(int socket);
+    bool ReadRequest(http::TTlsConnection& tls, StandinRequest& request);
     std::string Answer(const StandinRequest& request, int& status);
     std::string StoreSlaveWeighIn(const std::string& query);
     std::string MasterResults(const std::string& master, const std::string& tour);
 
-    std::unique_ptr<Tls> tls_;
+    std::shared_ptr<const http::TTlsServerContext> tls_;
     std::string caFile_;
     int listener_ = -1;
     int port_ = 0;

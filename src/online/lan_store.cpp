@@ -1,0 +1,134 @@
+#include "online/lan_store.h"
+
+#include "db/database_info.h"
+#include "db/fb_connection.h"
+#include "db/sql_operations.h"
+#include "online/limits.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace ws {
+
+const char* const SlaveWeighInColumns[15] = {
+    "W_COMPGUID", "W_TOUR_LINK", "W_TEAM_LINK", "W_WHEN",    "W_SPECIES_LINK",
+    "W_FISH",     "W_DEAD",      "W_SHORT",     "W_LENGTH",  "W_WEIGHT",
+    "W_OTHER",    "W_LATE",      "W_POINTS",    "W_DISCARD", "W_UNIT"};
+
+namespace {
+
+const std::vector<std::string> Schema = {
+    "CREATE GENERATOR GEN_SLAVEWEIGHIN_ID;",
+    "CREATE TABLE SLAVEWEIGHIN (",
+    " SW_ID Bigint NOT NULL,",
+    " SW_MASTER_COMPGUID Varchar(40) NOT NULL,",
+    " SW_SLAVE Varchar(11) NOT NULL,",
+    " SW_SLAVE_WID Bigint NOT NULL,",
+    " SW_COMPGUID Varchar(40) NOT NULL,",
+    " SW_TOUR_LINK Bigint NOT NULL,",
+    " SW_TEAM_LINK Bigint NOT NULL,",
+    " SW_WHEN Timestamp NOT NULL,",
+    " SW_SPECIES_LINK Bigint NOT NULL,",
+    " SW_FISH Integer, SW_DEAD Integer, SW_SHORT Integer,",
+    " SW_LENGTH Decimal(10,3), SW_WEIGHT Decimal(10,3), SW_OTHER Decimal(10,3),",
+    " SW_LATE Integer, SW_POINTS Decimal(10,3), SW_DISCARD Smallint, SW_UNIT Smallint,",
+    " PRIMARY KEY (SW_ID),",
+    " CONSTRAINT UQ_SLAVEWEIGHIN UNIQUE (SW_SLAVE, SW_COMPGUID, SW_SLAVE_WID)",
+    ");",
+    "CREATE INDEX IDX_SLAVEWEIGHIN1 ON SLAVEWEIGHIN (SW_MASTER_COMPGUID, SW_TOUR_LINK);",
+    "SET TERM ^ ;",
+    "CREATE TRIGGER SLAVEWEIGHIN_BI FOR SLAVEWEIGHIN ACTIVE BEFORE INSERT POSITION 0",
+    "AS BEGIN",
+    "  IF (NEW.SW_ID IS NULL) THEN NEW.SW_ID = GEN_ID(GEN_SLAVEWEIGHIN_ID, 1);",
+    "END^",
+    "SET TERM ; ^"};
+
+// "W_TOUR_LINK" -> "SW_TOUR_LINK"
+std::string StoreColumn(const std::string& column) {
+    return "S" + column;
+}
+
+std::string StoreStatement(const TSlaveWeighIn& w, const std::string& masterCompGuid) {
+    std::string columns = "SW_MASTER_COMPGUID, SW_SLAVE, SW_SLAVE_WID";
+    std::string values =
+        SQLQuote(masterCompGuid) + ", " + SQLQuote(w.Slave) + ", " + SQLQuote(w.WeighInId);
+    for (const char* column : SlaveWeighInColumns) {
+        auto value = w.Values.find(column);
+        columns += ", " + StoreColumn(column);
+        values += ", " + SQLQuote(value == w.Values.end() ? "" : value->second);
+    }
+    return "UPDATE OR INSERT INTO SLAVEWEIGHIN (" + columns + ") VALUES (" + values +
+           ") MATCHING (SW_SLAVE, SW_COMPGUID, SW_SLAVE_WID) RETURNING SW_ID";
+}
+
+} // namespace
+
+TLanStore::TLanStore(std::string file) : File(std::move(file)) {}
+
+TResult TLanStore::Open() {
+    TDatabaseInfo info = DatabaseInfoFor(File);
+    std::error_code ignored;
+    if (!fs::exists(File, ignored)) {
+        std::string error;
+        if (!CreateDatabase(info, error) || !RunSQLScript(info, Schema, error)) {
+            fs::remove(File, ignored);
+            return TResult::Failure("TLanStore", error);
+        }
+    }
+    if (TResult held = Holder.Hold(File); !held) return held;
+    TfbConnection db(info);
+    if (!db.OpenQuery("SELECT GEN_ID(GEN_SLAVEWEIGHIN_ID, 0) FROM RDB$DATABASE"))
+        return db.LastError();
+    LastId = db.AsInteger(0);
+    return TResult::Success();
+}
+
+TResult TLanStore::Store(const TSlaveWeighIn& weighIn, const std::string& masterCompGuid,
+                         std::string& serviceId) {
+    serviceId.clear();
+    if (LastId >= online_limits::MaxLanStoredWeighIns)
+        return TResult::Failure("TLanStore", "The store of slave weigh-ins is full");
+    const std::string statement = StoreStatement(weighIn, masterCompGuid);
+    TResult stored = RunInTransactionWithRetry(DatabaseInfoFor(File), [&](TfbConnection& db) {
+        if (!db.OpenQuery(statement) || db.Eof()) return false;
+        serviceId = db.AsString(0);
+        db.CloseQuery();
+        return true;
+    });
+    if (!stored) {
+        serviceId.clear();
+        return stored;
+    }
+    long long id = std::stoll(serviceId);
+    for (long long last = LastId; id > last && !LastId.compare_exchange_weak(last, id);) {
+    }
+    return stored;
+}
+
+TResult TLanStore::MasterResultsText(const std::string& masterCompGuid, const std::string& tourLink,
+                                     std::string& text) {
+    text.clear();
+    std::string columns = "SW_ID";
+    for (const char* column : SlaveWeighInColumns)
+        columns += ", " + StoreColumn(column);
+    TfbConnection db(DatabaseInfoFor(File));
+    if (!db.OpenQuery("SELECT " + columns +
+                      " FROM SLAVEWEIGHIN WHERE SW_MASTER_COMPGUID = " + SQLQuote(masterCompGuid) +
+                      " AND SW_TOUR_LINK = " + SQLQuote(tourLink) + " ORDER BY SW_ID"))
+        return db.LastError();
+    for (; !db.Eof(); db.Next()) {
+        // The names of the master results file, in its order; MS_ID after the tournament link.
+        std::string line;
+        for (int i = 0; i < 15; ++i) {
+            std::string name = "MS_" + std::string(SlaveWeighInColumns[i]).substr(2);
+            line += name + "=" + db.AsString(i + 1) + "&";
+            if (i == 1) line += "MS_ID=" + db.AsString(0) + "&";
+        }
+        text += line + "\r\n";
+    }
+    return TResult::Success();
+}
+
+} // namespace ws

@@ -1,0 +1,366 @@
+// The venue-network service of a master station, served in this process over real HTTPS on
+// loopback, with this station's own online client (the one a slave uses) talking to it.
+#include "competition/archive_import.h"
+#include "competition/comp_info.h"
+#include "competition/comp_rec.h"
+#include "http_test_client.h"
+#include "online/lan_certificate.h"
+#include "online/lan_service.h"
+#include "online/limits.h"
+#include "online/master_results.h"
+#include "online/online_service.h"
+#include "online/slave_send.h"
+#include "online/station_pages.h"
+#include "online_fixture.h"
+#include "support/password_hash.h"
+#include "support/text_utils.h"
+
+#include <sys/stat.h>
+
+#include <thread>
+
+namespace ws::onlinetest {
+namespace {
+
+const char* const MasterId = "111-111-111";
+const char* const SlaveId = "222-222-222";
+const char* const StationPassword = "venue|pass word";
+
+class LanService : public OnlineTest {
+  protected:
+    void SetUp() override {
+        OnlineTest::SetUp();
+        master = MasterCompetition();
+        PublishCurrentCompetition(TCurrentCompetition{master, GetCompInfo(master)});
+        StartService();
+        AsSlave();
+    }
+    void TearDown() override {
+        for (int i = 0; i < 3000 && SendRunning(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        lan.reset();
+        OnlineTest::TearDown();
+    }
+    void StartService() {
+        TLanServiceOptions options;
+        options.Port = 0;
+        options.BindIP = "127.0.0.1";
+        options.StationId = MasterId;
+        options.PasswordHash = HashPassword(StationPassword);
+        options.Directory = LanDirectory();
+        options.Names = {"127.0.0.1", "localhost"};
+        lan = std::make_unique<TLanService>(options);
+        TResult started = lan->Start();
+        ASSERT_TRUE(started) << started.Message;
+    }
+    std::string Base() const {
+        return "https://127.0.0.1:" + std::to_string(lan->BoundPort()) + "/";
+    }
+    // The settings of a station working with this service: mode and identifier.
+    void As(int mode, const std::string& stationId) {
+        UseSettings([&](TSettings& s) {
+            s.ONLINEURL = Base();
+            s.ONLINECAFILE = LanCertificateFile();
+            s.MODE = mode;
+            s.MASTERID = stationId;
+            s.SLAVEID = mode == 3 ? MasterId : "";
+        });
+    }
+    void AsSlave() { As(3, SlaveId); }
+    void AsMaster() { As(2, MasterId); }
+    // A competition made on the master station (tournament link -1), with names the archive's
+    // comma-separated lines must survive.
+    std::string MasterCompetition() {
+        std::string file = NewCompetition("-1");
+        Run(file,
+            "UPDATE COMPETITION SET C_RULES='<p>Fair, square</p>', C_CATEGORIES='Open\r\nJunior', "
+            "C_GRAND_PRIX_RULES='fishweight=1' || ASCII_CHAR(10) || 'expression=weight'");
+        Run(file, "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME, T_CATEGORY) "
+                  "VALUES (7, 7, 'Hooked, Lined', 'Open')");
+        Run(file, "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME, T_CATEGORY) "
+                  "VALUES (9, 9, 'Sinkers', 'Junior')");
+        Run(file, "INSERT INTO ANGLERS (A_TEAM_LINK, A_NAME, A_INFO) "
+                  "VALUES (7, 'Ann', 'Line one' || ASCII_CHAR(10) || '100% sure, really')");
+        Run(file, "INSERT INTO SPECIES (S_ID, S_NAME, S_POINTS) VALUES (31, 'Bass', 1.5)");
+        Run(file, "INSERT INTO SPECIES (S_ID, S_NAME, S_POINTS) VALUES (32, 'Carp', 2)");
+        return file;
+    }
+    std::string Login() {
+        TLoginResult login = RemoteLogin("ann@example.org", StationPassword);
+        EXPECT_TRUE(login.Ok) << login.Message;
+        return login.SessionId;
+    }
+    // One slave weigh-in line as the slave sends it, with the fields given replaced.
+    std::string SlaveLine(const std::string& session, std::map<std::string, std::string> change) {
+        std::map<std::string, std::string> f = {{"sessionid", session},
+                                                {"W_ID", "5"},
+                                                {"W_COMPGUID", "abc123"},
+                                                {"W_TOUR_LINK", "-1"},
+                                                {"W_POSTED_LINK", "-1"},
+                                                {"W_TEAM_LINK", "7"},
+                                                {"W_WHEN", "2026-03-07 10:11:12.0000"},
+                                                {"W_SPECIES_LINK", "31"},
+                                                {"W_FISH", "2"},
+                                                {"W_WEIGHT", "3.250"},
+                                                {"W_POINTS", "5.25"},
+                                                {"w_masterid", SlaveId},
+                                                {"w_slaveid", MasterId}};
+        for (auto& [name, value] : change)
+            f[name] = value;
+        std::string line;
+        for (auto& [name, value] : f)
+            if (value != "<none>") line += name + "=" + value + "&";
+        return line;
+    }
+    std::string Send(const std::string& line) {
+        TFetchResult answer = FetchText(Base() + "updatefromslave?" + SlaveUrlEncode(line));
+        return answer.Ok ? answer.Text : "<failed " + answer.Text + ">";
+    }
+    // A competition made on the slave from the master's archive.
+    std::string SlaveCompetition(const std::string& session) {
+        std::string list = ListMyTournaments(session, "1.0.0.1");
+        auto start = list.find("fetch?");
+        EXPECT_NE(start, std::string::npos) << list;
+        std::string name = list.substr(start + 6, list.find('"', start) - start - 6);
+        std::string archive;
+        TFetchResult download = DownloadArchive(session, "10001", name, archive);
+        EXPECT_TRUE(download.Ok) << download.Text;
+        std::string file;
+        CreateFromArchive(archive, file);
+        DiscardDownload(archive);
+        return file;
+    }
+
+    std::string master;
+    std::unique_ptr<TLanService> lan;
+};
+
+TEST_F(LanService, TheCertificateIsMadeOnceAndOnlyItsHoldersAreTrusted) {
+    struct stat key {};
+    ASSERT_EQ(::stat((LanDirectory() + "station-ca.key").c_str(), &key), 0);
+    EXPECT_EQ(key.st_mode & 0777, 0600u);
+    std::string fingerprint = CertificateFileFingerprint(LanCertificateFile());
+    EXPECT_EQ(fingerprint.size(), 95u) << fingerprint;
+
+    // Started again, the service keeps its authority: the slaves' copy stays valid.
+    lan.reset();
+    StartService();
+    AsSlave();
+    EXPECT_EQ(CertificateFileFingerprint(LanCertificateFile()), fingerprint);
+    EXPECT_TRUE(GetLatestVersion().Ok);
+
+    // A station trusting another certificate does not talk to this service.
+    UseSettings([&](TSettings& s) {
+        s.ONLINEURL = Base();
+        s.ONLINECAFILE = service.CaFile();
+    });
+    TLoginResult login = RemoteLogin("ann@example.org", StationPassword);
+    EXPECT_FALSE(login.Ok);
+    EXPECT_FALSE(GetLatestVersion().Ok);
+}
+
+TEST_F(LanService, OnlyTheStationPasswordOpensASessionAndEveryRequestNeedsALiveOne) {
+    TLoginResult wrong = RemoteLogin("ann@example.org", "venue|pass");
+    EXPECT_FALSE(wrong.Ok);
+    EXPECT_TRUE(Has(wrong.Message, "Wrong station password")) << wrong.Message;
+
+    std::string session = Login();
+    ASSERT_EQ(session.size(), 32u);
+    EXPECT_NE(session, Login()) << "every login has a session of its own";
+    std::string archive;
+    struct Case {
+        const char* name;
+        std::string session;
+        bool served;
+    } cases[] = {{"live session", session, true},
+                 {"live session in lower case", LowerCase(session), true},
+                 {"made-up session", "0123456789ABCDEF0123456789ABCDEF", false},
+                 {"no session", "", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(!Has(ListMyTournaments(c.session, "1.0.0.1"), "error"), c.served) << c.name;
+        TFetchResult download = DownloadArchive(c.session, "10001", "tournament_-1.zip", archive);
+        EXPECT_EQ(download.Ok, c.served) << c.name << " " << download.Text;
+        EXPECT_EQ(Has(download.Text, "403"), !c.served) << c.name << download.Text;
+        DiscardDownload(archive);
+        EXPECT_EQ(Send(SlaveLine(c.session, {})) != "-1|-1", c.served) << c.name;
+    }
+    // The version needs none: the stations' background check carries no session.
+    TFetchResult version = GetLatestVersion();
+    EXPECT_TRUE(version.Ok) << version.Text;
+
+    RemoteLogout(session);
+    EXPECT_TRUE(Has(ListMyTournaments(session, "1.0.0.1"), "error"));
+    EXPECT_EQ(Send(SlaveLine(session, {{"W_ID", "6"}})), "-1|-1");
+}
+
+TEST_F(LanService, ASlaveCreatesTheMastersCompetitionWithTheSameIds) {
+    std::string slave = SlaveCompetition(Login());
+    ASSERT_FALSE(slave.empty());
+    struct Check {
+        const char* sql;
+        const char* expected;
+    } checks[] = {
+        {"SELECT C_TOURNAMENT_LINK FROM COMPETITION", "-1"},
+        {"SELECT C_NAME FROM COMPETITION", "Local Cup"},
+        {"SELECT C_CATEGORIES FROM COMPETITION", "Open\r\nJunior"},
+        {"SELECT LIST(T_ID || ':' || T_NAME || ':' || T_CATEGORY, ' ') FROM "
+         "(SELECT T_ID, T_NAME, T_CATEGORY FROM TEAM ORDER BY T_ID)",
+         "7:Hooked; Lined:Open 9:Sinkers:Junior"},
+        {"SELECT LIST(S_ID || ':' || S_NAME || ':' || S_POINTS, ' ') FROM "
+         "(SELECT S_ID, S_NAME, S_POINTS FROM SPECIES ORDER BY S_ID)",
+         "31:Bass:1.500 32:Carp:2.000"},
+        {"SELECT A_TEAM_LINK || ':' || A_NAME FROM ANGLERS", "7:Ann"},
+        {"SELECT A_INFO FROM ANGLERS", "Line one\n100% sure, really"},
+    };
+    for (const auto& c : checks)
+        EXPECT_EQ(Value(slave, c.sql), c.expected) << c.sql;
+
+    // A sync asks for the tournament by its link: only the current one is there.
+    std::string session = Login(), archive;
+    EXPECT_TRUE(DownloadArchive(session, "10001", "gettournament_-1.zip", archive).Ok);
+    DiscardDownload(archive);
+    EXPECT_FALSE(DownloadArchive(session, "10001", "gettournament_4711.zip", archive).Ok);
+}
+
+TEST_F(LanService, ASlaveWeighInIsTakenOnlyWhenEveryValueFitsThisMasterAndCompetition) {
+    std::string session = Login();
+    std::string first = Send(SlaveLine(session, {}));
+    ASSERT_TRUE(first.ends_with("|5|")) << first;
+    EXPECT_EQ(Send(SlaveLine(session, {{"W_WEIGHT", "4"}})), first) << "sent again, same id";
+
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> change;
+    } refused[] = {
+        {"for another master", {{"w_slaveid", "333-333-333"}}},
+        {"from a station without a valid id", {{"w_masterid", "22-222-222"}}},
+        {"for another tournament", {{"W_TOUR_LINK", "4711"}}},
+        {"for a team the master does not have", {{"W_TEAM_LINK", "8"}}},
+        {"for a species the master does not have", {{"W_SPECIES_LINK", "33"}}},
+        {"with a weight that is no number", {{"W_WEIGHT", "3.25'); DELETE FROM TEAM; --"}}},
+        {"with a team link that is no number", {{"W_TEAM_LINK", "7 OR 1=1"}}},
+        {"with a date that does not exist", {{"W_WHEN", "2026-13-45 10:11:12"}}},
+        {"without its time", {{"W_WHEN", "<none>"}}},
+        {"without its id", {{"W_ID", "<none>"}}},
+        {"with a name twice", {{"W_ID", "5&W_ID=6"}}},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(Send(SlaveLine(session, c.change)), "-1|-1") << c.name;
+    EXPECT_EQ(Value(master, "SELECT COUNT(*) FROM TEAM"), "2");
+}
+
+TEST_F(LanService, TheMasterMergesItsSlavesWeighInsOnceEvenAcrossARestart) {
+    std::string session = Login();
+    std::string slave = SlaveCompetition(session);
+    ASSERT_FALSE(slave.empty());
+    for (int i = 1; i <= 6; ++i)
+        Run(slave, "INSERT INTO WEIGHIN (W_TOUR_LINK, W_TEAM_LINK, W_SPECIES_LINK, W_FISH, "
+                   "W_WEIGHT, W_POINTS) VALUES (-1, " +
+                       std::string(i % 2 ? "7" : "9") + ", 31, 1, 1.5, 2)");
+    // One weigh-in on the master itself.
+    Run(master, "INSERT INTO WEIGHIN (W_TOUR_LINK, W_TEAM_LINK, W_SPECIES_LINK, W_FISH, W_WEIGHT) "
+                "VALUES (-1, 9, 32, 1, 4)");
+    SendToMaster(slave, session);
+    for (int i = 0; i < 3000 && SendRunning(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(Value(slave, "SELECT COUNT(*) FROM WEIGHIN WHERE W_POSTED_LINK > 0"), "6");
+    std::string links = Value(slave, "SELECT LIST(W_POSTED_LINK) FROM WEIGHIN");
+
+    AsMaster();
+    for (int round = 0; round < 2; ++round) {
+        std::string page = FetchResultsPage(Login(), master);
+        EXPECT_FALSE(Has(page, "Could not Process File")) << page;
+        EXPECT_EQ(Value(master, "SELECT COUNT(*) FROM WEIGHIN"), "7") << round;
+    }
+    EXPECT_EQ(Value(master, "SELECT T_FISH || ':' || T_WEIGHT FROM TEAM WHERE T_ID = 7"),
+              "3:4.500");
+    EXPECT_EQ(Value(master, "SELECT T_FISH || ':' || T_WEIGHT FROM TEAM WHERE T_ID = 9"),
+              "4:8.500");
+
+    // After a restart of the master the same weigh-ins keep their ids and are merged in place.
+    lan.reset();
+    StartService();
+    AsSlave();
+    SendToMaster(slave, Login());
+    for (int i = 0; i < 3000 && SendRunning(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(Value(slave, "SELECT LIST(W_POSTED_LINK) FROM WEIGHIN"), links);
+    AsMaster();
+    FetchResultsPage(Login(), master);
+    EXPECT_EQ(Value(master, "SELECT COUNT(*) FROM WEIGHIN"), "7");
+
+    // The results of another station are not here.
+    std::string archive;
+    TCompRec other = GetCompInfo(master);
+    As(2, "333-333-333");
+    EXPECT_FALSE(GetMasterResults(Login(), other, archive).Ok);
+}
+
+TEST_F(LanService, OnlyTheStationItselfLeavesArchivesInItsFolder) {
+    std::string upl = dir.File("competitions/results.upl");
+    dir.Write("competitions/results.upl", "PK archive bytes");
+    TFetchResult own = UploadArchive(upl, Base() + "upload");
+    EXPECT_TRUE(own.Ok) << own.Text;
+    std::size_t kept = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(lan->KeptUploadsDirectory()))
+        kept += entry.path().filename().string().find("results") != std::string::npos;
+    EXPECT_EQ(kept, 1u);
+
+    // Another device on the network (another loopback address here) may not.
+    int status = 0;
+    std::string code = http::testing::RunCommand(
+        "curl -s -o /dev/null -w '%{http_code}' --interface 127.0.0.2 --cacert " +
+            LanCertificateFile() + " -F uploadfile=@" + upl + " '" + Base() + "upload?md5='",
+        status);
+    EXPECT_EQ(code, "403");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(lan->KeptUploadsDirectory()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST_F(LanService, AStationServingItsNetworkUsesItsOwnServiceUnlessAnotherIsNamed) {
+    struct Case {
+        const char* name;
+        bool lanService;
+        std::string password;
+        std::string url;
+        std::string expectedBase;
+    } cases[] = {
+        {"own service", true, HashPassword("x"), "", "https://127.0.0.1:1443/"},
+        {"another service named", true, HashPassword("x"), "https://tfn.test/",
+         "https://tfn.test/"},
+        {"service off", false, HashPassword("x"), "", ""},
+        {"no password", true, "", "", ""},
+    };
+    for (const auto& c : cases) {
+        TSettings s;
+        s.LANSERVICE = c.lanService;
+        s.LANPASSWORD = c.password;
+        s.ONLINEURL = c.url;
+        PublishSettings(s);
+        EXPECT_EQ(OnlineBase(), c.expectedBase) << c.name;
+        bool own = c.url.empty() && !c.expectedBase.empty();
+        EXPECT_EQ(OnlineCaFile(), own ? LanCertificateFile() : "") << c.name;
+    }
+}
+
+TEST(LanSessions, ASessionEndsAfterItsLifetimeAndRepeatedWrongPasswordsShutAnAddressOut) {
+    auto now = std::chrono::steady_clock::now();
+    TLanSessions sessions(HashPassword("right"), [&now] { return now; });
+    std::string session;
+    ASSERT_EQ(sessions.Login("right", "127.0.0.2", session), TLanLogin::Ok);
+    now += online_limits::LanSessionLifetime - std::chrono::minutes(1);
+    EXPECT_TRUE(sessions.IsLive(session));
+    now += std::chrono::minutes(1);
+    EXPECT_FALSE(sessions.IsLive(session));
+
+    for (int i = 0; i < online_limits::MaxLanLoginFailures; ++i)
+        EXPECT_EQ(sessions.Login("wrong", "127.0.0.2", session), TLanLogin::WrongPassword);
+    EXPECT_EQ(sessions.Login("right", "127.0.0.2", session), TLanLogin::TooManyFailures);
+    EXPECT_EQ(sessions.Login("right", "127.0.0.3", session), TLanLogin::Ok) << "another address";
+    now += online_limits::LanLoginFailureWindow;
+    EXPECT_EQ(sessions.Login("right", "127.0.0.2", session), TLanLogin::Ok);
+}
+
+} // namespace
+} // namespace ws::onlinetest
