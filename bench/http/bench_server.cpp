@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     int port = 0;
     std::string root;
     std::size_t pageBytes = 20 * 1024;
-    int maxConnections = ws::http::limits::MaxConnections;
+    int maxConnections = ws::http_limits::MaxConnections;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string option = argv[i];
         if (option == "--port")

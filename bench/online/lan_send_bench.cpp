@@ -4,6 +4,7 @@
 // Next to it, in the same run, the master stores the same 3,000 weigh-ins itself on one open
 // attachment, each in a transaction of its own (as a weigh-in at the station is), and the ratio
 // of the two rates (lan_over_direct).
+#include "competition/comp_info.h"
 #include "competition/current_competition.h"
 #include "db/competition_schema.h"
 #include "db/database_info.h"

@@ -4,6 +4,7 @@
 // report and dashboard statement as it was. 50, 500 and 2,000 teams with six weigh-ins per team
 // over three days.
 #include "bench_competition.h"
+#include "competition/comp_info.h"
 #include "testkit/plain_report_statements.h"
 
 #include "competition/current_competition.h"
@@ -13,7 +14,7 @@
 #include "results/dashboard.h"
 #include "results/refresh.h"
 #include "results/report_statements.h"
-#include "results/results_refresh.h"
+#include "results/results_fragments.h"
 #include "results/results_report.h"
 #include "scoring/tour_points.h"
 #include "testkit/temp_dir.h"

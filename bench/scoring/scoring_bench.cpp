@@ -124,8 +124,8 @@ void Timed(benchmark::State& state, const char* name, int rows, Work work) {
 void BM_RecalcAll(benchmark::State& state) {
     const TDatabaseInfo& info = File().Info();
     Timed(state, "RecalcAll", WeighInCount, [&](benchmark::State& s) {
-        std::string error;
-        if (!RecalcAll(info, DefaultFormula, error)) s.SkipWithError(error.c_str());
+        if (TResult recalc = RecalcAll(info, DefaultFormula); !recalc)
+            s.SkipWithError(recalc.Message.c_str());
     });
 }
 

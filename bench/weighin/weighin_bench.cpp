@@ -6,7 +6,9 @@
 //   of a refresh as first written);
 // - four devices posting 50 weigh-ins each at once, next to the same 200 weigh-ins stored back
 //   to back on one attachment; afterwards the rows and every team's totals are checked.
+#include "app/station_wiring.h"
 #include "bench_competition.h"
+#include "competition/comp_info.h"
 #include "testkit/plain_report_statements.h"
 #include "testkit/raw_client.h"
 #include "testkit/temp_dir.h"
@@ -14,7 +16,7 @@
 #include "competition/current_competition.h"
 #include "db/fb_connection.h"
 #include "results/dashboard.h"
-#include "results/results_refresh.h"
+#include "results/results_fragments.h"
 #include "scoring/recalc.h"
 #include "scoring/tour_points.h"
 #include "scoring/tour_rules.h"
@@ -138,11 +140,13 @@ class TBenchStation {
         options.Port = 0;
         options.BindIP = "127.0.0.1";
         options.CompFile = File;
+        wiring_ = std::make_unique<TStationWiring>(options.Paths);
         web_ = std::make_unique<TWebServer>(options);
         if (!web_->Start()) Error = "station did not start";
     }
     ~TBenchStation() {
         web_.reset();
+        wiring_.reset();
         FreeSharedTranslators();
         PublishCurrentCompetition({});
     }
@@ -154,6 +158,7 @@ class TBenchStation {
 
   private:
     testkit::TempDir dir_;
+    std::unique_ptr<TStationWiring> wiring_;
     std::unique_ptr<TWebServer> web_;
 };
 

@@ -2,12 +2,9 @@
 
 #include "app/limits.h"
 #include "competition/current_competition.h"
-#include "competition/page_hooks.h"
 #include "db/competition_schema.h"
 #include "devices/print_receipt_thread.h"
-#include "devices/raw_printer.h"
 #include "devices/scale_thread.h"
-#include "devices/serial_port.h"
 #include "online/lan_service.h"
 #include "support/event_log.h"
 #include "support/file_utils.h"
@@ -15,7 +12,6 @@
 #include "support/program_state.h"
 #include "support/reopen_state.h"
 #include "support/settings.h"
-#include "web/setup_page.h"
 #include "web/web_application.h"
 
 namespace ws {
@@ -32,23 +28,14 @@ const char* YesOrFalse(bool value) {
 TStationServices::TStationServices(TStationPaths paths)
     : paths_(std::move(paths)), settingsPath_(paths_.SettingsFile()),
       statePath_(ReopenStatePath(settingsPath_)),
+      wiring_(paths_, [this] { RestartInBackground(); }),
       restarter_([this](std::stop_token stop) { RestartLoop(stop); }) {
     // After a power cut or an update the competition that was selected comes back.
     if (CurrentDatabaseFile().empty())
         SetCurrentDatabaseFile(SelectedCompetitionToReopen(statePath_, paths_.Competitions()));
-    TCompetitionPageHooks hooks = CompetitionPageHooks();
-    hooks.SelectionChanged = [statePath = statePath_](const std::string& file) {
-        if (!SaveSelectedCompetition(statePath, file))
-            LogEvent(TEventLevel::Warning,
-                     "Cannot record the selected competition in " + statePath);
-    };
-    SetCompetitionPageHooks(std::move(hooks));
-    SetSetupPageHooks({settingsPath_, [this] { RestartInBackground(); }, ListPrinters,
-                       [] { return ListSerialPorts(); }});
 }
 
 TStationServices::~TStationServices() {
-    SetSetupPageHooks({});
     restarter_.request_stop();
     restarter_ = {};
     StopServices();
@@ -154,6 +141,7 @@ std::string TStationServices::StartWebServer(const std::string& databaseFile) {
     options.CompFile = databaseFile;
     web_ = std::make_unique<TWebServer>(options);
     TResult started = web_->Start();
+    // "Succesfully" (sic): the status line operators and their scripts look for; keep it.
     return started ? "KFS Webserver Succesfully started!"
                    : started.ErrorClass + " " + started.Message;
 }

@@ -2,6 +2,7 @@
 // The station's services: the scale reader, the venue-network service and the web application,
 // started and stopped as a whole. The desktop window and the headless runner both drive the
 // station through this.
+#include "app/station_wiring.h"
 #include "support/result.h"
 #include "support/settings.h"
 #include "support/station_paths.h"
@@ -71,6 +72,8 @@ class TStationServices {
     std::mutex restartMutex_;
     std::condition_variable_any restartWanted_;
     bool restartPending_ = false;
+    // Declared after the members its restart hook uses, so the hooks go before they do.
+    TStationWiring wiring_;
     std::jthread restarter_; // last: stopped and joined first
 };
 

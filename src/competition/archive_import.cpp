@@ -1,20 +1,21 @@
 #include "competition/archive_import.h"
 
 #include "competition/comp_files.h"
+#include "competition/comp_info.h"
 #include "competition/comp_pages.h"
 #include "competition/comp_rec.h"
 #include "competition/db_steps.h"
 #include "competition/limits.h"
-#include "competition/refresh_hooks.h"
+#include "competition/refresh_after_change.h"
 #include "db/competition_schema.h"
 #include "db/sql_operations.h"
-#include "html/display_format.h"
 #include "html/html_text.h"
 #include "html/layout_pieces.h"
 #include "html/rich_text.h"
 #include "scoring/recalc.h"
 #include "scoring/tour_rules.h"
 #include "support/file_utils.h"
+#include "support/number_text.h"
 #include "support/program_state.h"
 #include "support/settings.h"
 #include "support/station_paths.h"
@@ -133,7 +134,7 @@ void ReplaceTermSet(const TUnpacked& unpacked, const TTourRules& rules) {
         fs::create_directories(StationPaths()->Lingo(), error);
         fs::remove(target, error);
         fs::copy_file(it->path(), target, error);
-        if (TcvxTranslate* lingo = TermSetTranslator()) lingo->Refresh();
+        if (auto lingo = TermSetTranslator()) lingo->Refresh();
         return;
     }
 }
@@ -277,7 +278,8 @@ std::string Apply(const TUnpacked& unpacked, const std::string& file, bool full)
         !SpeciesScript(speciesText, r.CompGUID, script, error) ||
         (!script.empty() && !RunSQLScript(info, script, error)))
         return error;
-    if (!RecalcAll(info, rules.expression, error)) return EscapeHTML(error);
+    if (TResult recalc = RecalcAll(info, rules.expression); !recalc)
+        return EscapeHTML(recalc.Message);
     RefreshAfterChange(file);
     return CompetitionForm(file);
 }
@@ -360,7 +362,7 @@ std::string ImportArchivePage(const std::string& uploadedFile, std::string& file
     if (uploadedFile.empty() || !fs::is_regular_file(uploadedFile, error))
         return SectionBox("Error", "<tl>No archive was uploaded</tl>") + ImportArchiveForm();
     std::string page;
-    if (fs::file_size(uploadedFile, error) > limits::MaxUploadBytes)
+    if (fs::file_size(uploadedFile, error) > competition_limits::MaxUploadBytes)
         page = SectionBox("Error", "<tl>The archive is too large</tl>") + ImportArchiveForm();
     else
         page = CreateFromArchive(uploadedFile, file);

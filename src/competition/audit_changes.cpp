@@ -1,5 +1,6 @@
 #include "competition/audit_changes.h"
 
+#include "competition/comp_info.h"
 #include "competition/comp_rec.h"
 #include "db/fb_connection.h"
 #include "support/text_utils.h"

@@ -65,7 +65,7 @@ bool AppendAudit(const std::string& competitionFile, const std::string& address,
     if (competitionFile.empty()) return false;
     std::string line = FormatLocalTime("%Y-%m-%d %H:%M:%S") + "\t" +
                        OneField(address.empty() ? "-" : address, 64) + "\t" + AuditKindName(kind) +
-                       "\t" + OneField(what, limits::AuditTextLength) + "\n";
+                       "\t" + OneField(what, competition_limits::AuditTextLength) + "\n";
     std::lock_guard guard(AuditMutex());
     std::ofstream out(AuditFileOf(competitionFile), std::ios::binary | std::ios::app);
     out << line;
@@ -97,8 +97,8 @@ std::string AuditTable(const std::vector<TAuditEntry>& entries) {
         "<table class=\"prettytable\" id=\"audittrail\"><tr><th><tl>Time</tl></th>"
         "<th><tl>Device</tl></th><th><tl>Change</tl></th><th><tl>What</tl></th></tr>";
     std::size_t shown = 0;
-    for (auto it = entries.rbegin(); it != entries.rend() && shown < limits::AuditPageEntries;
-         ++it, ++shown)
+    for (auto it = entries.rbegin();
+         it != entries.rend() && shown < competition_limits::AuditPageEntries; ++it, ++shown)
         html += "<tr><td class=\"tdleft\">" + EscapeHTML(it->Time) + "</td><td class=\"tdleft\">" +
                 EscapeHTML(it->Address) + "</td><td class=\"tdleft\">" + EscapeHTML(it->Kind) +
                 "</td><td class=\"tdleft\">" + EscapeHTML(it->What) + "</td></tr>";
@@ -116,7 +116,8 @@ std::vector<std::string> AuditChanges(const TAuditValues& before, const TAuditVa
     for (const auto& [name, ignored] : names) {
         std::string old = value(before, name), now = value(after, name);
         if (old == now) continue;
-        if (old.size() > limits::AuditValueLength || now.size() > limits::AuditValueLength)
+        if (old.size() > competition_limits::AuditValueLength ||
+            now.size() > competition_limits::AuditValueLength)
             changes.push_back(name + " changed (" + std::to_string(old.size()) + " -> " +
                               std::to_string(now.size()) + " characters)");
         else

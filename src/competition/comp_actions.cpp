@@ -3,15 +3,17 @@
 #include "competition/audit_log.h"
 #include "competition/comp_files.h"
 #include "competition/comp_info.h"
+#include "competition/comp_info_html.h"
 #include "competition/current_competition.h"
-#include "competition/page_hooks.h"
-#include "competition/refresh_hooks.h"
+#include "competition/refresh_after_change.h"
+#include "competition/station_hooks.h"
 #include "db/competition_schema.h"
 #include "support/event_log.h"
 #include "support/file_utils.h"
 #include "support/program_state.h"
 #include "support/settings.h"
 #include "support/station_paths.h"
+#include "support/translate.h"
 
 #include <filesystem>
 
@@ -27,8 +29,7 @@ std::string GuidOf(const TCompRec& record, const std::string& file) {
 // Moves the database into the backup directory and zips it there as GUID + ".zip", with the
 // competition's audit trail when it has one (the trail then leaves the competitions directory).
 bool ArchiveIntoBackup(const std::string& file, const std::string& guid) {
-    auto hooks = CompetitionPageHooks();
-    if (hooks.ReleaseDatabase) hooks.ReleaseDatabase(file);
+    ReleaseCurrentDatabase(file);
     std::string audit = AuditFileOf(file);
     std::error_code error;
     bool withAudit = fs::is_regular_file(audit, error);
@@ -43,8 +44,8 @@ bool ArchiveIntoBackup(const std::string& file, const std::string& guid) {
 }
 
 void NoteSelection(const std::string& file) {
-    auto hooks = CompetitionPageHooks();
-    if (hooks.SelectionChanged) hooks.SelectionChanged(file);
+    auto hooks = StationHooks();
+    if (hooks->SelectionChanged) hooks->SelectionChanged(file);
 }
 
 void ClearCurrentIf(const std::string& file) {
@@ -57,14 +58,14 @@ void ClearCurrentIf(const std::string& file) {
 
 TCompRec CompInfoWithReports(const std::string& file) {
     TCompRec record = GetCompInfo(file);
-    auto hooks = CompetitionPageHooks();
-    if (hooks.FillReportFragments) hooks.FillReportFragments(file, record);
+    auto hooks = StationHooks();
+    if (hooks->FillReportFragments) hooks->FillReportFragments(file, record);
     return record;
 }
 
 std::string ResultsDocument(const std::string& action, const TCompRec& r) {
-    auto hooks = CompetitionPageHooks();
-    std::string menu = hooks.ResultsMenu ? hooks.ResultsMenu(r.CompGUID + "/") : "";
+    auto hooks = StationHooks();
+    std::string menu = hooks->ResultsMenu ? hooks->ResultsMenu(r.CompGUID + "/") : "";
     const std::string crlf = "\r\n";
     std::string doc = "ACTION=" + action + crlf + "GUID=" + r.CompGUID + crlf +
                       "NAME=" + r.CompName + crlf + "COUNTRY=" + r.Country + crlf +
@@ -119,9 +120,9 @@ void FinaliseCompetition(const std::string& file, const std::string& session) {
                  "FinaliseCompetition: cannot write the final archive of " + file);
         return; // the database stays listed, so finalising can be tried again
     }
-    auto hooks = CompetitionPageHooks();
-    if (Settings()->Mode() == TStationMode::Slave && hooks.FinalSlaveSend)
-        hooks.FinalSlaveSend(file, session);
+    auto hooks = StationHooks();
+    if (Settings()->Mode() == TStationMode::Slave && hooks->FinalSlaveSend)
+        hooks->FinalSlaveSend(file, session);
     if (ArchiveIntoBackup(file, GuidOf(record, file))) ClearCurrentIf(file);
     fs::remove(html, error);
 }
@@ -138,8 +139,7 @@ void SelectCompetition(const std::string& file) {
     SetCurrentDatabaseFile(file);
     NoteSelection(file);
     RefreshAfterChange(file);
-    auto hooks = CompetitionPageHooks();
-    if (hooks.ReloadTranslations) hooks.ReloadTranslations();
+    ReloadSharedTranslators();
 }
 
 } // namespace ws

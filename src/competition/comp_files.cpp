@@ -52,7 +52,7 @@ bool WriteMember(zip_t* archive, zip_int64_t index, const fs::path& target, std:
     zip_stat_t stat;
     if (zip_stat_index(archive, index, 0, &stat) != 0) return false;
     total += static_cast<std::size_t>(stat.size);
-    if (total > limits::MaxUnpackedBytes) {
+    if (total > competition_limits::MaxUnpackedBytes) {
         error = "The archive unpacks to more than the station accepts";
         return false;
     }
@@ -198,7 +198,7 @@ bool UnpackArchive(const std::string& zipName, const std::string& directory, std
     std::error_code fsError;
     fs::create_directories(directory, fsError);
     zip_int64_t count = zip_get_num_entries(archive, 0);
-    bool ok = count <= limits::MaxArchiveMembers;
+    bool ok = count <= competition_limits::MaxArchiveMembers;
     if (!ok) error = "The archive holds too many files";
     std::size_t total = 0;
     for (zip_int64_t i = 0; ok && i < count; ++i) {

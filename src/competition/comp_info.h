@@ -1,22 +1,21 @@
 #pragma once
-// Small HTML pieces built from a competition record, shared by several pages.
+// The competition record read from a competition file.
 #include "competition/comp_rec.h"
+#include "db/fb_connection.h"
+#include "support/result.h"
 
 #include <string>
-#include <vector>
 
 namespace ws {
 
-// The comma-separated fields of each line of a list (team or species list of the record).
-std::vector<std::vector<std::string>> ListFields(const std::string& lines);
-// A table of the first columns fields of each line; empty lines are skipped.
-std::string CommaTable(const std::string& lines, int columns);
-// A one-column table of the non-blank lines, sorted without regard to case.
-std::string LinesTable(const std::string& lines);
-// The non-blank lines, trimmed and sorted without regard to case.
-std::vector<std::string> SortedLines(const std::string& lines);
-
-// The details table of a competition, in the section "Competition Info".
-std::string CompetitionInfoSection(const TCompRec& record);
+// Reads the record from a competition file; what could not be read keeps its default and the
+// failure goes to the event log.
+TCompRec GetCompInfo(const std::string& fileName);
+// As GetCompInfo, reporting a failure instead of logging it.
+TValueOr<TCompRec> ReadCompInfo(const std::string& fileName);
+// The highest weigh-in id of the file; empty when there is none or the query fails.
+std::string ReadLastWeighInID(const std::string& fileName);
+// The same on an open connection, in its transaction.
+std::string ReadLastWeighInID(TfbConnection& db);
 
 } // namespace ws

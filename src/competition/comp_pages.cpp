@@ -3,12 +3,13 @@
 #include "competition/comp_actions.h"
 #include "competition/comp_files.h"
 #include "competition/comp_info.h"
+#include "competition/comp_info_html.h"
 #include "competition/comp_rec.h"
 #include "competition/current_competition.h"
 #include "competition/info_texts.h"
 #include "competition/limits.h"
-#include "competition/page_hooks.h"
-#include "competition/refresh_hooks.h"
+#include "competition/refresh_after_change.h"
+#include "competition/station_hooks.h"
 #include "competition/teams.h"
 #include "db/sql_operations.h"
 #include "html/html_text.h"
@@ -65,11 +66,9 @@ std::string ListRow(const std::string& file, const TCompRec& r, const std::strin
 std::string ListRows(const std::string& session) {
     std::vector<std::string> keyed;
     for (const auto& file : CompetitionFiles()) {
-        TCompRec record;
-        std::string error;
-        if (!ReadCompInfo(file, record, error) || record.Version != limits::ListedSchemaVersion)
-            continue;
-        keyed.push_back(record.CompDate + "=" + ListRow(file, record, session));
+        TValueOr<TCompRec> record = ReadCompInfo(file);
+        if (!record || record->Version != competition_limits::ListedSchemaVersion) continue;
+        keyed.push_back(record->CompDate + "=" + ListRow(file, *record, session));
     }
     std::sort(keyed.begin(), keyed.end(), [](const std::string& a, const std::string& b) {
         return LowerCase(a) < LowerCase(b);
@@ -114,7 +113,7 @@ std::string TimeInput(const std::string& id, const std::string& value, const std
 }
 
 std::string DetailsTable(const TCompRec& r) {
-    std::string max = std::to_string(limits::PlaceInputLength);
+    std::string max = std::to_string(competition_limits::PlaceInputLength);
     return "<table class=\"compdetailstable\"><tr><td><tl>Date</tl></td><td>"
            "<input type=\"date\" id=\"compdate\" name=\"compdate\" value=\"" +
            EscapeHTML(r.CompDate) +
@@ -189,7 +188,7 @@ std::string WaitingOrList(const std::string& session) {
                CompetitionListPage(session);
     return "<tl>Waiting for competition to upload to </tl>Tallyfin Net. <red><tl>Do not shut down "
            "your computer</tl></red>" +
-           AutoRefresh(limits::UploadWaitRefreshSeconds, true);
+           AutoRefresh(competition_limits::UploadWaitRefreshSeconds, true);
 }
 
 } // namespace
@@ -216,9 +215,9 @@ std::string CompetitionListPage(const std::string& session) {
                 "Create a Competition from one of my Tournaments</button></p>";
     html += OfflineButtons() + HelpDialog();
     html = SectionBox("My Competitions", html);
-    auto hooks = CompetitionPageHooks();
-    if (!session.empty() && hooks.ListTournaments) {
-        std::string tournaments = hooks.ListTournaments(session, ProgramVersion());
+    auto hooks = StationHooks();
+    if (!session.empty() && hooks->ListTournaments) {
+        std::string tournaments = hooks->ListTournaments(session, ProgramVersion());
         if (tournaments.find("error") == std::string::npos)
             html += SectionBox("Create a Competition from one of my Tournaments", tournaments);
     }
@@ -264,15 +263,13 @@ std::string CompetitionForm(const std::string& file, const std::string& session)
     return html + HelpDialog();
 }
 
-bool UpdateCompetition(const std::string& file, const TPageRequest& form, std::string& error) {
+TResult UpdateCompetition(const std::string& file, const TPageRequest& form) {
     const char* const fields[] = {"compguid",          "compdate",     "compstart",
                                   "compend",           "compprovince", "compvenue",
                                   "compannouncements", "comsponsors",  "compcomments"};
     // Another GUID would add a second competition row to the file.
-    if (form.Posted("compguid") != GetCompInfo(file).CompGUID) {
-        error = "<tl>The form does not belong to this competition</tl>";
-        return false;
-    }
+    if (form.Posted("compguid") != GetCompInfo(file).CompGUID)
+        return TResult::Failure("Form", "<tl>The form does not belong to this competition</tl>");
     std::vector<std::string> script{
         "Update or INSERT INTO COMPETITION (C_COMPGUID, C_DATE, C_STARTTIME, C_ENDTIME, "
         "C_PROVINCE, C_VENUE, C_ANNOUNCEMENTS, C_SPONSORS,C_COMMENTS) VALUES ("};
@@ -291,18 +288,17 @@ bool UpdateCompetition(const std::string& file, const TPageRequest& form, std::s
             ", C_ORGANISORS = " + SQLQuote(CleanRichText(form.Posted("comporganisors"))) +
             " WHERE C_COMPGUID = " + guid + ";");
     TDatabaseInfo info = DatabaseInfoFor(file);
-    if (!RunSQLScript(info, script, error)) return false;
-    if (!ExecuteSQL(
+    std::string error;
+    if (!RunSQLScript(info, script, error) ||
+        !ExecuteSQL(
             info, "UPDATE WEIGHIN SET W_COMPGUID = " + guid + "  WHERE W_COMPGUID = " + guid + ";",
             error))
-        return false;
+        return TResult::Failure("Database", error);
     TResult points = ComputeTourPointsLocked(info, GetCompInfo(file).GPRules);
-    if (!points && points.ErrorClass != "TResultsLock") {
-        error = points.ErrorClass + " " + points.Message;
-        return false;
-    }
+    if (!points && points.ErrorClass != "TResultsLock")
+        return TResult::Failure(points.ErrorClass, points.ErrorClass + " " + points.Message);
     RefreshAfterChange(file);
-    return true;
+    return TResult::Success();
 }
 
 std::string CompetitionInfoPage() {

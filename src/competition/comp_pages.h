@@ -3,6 +3,7 @@
 // and queuing an update. Files passed here are already resolved inside the competitions
 // directory.
 #include "support/page_request.h"
+#include "support/result.h"
 
 #include <string>
 
@@ -11,8 +12,8 @@ namespace ws {
 // session: the online service's session id, empty when not logged in.
 std::string CompetitionListPage(const std::string& session);
 std::string CompetitionForm(const std::string& file, const std::string& session = {});
-// Saves the posted form of file; false with the script's error text.
-bool UpdateCompetition(const std::string& file, const TPageRequest& form, std::string& error);
+// Saves the posted form of file, or the script's error text (HTML for the page).
+TResult UpdateCompetition(const std::string& file, const TPageRequest& form);
 std::string CompetitionInfoPage();
 std::string FinaliseConfirmPage(const std::string& file);
 std::string UploadPage(const std::string& file, const std::string& session);

@@ -1,6 +1,6 @@
 #pragma once
-// The in-memory summary of one competition that almost every page reads, copied by value.
-#include "db/fb_connection.h"
+// The in-memory summary of one competition that almost every page reads, copied by value
+// (read from a competition file by competition/comp_info.h).
 #include "scoring/tour_rules.h"
 
 #include <string>
@@ -42,15 +42,6 @@ struct TCompRec {
 std::string NewGUID();
 // The defaults, with today's date.
 TCompRec CompDefaults();
-// Reads the record from a competition file; what could not be read keeps its default and the
-// failure goes to the event log.
-TCompRec GetCompInfo(const std::string& fileName);
-// As GetCompInfo, reporting a failure instead of logging it.
-bool ReadCompInfo(const std::string& fileName, TCompRec& record, std::string& error);
-// The highest weigh-in id of the file; empty when there is none or the query fails.
-std::string ReadLastWeighInID(const std::string& fileName);
-// The same on an open connection, in its transaction.
-std::string ReadLastWeighInID(TfbConnection& db);
 // Every CR LF pair removed. A "+" stays: the fragments hold names as typed ("A+B Crew").
 std::string WithoutLineBreaks(const std::string& text);
 

@@ -1,10 +1,11 @@
 #include "competition/csv_import.h"
 
 #include "competition/comp_info.h"
+#include "competition/comp_info_html.h"
 #include "competition/comp_rec.h"
 #include "competition/db_steps.h"
 #include "competition/limits.h"
-#include "competition/refresh_hooks.h"
+#include "competition/refresh_after_change.h"
 #include "competition/teams.h"
 #include "db/sql_operations.h"
 #include "html/html_text.h"
@@ -55,14 +56,18 @@ std::string TeamProblem(const TCsvTeam& t) {
     };
     if (t.Name.empty()) return "the name is empty";
     if (t.Name.find(',') != std::string::npos) return "the name contains a comma";
-    if (tooLong(t.Name, limits::NameLength)) return "the name is longer than 80 characters";
-    if (tooLong(t.Tag, limits::TagLength)) return "the tag is longer than 10 characters";
-    if (tooLong(t.Category, limits::NameLength) || tooLong(t.Division, limits::NameLength))
+    if (tooLong(t.Name, competition_limits::NameLength))
+        return "the name is longer than 80 characters";
+    if (tooLong(t.Tag, competition_limits::TagLength))
+        return "the tag is longer than 10 characters";
+    if (tooLong(t.Category, competition_limits::NameLength) ||
+        tooLong(t.Division, competition_limits::NameLength))
         return "the category or division is longer than 80 characters";
-    if (t.Anglers.size() > static_cast<std::size_t>(limits::MaxAnglersPerTeam))
+    if (t.Anglers.size() > static_cast<std::size_t>(competition_limits::MaxAnglersPerTeam))
         return "more than 20 anglers";
     for (const auto& angler : t.Anglers)
-        if (angler.find(',') != std::string::npos || tooLong(angler, limits::NameLength))
+        if (angler.find(',') != std::string::npos ||
+            tooLong(angler, competition_limits::NameLength))
             return "an angler name contains a comma or is longer than 80 characters";
     return "";
 }
@@ -134,9 +139,9 @@ std::vector<TCsvTeam> ParseTeamsCsv(const std::string& text, std::vector<std::st
             }
             continue;
         }
-        if (number > limits::MaxCsvLines) {
-            errors.push_back("The file has more than " + std::to_string(limits::MaxCsvLines) +
-                             " lines");
+        if (number > competition_limits::MaxCsvLines) {
+            errors.push_back("The file has more than " +
+                             std::to_string(competition_limits::MaxCsvLines) + " lines");
             break;
         }
         TCsvTeam team{FieldAt(fields, columns.Name),
@@ -207,19 +212,18 @@ std::vector<std::string> CompetitionProblems(const std::string& file,
     return errors;
 }
 
-bool ImportTeams(const std::string& file, const std::vector<TCsvTeam>& teams, std::string& error) {
+TResult ImportTeams(const std::string& file, const std::vector<TCsvTeam>& teams) {
     TCompRec r = GetCompInfo(file);
     TResult result = RunInTransactionWithRetry(DatabaseInfoFor(file), [&](TfbConnection& db) {
         for (const auto& team : teams)
             if (!InsertTeam(db, r.CompGUID, team)) return false;
         return true;
     });
-    if (!result) {
-        error = EscapeHTML(result.ErrorClass + " " + result.Message);
-        return false;
-    }
+    if (!result)
+        return TResult::Failure(result.ErrorClass,
+                                EscapeHTML(result.ErrorClass + " " + result.Message));
     RefreshAfterChange(file);
-    return true;
+    return TResult::Success();
 }
 
 std::string ImportTeamsForm(const std::string& file) {
@@ -238,8 +242,8 @@ std::string ImportTeamsForm(const std::string& file) {
 std::string ImportTeamsPage(const std::string& file, const std::string& uploadedFile) {
     std::error_code fsError;
     std::string text;
-    bool tooLarge =
-        !uploadedFile.empty() && fs::file_size(uploadedFile, fsError) > limits::MaxUploadBytes;
+    bool tooLarge = !uploadedFile.empty() &&
+                    fs::file_size(uploadedFile, fsError) > competition_limits::MaxUploadBytes;
     bool read = !uploadedFile.empty() && !tooLarge && ReadFileText(uploadedFile, text);
     if (!uploadedFile.empty()) fs::remove(uploadedFile, fsError);
     if (!read)
@@ -253,8 +257,9 @@ std::string ImportTeamsPage(const std::string& file, const std::string& uploaded
     auto teams = ParseTeamsCsv(text, errors);
     for (auto& problem : CompetitionProblems(file, teams))
         errors.push_back(std::move(problem));
-    std::string error;
-    if (errors.empty() && !ImportTeams(file, teams, error)) errors.push_back(error);
+    if (errors.empty())
+        if (TResult imported = ImportTeams(file, teams); !imported)
+            errors.push_back(imported.Message);
     if (!errors.empty()) {
         std::string list = "<p><tl>Nothing was imported.</tl></p><ul>";
         for (const auto& e : errors)

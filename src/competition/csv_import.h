@@ -1,5 +1,7 @@
 #pragma once
 // Teams and their anglers imported from a CSV file uploaded in the browser.
+#include "support/result.h"
+
 #include <string>
 #include <vector>
 
@@ -22,8 +24,9 @@ std::vector<std::string> CsvFields(const std::string& line);
 // or division that is not in the competition's list (any is taken when it has no list). A
 // category or division that differs from the list only in case takes the list's spelling.
 std::vector<std::string> CompetitionProblems(const std::string& file, std::vector<TCsvTeam>& teams);
-// All teams in one transaction: every team is imported or none.
-bool ImportTeams(const std::string& file, const std::vector<TCsvTeam>& teams, std::string& error);
+// All teams in one transaction: every team is imported or none. The message of a failure is
+// HTML.
+TResult ImportTeams(const std::string& file, const std::vector<TCsvTeam>& teams);
 
 std::string ImportTeamsForm(const std::string& file);
 // Imports the uploaded file (removed afterwards) and shows the team edit page or the errors.

@@ -1,27 +1,20 @@
 #include "competition/current_competition.h"
 
 #include "db/database_holder.h"
+#include "support/snapshot.h"
 #include "support/text_utils.h"
 
 #include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <mutex>
+#include <optional>
 
 namespace ws {
 namespace {
 
-std::mutex& CurrentMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<const TCurrentCompetition>& Snapshot() {
-    static std::shared_ptr<const TCurrentCompetition> current = [] {
-        TCurrentCompetition initial;
-        initial.CompInfo = CompDefaults();
-        return std::make_shared<const TCurrentCompetition>(std::move(initial));
-    }();
+TSnapshot<TCurrentCompetition>& Current() {
+    static TSnapshot<TCurrentCompetition> current(TCurrentCompetition{"", CompDefaults()});
     return current;
 }
 
@@ -52,8 +45,7 @@ void ReleaseCurrentDatabase(const std::string& file) {
 }
 
 std::shared_ptr<const TCurrentCompetition> CurrentCompetition() {
-    std::lock_guard guard(CurrentMutex());
-    return Snapshot();
+    return Current().Get();
 }
 
 TPublishTicket TakePublishTicket() {
@@ -64,18 +56,16 @@ TPublishTicket TakePublishTicket() {
 void PublishCurrentCompetition(TCurrentCompetition current) {
     HoldCurrentFile(current.CompFile);
     current.DataTicket = current.FragmentsTicket = TakePublishTicket();
-    auto fresh = std::make_shared<const TCurrentCompetition>(std::move(current));
-    std::lock_guard guard(CurrentMutex());
-    Snapshot() = std::move(fresh);
+    Current().Publish(std::move(current));
 }
 
 bool PublishCompInfoFor(const std::string& file, TCompRec record) {
     TPublishTicket ticket = TakePublishTicket();
-    std::lock_guard guard(CurrentMutex());
-    if (Snapshot()->CompFile != file) return false;
-    Snapshot() = std::make_shared<const TCurrentCompetition>(
-        TCurrentCompetition{file, std::move(record), ticket, ticket});
-    return true;
+    return Current().Update(
+        [&](const TCurrentCompetition& old) -> std::optional<TCurrentCompetition> {
+            if (old.CompFile != file) return std::nullopt;
+            return TCurrentCompetition{file, std::move(record), ticket, ticket};
+        });
 }
 
 namespace {
@@ -101,42 +91,44 @@ void TakeLastWeighIn(const TCurrentCompetition& old, const TCompRec& read, TPubl
 } // namespace
 
 bool PublishCompData(const std::string& file, const TCompRec& record, TPublishTicket ticket) {
-    std::lock_guard guard(CurrentMutex());
-    const TCurrentCompetition& old = *Snapshot();
-    if (old.CompFile != file || ticket <= old.DataTicket) return false;
-    TCurrentCompetition next{file, record, ticket, old.FragmentsTicket};
-    CopyFragments(old.CompInfo, next.CompInfo);
-    next.CompInfo.LastWeighInID = old.CompInfo.LastWeighInID;
-    TakeLastWeighIn(old, record, ticket, next.CompInfo);
-    Snapshot() = std::make_shared<const TCurrentCompetition>(std::move(next));
-    return true;
+    return Current().Update(
+        [&](const TCurrentCompetition& old) -> std::optional<TCurrentCompetition> {
+            if (old.CompFile != file || ticket <= old.DataTicket) return std::nullopt;
+            TCurrentCompetition next{file, record, ticket, old.FragmentsTicket};
+            CopyFragments(old.CompInfo, next.CompInfo);
+            next.CompInfo.LastWeighInID = old.CompInfo.LastWeighInID;
+            TakeLastWeighIn(old, record, ticket, next.CompInfo);
+            return next;
+        });
 }
 
 bool PublishCompFragments(const std::string& file, const TCompRec& record, TPublishTicket ticket) {
-    std::lock_guard guard(CurrentMutex());
-    const TCurrentCompetition& old = *Snapshot();
-    if (old.CompFile != file || ticket <= old.FragmentsTicket) return false;
-    TCurrentCompetition next = old;
-    next.FragmentsTicket = ticket;
-    CopyFragments(record, next.CompInfo);
-    TakeLastWeighIn(old, record, ticket, next.CompInfo);
-    Snapshot() = std::make_shared<const TCurrentCompetition>(std::move(next));
-    return true;
+    return Current().Update(
+        [&](const TCurrentCompetition& old) -> std::optional<TCurrentCompetition> {
+            if (old.CompFile != file || ticket <= old.FragmentsTicket) return std::nullopt;
+            TCurrentCompetition next = old;
+            next.FragmentsTicket = ticket;
+            CopyFragments(record, next.CompInfo);
+            TakeLastWeighIn(old, record, ticket, next.CompInfo);
+            return next;
+        });
 }
 
 bool PublishStoredWeighIn(const std::string& file, long long weighInId) {
-    std::lock_guard guard(CurrentMutex());
-    const TCurrentCompetition& old = *Snapshot();
-    if (old.CompFile != file) return false;
-    const std::string last = Trim(old.CompInfo.LastWeighInID);
-    long long lastId = 0;
-    auto [end, error] = std::from_chars(last.data(), last.data() + last.size(), lastId);
-    if (error == std::errc() && end == last.data() + last.size() && lastId >= weighInId)
-        return true;
-    TCurrentCompetition next = old;
-    next.CompInfo.LastWeighInID = std::to_string(weighInId);
-    Snapshot() = std::make_shared<const TCurrentCompetition>(std::move(next));
-    return true;
+    bool current = false;
+    Current().Update([&](const TCurrentCompetition& old) -> std::optional<TCurrentCompetition> {
+        current = old.CompFile == file;
+        if (!current) return std::nullopt;
+        const std::string last = Trim(old.CompInfo.LastWeighInID);
+        long long lastId = 0;
+        auto [end, error] = std::from_chars(last.data(), last.data() + last.size(), lastId);
+        if (error == std::errc() && end == last.data() + last.size() && lastId >= weighInId)
+            return std::nullopt;
+        TCurrentCompetition next = old;
+        next.CompInfo.LastWeighInID = std::to_string(weighInId);
+        return next;
+    });
+    return current;
 }
 
 } // namespace ws

@@ -1,19 +1,19 @@
 #include "competition/info_pages.h"
 
-#include "competition/comp_info.h"
+#include "competition/comp_info_html.h"
 #include "competition/current_competition.h"
 #include "competition/info_texts.h"
 #include "competition/limits.h"
 #include "competition/teams.h"
 #include "html/html_text.h"
 #include "html/layout_pieces.h"
+#include "support/snapshot.h"
 #include "support/station_paths.h"
 #include "support/text_utils.h"
 #include "support/url_coding.h"
 
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <random>
 #include <vector>
 
@@ -24,9 +24,9 @@ namespace {
 
 using TPictureList = std::vector<std::string>;
 
-std::mutex picturesMutex;
-std::shared_ptr<const TPictureList>& Pictures() {
-    static std::shared_ptr<const TPictureList> pictures = std::make_shared<TPictureList>();
+// The list the pictures page made last, in its shuffled order.
+TSnapshot<TPictureList>& Pictures() {
+    static TSnapshot<TPictureList> pictures;
     return pictures;
 }
 
@@ -102,7 +102,7 @@ std::string AnnouncementsPage(bool local) {
     auto current = CurrentCompetition();
     return SectionBox("Announcements", TextOrEmptyNote(*current, current->CompInfo.Announcements,
                                                        TInfoText::Announcements, local)) +
-           AutoRefresh(limits::AnnouncementsRefreshSeconds, true);
+           AutoRefresh(competition_limits::AnnouncementsRefreshSeconds, true);
 }
 
 std::string RulesPage(bool local) {
@@ -134,16 +134,12 @@ std::string HelpPageSection(const std::string& language) {
 }
 
 std::string PicturesPage() {
-    auto list = std::make_shared<TPictureList>(
-        MediaFiles(StationPaths()->Pictures(), ".png;.gif;.jpg;.bmp"));
-    for (std::size_t i = 0; i + 1 < list->size(); ++i) {
-        std::uniform_int_distribution<std::size_t> pick(i, list->size() - 1);
-        std::swap((*list)[i], (*list)[pick(Random())]);
+    TPictureList list = MediaFiles(StationPaths()->Pictures(), ".png;.gif;.jpg;.bmp");
+    for (std::size_t i = 0; i + 1 < list.size(); ++i) {
+        std::uniform_int_distribution<std::size_t> pick(i, list.size() - 1);
+        std::swap(list[i], list[pick(Random())]);
     }
-    {
-        std::lock_guard guard(picturesMutex);
-        Pictures() = std::move(list);
-    }
+    Pictures().Publish(std::move(list));
     std::string script = "<div id=\"pictures\"></div>\r\n\r\n<script>\r\n"
                          "function getnextpicture() {\r\n"
                          "   $.ajax({\r\n"
@@ -156,18 +152,14 @@ std::string PicturesPage() {
                          "};\r\n\r\n"
                          "$(document).ready(function() { picturetimer  = setInterval(function () { "
                          "getnextpicture(); }, " +
-                         std::to_string(limits::PictureSeconds) +
+                         std::to_string(competition_limits::PictureSeconds) +
                          " * 1000); getnextpicture(); });\r\n"
                          "</script>\r\n";
     return SectionBox("Pictures", script);
 }
 
 std::string PictureAnswer() {
-    std::shared_ptr<const TPictureList> list;
-    {
-        std::lock_guard guard(picturesMutex);
-        list = Pictures();
-    }
+    auto list = Pictures().Get();
     if (list->empty()) return "Sorry no pictures loaded";
     std::uniform_int_distribution<std::size_t> pick(0, list->size() - 1);
     return "<img id=\"pictureimage\"  src=\"" + EscapeHTML((*list)[pick(Random())]) + "\" />";

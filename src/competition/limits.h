@@ -2,7 +2,7 @@
 // Limits of the competition pages, in one place.
 #include <cstddef>
 
-namespace ws::limits {
+namespace ws::competition_limits {
 
 // Version of the competition files the list shows; other versions are left out.
 inline constexpr const char* ListedSchemaVersion = "2018001";
@@ -34,4 +34,4 @@ inline constexpr std::size_t AuditValueLength = 120;
 // Most entries the audit page shows, newest first.
 inline constexpr std::size_t AuditPageEntries = 5000;
 
-} // namespace ws::limits
+} // namespace ws::competition_limits

@@ -1,14 +1,14 @@
 #include "competition/new_comp.h"
 
+#include "competition/comp_info.h"
 #include "competition/comp_pages.h"
 #include "competition/comp_rec.h"
 #include "competition/db_steps.h"
 #include "competition/limits.h"
-#include "competition/refresh_hooks.h"
+#include "competition/refresh_after_change.h"
 #include "competition/teams.h"
 #include "db/competition_schema.h"
 #include "db/sql_operations.h"
-#include "html/display_format.h"
 #include "html/html_text.h"
 #include "html/layout_pieces.h"
 #include "html/update_table.h"
@@ -16,6 +16,7 @@
 #include "scoring/recalc.h"
 #include "scoring/tour_points.h"
 #include "scoring/tour_rules.h"
+#include "support/number_text.h"
 #include "support/program_state.h"
 #include "support/settings.h"
 #include "support/station_paths.h"
@@ -82,16 +83,18 @@ std::string RuleValue(const std::string& rules, const std::string& key,
 
 std::string DetailsFieldset() {
     std::string html = "<fieldset><legend><tl>Competition</tl></legend><table>";
-    html += Row("Name", TextInput("compname", "", limits::NameLength, true));
+    html += Row("Name", TextInput("compname", "", competition_limits::NameLength, true));
     html += Row("Date", "<input type=\"date\" id=\"compdate\" name=\"compdate\" value=\"" +
                             DateText(Today()) + "\" required>");
     html += Row("Start Time", "<input type=\"time\" id=\"compstart\" name=\"compstart\" "
                               "value=\"07:00\" required>");
     html += Row("End Time", "<input type=\"time\" id=\"compend\" name=\"compend\" "
                             "value=\"16:00\" required>");
-    html += Row("Country", TextInput("compcountry", "South Africa", limits::NameLength, true));
-    html += Row("Province", TextInput("compprovince", "", limits::PlaceInputLength, true));
-    html += Row("Venue", TextInput("compvenue", "", limits::PlaceInputLength, true));
+    html += Row("Country",
+                TextInput("compcountry", "South Africa", competition_limits::NameLength, true));
+    html +=
+        Row("Province", TextInput("compprovince", "", competition_limits::PlaceInputLength, true));
+    html += Row("Venue", TextInput("compvenue", "", competition_limits::PlaceInputLength, true));
     return html + "</table></fieldset>";
 }
 
@@ -100,8 +103,8 @@ std::string TeamsFieldset(const std::string& teamMax, const std::string& categor
     std::string html = "<fieldset><legend><tl>Teams</tl></legend><table>";
     html += Row("Anglers per team", "<input type=\"number\" id=\"teammax\" name=\"teammax\" "
                                     "min=\"1\" max=\"" +
-                                        std::to_string(limits::MaxAnglersPerTeam) + "\" value=\"" +
-                                        EscapeHTML(teamMax) + "\" required>");
+                                        std::to_string(competition_limits::MaxAnglersPerTeam) +
+                                        "\" value=\"" + EscapeHTML(teamMax) + "\" required>");
     html += Row("Categories", "<textarea id=\"compcategories\" name=\"compcategories\" rows=\"3\" "
                               "placeholder=\"<tl>One per line</tl>\">" +
                                   EscapeHTML(categories) + "</textarea>");
@@ -199,25 +202,30 @@ std::string CompetitionUpdate(const TPageRequest& f, const std::string& guid,
            SQLQuote(guid) + ";";
 }
 
-bool ValidTeamMax(const TPageRequest& f, std::string& error) {
-    auto teamMax = ParseInteger(f.Posted("teammax"));
-    if (teamMax && *teamMax >= 1 && *teamMax <= limits::MaxAnglersPerTeam) return true;
-    error = "<tl>Anglers per team must be a whole number from 1 to 20</tl>";
-    return false;
+// A posted value the form refuses; the text is HTML for the page.
+TResult FormError(std::string html) {
+    return TResult::Failure("Form", std::move(html));
 }
 
-bool ValidDetails(const TPageRequest& f, std::string& error) {
+TResult DatabaseError(std::string html) {
+    return TResult::Failure("Database", std::move(html));
+}
+
+TResult ValidTeamMax(const TPageRequest& f) {
+    auto teamMax = ParseInteger(f.Posted("teammax"));
+    if (teamMax && *teamMax >= 1 && *teamMax <= competition_limits::MaxAnglersPerTeam)
+        return TResult::Success();
+    return FormError("<tl>Anglers per team must be a whole number from 1 to 20</tl>");
+}
+
+TResult ValidDetails(const TPageRequest& f) {
     std::string name = Trim(f.Posted("compname"));
-    if (name.empty() || name.size() > static_cast<std::size_t>(limits::NameLength) ||
-        name.find(',') != std::string::npos) {
-        error = "<tl>The name must be 1 to 80 characters without commas</tl>";
-        return false;
-    }
-    if (!std::regex_match(Trim(f.Posted("compdate")), std::regex(R"(\d{4}-\d{2}-\d{2})"))) {
-        error = "<tl>The date must be written as YYYY-MM-DD</tl>";
-        return false;
-    }
-    return ValidTeamMax(f, error);
+    if (name.empty() || name.size() > static_cast<std::size_t>(competition_limits::NameLength) ||
+        name.find(',') != std::string::npos)
+        return FormError("<tl>The name must be 1 to 80 characters without commas</tl>");
+    if (!std::regex_match(Trim(f.Posted("compdate")), std::regex(R"(\d{4}-\d{2}-\d{2})")))
+        return FormError("<tl>The date must be written as YYYY-MM-DD</tl>");
+    return ValidTeamMax(f);
 }
 
 // Editable table of a query whose first column is the row id.
@@ -227,7 +235,7 @@ void FormatSpeciesColumns(TUpdateTable& table) {
     c[0].InputKind = TInputKind::Hidden;
     c[0].DefaultValue = "-1";
     c[1].InputKind = TInputKind::MaxLengthText;
-    c[1].Size = limits::SpeciesNameLength;
+    c[1].Size = competition_limits::SpeciesNameLength;
     c[1].Required = true;
     c[1].Header = "<tl>Species</tl>";
     c[1].Extra = " onkeydown=\"noenterkey(event)\"";
@@ -257,23 +265,20 @@ std::string NewCompetitionForm() {
                           FormulaScript());
 }
 
-bool RulesTextFromForm(const TPageRequest& f, std::string& rules, std::string& error) {
-    rules.clear();
+TValueOr<std::string> RulesTextFromForm(const TPageRequest& f) {
+    std::string rules;
     for (const auto& field : RuleFields) {
         std::string value = Trim(f.Posted(field.Key));
-        if (!ValidNumber(value, field.Whole)) {
-            error = std::string("<tl>Not a valid number</tl>: <tl>") + field.Label + "</tl>";
-            return false;
-        }
+        if (!ValidNumber(value, field.Whole))
+            return FormError(std::string("<tl>Not a valid number</tl>: <tl>") + field.Label +
+                             "</tl>");
         rules += std::string(field.Key) + "=" + value + "\r\n";
     }
     for (const char* key : {"gptype", "tie"}) {
         std::string value = Trim(f.Posted(key));
         if (value.empty()) value = "0";
-        if (!ValidNumber(value, true)) {
-            error = std::string("<tl>Not a valid number</tl>: ") + key;
-            return false;
-        }
+        if (!ValidNumber(value, true))
+            return FormError(std::string("<tl>Not a valid number</tl>: ") + key);
         rules += std::string(key) + "=" + value + "\r\n";
     }
     std::string intervals = Trim(f.Posted("pointintervals"));
@@ -284,25 +289,25 @@ bool RulesTextFromForm(const TPageRequest& f, std::string& rules, std::string& e
     std::string formulaError;
     FormulaPreview(expression.empty() ? std::string(DefaultFormula) : expression, f, false,
                    formulaError);
-    if (!formulaError.empty()) {
-        error = "<tl>The formula is not valid</tl>: " + EscapeHTML(formulaError);
-        return false;
-    }
+    if (!formulaError.empty())
+        return FormError("<tl>The formula is not valid</tl>: " + EscapeHTML(formulaError));
     rules += "expression=" + expression + "\r\n";
-    return true;
+    return rules;
 }
 
-bool CreateCompetitionFromForm(const TPageRequest& form, std::string& file, std::string& error) {
-    std::string rules;
-    if (!ValidDetails(form, error) || !RulesTextFromForm(form, rules, error)) return false;
-    file.clear();
-    if (!CreateCompetitionDatabase(file, error, StationPaths()->Competitions())) return false;
+TValueOr<std::string> CreateCompetitionFromForm(const TPageRequest& form) {
+    if (TResult details = ValidDetails(form); !details) return details;
+    TValueOr<std::string> rules = RulesTextFromForm(form);
+    if (!rules) return rules.Failure();
+    std::string file, error;
+    if (!CreateCompetitionDatabase(file, error, StationPaths()->Competitions()))
+        return DatabaseError(error);
     std::string guid = std::filesystem::path(file).stem().string();
-    if (ExecuteSQL(DatabaseInfoFor(file), CompetitionUpdate(form, guid, rules), error)) return true;
+    if (ExecuteSQL(DatabaseInfoFor(file), CompetitionUpdate(form, guid, *rules), error))
+        return file;
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
-    file.clear();
-    return false;
+    return DatabaseError(error);
 }
 
 std::string RulesEditPage(const std::string& file) {
@@ -318,29 +323,27 @@ std::string RulesEditPage(const std::string& file) {
             FormulaScript());
 }
 
-bool UpdateRules(const std::string& file, const TPageRequest& form, std::string& error) {
+TResult UpdateRules(const std::string& file, const TPageRequest& form) {
     TCompRec r = GetCompInfo(file);
-    if (!IsLocalCompetition(r.TourLink)) {
-        error = "<tl>The rules of a competition from the online service come from its "
-                "tournament</tl>";
-        return false;
-    }
-    std::string rules;
-    if (!ValidTeamMax(form, error) || !RulesTextFromForm(form, rules, error)) return false;
+    if (!IsLocalCompetition(r.TourLink))
+        return FormError("<tl>The rules of a competition from the online service come from its "
+                         "tournament</tl>");
+    if (TResult teamMax = ValidTeamMax(form); !teamMax) return teamMax;
+    TValueOr<std::string> rules = RulesTextFromForm(form);
+    if (!rules) return rules.Failure();
     TDatabaseInfo info = DatabaseInfoFor(file);
+    std::string error;
     if (!ExecuteSQL(info,
-                    "UPDATE COMPETITION SET " + RulesColumns(form, rules) +
+                    "UPDATE COMPETITION SET " + RulesColumns(form, *rules) +
                         " WHERE C_COMPGUID = " + SQLQuote(r.CompGUID) + ";",
                     error))
-        return false;
+        return DatabaseError(error);
     // Stored points follow the new formula and constants.
-    if (!RecalcAll(info, TTourRules(rules).expression, error)) {
-        error = EscapeHTML(error);
-        return false;
-    }
-    (void)ComputeTourPointsLocked(info, rules);
+    if (TResult recalc = RecalcAll(info, TTourRules(*rules).expression); !recalc)
+        return DatabaseError(EscapeHTML(recalc.Message));
+    (void)ComputeTourPointsLocked(info, *rules);
     RefreshAfterChange(file);
-    return true;
+    return TResult::Success();
 }
 
 std::string CheckFormulaAnswer(const TPageRequest& request) {
@@ -390,21 +393,18 @@ std::vector<TSpeciesRow> PostedSpeciesRows(const std::vector<std::string>& postF
     return rows;
 }
 
-bool UpdateSpecies(const std::string& file, const std::vector<TSpeciesRow>& rows,
-                   std::string& error) {
+TResult UpdateSpecies(const std::string& file, const std::vector<TSpeciesRow>& rows) {
     for (const auto& row : rows) {
         std::string name = Trim(row.Name);
         bool added = Trim(row.Id) == "-1";
         if (added && name.empty()) continue;
         if ((!added && !IsWholeNumber(row.Id)) || name.empty() ||
             name.find(',') != std::string::npos ||
-            name.size() > static_cast<std::size_t>(limits::SpeciesNameLength) ||
-            !ParseNumber(row.Points)) {
-            error = "<tl>Each species needs a name of up to 50 characters without commas and a "
-                    "number of points</tl>: " +
-                    EscapeHTML(name);
-            return false;
-        }
+            name.size() > static_cast<std::size_t>(competition_limits::SpeciesNameLength) ||
+            !ParseNumber(row.Points))
+            return FormError("<tl>Each species needs a name of up to 50 characters without "
+                             "commas and a number of points</tl>: " +
+                             EscapeHTML(name));
     }
     TResult result = RunInTransactionWithRetry(DatabaseInfoFor(file), [&](TfbConnection& db) {
         for (const auto& row : rows) {
@@ -418,12 +418,9 @@ bool UpdateSpecies(const std::string& file, const std::vector<TSpeciesRow>& rows
         }
         return true;
     });
-    if (!result) {
-        error = EscapeHTML(result.ErrorClass + " " + result.Message);
-        return false;
-    }
+    if (!result) return DatabaseError(EscapeHTML(result.ErrorClass + " " + result.Message));
     RefreshAfterChange(file);
-    return true;
+    return TResult::Success();
 }
 
 void DeleteSpecies(const std::string& speciesId, const std::string& file) {

@@ -2,6 +2,7 @@
 // Competitions made on the station itself, without the online service: the form of a new
 // competition with its scoring rules, and the species of a competition.
 #include "support/page_request.h"
+#include "support/result.h"
 
 #include <string>
 #include <vector>
@@ -9,18 +10,18 @@
 namespace ws {
 
 std::string NewCompetitionForm();
-// Creates the file from the posted form; file holds the new path. Nothing is left behind on
-// failure.
-bool CreateCompetitionFromForm(const TPageRequest& form, std::string& file, std::string& error);
-// The rules text (key=value lines) of the posted scoring fields; false on a bad value.
-bool RulesTextFromForm(const TPageRequest& form, std::string& rules, std::string& error);
+// Creates the file from the posted form: its path. Nothing is left behind on failure. The
+// failure messages of these pages are HTML for the page.
+TValueOr<std::string> CreateCompetitionFromForm(const TPageRequest& form);
+// The rules text (key=value lines) of the posted scoring fields, or the first bad value.
+TValueOr<std::string> RulesTextFromForm(const TPageRequest& form);
 // The points of one fish of 1 kg with the formula and the posted constants, or its error.
 std::string CheckFormulaAnswer(const TPageRequest& request);
 
 // The scoring rules, anglers per team, categories and divisions of a competition made here;
 // saving recalculates every weigh-in's points and the tour points.
 std::string RulesEditPage(const std::string& file);
-bool UpdateRules(const std::string& file, const TPageRequest& form, std::string& error);
+TResult UpdateRules(const std::string& file, const TPageRequest& form);
 
 std::string SpeciesEditPage(const std::string& file);
 struct TSpeciesRow {
@@ -28,8 +29,7 @@ struct TSpeciesRow {
 };
 std::vector<TSpeciesRow> PostedSpeciesRows(const std::vector<std::string>& postFields);
 // All rows in one transaction: either every row is saved or none.
-bool UpdateSpecies(const std::string& file, const std::vector<TSpeciesRow>& rows,
-                   std::string& error);
+TResult UpdateSpecies(const std::string& file, const std::vector<TSpeciesRow>& rows);
 // Deletes the species unless weigh-ins use it; a non-numeric id deletes nothing.
 void DeleteSpecies(const std::string& speciesId, const std::string& file);
 

@@ -4,6 +4,7 @@
 #include "competition/audit_changes.h"
 #include "competition/comp_actions.h"
 #include "competition/comp_files.h"
+#include "competition/comp_info.h"
 #include "competition/comp_pages.h"
 #include "competition/comp_rec.h"
 #include "competition/csv_import.h"
@@ -11,7 +12,7 @@
 #include "competition/info_pages.h"
 #include "competition/info_texts.h"
 #include "competition/new_comp.h"
-#include "competition/page_hooks.h"
+#include "competition/station_hooks.h"
 #include "competition/teams.h"
 #include "html/guarded_page.h"
 #include "html/html_text.h"
@@ -74,27 +75,24 @@ std::string SelectPage(const TPageRequest& request) {
     if (!request.FirstParam().empty() && !ExistingCompetitionFile(request.FirstParam(), file))
         return NotACompetition(request.FirstParam());
     SelectCompetition(file);
-    auto hooks = CompetitionPageHooks();
-    return hooks.WeighStationPage ? hooks.WeighStationPage() : CompetitionInfoPage();
+    auto hooks = StationHooks();
+    return hooks->WeighStationPage ? hooks->WeighStationPage() : CompetitionInfoPage();
 }
 
 std::string UpdateCompetitionPage(const TPageRequest& request, const std::string& file) {
-    std::string error;
     TAuditScope audit(file, request.RemoteIP, TAuditScopeKind::Competition);
-    bool saved = UpdateCompetition(file, request, error);
+    TResult saved = UpdateCompetition(file, request);
     audit.Record();
-    if (!saved) return error;
+    if (!saved) return saved.Message;
     return ShownAs(CompetitionForm(file, request.SessionId), "changecomp", file);
 }
 
 std::string UpdateTeamsPage(const TPageRequest& request, const std::string& file) {
-    std::string error;
     // Rows saved before a failing one stay saved, so the trail is written either way.
     TAuditScope audit(file, request.RemoteIP, TAuditScopeKind::Teams);
-    bool saved =
-        UpdateTeams(file, request.Posted("guid"), PostedTeamRows(request.PostFields), error);
+    TResult saved = UpdateTeams(file, request.Posted("guid"), PostedTeamRows(request.PostFields));
     audit.Record();
-    if (!saved) return SectionBox("Error", error + " in updating teams");
+    if (!saved) return SectionBox("Error", saved.Message + " in updating teams");
     return ShownAs(SectionBox("Teams", TeamEditPage(file)), "compteams", file);
 }
 
@@ -105,27 +103,24 @@ std::string TeamsPage(const TPageRequest& request) {
 }
 
 std::string CreatePage(const TPageRequest& request) {
-    std::string file, error;
-    if (!CreateCompetitionFromForm(request, file, error))
-        return SectionBox("Error", error) + NewCompetitionForm();
-    return ShownAs(SpeciesEditPage(file), "compspecies", file);
+    TValueOr<std::string> file = CreateCompetitionFromForm(request);
+    if (!file) return SectionBox("Error", file.Message()) + NewCompetitionForm();
+    return ShownAs(SpeciesEditPage(*file), "compspecies", *file);
 }
 
 std::string UpdateRulesPage(const TPageRequest& request, const std::string& file) {
-    std::string error;
     TAuditScope audit(file, request.RemoteIP, TAuditScopeKind::Competition);
-    bool saved = UpdateRules(file, request, error);
+    TResult saved = UpdateRules(file, request);
     audit.Record();
-    if (!saved) return SectionBox("Error", error) + RulesEditPage(file);
+    if (!saved) return SectionBox("Error", saved.Message) + RulesEditPage(file);
     return ShownAs(CompetitionForm(file, request.SessionId), "changecomp", file);
 }
 
 std::string UpdateSpeciesPage(const TPageRequest& request, const std::string& file) {
-    std::string error;
     TAuditScope audit(file, request.RemoteIP, TAuditScopeKind::Competition);
-    bool saved = UpdateSpecies(file, PostedSpeciesRows(request.PostFields), error);
+    TResult saved = UpdateSpecies(file, PostedSpeciesRows(request.PostFields));
     audit.Record();
-    if (!saved) return SectionBox("Error", error) + SpeciesEditPage(file);
+    if (!saved) return SectionBox("Error", saved.Message) + SpeciesEditPage(file);
     return ShownAs(SpeciesEditPage(file), "compspecies", file);
 }
 
@@ -160,8 +155,8 @@ std::vector<TRoute> PageRoutes() {
         page("setasdefault", A::Local, SelectPage),
         page("compinfo", A::Any,
              [](auto&) {
-                 auto hooks = CompetitionPageHooks();
-                 return (hooks.ResultsMenu ? hooks.ResultsMenu("") : "") + CompetitionInfoPage();
+                 auto hooks = StationHooks();
+                 return (hooks->ResultsMenu ? hooks->ResultsMenu("") : "") + CompetitionInfoPage();
              }),
         page("finalizecomp", A::Local,
              WithFile([](auto&, auto& f) { return FinaliseConfirmPage(f); })),

@@ -1,11 +1,12 @@
 #include "competition/teams.h"
 
 #include "competition/comp_info.h"
+#include "competition/comp_info_html.h"
 #include "competition/comp_rec.h"
 #include "competition/current_competition.h"
 #include "competition/db_steps.h"
 #include "competition/limits.h"
-#include "competition/refresh_hooks.h"
+#include "competition/refresh_after_change.h"
 #include "db/sql_operations.h"
 #include "html/flags.h"
 #include "html/html_text.h"
@@ -55,7 +56,7 @@ void ChoiceColumn(TColumnFormat& c, const std::string& lines, const std::string&
     TInputKind kind =
         c.Options.empty() && !local ? TInputKind::ReadOnly : TInputKind::MaxLengthText;
     SetColumn(c, kind, header, " onkeydown=\"noenterkey(event)\"");
-    c.Size = limits::NameLength;
+    c.Size = competition_limits::NameLength;
 }
 
 void FormatTeamColumns(TUpdateTable& table, const TCompRec& r, bool local) {
@@ -68,13 +69,13 @@ void FormatTeamColumns(TUpdateTable& table, const TCompRec& r, bool local) {
     SetColumn(c[3], local ? TInputKind::MaxLengthText : TInputKind::ReadOnly, "<tl>Name</tl>",
               " onkeydown=\"noenterkey(event)\"");
     c[3].Required = true;
-    c[3].Size = limits::NameLength;
+    c[3].Size = competition_limits::NameLength;
     ChoiceColumn(c[4], r.Categories, "<tl>Category</tl>", local);
     ChoiceColumn(c[5], r.Divisions, "<tl>Division</tl>", local);
     SetColumn(c[6], TInputKind::MaxLengthText, "<tl>Tag</tl>",
               local ? " onkeydown=\"noenterkey(event)\""
                     : " onkeydown=\"addrowonenter(event,this)\"");
-    c[6].Size = limits::TagLength;
+    c[6].Size = competition_limits::TagLength;
     if (local && table.ColCount() > 7) {
         SetColumn(c[7], TInputKind::Text, "<tl>Anglers</tl>",
                   " onkeydown=\"addrowonenter(event,this)\"");
@@ -137,8 +138,8 @@ bool ReplaceAnglers(TfbConnection& db, const std::string& guid, const std::strin
         if (!ExecStep(db, "INSERT INTO ANGLERS (A_COMPGUID, A_TEAM_MEMBER_LINK, A_NAME, "
                           "A_TEAM_LINK, A_ANGLER_LINK, A_INFO) VALUES (" +
                               SQLQuote(guid) + ", -1, " +
-                              SQLQuote(name.substr(0, limits::NameLength)) + ", " + teamLink +
-                              ", -1, '');"))
+                              SQLQuote(name.substr(0, competition_limits::NameLength)) + ", " +
+                              teamLink + ", -1, '');"))
             return false;
     return true;
 }
@@ -158,16 +159,15 @@ std::string RowError(const TResult& result, const std::string& what) {
            "<br><b>Message</b> = " + EscapeHTML(result.Message) + "<br>" + EscapeHTML(what);
 }
 
-bool SaveRow(const std::string& file, const std::string& guid, const TCompRec& r,
-             const TTeamRow& row, std::string& error) {
+TResult SaveRow(const std::string& file, const std::string& guid, const TCompRec& r,
+                const TTeamRow& row) {
     const bool local = IsLocalCompetition(r.TourLink);
     const bool isNew = Trim(row.Id) == "-1";
-    if (!isNew && (!IsWholeNumber(row.Id) || !IsWholeNumber(row.TeamLink))) {
-        error = "<b>Error</b> = the team id is not a number: " + EscapeHTML(row.Id);
-        return false;
-    }
+    if (!isNew && (!IsWholeNumber(row.Id) || !IsWholeNumber(row.TeamLink)))
+        return TResult::Failure("Form", "<b>Error</b> = the team id is not a number: " +
+                                            EscapeHTML(row.Id));
     std::string name = NameWithoutAnglers(row.Name, local || SingleAngler(r));
-    if (isNew && name.empty()) return true; // an added row left empty
+    if (isNew && name.empty()) return TResult::Success(); // an added row left empty
     TResult result = RunInTransactionWithRetry(DatabaseInfoFor(file), [&](TfbConnection& db) {
         std::string id = Trim(row.Id), link = Trim(row.TeamLink);
         if (isNew) {
@@ -178,9 +178,8 @@ bool SaveRow(const std::string& file, const std::string& guid, const TCompRec& r
         if (!ExecStep(db, TeamUpsert(row, id, link, guid, r.TourLink, name))) return false;
         return !local || ReplaceAnglers(db, guid, link, row.Anglers);
     });
-    if (result) return true;
-    error = RowError(result, "team " + name);
-    return false;
+    if (result) return result;
+    return TResult::Failure(result.ErrorClass, RowError(result, "team " + name));
 }
 
 } // namespace
@@ -275,13 +274,14 @@ std::vector<TTeamRow> PostedTeamRows(const std::vector<std::string>& postFields)
     return rows;
 }
 
-bool UpdateTeams(const std::string& file, const std::string& guid,
-                 const std::vector<TTeamRow>& rows, std::string& error) {
+TResult UpdateTeams(const std::string& file, const std::string& guid,
+                    const std::vector<TTeamRow>& rows) {
     TCompRec r = GetCompInfo(file);
     for (const auto& row : rows)
-        if (!SaveRow(file, guid.empty() ? r.CompGUID : guid, r, row, error)) return false;
+        if (TResult saved = SaveRow(file, guid.empty() ? r.CompGUID : guid, r, row); !saved)
+            return saved;
     RefreshAfterChange(file);
-    return true;
+    return TResult::Success();
 }
 
 void DeleteTeam(const std::string& teamId, const std::string& file) {

@@ -3,6 +3,7 @@
 // a team that has not weighed. A competition made on the station (tournament link -1) also
 // gets add and delete rows, an editable name and its anglers on the edit page.
 #include "support/page_request.h"
+#include "support/result.h"
 
 #include <string>
 #include <vector>
@@ -18,9 +19,10 @@ struct TTeamRow {
 };
 // The rows of a posted edit page, grouped by the column numbers of the input names.
 std::vector<TTeamRow> PostedTeamRows(const std::vector<std::string>& postFields);
-// Saves the rows; stops at the first failing row (earlier rows stay saved).
-bool UpdateTeams(const std::string& file, const std::string& guid,
-                 const std::vector<TTeamRow>& rows, std::string& error);
+// Saves the rows; stops at the first failing row (earlier rows stay saved). The message of a
+// failure is HTML for the page.
+TResult UpdateTeams(const std::string& file, const std::string& guid,
+                    const std::vector<TTeamRow>& rows);
 // Deletes the team unless it has weigh-ins; a non-numeric id deletes nothing.
 void DeleteTeam(const std::string& teamId, const std::string& file);
 // True for a competition made on the station (no online tournament).

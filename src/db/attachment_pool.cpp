@@ -67,7 +67,7 @@ bool ReturnPooledAttachment(const std::string& connectionString,
                             Firebird::IAttachment* attachment) {
     std::lock_guard guard(poolLock);
     auto pool = Pools().find(connectionString);
-    if (pool == Pools().end() || pool->second.Idle.size() >= limits::PooledAttachments)
+    if (pool == Pools().end() || pool->second.Idle.size() >= db_limits::PooledAttachments)
         return false;
     pool->second.Idle.push_back(attachment);
     return true;

@@ -1,22 +1,22 @@
 #include "db/database_info.h"
 
-#include <mutex>
+#include "support/snapshot.h"
 
 namespace ws {
 
 namespace {
-std::mutex loginLock;
-TDatabaseLogin storedLogin;
+TSnapshot<TDatabaseLogin>& Login() {
+    static TSnapshot<TDatabaseLogin> login;
+    return login;
+}
 } // namespace
 
 void SetDatabaseLogin(const TDatabaseLogin& login) {
-    std::lock_guard guard(loginLock);
-    storedLogin = login;
+    Login().Publish(login);
 }
 
 TDatabaseLogin DatabaseLogin() {
-    std::lock_guard guard(loginLock);
-    return storedLogin;
+    return *Login().Get();
 }
 
 TDatabaseInfo DatabaseInfoFor(const std::string& fileName) {

@@ -62,7 +62,7 @@ IProvider* Provider() {
 TEngineError ErrorFrom(const FbException& error) {
     TEngineError result;
     result.ErrorClass = EngineErrorClass;
-    std::string text(limits::ErrorTextSize, '\0');
+    std::string text(db_limits::ErrorTextSize, '\0');
     unsigned length =
         Util()->formatStatus(text.data(), static_cast<unsigned>(text.size()), error.getStatus());
     text.resize(std::min<std::size_t>(length, text.size()));
@@ -104,8 +104,8 @@ std::vector<unsigned char> CreateParameters(const TDatabaseInfo& info) {
     ThrowStatusWrapper status(Master()->getStatus());
     IXpbBuilder* dpb = Util()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
     InsertLogin(dpb, status, info);
-    dpb->insertInt(&status, isc_dpb_page_size, limits::DatabasePageSize);
-    dpb->insertInt(&status, isc_dpb_sql_dialect, limits::DatabaseDialect);
+    dpb->insertInt(&status, isc_dpb_page_size, db_limits::DatabasePageSize);
+    dpb->insertInt(&status, isc_dpb_sql_dialect, db_limits::DatabaseDialect);
     dpb->insertString(&status, isc_dpb_set_db_charset, "NONE");
     dpb->insertString(&status, isc_dpb_lc_ctype, "NONE");
     auto result = Buffer(dpb, status);

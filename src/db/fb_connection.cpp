@@ -26,7 +26,7 @@ std::vector<unsigned char> TransactionParameters() {
     tpb->insertTag(&status.Wrapper, isc_tpb_read_committed);
     tpb->insertTag(&status.Wrapper, isc_tpb_rec_version);
     tpb->insertTag(&status.Wrapper, isc_tpb_wait);
-    tpb->insertInt(&status.Wrapper, isc_tpb_lock_timeout, limits::LockTimeoutSeconds);
+    tpb->insertInt(&status.Wrapper, isc_tpb_lock_timeout, db_limits::LockTimeoutSeconds);
     const unsigned char* data = tpb->getBuffer(&status.Wrapper);
     std::vector<unsigned char> result(data, data + tpb->getBufferLength(&status.Wrapper));
     tpb->dispose();
@@ -122,8 +122,9 @@ void TfbConnection::TImpl::Run(ThrowStatusWrapper& status, const std::string& st
     StartTransactionIfNone(status);
     StatementText = statement;
     Log(TSqlEvent::Prepare, statement);
-    Statement = Attachment->prepare(&status, Transaction, 0, statement.c_str(),
-                                    limits::DatabaseDialect, IStatement::PREPARE_PREFETCH_METADATA);
+    Statement =
+        Attachment->prepare(&status, Transaction, 0, statement.c_str(), db_limits::DatabaseDialect,
+                            IStatement::PREPARE_PREFETCH_METADATA);
     IMessageMetadata* output = Statement->getOutputMetadata(&status);
     if (output->getCount(&status) > 0) {
         Row.Describe(status, output);
@@ -154,7 +155,7 @@ TfbConnection::TfbConnection(TDatabaseInfo info, bool logging) : impl_(std::make
     impl_->Logging = logging;
     if (logging)
         impl_->SqlLog = std::make_unique<TLogFileBuffer>(
-            limits::SqlLogCapacity, StationPaths()->SqlLogs(), limits::SqlLogFlushSeconds);
+            db_limits::SqlLogCapacity, StationPaths()->SqlLogs(), db_limits::SqlLogFlushSeconds);
 }
 
 TfbConnection::~TfbConnection() {

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstddef>
 
-namespace ws::limits {
+namespace ws::db_limits {
 
 // New database files.
 inline constexpr int DatabasePageSize = 16384;
@@ -31,4 +31,4 @@ inline constexpr int SqlLogFlushSeconds = 1;
 // Longest error text kept from the engine.
 inline constexpr std::size_t ErrorTextSize = 2048;
 
-} // namespace ws::limits
+} // namespace ws::db_limits

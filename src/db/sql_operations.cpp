@@ -41,7 +41,7 @@ std::string HtmlEscape(std::string_view text) {
 void PauseBeforeRetry(int attempt) {
     thread_local std::minstd_rand random(
         static_cast<unsigned>(std::hash<std::thread::id>()(std::this_thread::get_id())));
-    auto ceiling = std::min(limits::ConflictPauseStep * attempt, limits::ConflictPauseMax);
+    auto ceiling = std::min(db_limits::ConflictPauseStep * attempt, db_limits::ConflictPauseMax);
     std::uniform_int_distribution<long long> spread(0, ceiling.count());
     std::this_thread::sleep_for(std::chrono::milliseconds(spread(random)));
 }
@@ -68,7 +68,7 @@ TResult RunInTransactionWithRetry(const TDatabaseInfo& info,
     TfbConnection db(info);
     TResult error;
     const auto started = std::chrono::steady_clock::now();
-    for (int attempt = 1; attempt <= limits::ConflictAttempts; ++attempt) {
+    for (int attempt = 1; attempt <= db_limits::ConflictAttempts; ++attempt) {
         bool done = false;
         try {
             done = work(db) && db.Commit();
@@ -87,7 +87,8 @@ TResult RunInTransactionWithRetry(const TDatabaseInfo& info,
         db.CloseQuery();
         db.Rollback();
         if (!conflict) return error;
-        if (std::chrono::steady_clock::now() - started > limits::ConflictRetryBudget) return error;
+        if (std::chrono::steady_clock::now() - started > db_limits::ConflictRetryBudget)
+            return error;
         PauseBeforeRetry(attempt);
     }
     return error;

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstddef>
 
-namespace ws::limits {
+namespace ws::devices_limits {
 
 // Scale reader: one read waits at most this long, which bounds how long a stop request waits.
 inline constexpr std::chrono::milliseconds ScaleReadTimeout{1000};
@@ -21,7 +21,7 @@ inline constexpr int TestReceiptBodyLines = 10;
 // How often a shutdown waiting for receipt threads looks again.
 inline constexpr std::chrono::milliseconds ReceiptIdlePoll{10};
 
-} // namespace ws::limits
+} // namespace ws::devices_limits
 
 namespace ws {
 

@@ -52,7 +52,7 @@ bool TPrintReceipt::WaitUntilIdle(std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (runningCount.load() > 0) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(limits::ReceiptIdlePoll);
+        std::this_thread::sleep_for(devices_limits::ReceiptIdlePoll);
     }
     return true;
 }

@@ -17,7 +17,7 @@ std::string UntranslatedPhrase(const std::string& phrase, const std::string&) {
 
 TTranslateFn ReaderLanguageTranslation() {
     return [](const std::string& phrase, const std::string& language) {
-        TcvxTranslate* translator = LanguageTranslator();
+        auto translator = LanguageTranslator();
         return translator ? translator->Translate(phrase, language) : phrase;
     };
 }
@@ -69,7 +69,7 @@ std::string ReceiptText(const std::string& competitionName, const std::string& b
         translate("Check Receipt before leaving"),
     };
     if (layout.Signature) {
-        lines.insert(lines.end(), limits::ReceiptSignatureBlankLines, std::string());
+        lines.insert(lines.end(), devices_limits::ReceiptSignatureBlankLines, std::string());
         lines.push_back(ReceiptDivider(layout.Width));
         lines.push_back(translate("Please sign above the line"));
     }
@@ -78,7 +78,7 @@ std::string ReceiptText(const std::string& competitionName, const std::string& b
 
 std::string TestReceiptBody(const TReceiptLayout& layout) {
     std::string label = layout.Translate ? layout.Translate("Name", layout.Language) : "Name";
-    std::vector<std::string> lines(limits::TestReceiptBodyLines,
+    std::vector<std::string> lines(devices_limits::TestReceiptBodyLines,
                                    ReceiptLine(label, "Value", layout.Width));
     return JoinReceiptLines(lines);
 }

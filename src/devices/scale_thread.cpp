@@ -45,7 +45,7 @@ void TScaleThread::Run(std::stop_token stop) {
     // pause, so the scale comes back by itself once it is plugged in again.
     try {
         TSerialPort port;
-        TLineSplitter lines(limits::ScaleLineMaxBytes);
+        TLineSplitter lines(devices_limits::ScaleLineMaxBytes);
         std::string lastWeight = NoScaleWeight;
         bool failureLogged = false;
         while (!stop.stop_requested()) {
@@ -54,7 +54,7 @@ void TScaleThread::Run(std::stop_token stop) {
                 if (!opened) {
                     if (!failureLogged) LogEvent(TEventLevel::Error, "Scale: " + opened.Message);
                     failureLogged = true;
-                    PauseUnlessStopped(stop, limits::ScaleReopenPause);
+                    PauseUnlessStopped(stop, devices_limits::ScaleReopenPause);
                     continue;
                 }
                 LogEvent(TEventLevel::Info, "Scale: reading " + port_ + " as " + format_);
@@ -62,10 +62,10 @@ void TScaleThread::Run(std::stop_token stop) {
                 lines.Clear();
             }
             std::string bytes;
-            if (port.Read(bytes, limits::ScaleReadTimeout) == TPortRead::Closed) {
+            if (port.Read(bytes, devices_limits::ScaleReadTimeout) == TPortRead::Closed) {
                 LogEvent(TEventLevel::Error, "Scale: port " + port_ + " closed");
                 failureLogged = true;
-                PauseUnlessStopped(stop, limits::ScaleReopenPause);
+                PauseUnlessStopped(stop, devices_limits::ScaleReopenPause);
                 continue;
             }
             lines.Append(bytes);

@@ -86,7 +86,7 @@ TPortRead TSerialPort::Read(std::string& out, std::chrono::milliseconds timeout)
         Close(); // POLLHUP, POLLERR or POLLNVAL: the device is gone
         return TPortRead::Closed;
     }
-    char buffer[limits::ScaleReadChunk];
+    char buffer[devices_limits::ScaleReadChunk];
     ssize_t count = ::read(fd_, buffer, sizeof buffer);
     if (count > 0) {
         out.append(buffer, static_cast<std::size_t>(count));

@@ -1,5 +1,6 @@
 #include "html/display_format.h"
 
+#include "support/number_text.h"
 #include "support/text_utils.h"
 
 #include <cctype>
@@ -23,15 +24,6 @@ constexpr const char* MonthNames[] = {"January",   "February", "March",    "Apri
 constexpr const char* NegativeCurrencyPatterns[] = {"($1)", "-$1",  "$-1",   "$1-",  "(1$)", "-1$",
                                                     "1-$",  "1$-",  "-1 $",  "-$ 1", "1 $-", "$ 1-",
                                                     "$ -1", "1- $", "($ 1)", "(1 $)"};
-
-std::string_view Stripped(std::string_view text) {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
-    return text;
-}
 
 std::string Printf(const char* format, double value) {
     char buffer[400];
@@ -114,7 +106,7 @@ bool ReadTime(std::string_view& text, TDateTimeParts& parts) {
 // Dates and times as the database layer writes them: "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS",
 // "HH:MM:SS".
 std::optional<TDateTimeParts> ParseDateTime(std::string_view text) {
-    text = Stripped(text);
+    text = TrimmedNumberText(text);
     TDateTimeParts parts;
     std::string_view rest = text;
     if (ReadDate(rest, parts)) {
@@ -148,25 +140,6 @@ std::string TimeOfDay(const std::string& text) {
 
 } // namespace
 
-std::optional<double> ParseNumber(std::string_view text) {
-    text = Stripped(text);
-    double value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
-        !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-std::optional<long long> ParseInteger(std::string_view text) {
-    text = Stripped(text);
-    long long value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
 std::string CurrencyValue(double value, const TCurrencySettings& settings) {
     TFormatSettings format{settings.CurrencyString, settings.CurrencyFormat,
                            settings.CurrencyDecimals, settings.ThousandSeparator,
@@ -189,14 +162,6 @@ std::string CurrencyValue(double value, const TCurrencySettings& settings) {
             text += *p;
     }
     return text;
-}
-
-std::optional<std::string> FixedPoint(std::string_view text, int decimals) {
-    auto number = ParseNumber(text);
-    if (!number) return std::nullopt;
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, *number);
-    return std::string(buffer);
 }
 
 std::string FormatDisplay(const std::string& text, TDisplayFormat format,

@@ -9,14 +9,7 @@
 
 namespace ws {
 
-// Numbers use "." as decimal point; blanks around them are allowed.
-std::optional<double> ParseNumber(std::string_view text);
-std::optional<long long> ParseInteger(std::string_view text);
-
 std::string CurrencyValue(double value, const TCurrencySettings& settings);
-// "%.Nf" of the text read as a number; empty when it is none.
-std::optional<std::string> FixedPoint(std::string_view text, int decimals);
-
 std::string FormatDisplay(const std::string& text, TDisplayFormat format,
                           const TCurrencySettings& settings);
 // A column total: Text "0.##", Seconds h:mm:ss, Whole a whole number, any other currency.

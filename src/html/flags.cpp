@@ -19,8 +19,8 @@ constexpr std::string_view FlagClose = "</flag>";
 constexpr const char* FlagsDirectory = "html/flags/";
 
 bool IsFlagSize(const std::string& size) {
-    return std::find(std::begin(limits::FlagSizes), std::end(limits::FlagSizes), size) !=
-           std::end(limits::FlagSizes);
+    return std::find(std::begin(html_limits::FlagSizes), std::end(html_limits::FlagSizes), size) !=
+           std::end(html_limits::FlagSizes);
 }
 
 // The size a tag asks for: its attribute value, whatever the attribute is called.
@@ -63,7 +63,7 @@ std::string ReplaceFlags(std::string_view html, TFlagLayout layout, const std::s
     // A results table names the same few divisions in every row: each picture is looked up on
     // disk once per text, not once per row.
     std::map<std::pair<std::string, std::string>, std::string> images;
-    std::string size = limits::DefaultFlagSize;
+    std::string size = html_limits::DefaultFlagSize;
     std::size_t position = 0;
     while (position < html.size()) {
         auto open = html.find(FlagOpen, position);

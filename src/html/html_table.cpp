@@ -3,6 +3,7 @@
 #include "html/display_format.h"
 #include "html/form_controls.h"
 #include "html/html_text.h"
+#include "support/number_text.h"
 #include "support/text_utils.h"
 
 #include <cmath>

@@ -5,6 +5,7 @@
 #include "html/html_text.h"
 #include "html/limits.h"
 #include "support/limits.h"
+#include "support/number_text.h"
 #include "support/text_utils.h"
 #include "support/translate.h"
 
@@ -40,7 +41,7 @@ TEditorParams ReadParams(const TLanguagePageRequest& request) {
     auto page = Param(request.Query, "page");
     if (!page) page = Param(request.Posted, "page");
     long long number = ParseInteger(page.value_or("")).value_or(1);
-    params.Page = static_cast<int>(std::clamp<long long>(number, 1, limits::EditorMaxPage));
+    params.Page = static_cast<int>(std::clamp<long long>(number, 1, html_limits::EditorMaxPage));
     std::string order = Param(request.Query, "order").value_or("");
     params.ByTranslation = !(order.empty() || order == "1");
     params.Order = EscapeHTML(order);
@@ -87,7 +88,7 @@ std::string NewLanguageForm() {
     return "<form name=\"newlang\" action=\"editlang?\" method=\"POST\">"
            "<fieldset><legend><tl>New Language</tl></legend>"
            "<tl>Name</tl>&nbsp;<INPUT name=\"newlanguage\" maxlength=\"" +
-           std::to_string(limits::PlainNameMaxLength) +
+           std::to_string(support_limits::PlainNameMaxLength) +
            "\" pattern=\"[A-Za-z0-9_\\-]+\" placeholder=\"AFRIKAANS\">&nbsp;"
            "<Input type=\"submit\" value=\"<tl>Add</tl>\">"
            "</fieldset></form>";
@@ -100,7 +101,7 @@ std::string AddPostedLanguage(TcvxTranslate& translator, const std::string& post
     std::string name = UpperCase(Trim(posted));
     if (!IsPlainName(name))
         return "<p><red><tl>A language name holds only letters, digits, _ and -</tl> (&le; " +
-               std::to_string(limits::PlainNameMaxLength) + ")</red></p>";
+               std::to_string(support_limits::PlainNameMaxLength) + ")</red></p>";
     if (!translator.AddLanguage(name, DefaultReaderLanguage))
         return "<p><red><tl>The language file could not be written</tl></red></p>";
     translator.LanguageNames(names);
@@ -162,11 +163,11 @@ std::string TranslationTable(TcvxTranslate& translator, const std::string& name,
     translation.DataType = TFieldType::String;
     translation.FieldName = name;
     translation.InputKind = TInputKind::SizedText;
-    translation.Size = limits::EditorTranslationSize;
+    translation.Size = html_limits::EditorTranslationSize;
     translation.EditMode = TEditMode::Always;
-    std::size_t first = static_cast<std::size_t>(params.Page - 1) * limits::EditorRowsPerPage;
+    std::size_t first = static_cast<std::size_t>(params.Page - 1) * html_limits::EditorRowsPerPage;
     shown = 0;
-    for (std::size_t i = first; i < rows.size() && shown < limits::EditorRowsPerPage; ++i) {
+    for (std::size_t i = first; i < rows.size() && shown < html_limits::EditorRowsPerPage; ++i) {
         table.AddRow();
         // Phrases and translations hold markup of their own; the editor shows it as text.
         table.SetCell(0, shown, EscapeHTML(rows[i].Phrase));
@@ -182,7 +183,7 @@ std::string PageLinks(TcvxTranslate& translator, const TEditorParams& params, in
         previous = "<A href=\"" + Link(params, params.Order, params.Dir, params.Page - 1) +
                    "\" title=\"" + translator.Translate("Previous Page", params.ReaderLanguage) +
                    "\">&#8678;&nbsp;</a>";
-    if (shown == limits::EditorRowsPerPage)
+    if (shown == html_limits::EditorRowsPerPage)
         next = "<A href=\"" + Link(params, params.Order, params.Dir, params.Page + 1) +
                "\" title=\"" + translator.Translate("Next Page", params.ReaderLanguage) +
                "\">&nbsp;&#8680;</a>";

@@ -1,7 +1,7 @@
 #pragma once
 // Limits of the HTML toolkit and the pages built on it, in one place.
 
-namespace ws::limits {
+namespace ws::html_limits {
 
 // Rows of the translation editor shown per page.
 inline constexpr int EditorRowsPerPage = 20;
@@ -21,4 +21,4 @@ inline constexpr const char* DefaultFlagSize = "16";
 inline constexpr int RichTextDepth = 200;
 inline constexpr long RichTextMaxTags = 20'000;
 
-} // namespace ws::limits
+} // namespace ws::html_limits

@@ -126,7 +126,7 @@ class TCleaner {
 
     void Element(const GumboElement& element, int depth) {
         std::string name = ElementName(element);
-        if (Listed(DroppedElements, name) || depth > limits::RichTextDepth) return;
+        if (Listed(DroppedElements, name) || depth > html_limits::RichTextDepth) return;
         if (!Listed(AllowedElements, name)) {
             Children(element.children, depth + 1);
             return;
@@ -158,7 +158,7 @@ struct TGumboFree {
 
 std::string CleanRichText(std::string_view html) {
     if (html.find('<') == std::string_view::npos) return std::string(html);
-    if (std::count(html.begin(), html.end(), '<') > limits::RichTextMaxTags)
+    if (std::count(html.begin(), html.end(), '<') > html_limits::RichTextMaxTags)
         return EscapeHTML(html);
     GumboOptions options = kGumboDefaultOptions;
     options.fragment_context = GUMBO_TAG_DIV;

@@ -79,7 +79,7 @@ void TSQLHTMLTable::Execute(const std::string& statement) {
         column.Header = "#";
         column.DataType = TFieldType::Integer;
         column.FieldName = "Pos";
-        column.Size = limits::PositionColumnSize;
+        column.Size = html_limits::PositionColumnSize;
         column.Align = TColumnAlign::Left;
     }
     if (!query.OpenQuery(statement)) {

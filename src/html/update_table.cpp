@@ -1,6 +1,7 @@
 #include "html/update_table.h"
 
 #include "html/display_format.h"
+#include "support/number_text.h"
 
 #include <cstdio>
 #include <random>

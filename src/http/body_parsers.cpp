@@ -152,7 +152,7 @@ bool TMultipartParser::PartData(std::string_view bytes) {
     head_.append(bytes);
     auto contentStart = EndOfFourLines(head_);
     // A head this long is no form field of this station's: the part is skipped.
-    if (std::min(contentStart, head_.size()) > limits::MaxPartHeadLength) {
+    if (std::min(contentStart, head_.size()) > http_limits::MaxPartHeadLength) {
         head_.clear();
         state_ = TState::Skip;
         return true;
@@ -217,7 +217,7 @@ bool TMultipartParser::PartEnd() {
 }
 
 bool TMultipartParser::AddField(const std::string& field) {
-    if (fields_.size() + field.size() + 1 > limits::MaxFormBodySize) return false;
+    if (fields_.size() + field.size() + 1 > http_limits::MaxFormBodySize) return false;
     fields_ += field;
     fields_ += '\0';
     return true;
@@ -262,7 +262,7 @@ bool TRawUploadParser::Feed(std::string_view bytes) {
     head_.append(bytes);
     auto blank = head_.find("\r\n\r\n");
     if (blank == std::string::npos) {
-        if (head_.size() <= limits::MaxPartHeadLength) return true;
+        if (head_.size() <= http_limits::MaxPartHeadLength) return true;
         state_ = TState::Refused;
         return false;
     }

@@ -32,7 +32,7 @@ std::string CodingName(std::string_view item) {
 std::string GzipCompress(std::string_view data) {
     z_stream stream{};
     // 16 added to the window bits asks for the gzip wrapper instead of zlib's own.
-    if (deflateInit2(&stream, limits::GzipLevel, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) !=
+    if (deflateInit2(&stream, http_limits::GzipLevel, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) !=
         Z_OK)
         return {};
     std::string out(deflateBound(&stream, static_cast<uLong>(data.size())), '\0');
@@ -82,7 +82,7 @@ bool IsCompressibleFile(std::string_view fileName) {
 }
 
 bool WorthCompressing(std::size_t size) {
-    return size >= limits::GzipMinimumBytes;
+    return size >= http_limits::GzipMinimumBytes;
 }
 
 TPreparedBodyPtr PrepareBody(std::string_view content, bool compressible) {

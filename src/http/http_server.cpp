@@ -163,7 +163,7 @@ void TClientThread::RefuseTooLarge() {
     // Closing with unread bytes would reset the connection and could lose the answer before the
     // client reads it: read on for a moment first.
     ::shutdown(Socket, SHUT_WR);
-    const auto until = std::chrono::steady_clock::now() + limits::RefusalLinger;
+    const auto until = std::chrono::steady_clock::now() + http_limits::RefusalLinger;
     char sink[4096];
     while (std::chrono::steady_clock::now() < until) {
         pollfd ready{Socket, POLLIN, 0};
@@ -223,8 +223,8 @@ bool TClientThread::Process() {
 
 bool TClientThread::SendAll(std::string_view head, std::string_view body) {
     if (tls_)
-        return tls_->WriteAll(head, limits::SendTimeout) &&
-               tls_->WriteAll(body, limits::SendTimeout);
+        return tls_->WriteAll(head, http_limits::SendTimeout) &&
+               tls_->WriteAll(body, http_limits::SendTimeout);
     iovec parts[2] = {{const_cast<char*>(head.data()), head.size()},
                       {const_cast<char*>(body.data()), body.size()}};
     msghdr message{};
@@ -269,6 +269,7 @@ TResult THTTPServer::DoStart() {
         int error = errno;
         if (listenSocket_ >= 0) ::close(listenSocket_);
         listenSocket_ = -1;
+        // "THTTPSserver" (sic): the error text as it has always read; keep it.
         return TResult::Failure("THTTPServer",
                                 std::string("Error in function DoStart in THTTPSserver: ") + step +
                                     ": sock.LastError = " + std::to_string(error) +
@@ -278,7 +279,7 @@ TResult THTTPServer::DoStart() {
     if (listenSocket_ < 0) return failure("socket");
     int on = 1;
     ::setsockopt(listenSocket_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    linger lingering{1, limits::ListenLingerSeconds};
+    linger lingering{1, http_limits::ListenLingerSeconds};
     if (::setsockopt(listenSocket_, SOL_SOCKET, SO_LINGER, &lingering, sizeof lingering) != 0)
         return failure("setLinger");
     sockaddr_in address{};
@@ -290,7 +291,7 @@ TResult THTTPServer::DoStart() {
     }
     if (::bind(listenSocket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
         return failure("bind");
-    if (::listen(listenSocket_, limits::ListenBacklog) != 0) return failure("listen");
+    if (::listen(listenSocket_, http_limits::ListenBacklog) != 0) return failure("listen");
     socklen_t length = sizeof address;
     ::getsockname(listenSocket_, reinterpret_cast<sockaddr*>(&address), &length);
     bound_ = ntohs(address.sin_port);
@@ -332,7 +333,7 @@ void THTTPServer::Listen(std::stop_token stop) {
     while (!stop.stop_requested() && isActive_) {
         try {
             pollfd waits[2] = {{listenSocket_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-            int ready = ::poll(waits, 2, static_cast<int>(limits::AcceptPoll.count()));
+            int ready = ::poll(waits, 2, static_cast<int>(http_limits::AcceptPoll.count()));
             if (ready <= 0 || (waits[1].revents & POLLIN)) continue;
             if (waits[0].revents & POLLIN) Accept();
         } catch (const std::exception& e) {
@@ -366,7 +367,7 @@ void THTTPServer::Accept() {
     // Accepted sockets inherit the listener's linger: close them in the background instead.
     linger noLinger{0, 0};
     ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &noLinger, sizeof noLinger);
-    timeval receive = ToTimeval(ReceiveTimeout), send = ToTimeval(limits::SendTimeout);
+    timeval receive = ToTimeval(ReceiveTimeout), send = ToTimeval(http_limits::SendTimeout);
     ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &receive, sizeof receive);
     ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &send, sizeof send);
     char ip[INET_ADDRSTRLEN] = "";

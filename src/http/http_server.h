@@ -77,20 +77,20 @@ class THTTPServer {
     std::string UploadDir; // default: the executable's directory + "tmp/"
     std::string LogPrefix; // put before every log line, e.g. "Title: "
     std::atomic<bool> LogConnections{false};
-    int MaxConnections = limits::MaxConnections;
+    int MaxConnections = http_limits::MaxConnections;
     // Of MaxConnections, these are kept for the station itself.
-    int StationConnections = limits::StationConnections;
+    int StationConnections = http_limits::StationConnections;
     // Connections one other device may hold at a time.
-    int MaxConnectionsPerAddress = limits::MaxConnectionsPerAddress;
-    std::chrono::milliseconds ReceiveTimeout = limits::ReceiveTimeout;
-    std::chrono::milliseconds RequestHeadDeadline = limits::RequestHeadDeadline;
+    int MaxConnectionsPerAddress = http_limits::MaxConnectionsPerAddress;
+    std::chrono::milliseconds ReceiveTimeout = http_limits::ReceiveTimeout;
+    std::chrono::milliseconds RequestHeadDeadline = http_limits::RequestHeadDeadline;
     // The requests whose file parts and raw uploads are saved (the pages that take files);
     // every other request's files are dropped unwritten. Unset: none.
     std::function<bool(const TRequestInfo&)> TakesFiles;
-    std::int64_t MaxUploadsTotal = limits::MaxUploadsTotal;
+    std::int64_t MaxUploadsTotal = http_limits::MaxUploadsTotal;
     // Directories below RootDir whose files are served ("html", "pictures", ...).
     std::vector<std::string> StaticDirs = DefaultStaticDirs();
-    std::size_t ThreadStackSize = limits::ConnectionStackSize;
+    std::size_t ThreadStackSize = http_limits::ConnectionStackSize;
     TRequestHandler OnRequest;
     TFileRequestHandler OnFileRequest;
     // Set: every connection speaks TLS with this context's certificate.
@@ -133,7 +133,7 @@ class THTTPServer {
     int wakeFd_ = -1;
     TImageCache images_;
     TFileCache files_;
-    TUploadBudget uploadBudget_{limits::MaxUploadsTotal};
+    TUploadBudget uploadBudget_{http_limits::MaxUploadsTotal};
 
     std::mutex registryLock_;
     std::condition_variable registryEmpty_;

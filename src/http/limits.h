@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstddef>
 
-namespace ws::http::limits {
+namespace ws::http_limits {
 
 // Request line ("GET /target HTTP/1.1") and each header line, without the line end.
 inline constexpr std::size_t MaxRequestLineLength = 16 * 1024;
@@ -70,4 +70,4 @@ inline constexpr std::size_t GzipMinimumBytes = 2048;
 // zlib's level: most of the saving of the best level at a fraction of its time.
 inline constexpr int GzipLevel = 6;
 
-} // namespace ws::http::limits
+} // namespace ws::http_limits

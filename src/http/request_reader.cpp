@@ -55,7 +55,8 @@ TReadStatus TRequestReader::ReadHead(TRequestInfo& request, TRequestHead& head) 
 
     head = {};
     std::string& line = line_;
-    if (!ReadLine(line, limits::MaxRequestLineLength) || line.empty()) return TReadStatus::Closed;
+    if (!ReadLine(line, http_limits::MaxRequestLineLength) || line.empty())
+        return TReadStatus::Closed;
     if (!ParseRequestLine(line, request)) return TReadStatus::Closed;
     request.Headers.clear();
     if (!request.Protocol.empty()) {
@@ -64,9 +65,9 @@ TReadStatus TRequestReader::ReadHead(TRequestInfo& request, TRequestHead& head) 
             return TReadStatus::Closed;
         if (!request.Protocol.starts_with("HTTP/1.1")) head.Close = true;
         for (;;) {
-            if (!ReadLine(line, limits::MaxHeaderLineLength)) return TReadStatus::Closed;
+            if (!ReadLine(line, http_limits::MaxHeaderLineLength)) return TReadStatus::Closed;
             if (line.empty()) break;
-            if (request.Headers.size() >= limits::MaxHeaderCount) return TReadStatus::Closed;
+            if (request.Headers.size() >= http_limits::MaxHeaderCount) return TReadStatus::Closed;
             request.AddHeaderLine(line);
         }
         head.ContentLength = ContentLengthOf(request);
@@ -77,7 +78,7 @@ TReadStatus TRequestReader::ReadHead(TRequestInfo& request, TRequestHead& head) 
             return TReadStatus::Closed;
     }
     source_.SetDeadline(std::nullopt);
-    if (head.ContentLength > limits::MaxBodySize) return TReadStatus::Closed;
+    if (head.ContentLength > http_limits::MaxBodySize) return TReadStatus::Closed;
     return TReadStatus::Ok;
 }
 
@@ -126,7 +127,7 @@ TReadStatus TRequestReader::ReadBody(TRequestInfo& request, const TRequestHead& 
         if (status == TReadStatus::Ok) request.SetMultipartFields(parser.Finish());
         return status;
     }
-    if (length > limits::MaxFormBodySize) {
+    if (length > http_limits::MaxFormBodySize) {
         if (!target.Keep) return TReadStatus::TooLarge;
         TRawUploadParser parser(target, request.Uploads);
         status =

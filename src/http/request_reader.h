@@ -58,7 +58,7 @@ class TRequestReader {
     const std::chrono::steady_clock::time_point opened_;
     bool firstRequest_ = true;
     std::string line_; // its buffer kept for the next request
-    char buffer_[limits::ReceiveBufferSize];
+    char buffer_[http_limits::ReceiveBufferSize];
     std::size_t start_ = 0;
     std::size_t end_ = 0;
 };

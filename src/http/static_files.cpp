@@ -182,7 +182,7 @@ std::optional<TImageEntry> TImageCache::Get(const std::string& path) {
         }
         TImageEntry& entry = found->second;
         entry.LastUsed = now;
-        entry.Expires = now + limits::ImageExpiry;
+        entry.Expires = now + http_limits::ImageExpiry;
         ++entry.Hits;
         return entry;
     } catch (const std::exception& e) {
@@ -196,7 +196,7 @@ bool TImageCache::Purge(std::chrono::system_clock::time_point now) {
     if (!guard.owns_lock()) return false;
     for (auto it = entries_.begin(); it != entries_.end();) {
         auto idle = std::chrono::duration_cast<std::chrono::minutes>(now - it->second.LastUsed);
-        if (idle >= limits::ImageIdleLimit) {
+        if (idle >= http_limits::ImageIdleLimit) {
             bytes_ -= it->second.Content->Data.size();
             it = entries_.erase(it);
         } else {
@@ -223,11 +223,11 @@ void TImageCache::RunPurge(std::stop_token stop) {
     while (!stop.stop_requested()) {
         {
             std::unique_lock sleeping(sleepLock);
-            wake.wait_for(sleeping, stop, limits::ImagePurgeWake, [] { return false; });
+            wake.wait_for(sleeping, stop, http_limits::ImagePurgeWake, [] { return false; });
         }
         if (stop.stop_requested()) break;
         auto now = std::chrono::steady_clock::now();
-        if (now - lastRun < limits::ImagePurgePeriod) continue;
+        if (now - lastRun < http_limits::ImagePurgePeriod) continue;
         lastRun = now;
         try {
             Purge(std::chrono::system_clock::now());
@@ -263,7 +263,7 @@ TFileCache::TLoad TFileCache::Get(const std::string& path, TFileContentPtr& cont
     content = LoadOpenFile(file.Fd, path, true);
     if (!content) return TLoad::ReadError;
 
-    if (content->Data.size() > limits::FileCacheMaxFileSize) return TLoad::Ok;
+    if (content->Data.size() > http_limits::FileCacheMaxFileSize) return TLoad::Ok;
     const std::size_t size = HeldBytes(*content);
     std::lock_guard guard(lock_);
     auto found = entries_.find(path);
@@ -271,7 +271,7 @@ TFileCache::TLoad TFileCache::Get(const std::string& path, TFileContentPtr& cont
         bytes_ -= HeldBytes(*found->second);
         entries_.erase(found);
     }
-    while (!entries_.empty() && bytes_ + size > limits::FileCacheMaxTotal) {
+    while (!entries_.empty() && bytes_ + size > http_limits::FileCacheMaxTotal) {
         bytes_ -= HeldBytes(*entries_.begin()->second);
         entries_.erase(entries_.begin());
     }

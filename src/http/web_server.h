@@ -54,15 +54,15 @@ class TcvxWebServer {
     bool LogConnections = false;
     // Directories below RootDir whose files are served.
     std::vector<std::string> StaticDirs = DefaultStaticDirs();
-    int MaxConnections = limits::MaxConnections;
-    int StationConnections = limits::StationConnections;
-    int MaxConnectionsPerAddress = limits::MaxConnectionsPerAddress;
-    std::chrono::milliseconds ReceiveTimeout = limits::ReceiveTimeout;
-    std::chrono::milliseconds RequestHeadDeadline = limits::RequestHeadDeadline;
+    int MaxConnections = http_limits::MaxConnections;
+    int StationConnections = http_limits::StationConnections;
+    int MaxConnectionsPerAddress = http_limits::MaxConnectionsPerAddress;
+    std::chrono::milliseconds ReceiveTimeout = http_limits::ReceiveTimeout;
+    std::chrono::milliseconds RequestHeadDeadline = http_limits::RequestHeadDeadline;
     // The requests whose files are saved; unset: none (see THTTPServer).
     std::function<bool(const TRequestInfo&)> TakesFiles;
-    std::int64_t MaxUploadsTotal = limits::MaxUploadsTotal;
-    std::size_t ThreadStackSize = limits::ConnectionStackSize;
+    std::int64_t MaxUploadsTotal = http_limits::MaxUploadsTotal;
+    std::size_t ThreadStackSize = http_limits::ConnectionStackSize;
     // Read while running.
     std::atomic<bool> Ready{true};
     std::atomic<int> TimerInterval{1};

@@ -2,6 +2,7 @@
 
 #include "competition/archive_import.h"
 #include "competition/comp_files.h"
+#include "competition/comp_info.h"
 #include "competition/comp_pages.h"
 #include "competition/comp_rec.h"
 #include "html/guarded_page.h"

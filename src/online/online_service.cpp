@@ -10,13 +10,13 @@
 #include "support/file_utils.h"
 #include "support/program_state.h"
 #include "support/settings.h"
+#include "support/snapshot.h"
 #include "support/station_paths.h"
 #include "support/text_utils.h"
 
 #include <cctype>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 
 namespace fs = std::filesystem;
 
@@ -71,9 +71,8 @@ std::string SafeUserName(const std::string& name) {
     return Trim(safe);
 }
 
-std::mutex checkMutex;
-TOnlineCheck& LastCheck() {
-    static TOnlineCheck check;
+TSnapshot<TOnlineCheck>& LastCheck() {
+    static TSnapshot<TOnlineCheck> check;
     return check;
 }
 
@@ -201,14 +200,12 @@ TOnlineCheck CheckOnline(const std::atomic<bool>* cancel) {
     check.Connected = latest.Ok;
     (latest.Ok ? check.LatestVersion : check.Message) = latest.Text;
     SetOnlineConnected(check.Connected);
-    std::lock_guard guard(checkMutex);
-    LastCheck() = check;
+    LastCheck().Publish(check);
     return check;
 }
 
 TOnlineCheck LastOnlineCheck() {
-    std::lock_guard guard(checkMutex);
-    return LastCheck();
+    return *LastCheck().Get();
 }
 
 std::string LatestProgramPath() {

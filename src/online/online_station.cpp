@@ -2,11 +2,9 @@
 
 #include "competition/comp_actions.h"
 #include "competition/current_competition.h"
-#include "competition/page_hooks.h"
 #include "online/online_service.h"
 #include "online/slave_send.h"
 #include "support/event_log.h"
-#include "weighin/upload_hook.h"
 
 #include <mutex>
 
@@ -23,17 +21,11 @@ void QueueResultsUpdate(const std::string& file) {
         LogEvent(TEventLevel::Warning, "Cannot queue the results update of " + file);
 }
 
-void InstallOnlineHooks() {
-    TCompetitionPageHooks hooks = CompetitionPageHooks();
-    hooks.ListTournaments = ListMyTournaments;
-    hooks.FinalSlaveSend = [](const std::string& file, const std::string& session) {
-        if (session.empty())
-            LogEvent(TEventLevel::Warning, "No final send to the master without a login: " + file);
-        else
-            (void)SendToMaster(file, session);
-    };
-    SetCompetitionPageHooks(std::move(hooks));
-    SetUploadFileWriter(QueueResultsUpdate);
+void FinalSendToMaster(const std::string& file, const std::string& session) {
+    if (session.empty())
+        LogEvent(TEventLevel::Warning, "No final send to the master without a login: " + file);
+    else
+        (void)SendToMaster(file, session);
 }
 
 } // namespace ws

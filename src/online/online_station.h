@@ -1,6 +1,6 @@
 #pragma once
-// What the online layer gives the station's wiring: its pages, its step of the periodic scan,
-// and the hooks through which lower layers reach the service.
+// What the online layer gives the station's wiring (src/app/station_wiring.cpp) for the hooks
+// through which lower layers reach the service.
 #include "support/page_request.h"
 
 #include <string>
@@ -8,9 +8,9 @@
 
 namespace ws {
 
-// The competition pages list tournaments through the service; a weigh-in queues an "UPDATE"
-// results archive of its competition.
-void InstallOnlineHooks();
+// Finalising on a slave sends its weigh-ins once more with the user's session; without a
+// session nothing is sent and the log says so.
+void FinalSendToMaster(const std::string& file, const std::string& session);
 // The results archive of file queued with action "UPDATE" (the current competition's record
 // is used when file is current, so no report is built twice).
 void QueueResultsUpdate(const std::string& file);

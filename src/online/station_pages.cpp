@@ -1,8 +1,9 @@
 #include "online/station_pages.h"
 
+#include "competition/comp_info.h"
 #include "competition/comp_rec.h"
 #include "competition/current_competition.h"
-#include "competition/refresh_hooks.h"
+#include "competition/refresh_after_change.h"
 #include "html/layout_pieces.h"
 #include "online/lan_certificate.h"
 #include "online/master_results.h"

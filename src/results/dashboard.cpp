@@ -1,13 +1,15 @@
 #include "results/dashboard.h"
 
+#include "competition/comp_info.h"
 #include "db/fb_connection.h"
 #include "html/flags.h"
 #include "html/sql_html_table.h"
 #include "results/limits.h"
 #include "scoring/tour_rules.h"
+#include "support/snapshot.h"
 #include "support/text_utils.h"
 
-#include <mutex>
+#include <optional>
 
 namespace ws {
 namespace {
@@ -30,7 +32,8 @@ std::vector<TPanel> Panels(const TCompRec& record) {
     return {
         {&TDashboard::OverallPositions, overall, false, TFlags::None},
         {&TDashboard::CategoryWinners,
-         "SELECT * FROM CATEGORYWINNERS(" + std::to_string(limits::CategoryWinnersTop) + ") p;",
+         "SELECT * FROM CATEGORYWINNERS(" + std::to_string(results_limits::CategoryWinnersTop) +
+             ") p;",
          false, TFlags::None},
         {&TDashboard::Everybody,
          "SELECT a.T_NAME, a.T_TOTALPOINTS FROM TEAM a order by a.T_TOTALPOINTS desc;", false,
@@ -80,14 +83,9 @@ std::string PanelText(TfbConnection& connection, const TPanel& panel) {
                                                                : TFlagLayout::ImageThenName);
 }
 
-std::mutex& StateMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<const TDisplayState>& StateSnapshot() {
+TSnapshot<TDisplayState>& State() {
     // Starts five minutes back, so no team counts as just selected.
-    static std::shared_ptr<const TDisplayState> state = std::make_shared<const TDisplayState>(
+    static TSnapshot<TDisplayState> state(
         TDisplayState{{}, TDisplayClock::now() - std::chrono::minutes(5)});
     return state;
 }
@@ -135,23 +133,37 @@ TDashboard ComputeDashboard(const std::string& file) {
 }
 
 std::shared_ptr<const TDisplayState> DisplayState() {
-    std::lock_guard guard(StateMutex());
-    return StateSnapshot();
+    return State().Get();
 }
 
 void UpdateDisplayState(const std::function<void(TDisplayState&)>& change) {
-    std::lock_guard guard(StateMutex());
-    TDisplayState next = *StateSnapshot();
-    change(next);
-    StateSnapshot() = std::make_shared<const TDisplayState>(std::move(next));
+    State().Update([&change](const TDisplayState& now) {
+        std::optional<TDisplayState> next(now);
+        change(*next);
+        return next;
+    });
 }
 
-void RefreshDashboard(const std::string& file, const TCompRec& record) {
+void RetireTeamProfileAfterWeighIn() {
+    UpdateDisplayState([](TDisplayState& state) {
+        state.LastProfileUpdate -= results_limits::ProfileAgeAfterWeighIn;
+    });
+}
+
+void AgeTeamProfile(TDisplayClock::time_point now) {
+    UpdateDisplayState([now](TDisplayState& state) {
+        auto age = now - state.LastProfileUpdate;
+        if (age > results_limits::ProfileRecentWindow && age < results_limits::ProfileStaleAge)
+            state.LastProfileUpdate -= results_limits::ProfileStaleAge;
+    });
+}
+
+void RebuildDashboard(const std::string& file, const TCompRec& record) {
     TfbConnection connection(DatabaseInfoFor(file));
-    RefreshDashboard(connection, record);
+    RebuildDashboard(connection, record);
 }
 
-void RefreshDashboard(TfbConnection& connection, const TCompRec& record) {
+void RebuildDashboard(TfbConnection& connection, const TCompRec& record) {
     TDashboard dashboard = ComputeDashboard(connection, record);
     dashboard.ScaleInfo = OneLine(record.OnScaleHtml);
     UpdateDisplayState([&dashboard](TDisplayState& state) { state.Dashboard = dashboard; });

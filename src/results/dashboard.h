@@ -51,10 +51,15 @@ std::shared_ptr<const TDisplayState> DisplayState();
 // Applies change to a copy of the state and publishes it; concurrent updates do not get lost.
 void UpdateDisplayState(const std::function<void(TDisplayState&)>& change);
 
+// The team profile screens (timing in results/limits.h): a weigh-in retires the profile of the
+// team just weighed; the web application's timer ages a profile that is no longer recent.
+void RetireTeamProfileAfterWeighIn();
+void AgeTeamProfile(TDisplayClock::time_point now);
+
 // After a results refresh: the whole dashboard replaced (team fields emptied), then what is on
 // the scale set to the last weigh-in.
-void RefreshDashboard(const std::string& file, const TCompRec& record);
-void RefreshDashboard(TfbConnection& connection, const TCompRec& record);
+void RebuildDashboard(const std::string& file, const TCompRec& record);
+void RebuildDashboard(TfbConnection& connection, const TCompRec& record);
 
 // HTML on one line: CR LF pairs removed as everywhere, then any lone line end.
 std::string OneLine(const std::string& html);

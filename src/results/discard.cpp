@@ -3,39 +3,37 @@
 #include "competition/audit_log.h"
 #include "db/fb_connection.h"
 #include "db/sql_operations.h"
-#include "html/display_format.h"
+#include "support/number_text.h"
 #include "support/text_utils.h"
 
 namespace ws {
 
-bool ToggleDiscard(const std::string& file, const std::vector<std::string>& params,
-                   std::string& errorHtml) {
-    errorHtml.clear();
-    if (params.empty() || (params.size() == 1 && params[0].empty())) return true;
+TResult ToggleDiscard(const std::string& file, const std::vector<std::string>& params) {
+    if (params.empty() || (params.size() == 1 && params[0].empty())) return TResult::Success();
     std::string id = Trim(params[0]);
     auto number = ParseInteger(id);
-    if (!number) {
-        errorHtml = "<tl>Not a weigh-in number</tl>";
-        return false;
-    }
+    if (!number) return TResult::Failure("Form", "<tl>Not a weigh-in number</tl>");
     std::string current = params.size() > 1 ? Trim(params[1]) : "";
     std::string next = current == "0" ? "1" : "0";
-    return ExecuteSQL(DatabaseInfoFor(file),
-                      "UPDATE WEIGHIN SET W_DISCARD = " + next +
-                          " WHERE W_ID = " + std::to_string(*number) + ";",
-                      errorHtml);
+    std::string errorHtml;
+    if (!ExecuteSQL(DatabaseInfoFor(file),
+                    "UPDATE WEIGHIN SET W_DISCARD = " + next +
+                        " WHERE W_ID = " + std::to_string(*number) + ";",
+                    errorHtml))
+        return TResult::Failure("Database", errorHtml);
+    return TResult::Success();
 }
 
-bool ToggleDiscardAudited(const std::string& file, const std::vector<std::string>& params,
-                          const std::string& address, std::string& errorHtml) {
+TResult ToggleDiscardAudited(const std::string& file, const std::vector<std::string>& params,
+                             const std::string& address) {
     std::string id = params.empty() ? "" : Trim(params[0]);
     TWeighInFacts before = ReadWeighIn(file, id);
-    if (!ToggleDiscard(file, params, errorHtml)) return false;
+    if (TResult toggled = ToggleDiscard(file, params); !toggled) return toggled;
     TWeighInFacts after = ReadWeighIn(file, id);
     if (before.Found && after.Found && before.Discarded != after.Discarded)
         AppendAudit(file, address, after.Discarded ? TAuditKind::Discard : TAuditKind::Restore,
                     "weigh-in " + after.Id + ": " + after.Text());
-    return true;
+    return TResult::Success();
 }
 
 std::string TWeighInFacts::Text() const {

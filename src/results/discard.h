@@ -1,5 +1,7 @@
 #pragma once
 // Taking a weigh-in out of the results and putting it back.
+#include "support/result.h"
+
 #include <string>
 #include <vector>
 
@@ -8,14 +10,13 @@ namespace ws {
 // Parameters by position: the weigh-in id and its current discard state; the new state is
 // "1" when the current one is "0", else "0". The id must be a whole number, anything else is
 // refused without touching the database. Without parameters nothing changes and the result is
-// success. On failure errorHtml says why.
-bool ToggleDiscard(const std::string& file, const std::vector<std::string>& params,
-                   std::string& errorHtml);
+// success. The message of a failure is HTML for the page.
+TResult ToggleDiscard(const std::string& file, const std::vector<std::string>& params);
 
 // As ToggleDiscard, and a weigh-in whose state changed is written to the competition's audit
 // trail as a discard or a restore by the device at address.
-bool ToggleDiscardAudited(const std::string& file, const std::vector<std::string>& params,
-                          const std::string& address, std::string& errorHtml);
+TResult ToggleDiscardAudited(const std::string& file, const std::vector<std::string>& params,
+                             const std::string& address);
 
 // What an official needs to recognise one weigh-in.
 struct TWeighInFacts {

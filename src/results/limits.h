@@ -2,15 +2,27 @@
 // Limits and timings of the results reports and the public displays, in one place.
 #include <chrono>
 
-namespace ws::limits {
+namespace ws::results_limits {
 
 // Public results pages and raw fragments reload themselves this often.
 inline constexpr int ResultsRefreshSeconds = 60;
-// The rotating team profile page shows the next team after this many seconds.
+
+// The team profile screens, all their timing in one place:
+// - the rotating team profile page shows the next team after this many seconds;
 inline constexpr int TeamRotationSeconds = 10;
-// How long after a team's selection at the scale its profile is shown instead of the mini
-// dashboard; from one second more the mini dashboard comes back.
+// - a team's profile is shown instead of the mini dashboard for this long after its selection
+//   at the scale; from one second more the mini dashboard comes back;
 inline constexpr std::chrono::seconds ProfileShowWindow{100};
+// - the profile page fed by polling asks this often whether the profile changed;
+inline constexpr int ProfilePollMilliseconds = 1000;
+// - a profile counts as recent within this window and as stale after the stale age: the timer
+//   makes one in between stale, so the screens move on instead of holding the last team;
+inline constexpr std::chrono::seconds ProfileRecentWindow{90};
+inline constexpr std::chrono::minutes ProfileStaleAge{5};
+// - a stored weigh-in pushes the profile this far into the past, so the screens move on
+//   instead of holding the team just weighed.
+inline constexpr std::chrono::minutes ProfileAgeAfterWeighIn{5};
+
 // Teams per category the dashboard's category winners list.
 inline constexpr int CategoryWinnersTop = 20;
 // Reconnection delay sent with every event answer, so public screens refresh at a known rate
@@ -19,8 +31,6 @@ inline constexpr int EventRetryMilliseconds = 3000;
 // Clock and weight panels poll this often.
 inline constexpr int ClockPollMilliseconds = 1000;
 inline constexpr int WeightPollMilliseconds = 200;
-// Team profile page fed by polling: how often it asks whether the profile changed.
-inline constexpr int ProfilePollMilliseconds = 1000;
 // Decimals of weights and other exact numbers in report cells and subtotals.
 inline constexpr int ReportDecimals = 3;
 
@@ -30,4 +40,4 @@ inline constexpr std::chrono::milliseconds RefreshAnswerWait{2000};
 // A refresh skipped under a busy results lock is tried again after this pause.
 inline constexpr std::chrono::milliseconds RefreshRetryPause{20};
 
-} // namespace ws::limits
+} // namespace ws::results_limits

@@ -103,6 +103,7 @@ std::string EventSourceScript(const std::vector<std::pair<std::string, std::stri
 std::string DashboardPage(const TDashboard& d, bool autoScroll, int scrollDelay) {
     return Join({
         "<table id=\"dashboard\">",
+        // The element id "overallposistion" (sic) matches the event name below; keep both.
         "<tr><td>" +
             Panel("Overall Position", "overallposistion", d.OverallPositions,
                   {"#", "Team", "Points"}) +
@@ -126,6 +127,7 @@ std::string DashboardPage(const TDashboard& d, bool autoScroll, int scrollDelay)
             "</td></tr>",
         "</table>",
         "",
+        // "posistion" (sic): screens already running ask for these names; keep them.
         EventSourceScript({{"getoverallposistion", "overallposistion"},
                            {"getcategories", "categories"},
                            {"geteverybody", "everybody"},
@@ -182,7 +184,7 @@ std::string TeamInfoPollPage(TDisplayClock::time_point now) {
         "        statusCode: { 401: function() { clearInterval(profileTimer); } } });",
         "}",
         "$(document).ready(function() { profileTimer = setInterval(checkforupdate, " +
-            std::to_string(limits::ProfilePollMilliseconds) + "); });",
+            std::to_string(results_limits::ProfilePollMilliseconds) + "); });",
         "</script>",
         "<input type=\"hidden\" id=\"lastupdated\" value=\"" + ProfileStamp(now) + "\">",
     });
@@ -192,7 +194,8 @@ std::string TeamProfileOrMiniDashboard(const TDisplayState& state, bool autoScro
                                        TDisplayClock::time_point now) {
     auto apart = now > state.LastProfileUpdate ? now - state.LastProfileUpdate
                                                : state.LastProfileUpdate - now;
-    if (std::chrono::duration_cast<std::chrono::seconds>(apart) <= limits::ProfileShowWindow)
+    if (std::chrono::duration_cast<std::chrono::seconds>(apart) <=
+        results_limits::ProfileShowWindow)
         return state.Dashboard.TeamProfile;
     return MiniDashboard(state.Dashboard, autoScroll, scrollDelay);
 }
@@ -221,14 +224,14 @@ std::string ClockPanel(bool showAll, const std::string& startTime, const std::st
          "</fieldset>",
          PollingScript("setnewtime",
                        std::string("getthecurrenttime?showall=") + (showAll ? "-1" : "0"),
-                       "currenttime", limits::ClockPollMilliseconds)});
+                       "currenttime", results_limits::ClockPollMilliseconds)});
 }
 
 std::string WeightPanel(const std::string& weight) {
     return Join({"<fieldset>", "<legend><tl>Scale Weight</tl></legend>",
                  "<div id=\"currentweight\">" + weight + "</div>", "</fieldset>",
                  PollingScript("setnewweight", "getcurrentweight?", "currentweight",
-                               limits::WeightPollMilliseconds)});
+                               results_limits::WeightPollMilliseconds)});
 }
 
 std::string ScaleEventText(const TDashboard& d) {

@@ -1,10 +1,11 @@
 #include "results/refresh.h"
 
+#include "competition/comp_info.h"
 #include "competition/current_competition.h"
 #include "db/database_holder.h"
 #include "db/fb_connection.h"
 #include "results/dashboard.h"
-#include "results/results_refresh.h"
+#include "results/results_fragments.h"
 #include "scoring/results_lock.h"
 
 namespace ws {
@@ -27,7 +28,7 @@ bool RefreshResultsAndDashboard(const std::string& file) {
     TfbConnection connection(DatabaseInfoFor(file));
     RebuildResultsFragments(connection, record);
     if (!isCurrent || !PublishCompFragments(file, record, ticket)) return true;
-    RefreshDashboard(connection, record);
+    RebuildDashboard(connection, record);
     return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// What the station installs as the results refresh hook: after any change to a competition's
-// data, its tour points, cached fragments and (for the current competition) the dashboard.
+// One run of the results refresh (the chain is in competition/refresh_after_change.h): after
+// any change to a competition's data, its tour points and cached fragments
+// (RebuildResultsFragments) and, for the current competition, the dashboard (RebuildDashboard).
+// The station runs it on its refresh worker behind the RefreshResultsAndDashboard hook.
 #include <string>
 
 namespace ws {

@@ -98,7 +98,7 @@ void TRefreshWorker::Run() {
         for (auto& file : skipped)
             if (std::find(pending_.begin(), pending_.end(), file) == pending_.end())
                 pending_.insert(pending_.begin(), std::move(file));
-        changed_.wait_for(lock, limits::RefreshRetryPause, [this] { return stopping_; });
+        changed_.wait_for(lock, results_limits::RefreshRetryPause, [this] { return stopping_; });
     }
 }
 

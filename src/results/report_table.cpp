@@ -50,7 +50,7 @@ bool IsMarkupColumn(TReportKind kind, const std::string& name) {
 }
 
 std::string Decimals(double value) {
-    return FormatFloat(value, limits::ReportDecimals);
+    return FormatFloat(value, results_limits::ReportDecimals);
 }
 
 // Running sums of one division for its subtotal row.

@@ -2,7 +2,7 @@
 
 #include "html/layout_pieces.h"
 #include "results/limits.h"
-#include "results/results_refresh.h"
+#include "results/results_fragments.h"
 #include "results/results_report.h"
 
 namespace ws {
@@ -36,12 +36,12 @@ std::string ResultsPageBody(const TCompRec& record, TResultsPage page, bool isLo
         return ResultsMenu("") + SectionBox("Last at the Scale", fragment);
     bool scrolls = page != TResultsPage::DivTotal && autoScroll && !isLocal;
     return ResultsMenu("") + Marquee(scrolls, scrollDelay, fragment) +
-           AutoRefresh(limits::ResultsRefreshSeconds, !isLocal);
+           AutoRefresh(results_limits::ResultsRefreshSeconds, !isLocal);
 }
 
 std::string RawResultsBody(const TCompRec& record, TResultsPage page) {
     return ResultsMenu("") + ResultsFragment(record, page) +
-           AutoRefresh(limits::ResultsRefreshSeconds, true);
+           AutoRefresh(results_limits::ResultsRefreshSeconds, true);
 }
 
 // Below the list: where to read who changed what, and the help on discards.

@@ -12,7 +12,7 @@ namespace {
 
 std::string TermSetPass(const std::string& text, const std::string& termSet) {
     if (termSet.empty() || termSet == "NONE") return text;
-    TcvxTranslate* translator = TermSetTranslator();
+    auto translator = TermSetTranslator();
     return translator ? translator->TranslateMarked(text, termSet) : text;
 }
 

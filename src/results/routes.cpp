@@ -1,7 +1,7 @@
 #include "results/routes.h"
 
 #include "competition/current_competition.h"
-#include "competition/refresh_hooks.h"
+#include "competition/refresh_after_change.h"
 #include "html/layout_pieces.h"
 #include "results/dashboard.h"
 #include "results/discard.h"
@@ -61,18 +61,17 @@ std::string ClockPage(bool showAll) {
 
 std::string DiscardPage(const TPageRequest& request, TPageResponse&) {
     std::string file = CurrentCompetition()->CompFile;
-    std::string error;
-    if (!file.empty() && ToggleDiscardAudited(file, request.Params, request.RemoteIP, error) &&
-        !request.Params.empty())
-        RefreshAfterChange(file);
-    return error + DiscardListBody(file, CurrentCompetition()->CompInfo);
+    TResult toggled = file.empty() ? TResult::Success()
+                                   : ToggleDiscardAudited(file, request.Params, request.RemoteIP);
+    if (!file.empty() && toggled && !request.Params.empty()) RefreshAfterChange(file);
+    return toggled.Message + DiscardListBody(file, CurrentCompetition()->CompInfo);
 }
 
 std::string CurrentTimeAnswer(const TPageRequest& request, TPageResponse&) {
     auto current = CurrentCompetition();
     std::string text = ClockText(request.Param("showall") != "0", current->CompInfo.StartTime,
                                  current->CompInfo.EndTime, TDisplayClock::now());
-    TcvxTranslate* translator = LanguageTranslator();
+    auto translator = LanguageTranslator();
     return translator ? translator->TranslateText(text, request.Language) : text;
 }
 
@@ -88,7 +87,8 @@ std::string EventAnswer(const std::string& text, TPageResponse& response) {
     response.ContentType = "text/event-stream";
     response.Headers.push_back("Cache-Control: no-cache");
     response.Headers.push_back("Expires:-1");
-    return "retry:" + std::to_string(limits::EventRetryMilliseconds) + "\ndata:" + text + "\n\n";
+    return "retry:" + std::to_string(results_limits::EventRetryMilliseconds) + "\ndata:" + text +
+           "\n\n";
 }
 
 std::string ClockPageBody(const TPageRequest&, TPageResponse&) {
@@ -136,7 +136,7 @@ std::vector<TRoute> ResultsPageRoutes() {
         Page("shownextteaminfo", TAccess::Any,
              [](const TPageRequest&, TPageResponse&) {
                  return NextTeamOfCurrentCompetition() +
-                        AutoRefresh(limits::TeamRotationSeconds, true);
+                        AutoRefresh(results_limits::TeamRotationSeconds, true);
              }),
         Page("teamprofile", TAccess::Any,
              [](const TPageRequest& request, TPageResponse&) {
@@ -163,6 +163,7 @@ std::vector<TRoute> ResultsDataRoutes() {
         RawPage("rawheavybag", TResultsPage::HeavyBag),
         RawPage("rawdivresult", TResultsPage::DivResult),
         RawPage("rawdivtotresult", TResultsPage::DivTotal),
+        // "posistion" (sic): screens already running ask for this name; keep it.
         EventRoute("getoverallposistion", [](const TDashboard& d) { return d.OverallPositions; }),
         EventRoute("getcategories", [](const TDashboard& d) { return d.CategoryWinners; }),
         EventRoute("geteverybody", [](const TDashboard& d) { return d.Everybody; }),

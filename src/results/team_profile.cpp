@@ -3,12 +3,13 @@
 #include "competition/current_competition.h"
 #include "db/fb_connection.h"
 #include "db/sql_operations.h"
-#include "html/display_format.h"
 #include "html/html_text.h"
 #include "html/rich_text.h"
+#include "support/number_text.h"
+#include "support/snapshot.h"
 #include "support/text_utils.h"
 
-#include <mutex>
+#include <optional>
 
 namespace ws {
 namespace {
@@ -40,9 +41,16 @@ std::string NextId(const std::string& ids, const std::string& id) {
     return next.empty() ? first : next;
 }
 
-std::mutex rotationMutex;
-std::string rotationFile;
-std::string rotationId;
+// Where the rotating team profile screens are: the next team of this competition file.
+struct TProfileRotation {
+    std::string File;
+    std::string NextId;
+};
+
+TSnapshot<TProfileRotation>& Rotation() {
+    static TSnapshot<TProfileRotation> rotation;
+    return rotation;
+}
 
 } // namespace
 
@@ -84,19 +92,18 @@ std::string NextTeamInformation(TCompRec& record, const std::string& file) {
 std::string NextTeamOfCurrentCompetition() {
     auto current = CurrentCompetition();
     TCompRec record = current->CompInfo;
-    {
-        std::lock_guard guard(rotationMutex);
-        if (rotationFile == current->CompFile && !rotationId.empty() && record.FirstTeamID != "-1")
-            record.FirstTeamID = rotationId;
-    }
+    auto rotation = Rotation().Get();
+    if (rotation->File == current->CompFile && !rotation->NextId.empty() &&
+        record.FirstTeamID != "-1")
+        record.FirstTeamID = rotation->NextId;
     std::string shown = record.FirstTeamID;
     std::string result = NextTeamInformation(record, current->CompFile);
-    std::lock_guard guard(rotationMutex);
-    // A request that raced past us has already moved on; keep its position.
-    if (rotationFile != current->CompFile || rotationId.empty() || rotationId == shown) {
-        rotationFile = current->CompFile;
-        rotationId = record.FirstTeamID;
-    }
+    Rotation().Update([&](const TProfileRotation& now) -> std::optional<TProfileRotation> {
+        // A request that raced past us has already moved on; keep its position.
+        if (now.File == current->CompFile && !now.NextId.empty() && now.NextId != shown)
+            return std::nullopt;
+        return TProfileRotation{current->CompFile, record.FirstTeamID};
+    });
     return result;
 }
 

@@ -37,8 +37,8 @@ std::vector<double> WeighInVector(const TWeighInValues& v) {
 
 std::string FormatPoints(double value) {
     char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%*.*f", limits::PointsFieldWidth, limits::PointsDecimals,
-                  value);
+    std::snprintf(buffer, sizeof buffer, "%*.*f", scoring_limits::PointsFieldWidth,
+                  scoring_limits::PointsDecimals, value);
     return buffer;
 }
 

@@ -82,7 +82,8 @@ double Tangent(double x) {
 double Pwr(double base, double exponent) {
     if (exponent == 0) return 1;
     if (base == 0 && exponent > 0) return 0;
-    if (exponent == std::trunc(exponent) && std::fabs(exponent) <= limits::PwrLargestWholeExponent)
+    if (exponent == std::trunc(exponent) &&
+        std::fabs(exponent) <= scoring_limits::PwrLargestWholeExponent)
         return WholePower(base, static_cast<long long>(exponent));
     return std::exp(exponent * NaturalLog(base));
 }

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstddef>
 
-namespace ws::limits {
+namespace ws::scoring_limits {
 
 // Results lock: attempts to take it, and the pause between two attempts, before a refresh is
 // skipped.
@@ -30,4 +30,4 @@ inline constexpr double TourScaleDefaultStep = 1;
 // of the 256 table contexts a statement may use.
 inline constexpr std::size_t TourPointsUpdatesPerBlock = 100;
 
-} // namespace ws::limits
+} // namespace ws::scoring_limits

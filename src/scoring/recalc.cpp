@@ -86,9 +86,9 @@ bool RecalcWithRetry(long long weighInId, TPointsFormula& formula, TfbConnection
                      std::string& errorText) {
     for (int attempt = 1;; ++attempt) {
         if (RecalcWeighIn(weighInId, formula, connection, errorText)) return true;
-        if (!connection.LastErrorIsConflict() || attempt >= limits::RecalcConflictAttempts)
+        if (!connection.LastErrorIsConflict() || attempt >= scoring_limits::RecalcConflictAttempts)
             return false;
-        std::this_thread::sleep_for(limits::RecalcConflictPause);
+        std::this_thread::sleep_for(scoring_limits::RecalcConflictPause);
     }
 }
 
@@ -127,18 +127,16 @@ bool RecalcOne(const TDatabaseInfo& database, long long weighInId, std::string_v
     return false;
 }
 
-bool RecalcAll(const TDatabaseInfo& database, std::string_view formula, std::string& errorText) {
-    errorText.clear();
+TResult RecalcAll(const TDatabaseInfo& database, std::string_view formula) {
+    std::string errorText;
     TfbConnection connection(database);
     std::vector<long long> ids = AllWeighInIds(connection, errorText);
-    if (!errorText.empty()) return false;
+    if (!errorText.empty()) return TResult::Failure("Recalc", errorText);
     TPointsFormula parsed(formula);
-    bool result = true;
-    for (long long id : ids) {
-        result = RecalcWithRetry(id, parsed, connection, errorText);
-        if (!result) break;
-    }
-    return result;
+    for (long long id : ids)
+        if (!RecalcWithRetry(id, parsed, connection, errorText))
+            return TResult::Failure("Recalc", errorText);
+    return TResult::Success();
 }
 
 } // namespace ws

@@ -4,6 +4,7 @@
 #include "db/database_info.h"
 #include "db/fb_connection.h"
 #include "scoring/formula.h"
+#include "support/result.h"
 
 #include <string>
 #include <string_view>
@@ -23,7 +24,8 @@ bool RecalcOne(const TDatabaseInfo& database, long long weighInId, std::string_v
                std::string& errorText);
 
 // Every weigh-in in turn on one connection, the formula parsed once; stops at the first
-// weigh-in that cannot be read or written. True when there are none.
-bool RecalcAll(const TDatabaseInfo& database, std::string_view formula, std::string& errorText);
+// weigh-in that cannot be read or written (its error text is the message). A success when
+// there are none; a formula error stores "0.0" and goes on, as RecalcWeighIn does.
+TResult RecalcAll(const TDatabaseInfo& database, std::string_view formula);
 
 } // namespace ws

@@ -14,10 +14,10 @@ std::mutex& ResultsMutex() {
 
 TResultsLockGuard TryLockResults() {
     TResultsLockGuard guard(ResultsMutex(), std::defer_lock);
-    for (int attempt = 1; attempt <= limits::ResultsLockAttempts; ++attempt) {
+    for (int attempt = 1; attempt <= scoring_limits::ResultsLockAttempts; ++attempt) {
         if (guard.try_lock()) break;
-        if (attempt < limits::ResultsLockAttempts)
-            std::this_thread::sleep_for(limits::ResultsLockRetryPause);
+        if (attempt < scoring_limits::ResultsLockAttempts)
+            std::this_thread::sleep_for(scoring_limits::ResultsLockRetryPause);
     }
     return guard;
 }

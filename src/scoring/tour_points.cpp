@@ -101,9 +101,9 @@ std::vector<std::string> StoreStatements(const TTourPointsList& points, double n
 TResult StorePoints(const TDatabaseInfo& database, const std::vector<std::string>& statements) {
     TResult stored = RunInTransactionWithRetry(database, [&statements](TfbConnection& db) {
         for (std::size_t first = 0; first < statements.size();
-             first += limits::TourPointsUpdatesPerBlock) {
+             first += scoring_limits::TourPointsUpdatesPerBlock) {
             std::size_t last =
-                std::min(statements.size(), first + limits::TourPointsUpdatesPerBlock);
+                std::min(statements.size(), first + scoring_limits::TourPointsUpdatesPerBlock);
             std::string block = "EXECUTE BLOCK AS BEGIN\n";
             for (std::size_t i = first; i < last; ++i)
                 block += statements[i] + "\n";
@@ -120,7 +120,7 @@ TResult StorePoints(const TDatabaseInfo& database, const std::vector<std::string
 } // namespace
 
 double PointsForPlace(const std::vector<TPointInterval>& intervals, int place) {
-    if (intervals.empty()) return limits::TourScaleDefaultStep;
+    if (intervals.empty()) return scoring_limits::TourScaleDefaultStep;
     if (intervals.size() > 1)
         for (const auto& interval : intervals)
             if (interval.From <= place && place <= interval.To) return interval.Points;

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstddef>
 
-namespace ws::limits {
+namespace ws::support_limits {
 
 // Seconds timer: how long the thread sleeps between two looks at the clock.
 inline constexpr std::chrono::milliseconds TimerPollInterval{100};
@@ -26,4 +26,4 @@ inline constexpr std::size_t PasswordSaltBytes = 16;
 inline constexpr std::size_t PasswordHashBytes = 32;
 inline constexpr int PasswordHashMaxRounds = 5000000;
 
-} // namespace ws::limits
+} // namespace ws::support_limits

@@ -13,7 +13,8 @@ namespace ws {
 
 TLogFileBuffer::TLogFileBuffer(std::size_t capacity, std::string directory, int flushSeconds)
     : TDataBuffer(capacity), Directory(std::move(directory)), FlushSeconds(flushSeconds),
-      OpenAttempts(limits::LogOpenAttempts), DayStamp(TodayStamp), flushTimer_(flushSeconds) {
+      OpenAttempts(support_limits::LogOpenAttempts), DayStamp(TodayStamp),
+      flushTimer_(flushSeconds) {
     std::error_code ignored;
     std::filesystem::create_directories(Directory, ignored);
     flushTimer_.SetOnTimer([this] { Flush(); });
@@ -59,7 +60,7 @@ void TLogFileBuffer::WriteWaitingLines() {
 // Opens the file for appending while no other writer holds it; -1 after the last attempt.
 int TLogFileBuffer::OpenForAppend(const std::string& path) const {
     for (int attempt = 0; attempt < OpenAttempts; ++attempt) {
-        if (attempt > 0) std::this_thread::sleep_for(limits::LogOpenRetryPause);
+        if (attempt > 0) std::this_thread::sleep_for(support_limits::LogOpenRetryPause);
         int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
         if (fd < 0) continue;
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;

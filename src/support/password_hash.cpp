@@ -61,7 +61,7 @@ std::optional<TStoredHash> Parse(const std::string& stored) {
     auto [end, error] =
         std::from_chars(parts[1].data(), parts[1].data() + parts[1].size(), hash.Rounds);
     if (error != std::errc() || end != parts[1].data() + parts[1].size() || hash.Rounds < 1 ||
-        hash.Rounds > limits::PasswordHashMaxRounds)
+        hash.Rounds > support_limits::PasswordHashMaxRounds)
         return std::nullopt;
     auto salt = FromHex(parts[2]);
     auto value = FromHex(parts[3]);
@@ -74,12 +74,13 @@ std::optional<TStoredHash> Parse(const std::string& stored) {
 } // namespace
 
 std::string HashPassword(const std::string& password) {
-    TBytes salt(limits::PasswordSaltBytes);
+    TBytes salt(support_limits::PasswordSaltBytes);
     if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1) return {};
-    auto hash = Derive(password, salt, limits::PasswordHashRounds, limits::PasswordHashBytes);
+    auto hash = Derive(password, salt, support_limits::PasswordHashRounds,
+                       support_limits::PasswordHashBytes);
     if (!hash) return {};
-    return Scheme + "$" + std::to_string(limits::PasswordHashRounds) + "$" + Hex(salt) + "$" +
-           Hex(*hash);
+    return Scheme + "$" + std::to_string(support_limits::PasswordHashRounds) + "$" + Hex(salt) +
+           "$" + Hex(*hash);
 }
 
 bool IsPasswordHash(const std::string& stored) {

@@ -1,5 +1,6 @@
 #include "support/program_state.h"
 
+#include "support/snapshot.h"
 #include "support/text_utils.h"
 
 #include <atomic>
@@ -7,7 +8,6 @@
 #include <cstdio>
 #include <ctime>
 #include <limits>
-#include <mutex>
 
 #ifndef WS_PROGRAM_VERSION
 #define WS_PROGRAM_VERSION "0.0.0.0"
@@ -16,27 +16,9 @@
 namespace ws {
 namespace {
 
-// A text value that is swapped whole under a tiny lock.
-class TSharedText {
-  public:
-    explicit TSharedText(std::string initial) : value_(std::move(initial)) {}
-    std::string Get() const {
-        std::lock_guard guard(mutex_);
-        return value_;
-    }
-    void Set(std::string value) {
-        std::lock_guard guard(mutex_);
-        value_.swap(value);
-    }
-
-  private:
-    mutable std::mutex mutex_;
-    std::string value_;
-};
-
-TSharedText scaleWeight{"0.000"};
-TSharedText localAddresses{""};
-TSharedText currentDatabase{""};
+TSnapshot<std::string> scaleWeight{"0.000"};
+TSnapshot<std::string> localAddresses;
+TSnapshot<std::string> currentDatabase;
 std::atomic<bool> onlineConnected{false};
 // Days since the epoch of the date set by hand; FollowsCalendar while none is.
 constexpr long FollowsCalendar = std::numeric_limits<long>::min();
@@ -95,22 +77,22 @@ bool WeighInDateSetByHand() {
 }
 
 std::string ScaleWeightText() {
-    return scaleWeight.Get();
+    return *scaleWeight.Get();
 }
 void SetScaleWeightText(std::string text) {
-    scaleWeight.Set(std::move(text));
+    scaleWeight.Publish(std::move(text));
 }
 std::string LocalAddresses() {
-    return localAddresses.Get();
+    return *localAddresses.Get();
 }
 void SetLocalAddresses(std::string addresses) {
-    localAddresses.Set(std::move(addresses));
+    localAddresses.Publish(std::move(addresses));
 }
 std::string CurrentDatabaseFile() {
-    return currentDatabase.Get();
+    return *currentDatabase.Get();
 }
 void SetCurrentDatabaseFile(std::string path) {
-    currentDatabase.Set(std::move(path));
+    currentDatabase.Publish(std::move(path));
 }
 bool OnlineConnected() {
     return onlineConnected;

@@ -17,7 +17,7 @@ constexpr const char* CompetitionExtension = ".FDB";
 
 // Letters, digits, "-" and "_" only, so the name cannot leave the competitions directory.
 bool PlainGuid(const std::string& guid) {
-    if (guid.empty() || guid.size() > limits::ReopenGuidMaxLength) return false;
+    if (guid.empty() || guid.size() > support_limits::ReopenGuidMaxLength) return false;
     for (char c : guid)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
     return true;

@@ -24,7 +24,7 @@ void TSecTimerThread::Stop() {
 void TSecTimerThread::Run(std::stop_token stop) {
     while (!stop.stop_requested()) {
         if (Enabled) Tick();
-        std::this_thread::sleep_for(limits::TimerPollInterval);
+        std::this_thread::sleep_for(support_limits::TimerPollInterval);
     }
 }
 

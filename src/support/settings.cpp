@@ -1,8 +1,8 @@
 #include "support/settings.h"
 
 #include "support/ini_file.h"
+#include "support/snapshot.h"
 
-#include <atomic>
 #include <charconv>
 #include <mutex>
 #include <random>
@@ -17,14 +17,9 @@ std::mt19937& StationIdRandom() {
     return generator;
 }
 
-std::mutex& SettingsMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<const TSettings>& SettingsSnapshot() {
-    static std::shared_ptr<const TSettings> snapshot = std::make_shared<const TSettings>();
-    return snapshot;
+TSnapshot<TSettings>& SettingsSnapshot() {
+    static TSnapshot<TSettings> settings;
+    return settings;
 }
 
 int ReadInt(const TIniFile& ini, const char* key, int fallback) {
@@ -132,14 +127,11 @@ std::string NewStationId() {
 }
 
 std::shared_ptr<const TSettings> Settings() {
-    std::lock_guard guard(SettingsMutex());
-    return SettingsSnapshot();
+    return SettingsSnapshot().Get();
 }
 
 void PublishSettings(TSettings settings) {
-    auto fresh = std::make_shared<const TSettings>(std::move(settings));
-    std::lock_guard guard(SettingsMutex());
-    SettingsSnapshot() = std::move(fresh);
+    SettingsSnapshot().Publish(std::move(settings));
 }
 
 std::string FormatFloat(double value, int decimals) {

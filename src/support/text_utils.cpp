@@ -80,7 +80,7 @@ std::string Trim(std::string_view text) {
 }
 
 bool IsPlainName(std::string_view name) {
-    if (name.empty() || name.size() > limits::PlainNameMaxLength) return false;
+    if (name.empty() || name.size() > support_limits::PlainNameMaxLength) return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                c == '_' || c == '-';

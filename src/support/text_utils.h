@@ -27,8 +27,8 @@ std::string Trim(std::string_view text);
 std::string HexText(std::string_view bytes, bool upperCase = false);
 // Each line followed by CR LF, the line end of pages and scripts.
 std::string JoinCrLf(const std::vector<std::string>& lines);
-// Letters, digits, "_" and "-" only, not empty, at most limits::PlainNameMaxLength: a name that
-// may safely become a file name or an attribute value.
+// Letters, digits, "_" and "-" only, not empty, at most support_limits::PlainNameMaxLength: a name
+// that may safely become a file name or an attribute value.
 bool IsPlainName(std::string_view name);
 
 struct TFormatSettings {

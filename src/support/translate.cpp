@@ -1,6 +1,7 @@
 #include "support/translate.h"
 
 #include "support/file_utils.h"
+#include "support/snapshot.h"
 #include "support/text_utils.h"
 
 #include <algorithm>
@@ -408,27 +409,39 @@ bool TcvxTranslate::SaveLanguage(std::string_view language) {
 }
 
 namespace {
-std::atomic<TcvxTranslate*> sharedLanguage{nullptr};
-std::atomic<TcvxTranslate*> sharedTermSet{nullptr};
+// Both translators are replaced together; a request keeps the pair it started with, so freeing
+// them at the end never pulls a translator from under a page being built.
+struct TSharedTranslators {
+    std::shared_ptr<TcvxTranslate> Language;
+    std::shared_ptr<TcvxTranslate> TermSet;
+};
+TSnapshot<TSharedTranslators>& Shared() {
+    static TSnapshot<TSharedTranslators> translators;
+    return translators;
+}
 } // namespace
 
 void CreateSharedTranslators(const std::string& baseDirectory) {
-    FreeSharedTranslators();
     std::string base = IncludeTrailingDelimiter(baseDirectory);
-    sharedLanguage = new TcvxTranslate(base + "lang");
-    sharedTermSet = new TcvxTranslate(base + "lingo");
+    Shared().Publish(TSharedTranslators{std::make_shared<TcvxTranslate>(base + "lang"),
+                                        std::make_shared<TcvxTranslate>(base + "lingo")});
 }
 
 void FreeSharedTranslators() {
-    delete sharedLanguage.exchange(nullptr);
-    delete sharedTermSet.exchange(nullptr);
+    Shared().Publish(TSharedTranslators{});
 }
 
-TcvxTranslate* LanguageTranslator() {
-    return sharedLanguage;
+std::shared_ptr<TcvxTranslate> LanguageTranslator() {
+    return Shared().Get()->Language;
 }
-TcvxTranslate* TermSetTranslator() {
-    return sharedTermSet;
+std::shared_ptr<TcvxTranslate> TermSetTranslator() {
+    return Shared().Get()->TermSet;
+}
+
+void ReloadSharedTranslators() {
+    auto shared = Shared().Get();
+    if (shared->Language) shared->Language->Refresh();
+    if (shared->TermSet) shared->TermSet->Refresh();
 }
 
 } // namespace ws

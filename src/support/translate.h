@@ -101,8 +101,11 @@ class TcvxTranslate {
 // "lingo". Created once at start-up below the given base directory, freed at shutdown.
 void CreateSharedTranslators(const std::string& baseDirectory);
 void FreeSharedTranslators();
-// Null before CreateSharedTranslators and after FreeSharedTranslators.
-TcvxTranslate* LanguageTranslator();
-TcvxTranslate* TermSetTranslator();
+// Null before CreateSharedTranslators and after FreeSharedTranslators; a translator freed
+// meanwhile lives on until its last holder lets go.
+std::shared_ptr<TcvxTranslate> LanguageTranslator();
+std::shared_ptr<TcvxTranslate> TermSetTranslator();
+// Both shared translators read their files again (languages added or edited meanwhile).
+void ReloadSharedTranslators();
 
 } // namespace ws

@@ -10,16 +10,9 @@ inline constexpr int TimerIntervalSeconds = 15;
 // Learned phrases reach the language files at most this often.
 inline constexpr std::chrono::seconds TranslationReloadInterval{30};
 
-// The dashboard's team profile counts as recent within this window, and as stale after.
-inline constexpr std::chrono::seconds ProfileRecentWindow{90};
-inline constexpr std::chrono::minutes ProfileStaleAge{5};
-
 // Memory for cached answers (results pages, raw fragments, display events), plain and gzip
 // together. At 500 teams a framed results page is about 310 KB plain and 20 KB compressed, so
 // every page of every reader kind in a few languages fits well below it.
 inline constexpr std::size_t PageCacheBytes = 64 * 1024 * 1024;
-
-// At shutdown, how long the upload file of the last weigh-ins may still take to be written.
-inline constexpr std::chrono::seconds UploadFileDrainWait{10};
 
 } // namespace ws::web_limits

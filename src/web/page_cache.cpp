@@ -25,8 +25,8 @@ TPageStamp TPageStamp::Now() {
     stamp.Settings = std::shared_ptr<const void>(ws::Settings());
     stamp.Display = std::shared_ptr<const void>(DisplayState());
     stamp.Online = OnlineConnected();
-    stamp.Translations = GenerationOf(LanguageTranslator());
-    stamp.TermSets = GenerationOf(TermSetTranslator());
+    stamp.Translations = GenerationOf(LanguageTranslator().get());
+    stamp.TermSets = GenerationOf(TermSetTranslator().get());
     return stamp;
 }
 

@@ -96,7 +96,7 @@ std::string ReaderLanguage(std::string_view wanted) {
     std::string language = UpperCase(wanted);
     if (language == DefaultLanguage) return language;
     // A reader's choice never creates a language: the translator would write it as a file.
-    auto* translator = LanguageTranslator();
+    auto translator = LanguageTranslator();
     return translator && translator->HasLanguage(language) ? language : DefaultLanguage;
 }
 

@@ -1,5 +1,6 @@
 #include "web/setup_page.h"
 
+#include "competition/station_hooks.h"
 #include "html/html_text.h"
 #include "html/layout_pieces.h"
 #include "online/lan_certificate.h"
@@ -11,7 +12,6 @@
 
 #include <charconv>
 #include <cstdio>
-#include <mutex>
 #include <random>
 
 namespace ws {
@@ -21,21 +21,6 @@ const char* const CrLf = "\r\n";
 const char* const CalculatorFields[] = {
     "numfish",    "numdead", "numshort", "numpenalty", "valweight", "vallen", "valline",
     "pntspecies", "pntdead", "pntshort", "pntpenalty", "pntweight", "pntlen"};
-
-std::mutex& HooksMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-TSetupPageHooks& Hooks() {
-    static TSetupPageHooks hooks;
-    return hooks;
-}
-
-TSetupPageHooks CurrentHooks() {
-    std::lock_guard guard(HooksMutex());
-    return Hooks();
-}
 
 std::string E(const std::string& text) {
     return EscapeHTML(text);
@@ -133,7 +118,7 @@ std::string SlaveRow(const TFormState& f) {
            E(f.Values.SLAVEID) + "\"" + style + "></td></tr>" + CrLf;
 }
 
-std::string SettingsForm(const TFormState& f, const TSetupPageHooks& hooks) {
+std::string SettingsForm(const TFormState& f, const TStationHooks& hooks) {
     const TSetupValues& v = f.Values;
     const TServiceSetup& s = f.Service;
     std::string form = "<form method=\"post\" action=\"setup\" id=\"setupform\">" +
@@ -230,11 +215,11 @@ std::string CalculatorSection() {
 }
 
 std::string SetupBody(const TFormState& f, const std::string& message) {
-    TSetupPageHooks hooks = CurrentHooks();
+    auto hooks = StationHooks();
     std::string notice =
         message.empty() ? "" : "<p id=\"setupmessage\"><b>" + message + "</b></p>" + CrLf;
     return notice + SectionBox("Weigh In Date", DateForm()) +
-           SectionBox("Setup", SettingsForm(f, hooks)) +
+           SectionBox("Setup", SettingsForm(f, *hooks)) +
            SectionBox("Calculator", CalculatorSection()) +
            "<script type=\"text/javascript\" src=\"html/setup.js\"></script>" + CrLf;
 }
@@ -303,11 +288,11 @@ std::string SaveSettingsPage(const TPageRequest& request) {
         return SetupBody(posted, "<tl>A slave station needs the ID of its master weigh "
                                  "station. Nothing was saved.</tl>");
     }
-    TSetupPageHooks hooks = CurrentHooks();
-    if (hooks.SettingsPath.empty() || !SaveSetup(hooks.SettingsPath, posted.Values) ||
-        !SaveServiceSetup(hooks.SettingsPath, posted.Service))
+    auto hooks = StationHooks();
+    if (hooks->SettingsPath.empty() || !SaveSetup(hooks->SettingsPath, posted.Values) ||
+        !SaveServiceSetup(hooks->SettingsPath, posted.Service))
         return SetupBody(posted, "<tl>The settings file could not be written.</tl>");
-    if (hooks.RestartServices) hooks.RestartServices();
+    if (hooks->RestartServices) hooks->RestartServices();
     TSettings saved;
     saved.PORT = posted.Values.PORT;
     return RestartingBody(saved.PortNumber());
@@ -354,11 +339,6 @@ std::string RandomToken() {
 }
 
 } // namespace
-
-void SetSetupPageHooks(TSetupPageHooks hooks) {
-    std::lock_guard guard(HooksMutex());
-    Hooks() = std::move(hooks);
-}
 
 const std::string& SetupFormToken() {
     static const std::string token = RandomToken();

@@ -4,22 +4,13 @@
 // Saving restarts the services, so the settings take effect as after the dialog.
 #include "support/page_request.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace ws {
 
-// What the page needs from the station; installed by the program before the server starts.
-struct TSetupPageHooks {
-    std::string SettingsPath;
-    // Returns at once: the restart runs on another thread, after this request is answered.
-    std::function<void()> RestartServices;
-    std::function<std::vector<std::string>()> Printers;
-    std::function<std::vector<std::string>()> SerialPorts;
-};
-
-void SetSetupPageHooks(TSetupPageHooks hooks);
+// What the page needs from the station (settings file, restart, printers and serial ports)
+// comes through the station hooks (competition/station_hooks.h).
 
 // "setup" (page) and "setupcalc" (data: one result line of the calculator), both local only.
 std::vector<TRoute> SetupPageRoutes();

@@ -1,42 +1,15 @@
 #include "web/station_routes.h"
 
-#include "competition/current_competition.h"
-#include "competition/page_hooks.h"
-#include "competition/refresh_hooks.h"
 #include "competition/routes.h"
 #include "online/online_pages.h"
-#include "online/online_station.h"
 #include "online/upload_queue.h"
 #include "results/dashboard.h"
-#include "results/refresh.h"
-#include "results/results_refresh.h"
 #include "results/routes.h"
-#include "support/translate.h"
-#include "web/limits.h"
 #include "web/setup_page.h"
 #include "web/system_pages.h"
 #include "weighin/routes.h"
 
 namespace ws {
-namespace {
-
-// A team profile older than the recent window but not yet stale is pushed out of it, so the
-// rotating profile screens move on instead of showing the last team for minutes.
-void AgeTeamProfile() {
-    auto now = TDisplayClock::now();
-    UpdateDisplayState([now](TDisplayState& state) {
-        auto age = now - state.LastProfileUpdate;
-        if (age > web_limits::ProfileRecentWindow && age < web_limits::ProfileStaleAge)
-            state.LastProfileUpdate -= web_limits::ProfileStaleAge;
-    });
-}
-
-void ReloadTranslations() {
-    if (auto* translator = LanguageTranslator()) translator->Refresh();
-    if (auto* terms = TermSetTranslator()) terms->Refresh();
-}
-
-} // namespace
 
 std::vector<std::vector<TRoute>> StationDataRoutes() {
     return {SystemDataRoutes(),  SetupDataRoutes(),   CompetitionDataRoutes(),
@@ -53,25 +26,11 @@ TPageHandler StationDefaultPage() {
 }
 
 std::vector<std::function<void()>> StationTimerSteps() {
-    return {AgeTeamProfile, ScanUploads};
+    return {[] { AgeTeamProfile(TDisplayClock::now()); }, ScanUploads};
 }
 
 std::vector<std::function<void()>> StationShutdownSteps() {
     return {ScanUploads};
-}
-
-void InstallStationHooks(TRefreshHook resultsRefresh) {
-    SetResultsRefresh(std::move(resultsRefresh));
-    TCompetitionPageHooks hooks = CompetitionPageHooks();
-    hooks.FillReportFragments = [](const std::string& file, TCompRec& record) {
-        RebuildResultsFragments(file, record);
-    };
-    hooks.ResultsMenu = ResultsMenu;
-    hooks.ReleaseDatabase = ReleaseCurrentDatabase;
-    hooks.ReloadTranslations = ReloadTranslations;
-    SetCompetitionPageHooks(std::move(hooks));
-    InstallWeighInHooks();
-    InstallOnlineHooks();
 }
 
 } // namespace ws

@@ -1,6 +1,5 @@
 #pragma once
 // Every route table of the station's layers, merged by the web application.
-#include "competition/refresh_hooks.h"
 #include "support/page_request.h"
 
 #include <functional>
@@ -16,8 +15,5 @@ TPageHandler StationDefaultPage();
 std::vector<std::function<void()>> StationTimerSteps();
 // Work of the layers once more when the web application is destroyed (queued uploads).
 std::vector<std::function<void()>> StationShutdownSteps();
-// Connects the layers that call upward through hooks (a competition change refreshes results
-// through resultsRefresh).
-void InstallStationHooks(TRefreshHook resultsRefresh);
 
 } // namespace ws

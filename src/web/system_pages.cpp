@@ -68,7 +68,7 @@ std::string CompDate(const TPageRequest&, TPageResponse&) {
 TLanguagePageRequest LanguageRequest(const TPageRequest& request) {
     TLanguagePageRequest page;
     page.LangDirectory = StationPaths()->Lang();
-    if (auto* translator = LanguageTranslator()) page.LangDirectory = translator->Directory();
+    if (auto translator = LanguageTranslator()) page.LangDirectory = translator->Directory();
     page.Query = request.Params;
     page.Posted = request.PostFields;
     page.ReaderLanguage = request.Language;
@@ -77,7 +77,7 @@ TLanguagePageRequest LanguageRequest(const TPageRequest& request) {
 
 std::string EditLanguage(const TPageRequest& request, TPageResponse&) {
     std::string page;
-    auto* translator = LanguageTranslator();
+    auto translator = LanguageTranslator();
     bool adding = request.HasPosted("newlanguage") && translator;
     // A new language starts with every phrase learned so far, which the editor reads from files.
     if (adding) translator->SaveChanged();
@@ -89,7 +89,7 @@ std::string EditLanguage(const TPageRequest& request, TPageResponse&) {
 
 std::string UpdateLanguage(const TPageRequest& request, TPageResponse&) {
     std::string page = UpdateLanguageMaintenance(LanguageRequest(request));
-    if (auto* translator = LanguageTranslator()) translator->Refresh();
+    if (auto translator = LanguageTranslator()) translator->Refresh();
     return page;
 }
 

@@ -1,9 +1,9 @@
 #include "web/web_application.h"
 
+#include "competition/comp_info.h"
 #include "competition/current_competition.h"
-#include "competition/refresh_hooks.h"
-#include "results/limits.h"
-#include "results/refresh.h"
+#include "competition/refresh_after_change.h"
+#include "competition/station_hooks.h"
 #include "scoring/tour_rules.h"
 #include "support/event_log.h"
 #include "support/program_state.h"
@@ -14,7 +14,6 @@
 #include "web/limits.h"
 #include "web/request_context.h"
 #include "web/station_routes.h"
-#include "weighin/upload_hook.h"
 
 #include <exception>
 
@@ -30,12 +29,6 @@ std::string ApplyHandler(const TRoute& route, const TPageRequest& page, TPageRes
         LogEvent(TEventLevel::Error, "Page " + route.Name + " failed");
     }
     return "<h3><tl>This page could not be built. Please try again.</tl></h3>";
-}
-
-// The application whose refresh worker the results hook uses.
-std::atomic<const TWebServer*>& RefreshHookOwner() {
-    static std::atomic<const TWebServer*> owner{nullptr};
-    return owner;
 }
 
 // Only the station's import pages take an uploaded file; every other request's file parts are
@@ -56,7 +49,7 @@ thread_local TPendingVariant pendingVariant;
 
 std::uint64_t TranslatorBusySkips() {
     std::uint64_t skips = 0;
-    for (const TcvxTranslate* translator : {LanguageTranslator(), TermSetTranslator()})
+    for (const auto& translator : {LanguageTranslator(), TermSetTranslator()})
         if (translator) skips += translator->BusySkips();
     return skips;
 }
@@ -77,34 +70,14 @@ TFrameContext FrameContextFor(const http::TRequestInfo& request) {
 
 TWebServer::TWebServer(TWebServerOptions options) : options_(std::move(options)) {
     lastTranslationReload_ = std::chrono::steady_clock::now();
-    refreshWorker_ = std::make_unique<TRefreshWorker>(RefreshResultsAndDashboard);
-    InstallStationHooks([worker = refreshWorker_.get()](const std::string& file) {
-        worker->WaitFor(worker->Request(file), limits::RefreshAnswerWait);
-    });
-    // Written after the refresh, while the operator already has the answer; a burst of
-    // weigh-ins writes it once.
-    uploadWorker_ = std::make_unique<TRefreshWorker>([](const std::string& file) {
-        RewriteUploadFile(file);
-        return true;
-    });
-    SetUploadFileQueue(
-        [worker = uploadWorker_.get()](const std::string& file) { (void)worker->Request(file); });
-    RefreshHookOwner() = this;
     AddRoutes();
     InstallHandlers();
 }
 
 TWebServer::~TWebServer() {
     Stop();
-    // Later changes refresh and write on the caller's thread, not through the workers about to
-    // go. The last weigh-ins' upload file is written before the final upload scan.
-    if (RefreshHookOwner() == this) {
-        SetResultsRefresh(RefreshResultsAndDashboard);
-        SetUploadFileQueue({});
-        RefreshHookOwner() = nullptr;
-    }
-    if (!uploadWorker_->WaitForAll(web_limits::UploadFileDrainWait))
-        LogEvent(TEventLevel::Warning, "The upload file was still being written at shutdown");
+    // The last weigh-ins' upload file is written before the final upload scan.
+    if (auto hooks = StationHooks(); hooks->FinishUploadFiles) hooks->FinishUploadFiles();
     for (const auto& step : StationShutdownSteps())
         step();
 }
@@ -175,7 +148,7 @@ int TWebServer::BoundPort() const {
 
 std::string TWebServer::FrameHeader(http::TRequestInfo& request) const {
     TFrameContext context = FrameContextFor(request);
-    auto* translator = LanguageTranslator();
+    auto translator = LanguageTranslator();
     // Built for each page: a language added in the translation editor is offered at once.
     std::vector<std::string> names;
     if (translator) translator->LanguageNames(names);
@@ -189,7 +162,7 @@ void TWebServer::TermSetPass(std::string& text) const {
     auto current = CurrentCompetition();
     if (current->CompInfo.CompName.empty()) return;
     TTourRules rules(current->CompInfo.GPRules);
-    auto* terms = TermSetTranslator();
+    auto terms = TermSetTranslator();
     if (!terms || rules.tourterm.empty() || rules.tourterm == "NONE") return;
     text = terms->TranslateMarked(text, rules.tourterm);
 }
@@ -268,7 +241,7 @@ void TWebServer::HandlePage(http::TRequestInfo& request, http::TResponseInfo& re
     // An empty body is answered by the component's own text, unframed.
     if (body.empty()) return;
     TermSetPass(body);
-    auto* translator = LanguageTranslator();
+    auto translator = LanguageTranslator();
     body = "<div id=\"body\">" +
            (translator ? translator->TranslateText(body, page.Language) : body) + "</div>";
 }
@@ -279,8 +252,7 @@ void TWebServer::TimerRoutine() {
         step();
     if (now - lastTranslationReload_ >= web_limits::TranslationReloadInterval) {
         lastTranslationReload_ = now;
-        if (auto* translator = LanguageTranslator()) translator->Refresh();
-        if (auto* terms = TermSetTranslator()) terms->Refresh();
+        ReloadSharedTranslators();
     }
 }
 

@@ -2,7 +2,6 @@
 // The weigh-station web application: owns the web-server component, routes every data and page
 // request by name and access class, frames pages, and runs the periodic timer routine.
 #include "http/web_server.h"
-#include "results/refresh_worker.h"
 #include "support/page_request.h"
 #include "support/result.h"
 #include "support/station_paths.h"
@@ -73,10 +72,6 @@ class TWebServer {
     std::chrono::steady_clock::time_point lastTranslationReload_;
     TPageCache pageCache_{web_limits::PageCacheBytes};
     std::atomic<bool> cachePages_{true};
-    // Before the component: requests still running while it stops may wait for a refresh.
-    std::unique_ptr<TRefreshWorker> refreshWorker_;
-    // Rewrites the upload file for the online service after weigh-ins.
-    std::unique_ptr<TRefreshWorker> uploadWorker_;
     http::TcvxWebServer component_;
 };
 

@@ -2,13 +2,12 @@
 
 #include "db/database_info.h"
 #include "db/sql_operations.h"
-#include "html/display_format.h"
 #include "html/html_text.h"
 #include "scoring/recalc.h"
+#include "support/number_text.h"
 #include "support/page_request.h"
 #include "support/text_utils.h"
 #include "weighin/limits.h"
-#include "weighin/number_text.h"
 
 #include <optional>
 
@@ -165,17 +164,25 @@ std::string KnownStatement(const std::string& team, const std::string& species) 
 
 } // namespace
 
-bool ConvertImperial(std::vector<std::string>& posted, std::string& error) {
-    return ConvertPair(posted, "scalepounds", "scaleounces", weighin_limits::OuncesPerPound,
-                       "scaleweight", error) &&
-           ConvertPair(posted, "scalefeet", "scaleinches", weighin_limits::InchesPerFoot,
-                       "scalelength", error);
+TResult ConvertImperial(std::vector<std::string>& posted) {
+    std::string error;
+    if (ConvertPair(posted, "scalepounds", "scaleounces", weighin_limits::OuncesPerPound,
+                    "scaleweight", error) &&
+        ConvertPair(posted, "scalefeet", "scaleinches", weighin_limits::InchesPerFoot,
+                    "scalelength", error))
+        return TResult::Success();
+    return TResult::Failure("Form", error);
 }
 
 TAddWeightResult AddWeight(const TAddWeightInput& input) {
     TAddWeightResult result;
     std::vector<std::string> posted = input.Posted;
-    if (input.Units == 1 && !ConvertImperial(posted, result.Error)) return result;
+    if (input.Units == 1) {
+        if (TResult converted = ConvertImperial(posted); !converted) {
+            result.Error = converted.Message;
+            return result;
+        }
+    }
 
     auto team = CheckedId(posted, "scaleteam", "Team", result.Error);
     if (!team) return result;

@@ -1,5 +1,7 @@
 #pragma once
 // Storing one weigh-in from the posted weigh station form.
+#include "support/result.h"
+
 #include <string>
 #include <vector>
 
@@ -28,7 +30,7 @@ struct TAddWeightResult {
 TAddWeightResult AddWeight(const TAddWeightInput& input);
 
 // The posted fields with imperial weight and length converted into "scaleweight" and
-// "scalelength"; false with a message when a pound or foot value is not a number.
-bool ConvertImperial(std::vector<std::string>& posted, std::string& error);
+// "scalelength"; a failure when a pound or foot value is not a number.
+TResult ConvertImperial(std::vector<std::string>& posted);
 
 } // namespace ws

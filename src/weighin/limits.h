@@ -1,12 +1,8 @@
 #pragma once
 // Limits of the weigh station.
-#include <chrono>
 
 namespace ws::weighin_limits {
 
-// A stored weigh-in pushes the team summary this far into the past, so the profile screens
-// move on to the next team instead of holding the one just weighed.
-inline constexpr std::chrono::minutes ProfileAgeAfterWeighIn{5};
 // Ounces per pound and inches per foot of the imperial inputs.
 inline constexpr double OuncesPerPound = 16.0;
 inline constexpr double InchesPerFoot = 12.0;

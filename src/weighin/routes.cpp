@@ -2,24 +2,22 @@
 
 #include "competition/audit_log.h"
 #include "competition/current_competition.h"
-#include "competition/page_hooks.h"
-#include "competition/refresh_hooks.h"
+#include "competition/refresh_after_change.h"
+#include "competition/station_hooks.h"
 #include "devices/receipt.h"
-#include "html/display_format.h"
 #include "html/html_text.h"
 #include "html/layout_pieces.h"
 #include "results/dashboard.h"
 #include "results/discard.h"
 #include "scoring/tour_rules.h"
 #include "support/event_log.h"
+#include "support/number_text.h"
 #include "support/program_state.h"
 #include "support/settings.h"
 #include "support/text_utils.h"
 #include "support/translate.h"
 #include "weighin/add_weight.h"
-#include "weighin/limits.h"
 #include "weighin/team_summary.h"
-#include "weighin/upload_hook.h"
 #include "weighin/weigh_station_page.h"
 
 namespace ws {
@@ -30,18 +28,12 @@ std::string AsStationAddress(const std::string& page) {
     return page + "<script>history.replaceState(null, '', 'getweighstation');</script>";
 }
 
-std::string StationPage() {
-    auto current = CurrentCompetition();
-    return WeighStationPage(current->CompInfo,
-                            CurrentStationView(current->CompFile, current->CompInfo.LastWeighInID));
-}
-
 std::string Notice(const std::string& title, const std::string& text) {
     return SectionBox(title, "<red>" + text + "</red>");
 }
 
 std::string Translated(const std::string& text, const std::string& language) {
-    TcvxTranslate* translator = LanguageTranslator();
+    auto translator = LanguageTranslator();
     return translator ? translator->TranslateText(text, language) : text;
 }
 
@@ -56,11 +48,10 @@ void ShowLastWeighInOnScale() {
 void FollowUpStoredWeighIn(const TCurrentCompetition& current, long long weighInId,
                            const std::string& language) {
     try {
-        UpdateDisplayState([](TDisplayState& state) {
-            state.LastProfileUpdate -= weighin_limits::ProfileAgeAfterWeighIn;
-        });
+        RetireTeamProfileAfterWeighIn();
         RefreshAfterWeighIn(current.CompFile, weighInId);
-        QueueUploadFileRewrite(current.CompFile);
+        if (auto hooks = StationHooks(); hooks->WriteUploadFile)
+            hooks->WriteUploadFile(current.CompFile);
         if (Settings()->PrintingOn())
             PrintReceipt(current.CompInfo.CompName, std::to_string(weighInId), current.CompFile,
                          language);
@@ -74,7 +65,7 @@ void FollowUpStoredWeighIn(const TCurrentCompetition& current, long long weighIn
 }
 
 std::string AddWeightPage(const TPageRequest& request, TPageResponse&) {
-    if (request.Method != "POST") return StationPage();
+    if (request.Method != "POST") return CurrentWeighStationPage();
     auto current = CurrentCompetition();
     if (current->CompFile.empty())
         return Notice("Error", "<tl>Select a competition before weighing in</tl>");
@@ -97,17 +88,16 @@ std::string AddWeightPage(const TPageRequest& request, TPageResponse&) {
                              : Notice("Points", "<tl>The weigh-in is stored, its points are 0: "
                                                 "</tl>" +
                                                     EscapeHTML(result.PointsError));
-    return AsStationAddress(notice + StationPage());
+    return AsStationAddress(notice + CurrentWeighStationPage());
 }
 
 std::string ScaleDiscardPage(const TPageRequest& request, TPageResponse&) {
     std::string file = CurrentCompetition()->CompFile;
-    std::string error;
-    if (!file.empty() && ToggleDiscardAudited(file, request.Params, request.RemoteIP, error) &&
-        !request.Params.empty())
-        RefreshAfterChange(file);
-    std::string notice = error.empty() ? "" : Notice("Error", error);
-    return AsStationAddress(notice + StationPage());
+    TResult toggled = file.empty() ? TResult::Success()
+                                   : ToggleDiscardAudited(file, request.Params, request.RemoteIP);
+    if (!file.empty() && toggled && !request.Params.empty()) RefreshAfterChange(file);
+    std::string notice = toggled.Message.empty() ? "" : Notice("Error", toggled.Message);
+    return AsStationAddress(notice + CurrentWeighStationPage());
 }
 
 std::string SetTeamAnswer(const TPageRequest& request, TPageResponse& response) {
@@ -153,7 +143,7 @@ std::vector<TRoute> WeighInPageRoutes() {
         TRoute{"getweighstation", TAccess::LocalOrDevices,
                [](const TPageRequest&, TPageResponse&) {
                    ShowLastWeighInOnScale();
-                   return StationPage();
+                   return CurrentWeighStationPage();
                }},
         TRoute{"addweight", TAccess::LocalOrDevices, AddWeightPage},
         TRoute{"scalediscard", TAccess::Local, ScaleDiscardPage},
@@ -172,10 +162,10 @@ std::vector<TRoute> WeighInDataRoutes() {
     };
 }
 
-void InstallWeighInHooks() {
-    TCompetitionPageHooks hooks = CompetitionPageHooks();
-    hooks.WeighStationPage = [] { return StationPage(); };
-    SetCompetitionPageHooks(std::move(hooks));
+std::string CurrentWeighStationPage() {
+    auto current = CurrentCompetition();
+    return WeighStationPage(current->CompInfo,
+                            CurrentStationView(current->CompFile, current->CompInfo.LastWeighInID));
 }
 
 } // namespace ws

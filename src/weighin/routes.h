@@ -2,6 +2,7 @@
 // The page and data names of the weigh station, for the station's routers.
 #include "support/page_request.h"
 
+#include <string>
 #include <vector>
 
 namespace ws {
@@ -11,8 +12,7 @@ std::vector<TRoute> WeighInPageRoutes();
 // "setteam", "findteambytag", "reprint".
 std::vector<TRoute> WeighInDataRoutes();
 
-// Selecting a competition shows the weigh station page (the competition pages call it through
-// their hook). Installed once at start-up.
-void InstallWeighInHooks();
+// The weigh station page of the current competition, also shown after selecting one.
+std::string CurrentWeighStationPage();
 
 } // namespace ws

@@ -1,6 +1,6 @@
 #include "weighin/selectors.h"
 
-#include "competition/comp_info.h"
+#include "competition/comp_info_html.h"
 #include "html/html_text.h"
 #include "support/text_utils.h"
 

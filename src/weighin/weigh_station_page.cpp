@@ -3,11 +3,11 @@
 #include "html/html_text.h"
 #include "html/layout_pieces.h"
 #include "results/discard.h"
-#include "results/results_refresh.h"
+#include "results/results_fragments.h"
 #include "scoring/tour_rules.h"
+#include "support/number_text.h"
 #include "support/program_state.h"
 #include "support/settings.h"
-#include "weighin/number_text.h"
 
 #include <vector>
 

@@ -310,6 +310,7 @@ void TForm1::ShowOnlineAnswer(const TOnlineAnswer& answer, bool verbose) {
     SetOnlineConnected(answer.Connected);
     if (answer.Connected) {
         if (verbose) {
+            // "Succesfully" (sic): the line operators know; keep it.
             AddLine("Succesfully connected to Tallyfin Net");
             AddLine("Latest Scale Station Software version = " + answer.Text);
         }

@@ -1,5 +1,5 @@
 #include "app/station_services.h"
-#include "competition/page_hooks.h"
+#include "competition/station_hooks.h"
 #include "support/program_state.h"
 #include "support/settings.h"
 #include "testkit/temp_dir.h"
@@ -61,7 +61,7 @@ TEST_F(StationServicesTest, TheSelectedCompetitionIsRecordedAndReopenedAfterARes
     {
         TStationServices services(TStationPaths::At(dir.Path().string()));
         EXPECT_EQ(CurrentDatabaseFile(), "") << "nothing was selected before";
-        CompetitionPageHooks().SelectionChanged(file);
+        StationHooks()->SelectionChanged(file);
     }
     EXPECT_EQ(dir.Read("weighstation.state"), std::string(Guid) + "\n");
 
@@ -69,7 +69,7 @@ TEST_F(StationServicesTest, TheSelectedCompetitionIsRecordedAndReopenedAfterARes
     {
         TStationServices services(TStationPaths::At(dir.Path().string()));
         EXPECT_EQ(CurrentDatabaseFile(), file);
-        CompetitionPageHooks().SelectionChanged("");
+        StationHooks()->SelectionChanged("");
     }
     SetCurrentDatabaseFile("");
     TStationServices services(TStationPaths::At(dir.Path().string()));

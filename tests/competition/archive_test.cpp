@@ -1,5 +1,6 @@
 #include "competition/archive_import.h"
 #include "competition/comp_files.h"
+#include "competition/comp_info.h"
 #include "station_fixture.h"
 #include "support/program_state.h"
 #include "support/settings.h"

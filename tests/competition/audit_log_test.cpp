@@ -2,6 +2,7 @@
 
 #include "competition/comp_actions.h"
 #include "competition/comp_files.h"
+#include "competition/comp_info.h"
 #include "competition/comp_pages.h"
 #include "competition/limits.h"
 #include "station_fixture.h"
@@ -42,7 +43,7 @@ TEST_F(AuditLog, EntriesStayOneLineEachAndLiveBesideTheDatabase) {
     ASSERT_TRUE(
         AppendAudit(file, "10.0.0.5\tx", TAuditKind::Team,
                     "team 3: \"A\" -> \"B\r\n2026-01-01 00:00:00\t1.2.3.4\tdiscard\tfake\""));
-    std::string longText(limits::AuditTextLength + 500, 'x');
+    std::string longText(competition_limits::AuditTextLength + 500, 'x');
     ASSERT_TRUE(AppendAudit(file, "", TAuditKind::Rules, longText));
 
     EXPECT_EQ(Lines(AuditFileOf(file)), 3u);

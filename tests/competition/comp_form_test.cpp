@@ -1,5 +1,6 @@
 #include "competition/comp_actions.h"
 #include "competition/comp_files.h"
+#include "competition/comp_info.h"
 #include "competition/comp_pages.h"
 #include "station_fixture.h"
 #include "support/settings.h"
@@ -49,7 +50,8 @@ TEST_F(CompetitionEditing, SavedFormComesBackAndRebuildsTeamTotals) {
                                 "compannouncements=Start;\r\n-- slipway 2",
                                 "comsponsors=<b>Rods & Reels</b><script>alert(1)</script>",
                                 "compcomments=<p onmouseover=\"x()\">checked</p>"});
-    ASSERT_TRUE(UpdateCompetition(file, form, error)) << error;
+    TResult saved = UpdateCompetition(file, form);
+    ASSERT_TRUE(saved) << saved.Message;
 
     TCompRec r = GetCompInfo(file);
     EXPECT_EQ(r.CompDate, "2026-04-02");
@@ -80,15 +82,15 @@ TEST_F(CompetitionEditing, AnEmptySpeciesListShowsBassWithoutWritingIt) {
 TEST_F(CompetitionEditing, AFailedSaveShowsTheErrorAndChangesNothing) {
     std::string file = NewCompetition("Bass Cup");
     std::string guid = std::filesystem::path(file).stem().string();
-    std::string error;
     TPageRequest form = Posted({"compguid=" + guid, "compdate=not a date", "compvenue=Elsewhere"});
-    EXPECT_FALSE(UpdateCompetition(file, form, error));
-    EXPECT_FALSE(error.empty());
+    TResult saved = UpdateCompetition(file, form);
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(saved.Message.empty());
     EXPECT_EQ(GetCompInfo(file).Venue, "Vaal");
 
     form = Posted({"compguid=ffffffffffffffffffffffffffffffff", "compdate=2026-04-02",
                    "compvenue=Elsewhere"});
-    EXPECT_FALSE(UpdateCompetition(file, form, error));
+    EXPECT_FALSE(UpdateCompetition(file, form));
     EXPECT_EQ(Value(file, "SELECT COUNT(*) FROM COMPETITION"), "1");
 }
 

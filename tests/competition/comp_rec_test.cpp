@@ -1,6 +1,10 @@
+#include "competition/comp_info.h"
 #include "competition/comp_rec.h"
 #include "competition/current_competition.h"
-#include "competition/refresh_hooks.h"
+#include "competition/refresh_after_change.h"
+#include "competition/station_hooks.h"
+#include "db/competition_schema.h"
+#include "db/sql_operations.h"
 #include "support/program_state.h"
 #include "testkit/competition_file.h"
 #include "testkit/temp_dir.h"
@@ -33,9 +37,9 @@ TEST_F(CompRecTest, ReadsTheCompetitionTeamsAndSpecies) {
         "VALUES (3, 30, 'Anchors', '4', 'Junior', 'NA')");
     Run("INSERT INTO SPECIES (S_ID, S_NAME, S_POINTS) VALUES (1, 'CARP', 2)");
 
-    TCompRec r;
-    std::string error;
-    ASSERT_TRUE(ReadCompInfo(file, r, error)) << error;
+    TValueOr<TCompRec> read = ReadCompInfo(file);
+    ASSERT_TRUE(read) << read.Message();
+    const TCompRec& r = *read;
     EXPECT_EQ(r.CompName, "Bass Cup");
     EXPECT_EQ(r.CompDate, "2026-03-07");
     EXPECT_EQ(r.StartTime, "06:30");
@@ -57,10 +61,10 @@ TEST_F(CompRecTest, EmptyRulesGiveTheDefaultFormulaAndNoTeamsGiveNoFirstTeam) {
 
 TEST(CompRec, MissingFileKeepsTheDefaultsAndReportsTheError) {
     TempDir dir;
-    TCompRec r;
-    std::string error;
-    EXPECT_FALSE(ReadCompInfo(dir.File("none.FDB"), r, error));
-    EXPECT_FALSE(error.empty());
+    TValueOr<TCompRec> read = ReadCompInfo(dir.File("none.FDB"));
+    EXPECT_FALSE(read);
+    EXPECT_FALSE(read.Message().empty());
+    TCompRec r = GetCompInfo(dir.File("none.FDB"));
     EXPECT_EQ(r.StartTime, "07:00");
     EXPECT_EQ(r.CompDate, DateText(Today()));
     EXPECT_EQ(ReadLastWeighInID(dir.File("none.FDB")), "");
@@ -131,9 +135,11 @@ TEST(CurrentCompetition, AStoredWeighInRaisesTheLastWeighInIdOnly) {
         EXPECT_EQ(CurrentCompetition()->CompInfo.CompName, "Spring Cup") << c.Name;
     }
     std::vector<std::string> refreshed;
-    SetResultsRefresh([&](const std::string& file) { refreshed.push_back(file); });
+    InstallStationHooks({.RefreshResultsAndDashboard = [&](const std::string& file) {
+        refreshed.push_back(file);
+    }});
     RefreshAfterWeighIn("a.FDB", 43);
-    SetResultsRefresh({});
+    InstallStationHooks({});
     EXPECT_EQ(CurrentCompetition()->CompInfo.LastWeighInID, "43");
     EXPECT_EQ(refreshed, std::vector<std::string>{"a.FDB"});
     PublishCurrentCompetition({});
@@ -145,10 +151,11 @@ TEST_F(CompRecTest, AReloadKeepsTheFragmentsUntilTheResultsRefreshReplacesThem) 
     PublishCurrentCompetition({file, shown});
     Run("UPDATE COMPETITION SET C_NAME='Renamed'");
     std::string seenByRefresh;
-    SetResultsRefresh(
-        [&](const std::string&) { seenByRefresh = CurrentCompetition()->CompInfo.ResultsHtml; });
+    InstallStationHooks({.RefreshResultsAndDashboard = [&](const std::string&) {
+        seenByRefresh = CurrentCompetition()->CompInfo.ResultsHtml;
+    }});
     RefreshAfterChange(file);
-    SetResultsRefresh({});
+    InstallStationHooks({});
     EXPECT_EQ(CurrentCompetition()->CompInfo.CompName, "Renamed");
     EXPECT_EQ(seenByRefresh, "<table id=\"results\">");
     PublishCurrentCompetition({});

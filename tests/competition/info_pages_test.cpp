@@ -1,3 +1,4 @@
+#include "competition/comp_info.h"
 #include "competition/comp_pages.h"
 #include "competition/help_texts.h"
 #include "competition/info_pages.h"

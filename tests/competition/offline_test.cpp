@@ -1,3 +1,4 @@
+#include "competition/comp_info.h"
 #include "competition/csv_import.h"
 #include "competition/new_comp.h"
 #include "competition/teams.h"
@@ -134,9 +135,8 @@ TEST_F(OfflineCompetition, SpeciesThatWereWeighedStayAndBadRowsSaveNothing) {
     DeleteSpecies("2", file);
     EXPECT_EQ(Value(file, "SELECT LIST(S_NAME) FROM SPECIES"), "BASS");
 
-    std::string error;
-    EXPECT_FALSE(UpdateSpecies(file, {{"-1", "Pike", "1"}, {"-1", "Trout, brown", "1"}}, error));
-    EXPECT_FALSE(UpdateSpecies(file, {{"-1", "Pike", "lots"}}, error));
+    EXPECT_FALSE(UpdateSpecies(file, {{"-1", "Pike", "1"}, {"-1", "Trout, brown", "1"}}));
+    EXPECT_FALSE(UpdateSpecies(file, {{"-1", "Pike", "lots"}}));
     EXPECT_EQ(Value(file, "SELECT COUNT(*) FROM SPECIES"), "1");
 }
 
@@ -278,9 +278,9 @@ TEST_F(OfflineCompetition, NewRulesRescoreEveryWeighInOfALocalCompetitionOnly) {
     EXPECT_TRUE(Has(RulesEditPage(file), "value=\"numfish * 10\""));
 
     Run(file, "UPDATE COMPETITION SET C_TOURNAMENT_LINK = 4711");
-    std::string error;
-    EXPECT_FALSE(UpdateRules(file, Post(fields), error));
-    EXPECT_TRUE(Has(error, "online service"));
+    TResult saved = UpdateRules(file, Post(fields));
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(Has(saved.Message, "online service"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "competition/comp_actions.h"
+#include "competition/comp_info.h"
 #include "competition/teams.h"
 #include "station_fixture.h"
 
@@ -71,10 +72,10 @@ TEST_F(Teams, TeamsOfSeveralAnglersShowTheirAnglersAndSaveTheNameAlone) {
     std::string edit = TeamEditPage(file);
     EXPECT_TRUE(Has(edit, "value=\"Anchors (Ann,Bob)\"")) << edit;
 
-    std::string error;
     auto rows = PostedTeamRows(EditPost(edit));
     ASSERT_EQ(rows.size(), 3u);
-    ASSERT_TRUE(UpdateTeams(file, "", rows, error)) << error;
+    TResult saved = UpdateTeams(file, "", rows);
+    ASSERT_TRUE(saved) << saved.Message;
     EXPECT_EQ(Value(file, "SELECT T_NAME FROM TEAM WHERE T_ID = 11"), "Anchors");
     // A team without anglers is shown, and saved, by its name alone: no empty brackets, and
     // brackets of its own name stay.
@@ -94,8 +95,8 @@ TEST_F(Teams, SavingWithOneAnglerKeepsBracketsAndCategoriesWithoutAList) {
     ASSERT_EQ(rows.size(), 3u);
     for (auto& row : rows)
         if (row.Id == "12") row.Tag = "42";
-    std::string error;
-    ASSERT_TRUE(UpdateTeams(file, "", rows, error)) << error;
+    TResult saved = UpdateTeams(file, "", rows);
+    ASSERT_TRUE(saved) << saved.Message;
     EXPECT_EQ(Value(file, "SELECT T_NAME FROM TEAM WHERE T_ID = 13"), "Marlins (B)");
     EXPECT_EQ(Value(file, "SELECT T_CATEGORY FROM TEAM WHERE T_ID = 12"), "Junior");
     EXPECT_EQ(Value(file, "SELECT T_TAG FROM TEAM WHERE T_ID = 12"), "42");
@@ -113,14 +114,14 @@ TEST_F(Teams, AFailingRowStopsTheSaveAndReportsIt) {
     std::vector<TTeamRow> rows{{"11", "110", "-1", "Anchors", "Open", "", "1", ""},
                                {"12", "120", "-1", "Zebras", "Junior", "", "tag too long!", ""},
                                {"13", "130", "-1", "Marlins (B)", "Open", "", "3", ""}};
-    std::string error;
-    EXPECT_FALSE(UpdateTeams(file, "", rows, error));
-    EXPECT_FALSE(error.empty());
+    TResult saved = UpdateTeams(file, "", rows);
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(saved.Message.empty());
     EXPECT_EQ(Value(file, "SELECT T_TAG FROM TEAM WHERE T_ID = 11"), "1");
     EXPECT_EQ(Value(file, "SELECT T_TAG FROM TEAM WHERE T_ID = 13"), "8");
 
     rows = {{"11 or 1=1", "110", "-1", "Anchors", "", "", "", ""}};
-    EXPECT_FALSE(UpdateTeams(file, "", rows, error));
+    EXPECT_FALSE(UpdateTeams(file, "", rows));
 }
 
 TEST_F(Teams, ATeamThatHasWeighedIsNotDeleted) {
@@ -139,8 +140,8 @@ TEST_F(Teams, ALocalCompetitionAddsTeamsWithTheirAnglers) {
     std::vector<TTeamRow> rows{{"-1", "-1", "-1", "New Team", "", "", "5", "Cid, Dee"},
                                {"-1", "-1", "-1", "", "", "", "", ""}, // left empty
                                {"11", "110", "-1", "Anchors", "Open", "", "7", "Ann"}};
-    std::string error;
-    ASSERT_TRUE(UpdateTeams(file, "", rows, error)) << error;
+    TResult saved = UpdateTeams(file, "", rows);
+    ASSERT_TRUE(saved) << saved.Message;
     std::string id = Value(file, "SELECT T_ID FROM TEAM WHERE T_NAME = 'New Team'");
     EXPECT_EQ(Value(file, "SELECT T_TOUR_TEAM_LINK FROM TEAM WHERE T_ID = " + id), id);
     EXPECT_EQ(Value(file, "SELECT COUNT(*) FROM TEAM"), "4");

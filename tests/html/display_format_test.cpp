@@ -62,7 +62,7 @@ TEST(DisplayFormat, CurrencyFollowsTheTablesOwnSettings) {
     EXPECT_EQ(CurrencyValue(1234.5, TCurrencySettings{}), "R1,234.50");
 }
 
-TEST(DisplayFormat, TotalsAndNumberReading) {
+TEST(DisplayFormat, Totals) {
     TCurrencySettings rand;
     EXPECT_EQ(FormatTotal(3.75, TDisplayFormat::Text, rand), "3.75");
     EXPECT_EQ(FormatTotal(2.999, TDisplayFormat::Text, rand), "3");
@@ -70,14 +70,6 @@ TEST(DisplayFormat, TotalsAndNumberReading) {
     EXPECT_EQ(FormatTotal(3725.7, TDisplayFormat::Seconds, rand), "1:02:05");
     EXPECT_EQ(FormatTotal(2.5, TDisplayFormat::Whole, rand), "3");
     EXPECT_EQ(FormatTotal(2.5, TDisplayFormat::Fixed3, rand), "R2.50");
-    EXPECT_EQ(ParseNumber(" +1.5 "), 1.5);
-    EXPECT_EQ(ParseNumber("1e3"), 1000);
-    EXPECT_FALSE(ParseNumber("1,5"));
-    EXPECT_FALSE(ParseNumber("inf"));
-    EXPECT_FALSE(ParseNumber(""));
-    EXPECT_FALSE(ParseInteger("1.0"));
-    EXPECT_EQ(FixedPoint("2", 4), "2.0000");
-    EXPECT_FALSE(FixedPoint("two", 2));
 }
 
 } // namespace

@@ -46,7 +46,7 @@ TParsed ParseInPieces(std::string_view body, std::string_view boundary, std::siz
 TEST(BodyParsers, MultipartGivesTheSameFieldsWhateverPiecesTheBodyArrivesIn) {
     testkit::TempDir dir;
     const TUploadTarget keep{dir.Path().string() + "/tmp/"};
-    const std::string longValue(limits::MaxPartHeadLength, 'v');
+    const std::string longValue(http_limits::MaxPartHeadLength, 'v');
     struct Case {
         const char* Name;
         std::string Body;

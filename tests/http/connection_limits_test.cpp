@@ -55,9 +55,9 @@ class ConnectionLimitsTest : public HttpServerTest {
 TEST_F(ConnectionLimitsTest, ManyHalfSentRequestsFromOneDeviceLockNobodyOut) {
     Start();
     auto held = HalfSentRequests(Port, Attacker, 600);
-    WaitForConnections(Server, limits::MaxConnectionsPerAddress);
+    WaitForConnections(Server, http_limits::MaxConnectionsPerAddress);
     // The device holds its share and no more; every further connection was closed at once.
-    EXPECT_EQ(Server.ConnectionCount(), limits::MaxConnectionsPerAddress);
+    EXPECT_EQ(Server.ConnectionCount(), http_limits::MaxConnectionsPerAddress);
     EXPECT_TRUE(PageServed(Station));
     EXPECT_TRUE(PageServed(OtherDevice));
     EXPECT_TRUE(held.back()->WaitClosed(2s));

@@ -114,21 +114,24 @@ TEST_F(HttpServerTest, SizeLimitsRejectByClosing) {
         return block;
     };
     const Case cases[] = {
-        {"request line at the limit", lineOfLength(limits::MaxRequestLineLength) + "\r\n", true},
-        {"request line over the limit", lineOfLength(limits::MaxRequestLineLength + 1) + "\r\n",
-         false},
+        {"request line at the limit", lineOfLength(http_limits::MaxRequestLineLength) + "\r\n",
+         true},
+        {"request line over the limit",
+         lineOfLength(http_limits::MaxRequestLineLength + 1) + "\r\n", false},
         {"header line at the limit",
-         "GET / HTTP/1.1\r\nX: " + std::string(limits::MaxHeaderLineLength - 3, 'v') + "\r\n\r\n",
+         "GET / HTTP/1.1\r\nX: " + std::string(http_limits::MaxHeaderLineLength - 3, 'v') +
+             "\r\n\r\n",
          true},
         {"header line over the limit",
-         "GET / HTTP/1.1\r\nX: " + std::string(limits::MaxHeaderLineLength - 2, 'v') + "\r\n\r\n",
+         "GET / HTTP/1.1\r\nX: " + std::string(http_limits::MaxHeaderLineLength - 2, 'v') +
+             "\r\n\r\n",
          false},
-        {"headers at the limit", "GET / HTTP/1.1\r\n" + headers(limits::MaxHeaderCount) + "\r\n",
-         true},
+        {"headers at the limit",
+         "GET / HTTP/1.1\r\n" + headers(http_limits::MaxHeaderCount) + "\r\n", true},
         {"headers over the limit",
-         "GET / HTTP/1.1\r\n" + headers(limits::MaxHeaderCount + 1) + "\r\n", false},
+         "GET / HTTP/1.1\r\n" + headers(http_limits::MaxHeaderCount + 1) + "\r\n", false},
         {"body over the limit",
-         "POST / HTTP/1.1\r\nContent-Length: " + std::to_string(limits::MaxBodySize + 1) +
+         "POST / HTTP/1.1\r\nContent-Length: " + std::to_string(http_limits::MaxBodySize + 1) +
              "\r\n\r\n",
          false},
     };

@@ -195,7 +195,7 @@ TEST_F(UploadTest, LargeFilesStreamToDiskWithinTheCaps) {
 
     // A form body larger than a form may be is refused before it is read.
     TRawResponse form =
-        SendLarge(Port, head("addweight", limits::MaxFormBodySize + 1, false), "a=", 1, "");
+        SendLarge(Port, head("addweight", http_limits::MaxFormBodySize + 1, false), "a=", 1, "");
     EXPECT_EQ(form.StatusCode, 413);
 
     // The station goes on serving.

@@ -1,6 +1,7 @@
 // The venue-network service of a master station, served in this process over real HTTPS on
 // loopback, with this station's own online client (the one a slave uses) talking to it.
 #include "competition/archive_import.h"
+#include "competition/comp_info.h"
 #include "competition/comp_rec.h"
 #include "online/lan_certificate.h"
 #include "online/lan_service.h"

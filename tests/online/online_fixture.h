@@ -2,8 +2,9 @@
 // A station directory with the stand-in online service running over HTTPS, the settings
 // pointing at it (ONLINEURL, ONLINECAFILE) and the online hooks installed.
 #include "competition/current_competition.h"
-#include "competition/page_hooks.h"
+#include "competition/station_hooks.h"
 #include "online/online_pages.h"
+#include "online/online_service.h"
 #include "online/online_station.h"
 #include "online/upload_queue.h"
 #include "support/program_state.h"
@@ -30,10 +31,14 @@ class OnlineTest : public ::testing::Test {
             std::filesystem::create_directories(StationPaths()->Dir(name));
         PublishCurrentCompetition(TCurrentCompetition{"", CompDefaults()});
         UseSettings([](TSettings&) {});
-        InstallOnlineHooks();
+        // What the station wires for the online layer.
+        InstallStationHooks({.ListTournaments = ListMyTournaments,
+                             .FinalSlaveSend = FinalSendToMaster,
+                             .WriteUploadFile = QueueResultsUpdate});
     }
     void TearDown() override {
         (void)WaitForUploads(std::chrono::seconds(30));
+        InstallStationHooks({});
         PublishCurrentCompetition(TCurrentCompetition{"", CompDefaults()});
         PublishSettings(TSettings{});
         SetOnlineConnected(false);

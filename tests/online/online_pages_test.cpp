@@ -1,4 +1,5 @@
 #include "competition/comp_files.h"
+#include "competition/comp_info.h"
 #include "competition/comp_pages.h"
 #include "competition/comp_rec.h"
 #include "online/online_service.h"
@@ -196,9 +197,8 @@ TEST_F(Pages, FinalisingWaitsForTheUploadOnlyWhenAServiceCanTakeIt) {
 }
 
 TEST_F(Pages, TheCompetitionListShowsTheTournamentsOfTheSession) {
-    auto hooks = CompetitionPageHooks();
-    ASSERT_TRUE(hooks.ListTournaments);
-    EXPECT_TRUE(Has(hooks.ListTournaments("S3SSION42", "1"), "tournament_4711.zip"));
+    std::string page = CompetitionListPage("S3SSION42");
+    EXPECT_TRUE(Has(page, "tournament_4711.zip")) << page;
 }
 
 } // namespace

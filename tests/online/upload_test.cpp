@@ -1,8 +1,9 @@
 #include "competition/comp_actions.h"
 #include "competition/comp_files.h"
+#include "competition/comp_info.h"
+#include "online/online_station.h"
 #include "online_fixture.h"
 #include "support/file_utils.h"
-#include "weighin/upload_hook.h"
 
 #include <zip.h>
 
@@ -155,7 +156,7 @@ TEST_F(Uploads, TestAndSlaveModesDeleteTheQueueAndNoServiceLeavesIt) {
 
 TEST_F(Uploads, AWeighInQueuesTheResultsOfItsCompetition) {
     std::string file = NewCompetition();
-    RewriteUploadFile(file);
+    QueueResultsUpdate(file);
     std::string archive = WithExtension(file, ".upl");
     ASSERT_TRUE(fs::exists(archive));
     EXPECT_FALSE(fs::exists(WithExtension(file, ".html")));

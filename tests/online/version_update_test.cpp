@@ -1,3 +1,4 @@
+#include "app/station_wiring.h"
 #include "online/online_monitor.h"
 #include "online/online_service.h"
 #include "online_fixture.h"
@@ -75,6 +76,7 @@ TEST_F(VersionCheck, TheMonitorChecksInTheBackgroundAndStopsAtOnceWhileTheServic
 TEST_F(VersionCheck, TheStationServesPagesWhileTheServiceHangs) {
     service.SetBehaviour(StandinBehaviour::Silent);
     CreateSharedTranslators(dir.Path().string());
+    TStationWiring wiring(TStationPaths::At(dir.Path().string()));
     auto web = testkit::StartWebServer({.Paths = TStationPaths::At(dir.Path().string())});
     ASSERT_TRUE(web);
     {

@@ -1,3 +1,4 @@
+#include "results/dashboard.h"
 #include "results/live_pages.h"
 #include "testkit/text_checks.h"
 
@@ -99,6 +100,32 @@ TEST(TeamProfileWindow, ProfileForAHundredSecondsEitherWayThenTheMiniDashboard) 
             EXPECT_TRUE(Has(answer, "<table id=\"minidashboard\">"));
         }
     }
+}
+
+// The timer makes a profile that is no longer recent stale at once, so the rotating screens move
+// on; a fresh one and one already stale stay as they are.
+TEST(TeamProfileWindow, TheTimerAgesOnlyAProfileBetweenRecentAndStale) {
+    const auto selected = TDisplayClock::time_point{} + 1000000s;
+    struct TCase {
+        TDisplayClock::duration Age;
+        bool Aged;
+    } cases[] = {{30s, false}, {90s, false}, {91s, true}, {299s, true}, {300s, false}};
+    for (const auto& c : cases) {
+        UpdateDisplayState([&](TDisplayState& state) { state.LastProfileUpdate = selected; });
+        AgeTeamProfile(selected + c.Age);
+        bool aged = DisplayState()->LastProfileUpdate != selected;
+        EXPECT_EQ(aged, c.Aged) << std::chrono::duration_cast<std::chrono::seconds>(c.Age).count()
+                                << " s";
+    }
+    UpdateDisplayState([&](TDisplayState& state) {
+        state.LastProfileUpdate = selected;
+        state.Dashboard.TeamProfile = "PROFILE";
+    });
+    ASSERT_EQ(TeamProfileOrMiniDashboard(*DisplayState(), false, 0, selected), "PROFILE");
+    RetireTeamProfileAfterWeighIn();
+    EXPECT_NE(TeamProfileOrMiniDashboard(*DisplayState(), false, 0, selected), "PROFILE")
+        << "the team just weighed gives way to the mini dashboard";
+    UpdateDisplayState([](TDisplayState& state) { state = {}; });
 }
 
 TEST(LivePages, ScalePagesListenToTheirStream) {

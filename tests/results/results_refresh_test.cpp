@@ -1,9 +1,10 @@
 #include "db/fb_connection.h"
-#include "results/results_refresh.h"
+#include "results/results_fragments.h"
 #include "testkit/text_checks.h"
 
 #include "competition/current_competition.h"
-#include "competition/refresh_hooks.h"
+#include "competition/refresh_after_change.h"
+#include "competition/station_hooks.h"
 #include "results/dashboard.h"
 #include "results/refresh.h"
 #include "scoring/results_lock.h"
@@ -30,11 +31,11 @@ void Fill(const TResultsCompetition& comp) {
     comp.AddWeighIn({.Team = 2, .Species = 2, .Weight = 1.25, .Points = 10});
 }
 
-TEST(RefreshResults, RebuildsEveryFragmentAndTheTourPoints) {
+TEST(TryRebuildResultsFragments, RebuildsEveryFragmentAndTheTourPoints) {
     TResultsCompetition comp;
     Fill(comp);
     TCompRec record = comp.Record();
-    ASSERT_TRUE(RefreshResults(comp.File(), record));
+    ASSERT_TRUE(TryRebuildResultsFragments(comp.File(), record));
     EXPECT_EQ(comp.Value("SELECT T_GPPOINTS FROM TEAM WHERE T_ID = 1"), "100");
     EXPECT_TRUE(Has(record.ResultsHtml, "<tl>Overall Team Results</tl> Lake Side</div>"));
     EXPECT_TRUE(Has(record.CatResultsHtml, "<tl>Category Results</tl>"));
@@ -59,7 +60,7 @@ TEST(RefreshResults, RebuildsEveryFragmentAndTheTourPoints) {
     EXPECT_EQ(LastWeighedSpecies(), "CARP");
 }
 
-TEST(RefreshResults, ABusyLockLeavesTheFragmentsAsTheyWere) {
+TEST(TryRebuildResultsFragments, ABusyLockLeavesTheFragmentsAsTheyWere) {
     TResultsCompetition comp;
     Fill(comp);
     TCompRec record = comp.Record();
@@ -68,7 +69,7 @@ TEST(RefreshResults, ABusyLockLeavesTheFragmentsAsTheyWere) {
     {
         TResultsLockGuard held = TryLockResults();
         ASSERT_TRUE(held.owns_lock());
-        std::thread other([&] { refreshed = RefreshResults(comp.File(), record); });
+        std::thread other([&] { refreshed = TryRebuildResultsFragments(comp.File(), record); });
         other.join();
     }
     EXPECT_FALSE(refreshed);
@@ -76,11 +77,11 @@ TEST(RefreshResults, ABusyLockLeavesTheFragmentsAsTheyWere) {
     EXPECT_EQ(comp.Value("SELECT T_GPPOINTS FROM TEAM WHERE T_ID = 1"), "0");
 }
 
-TEST(RefreshResults, WithoutWeighInsTheOnScaleTableIsEmpty) {
+TEST(TryRebuildResultsFragments, WithoutWeighInsTheOnScaleTableIsEmpty) {
     TResultsCompetition comp;
     comp.AddTeam({1, "Alpha"});
     TCompRec record = comp.Record();
-    ASSERT_TRUE(RefreshResults(comp.File(), record));
+    ASSERT_TRUE(TryRebuildResultsFragments(comp.File(), record));
     EXPECT_EQ(record.OnScaleHtml, "<div></div>");
     EXPECT_EQ(LastWeighedTable(comp.File()), "");
 }
@@ -164,7 +165,7 @@ TEST_F(CurrentCompetitionRefresh, AnotherFileLeavesTheDisplaysAlone) {
 // locked) while the record is reloaded after a change: its late publication must not bring the
 // older record back.
 TEST_F(CurrentCompetitionRefresh, ARefreshHeldOpenDoesNotUndoChangesMadeMeanwhile) {
-    SetResultsRefresh(RefreshResultsAndDashboard);
+    InstallStationHooks({.RefreshResultsAndDashboard = RefreshResultsAndDashboard});
     TfbConnection blocker(DatabaseInfoFor(comp.File()));
     ASSERT_TRUE(blocker.ExecSQL("UPDATE TEAM SET T_GPPOINTS = 1 WHERE T_ID = 1"))
         << blocker.ErrorMessage();
@@ -182,7 +183,7 @@ TEST_F(CurrentCompetitionRefresh, ARefreshHeldOpenDoesNotUndoChangesMadeMeanwhil
     RefreshAfterChange(comp.File());
     blocker.Rollback();
     held.join();
-    SetResultsRefresh({});
+    InstallStationHooks({});
 
     const TCompRec& published = CurrentCompetition()->CompInfo;
     EXPECT_TRUE(Has(published.TeamList, "Charlie")) << published.TeamList;

@@ -3,7 +3,8 @@
 
 #include "competition/audit_log.h"
 #include "competition/current_competition.h"
-#include "competition/refresh_hooks.h"
+#include "competition/refresh_after_change.h"
+#include "competition/station_hooks.h"
 #include "results/dashboard.h"
 #include "results/refresh.h"
 #include "support/settings.h"
@@ -83,10 +84,10 @@ class DiscardPage : public ::testing::Test {
         comp.AddScoringTeam({2, "Bravo"}, 10);
         PublishCurrentCompetition({comp.File(), comp.Record()});
         // As the station installs it, without its worker: the refresh runs on this thread.
-        SetResultsRefresh(RefreshResultsAndDashboard);
+        InstallStationHooks({.RefreshResultsAndDashboard = RefreshResultsAndDashboard});
     }
     void TearDown() override {
-        SetResultsRefresh(nullptr);
+        InstallStationHooks({});
         PublishCurrentCompetition({});
     }
     std::string Discard(std::vector<std::string> params) {

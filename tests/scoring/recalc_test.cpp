@@ -90,10 +90,8 @@ TEST_F(Recalc, AllWeighInsWithOneFormula) {
     file.AddWeighIn({.Team = 7, .Species = 1, .Fish = 2, .Weight = 1});
     file.AddWeighIn({.Team = 7, .Species = 2, .Fish = 1, .Weight = 3});
     file.AddWeighIn({.Team = 8, .Species = 1, .Fish = 4, .Weight = 0.5, .Discard = 1});
-    std::string error = "stale";
-    ASSERT_TRUE(RecalcAll(file.Info(), "numfish * pntspecies + valweight * pntweight", error))
-        << error;
-    EXPECT_EQ(error, "");
+    TResult recalc = RecalcAll(file.Info(), "numfish * pntspecies + valweight * pntweight");
+    ASSERT_TRUE(recalc) << recalc.Message;
     EXPECT_DOUBLE_EQ(WeighInPoints(1), 24);
     EXPECT_DOUBLE_EQ(WeighInPoints(2), 15);
     EXPECT_DOUBLE_EQ(WeighInPoints(3), 42);
@@ -120,12 +118,13 @@ TEST_F(Recalc, WaitsOutAConcurrentWriterOfTheSameTeam) {
 
 TEST(RecalcAllWeighIns, EmptyCompetitionSucceedsAndAMissingFileFails) {
     TCompetitionFile file;
-    std::string error;
-    EXPECT_TRUE(RecalcAll(file.Info(), DefaultFormula, error)) << error;
+    TResult recalc = RecalcAll(file.Info(), DefaultFormula);
+    EXPECT_TRUE(recalc) << recalc.Message;
     TDatabaseInfo missing = file.Info();
     missing.DatabaseName += ".missing";
-    EXPECT_FALSE(RecalcAll(missing, DefaultFormula, error));
-    EXPECT_EQ(error.rfind("ERROR With SQL Error is:", 0), 0u) << error;
+    recalc = RecalcAll(missing, DefaultFormula);
+    EXPECT_FALSE(recalc);
+    EXPECT_EQ(recalc.Message.rfind("ERROR With SQL Error is:", 0), 0u) << recalc.Message;
 }
 
 } // namespace

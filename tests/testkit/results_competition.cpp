@@ -1,5 +1,7 @@
 #include "testkit/results_competition.h"
 
+#include "competition/comp_info.h"
+
 namespace ws::testkit {
 
 TResultsCompetition::TResultsCompetition() {
@@ -13,10 +15,9 @@ void TResultsCompetition::AddScoringTeam(const TTeamRow& team, double points, do
 }
 
 TCompRec TResultsCompetition::Record() const {
-    TCompRec record;
-    std::string error;
-    if (!ReadCompInfo(File(), record, error)) ADD_FAILURE() << error;
-    return record;
+    TValueOr<TCompRec> record = ReadCompInfo(File());
+    if (!record) ADD_FAILURE() << record.Message();
+    return record ? *record : TCompRec{};
 }
 
 } // namespace ws::testkit

@@ -1,5 +1,6 @@
 // Names an organiser typed (or the online service sent) holding markup, served by a running
 // station over loopback to the station itself and to another device.
+#include "app/station_wiring.h"
 #include "competition/current_competition.h"
 #include "html/html_text.h"
 #include "support/settings.h"
@@ -87,6 +88,8 @@ class EscapingTest : public ::testing::Test {
     }
 
     std::string file;
+    // The hooks of every layer, as the station wires them.
+    TStationWiring wiring{*StationPaths()};
     std::unique_ptr<TWebServer> web;
 };
 

@@ -1,3 +1,4 @@
+#include "app/station_wiring.h"
 #include "competition/current_competition.h"
 #include "results/dashboard.h"
 #include "results/refresh.h"
@@ -107,6 +108,8 @@ class PageCacheTest : public ::testing::Test {
 
     testkit::TempDir dir;
     std::string file;
+    // The hooks of every layer, as the station wires them.
+    TStationWiring wiring{*StationPaths()};
     std::unique_ptr<TWebServer> web;
 };
 

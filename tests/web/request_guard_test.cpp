@@ -1,6 +1,7 @@
 // What a hostile device or web site can send to the station, on real sockets: language values
 // and cookies, the user-name cookie, and requests for the local pages from other sites or under
 // other host names. 127.0.0.1 is the station itself, 127.0.0.2 and 127.0.0.3 other devices.
+#include "app/station_wiring.h"
 #include "support/settings.h"
 #include "support/translate.h"
 #include "testkit/raw_client.h"
@@ -77,6 +78,8 @@ class RequestGuardTest : public ::testing::Test {
     testkit::TempDir dir;
     std::string base;
     std::string port;
+    // The hooks of every layer, as the station wires them.
+    TStationWiring wiring{*StationPaths()};
     std::unique_ptr<TWebServer> web;
 };
 

@@ -1,3 +1,4 @@
+#include "competition/station_hooks.h"
 #include "support/program_state.h"
 #include "support/settings.h"
 #include "support/translate.h"
@@ -29,17 +30,20 @@ class SetupPageTest : public ::testing::Test {
         TSettings settings = LoadSettings(dir.File("weighstation.ini"));
         settings.PRINTER = "Kitchen";
         PublishSettings(settings);
-        SetSetupPageHooks({dir.File("weighstation.ini"), [this] { ++restarts; },
-                           [] {
-                               return std::vector<std::string>{"Receipts", "Kitchen"};
-                           },
-                           [] { return std::vector<std::string>{"/dev/ttyUSB0"}; }});
+        InstallStationHooks(
+            {.SettingsPath = dir.File("weighstation.ini"),
+             .RestartServices = [this] { ++restarts; },
+             .Printers =
+                 [] {
+                     return std::vector<std::string>{"Receipts", "Kitchen"};
+                 },
+             .SerialPorts = [] { return std::vector<std::string>{"/dev/ttyUSB0"}; }});
         web = testkit::StartWebServer({.Paths = TStationPaths::At(dir.Path().string())});
         ASSERT_TRUE(web);
     }
     void TearDown() override {
         web.reset();
-        SetSetupPageHooks({});
+        InstallStationHooks({});
         FreeSharedTranslators();
         PublishSettings(TSettings{});
         FollowCalendarForWeighInDate();

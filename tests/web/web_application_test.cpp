@@ -1,3 +1,4 @@
+#include "app/station_wiring.h"
 #include "support/program_state.h"
 #include "support/settings.h"
 #include "support/translate.h"
@@ -42,6 +43,8 @@ class WebApplicationTest : public ::testing::Test {
     }
 
     testkit::TempDir dir;
+    // The hooks of every layer, as the station wires them.
+    TStationWiring wiring{*StationPaths()};
     std::unique_ptr<TWebServer> web;
 };
 

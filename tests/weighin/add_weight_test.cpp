@@ -143,8 +143,7 @@ TEST_F(WeighInTest, ImperialConversionTable) {
         {{"scalepounds=1", "scaleounces=half"}, false, "", ""},
     };
     for (auto& c : cases) {
-        std::string error;
-        EXPECT_EQ(ConvertImperial(c.posted, error), c.ok) << c.posted[0];
+        EXPECT_EQ(bool(ConvertImperial(c.posted)), c.ok) << c.posted[0];
         if (!c.ok) continue;
         std::string weight, length;
         FindNamedValue(c.posted, "scaleweight", weight);

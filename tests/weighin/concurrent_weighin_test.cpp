@@ -1,3 +1,4 @@
+#include "app/station_wiring.h"
 #include "testkit/raw_client.h"
 #include "testkit/web_station.h"
 #include "weighin_fixture.h"
@@ -36,6 +37,7 @@ TEST_F(WeighInTest, ManyDevicesWeighingInAtOnceLoseNothing) {
     testkit::TempDir base;
     CreateSharedTranslators(base.Path().string());
     UseSettings([](TSettings& s) { s.MANYDEVICES = true; });
+    TStationWiring wiring(*StationPaths());
     auto web = testkit::StartWebServer({.CompFile = comp.File()});
     ASSERT_TRUE(web);
 

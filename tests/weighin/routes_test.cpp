@@ -2,14 +2,13 @@
 #include "weighin_fixture.h"
 
 #include "competition/audit_log.h"
-#include "competition/page_hooks.h"
-#include "competition/refresh_hooks.h"
+#include "competition/refresh_after_change.h"
+#include "competition/station_hooks.h"
 #include "devices/print_receipt_thread.h"
 #include "results/dashboard.h"
 #include "results/live_pages.h"
 #include "results/refresh.h"
 #include "scoring/results_lock.h"
-#include "weighin/upload_hook.h"
 
 #include <stdexcept>
 #include <thread>
@@ -32,12 +31,12 @@ class WeighInRoutesTest : public WeighInTest {
   protected:
     void SetUp() override {
         WeighInTest::SetUp();
-        SetResultsRefresh(RefreshResultsAndDashboard);
+        InstallStationHooks({.RefreshResultsAndDashboard = RefreshResultsAndDashboard});
         MakeCurrent();
     }
     void TearDown() override {
         EXPECT_TRUE(TPrintReceipt::WaitUntilIdle(std::chrono::seconds(30)));
-        SetResultsRefresh(nullptr);
+        InstallStationHooks({});
         WeighInTest::TearDown();
     }
     static std::string Call(const std::vector<TRoute>& routes, const std::string& name,
@@ -163,30 +162,22 @@ TEST_F(WeighInRoutesTest, TheWeighInSurvivesARefreshThatCannotTakeTheResultsLock
               comp.Value("SELECT MAX(W_ID) FROM WEIGHIN"));
 }
 
-// The upload file is written off the answer's path when the station has a queue for it, and at
-// once when it has none; either way a stored weigh-in asks for it once.
+// A stored weigh-in asks the station once for its upload file, after the refresh.
 TEST_F(WeighInRoutesTest, AStoredWeighInAsksForItsUploadFile) {
-    struct TCase {
-        const char* Name;
-        bool Queue;
-    };
-    const TCase cases[] = {{"queued", true}, {"written at once", false}};
-    for (const TCase& c : cases) {
-        std::vector<std::string> written, queued;
-        SetUploadFileWriter([&](const std::string& file) { written.push_back(file); });
-        if (c.Queue) SetUploadFileQueue([&](const std::string& file) { queued.push_back(file); });
-        Page("addweight", Post(Form()));
-        SetUploadFileQueue({});
-        SetUploadFileWriter({});
-        const std::vector<std::string> once{comp.File()};
-        EXPECT_EQ(queued, c.Queue ? once : std::vector<std::string>{}) << c.Name;
-        EXPECT_EQ(written, c.Queue ? std::vector<std::string>{} : once) << c.Name;
-    }
-    EXPECT_EQ(Count(), "2");
+    std::vector<std::string> steps;
+    InstallStationHooks(
+        {.RefreshResultsAndDashboard =
+             [&](const std::string& file) { steps.push_back("refresh " + file); },
+         .WriteUploadFile = [&](const std::string& file) { steps.push_back("upload " + file); }});
+    Page("addweight", Post(Form()));
+    EXPECT_EQ(steps, (std::vector<std::string>{"refresh " + comp.File(), "upload " + comp.File()}));
+    EXPECT_EQ(Count(), "1");
 }
 
 TEST_F(WeighInRoutesTest, TheWeighInSurvivesARefreshThatThrows) {
-    SetResultsRefresh([](const std::string&) { throw std::runtime_error("refresh broke"); });
+    InstallStationHooks({.RefreshResultsAndDashboard = [](const std::string&) {
+        throw std::runtime_error("refresh broke");
+    }});
     std::string page = Page("addweight", Post(Form()));
     EXPECT_TRUE(IsStationPage(page)) << page;
     EXPECT_EQ(Count(), "1");
@@ -261,12 +252,7 @@ TEST_F(WeighInRoutesTest, OnlyATeamSummaryStartsTheProfileTime) {
 TEST_F(WeighInRoutesTest, FindTeamByTagAndSelectingACompetitionShowTheStation) {
     EXPECT_EQ(Call(WeighInDataRoutes(), "findteambytag", Get({"tagno=T2"})),
               "{ \"teamid\":\"2\" , \"teamname\":\"Anchor Crew\" }");
-    InstallWeighInHooks();
-    auto hooks = CompetitionPageHooks();
-    ASSERT_TRUE(hooks.WeighStationPage);
-    EXPECT_TRUE(IsStationPage(hooks.WeighStationPage()));
-    hooks.WeighStationPage = nullptr;
-    SetCompetitionPageHooks(hooks);
+    EXPECT_TRUE(IsStationPage(CurrentWeighStationPage()));
 }
 
 } // namespace

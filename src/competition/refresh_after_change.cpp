@@ -1,20 +1,10 @@
-#include "competition/refresh_hooks.h"
+#include "competition/refresh_after_change.h"
 
+#include "competition/comp_info.h"
 #include "competition/current_competition.h"
-
-#include <mutex>
+#include "competition/station_hooks.h"
 
 namespace ws {
-namespace {
-std::mutex hookMutex;
-TRefreshHook resultsRefresh;
-} // namespace
-
-void SetResultsRefresh(TRefreshHook hook) {
-    std::lock_guard guard(hookMutex);
-    resultsRefresh = std::move(hook);
-}
-
 namespace {
 
 // The reloaded record keeps the report fragments until the results refresh replaces them, so
@@ -26,12 +16,8 @@ void ReloadCurrentRecord(const std::string& file) {
 }
 
 void RunResultsRefresh(const std::string& file) {
-    TRefreshHook hook;
-    {
-        std::lock_guard guard(hookMutex);
-        hook = resultsRefresh;
-    }
-    if (hook) hook(file);
+    auto hooks = StationHooks();
+    if (hooks->RefreshResultsAndDashboard) hooks->RefreshResultsAndDashboard(file);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// The cached results fragments of a competition: rebuilt when its data changes, never when a
-// page is viewed.
+// The cached results fragments of a competition: rebuilt when its data changes (by
+// RefreshResultsAndDashboard, results/refresh.h), never when a page is viewed.
 #include "competition/comp_rec.h"
 #include "db/fb_connection.h"
 
@@ -8,10 +8,11 @@
 
 namespace ws {
 
-// Under the results lock: recomputes the tour points and rebuilds every cached fragment of
-// the record. False (record unchanged) when the lock stayed busy.
-bool RefreshResults(const std::string& file, TCompRec& record);
-// The same for a caller that already holds the results lock.
+// RebuildResultsFragments under the results lock, taken here. False (record unchanged) when
+// the lock stayed busy.
+bool TryRebuildResultsFragments(const std::string& file, TCompRec& record);
+// Recomputes the tour points and rebuilds every cached fragment of the record; the caller holds
+// the results lock.
 void RebuildResultsFragments(const std::string& file, TCompRec& record);
 // The same on the caller's connection: every report of the refresh reads in its one transaction.
 void RebuildResultsFragments(TfbConnection& connection, TCompRec& record);

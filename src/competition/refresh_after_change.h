@@ -1,15 +1,15 @@
 #pragma once
 // After data of a competition changes, its record is reloaded and the results and displays are
-// rebuilt. The results layer sits above this one, so the station installs that step at start.
-#include <functional>
+// rebuilt. The steps of a refresh, each named after the next:
+//   RefreshAfterChange (here): reloads the record, then calls the station hook
+//   TStationHooks::RefreshResultsAndDashboard, wired in app/station_wiring.cpp to wait for
+//   TRefreshWorker (results/refresh_worker.h), which runs
+//   RefreshResultsAndDashboard (results/refresh.h): under the results lock,
+//   RebuildResultsFragments (results/results_fragments.h), then RebuildDashboard
+//   (results/dashboard.h).
 #include <string>
 
 namespace ws {
-
-using TRefreshHook = std::function<void(const std::string& file)>;
-
-// Installed once at start-up, before requests arrive: rebuilds results and dashboard of file.
-void SetResultsRefresh(TRefreshHook hook);
 
 // Reloads the record when file is the current competition, then runs the results refresh.
 void RefreshAfterChange(const std::string& file);

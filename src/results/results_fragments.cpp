@@ -1,5 +1,6 @@
-#include "results/results_refresh.h"
+#include "results/results_fragments.h"
 
+#include "competition/comp_info.h"
 #include "db/database_holder.h"
 #include "db/fb_connection.h"
 #include "html/html_text.h"
@@ -7,20 +8,24 @@
 #include "scoring/results_lock.h"
 #include "scoring/tour_points.h"
 #include "support/event_log.h"
+#include "support/snapshot.h"
 
 #include <memory>
-#include <mutex>
 
 namespace ws {
 namespace {
 
-std::mutex lastWeighedMutex;
-std::string lastTeam, lastSpecies;
+struct TLastWeighed {
+    std::string Team, Species;
+};
+
+TSnapshot<TLastWeighed>& LastWeighed() {
+    static TSnapshot<TLastWeighed> last;
+    return last;
+}
 
 void RememberLastWeighed(std::string team, std::string species) {
-    std::lock_guard guard(lastWeighedMutex);
-    lastTeam = std::move(team);
-    lastSpecies = std::move(species);
+    LastWeighed().Publish(TLastWeighed{std::move(team), std::move(species)});
 }
 
 std::string Section(const std::string& title, const std::string& venue, const std::string& report) {
@@ -89,7 +94,7 @@ void RebuildResultsFragments(TfbConnection& connection, TCompRec& record) {
         SectionLines("Top TEN Bags", reports, TReportKind::rkTopTenBags, record);
 }
 
-bool RefreshResults(const std::string& file, TCompRec& record) {
+bool TryRebuildResultsFragments(const std::string& file, TCompRec& record) {
     TResultsLockGuard lock = TryLockResults();
     if (!lock.owns_lock()) return false;
     RebuildResultsFragments(file, record);
@@ -122,13 +127,11 @@ std::string LastWeighedTable(TfbConnection& connection) {
 }
 
 std::string LastWeighedTeam() {
-    std::lock_guard guard(lastWeighedMutex);
-    return lastTeam;
+    return LastWeighed().Get()->Team;
 }
 
 std::string LastWeighedSpecies() {
-    std::lock_guard guard(lastWeighedMutex);
-    return lastSpecies;
+    return LastWeighed().Get()->Species;
 }
 
 std::string ResultsMenu(const std::string& prefix) {

@@ -1,0 +1,21 @@
+#pragma once
+// Numbers read from and written as text: what a form, a database cell or a settings value holds.
+// Numbers use "." as decimal point; blanks around them are allowed.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ws {
+
+std::optional<double> ParseNumber(std::string_view text);
+std::optional<long long> ParseInteger(std::string_view text);
+// "%.Nf" of the text read as a number; empty when it is none.
+std::optional<std::string> FixedPoint(std::string_view text, int decimals);
+// Numbers written the shortest way that reads back the same ("-1.5", "3.5", "2").
+std::string ShortestNumber(double value);
+
+// The text without blanks and control characters around it and without a "+" sign before a
+// digit, as the readers above take it.
+std::string_view TrimmedNumberText(std::string_view text);
+
+} // namespace ws
