@@ -1,6 +1,9 @@
 #include "app/station_wiring.h"
 #include "competition/station_hooks.h"
+#include "testkit/competition_file.h"
 #include "testkit/temp_dir.h"
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +29,7 @@ std::vector<THookState> Hooks(const TStationHooks& h) {
             {"FinalSlaveSend", bool(h.FinalSlaveSend)},
             {"SelectionChanged", bool(h.SelectionChanged)},
             {"WriteUploadFile", bool(h.WriteUploadFile)},
+            {"FinishUploadFiles", bool(h.FinishUploadFiles)},
             {"SettingsPath", !h.SettingsPath.empty()},
             {"RestartServices", bool(h.RestartServices)},
             {"Printers", bool(h.Printers)},
@@ -47,6 +51,20 @@ TEST(StationWiring, FillsEveryHookAndTakesThemAwayAgain) {
     }
     for (const THookState& hook : Hooks(*StationHooks()))
         EXPECT_FALSE(hook.Filled) << hook.Name << " outlived the wiring";
+}
+
+// The upload file is written on the wiring's worker, after the weigh-in's answer; the web
+// server's last upload scan must find it, so finishing waits for it.
+TEST(StationWiring, AQueuedUploadFileIsWrittenBeforeFinishingReturns) {
+    testkit::TCompetitionFile comp;
+    const std::filesystem::path upload =
+        std::filesystem::path(comp.File()).replace_extension(".upl");
+    TStationWiring wiring(TStationPaths::At(comp.Dir().Path().string()));
+    auto hooks = StationHooks();
+    for (int weighIn = 0; weighIn < 3; ++weighIn)
+        hooks->WriteUploadFile(comp.File());
+    hooks->FinishUploadFiles();
+    EXPECT_TRUE(std::filesystem::is_regular_file(upload));
 }
 
 } // namespace
