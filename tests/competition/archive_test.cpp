@@ -8,7 +8,7 @@
 namespace ws {
 namespace {
 
-using testkit::Has;
+using ::testing::HasSubstr;
 using testkit::StationTest;
 
 class ArchiveImport : public StationTest {
@@ -56,7 +56,7 @@ TEST_F(ArchiveImport, CreatesACompetitionWithTeamsAnglersAndSpecies) {
     std::string page = CreateFromArchive(Archive("gettournament_4711.zip", members));
     std::string file = OnlyCompetition();
     ASSERT_FALSE(file.empty()) << page;
-    EXPECT_TRUE(Has(page, "updatecomp?")) << page;
+    EXPECT_THAT(page, HasSubstr("updatecomp?")) << page;
 
     TCompRec r = GetCompInfo(file);
     EXPECT_EQ(r.CompName, "Dam Derby");
@@ -67,11 +67,11 @@ TEST_F(ArchiveImport, CreatesACompetitionWithTeamsAnglersAndSpecies) {
     EXPECT_EQ(r.CompDate, DateText(Today()));
     EXPECT_EQ(Value(file, "SELECT C_DEAD_POINTS FROM COMPETITION"), "-2");
     EXPECT_EQ(Value(file, "SELECT C_BAGSIZE FROM COMPETITION"), "4");
-    EXPECT_TRUE(Has(r.TeamList, "501,Hooked (Ann - Bob),Open")) << r.TeamList;
+    EXPECT_THAT(r.TeamList, HasSubstr("501,Hooked (Ann - Bob),Open")) << r.TeamList;
     EXPECT_EQ(Value(file, "SELECT T_TAG FROM TEAM WHERE T_ID = 501"), "a12");
     EXPECT_EQ(Value(file, "SELECT A_INFO FROM ANGLERS WHERE A_NAME = 'Ann'"),
               "Skipper, 20 yearsof fishing");
-    EXPECT_TRUE(Has(r.SpeciesList, "Carp,2,10,"));
+    EXPECT_THAT(r.SpeciesList, HasSubstr("Carp,2,10,"));
     // Nothing of the archive stays in the temporary directory but the archive itself.
     int left = 0;
     for (const auto& entry : std::filesystem::directory_iterator(StationPaths()->Tmp()))
@@ -124,24 +124,24 @@ TEST_F(ArchiveImport, AnArchiveWithoutTeamsOrWithBadLinesSaysSo) {
     auto members = Tournament();
     members["_teams.txt"] = "\n";
     std::string page = CreateFromArchive(Archive("gettournament_1.zip", members));
-    EXPECT_TRUE(Has(page, "there are no teams")) << page;
+    EXPECT_THAT(page, HasSubstr("there are no teams")) << page;
 
     members["_teams.txt"] = "x1,4711,Bad,Open,ZA,1,0\n";
     page = ApplyTournament(Archive("gettournament_1.zip", members), OnlyCompetition(), false);
-    EXPECT_TRUE(Has(page, "team line of the archive is not valid")) << page;
+    EXPECT_THAT(page, HasSubstr("team line of the archive is not valid")) << page;
 }
 
 TEST_F(ArchiveImport, AnArchiveThatIsNotOneLeavesNoCompetition) {
     dir.Write("tmp/upload.bin", "not a zip at all");
     std::string page = ImportArchivePage(dir.File("tmp/upload.bin"));
-    EXPECT_TRUE(Has(page, "archive")) << page;
+    EXPECT_THAT(page, HasSubstr("archive")) << page;
     EXPECT_TRUE(CompetitionFiles().empty());
     EXPECT_FALSE(std::filesystem::exists(dir.File("tmp/upload.bin")));
 
     auto members = Tournament();
     members.erase("_gprules.txt");
     page = CreateFromArchive(Archive("gettournament_2.zip", members));
-    EXPECT_TRUE(Has(page, "gettournament_gprules.txt")) << page;
+    EXPECT_THAT(page, HasSubstr("gettournament_gprules.txt")) << page;
     EXPECT_TRUE(CompetitionFiles().empty());
 }
 

@@ -13,6 +13,8 @@
 namespace ws {
 namespace {
 
+using ::testing::HasSubstr;
+using ::testing::Not;
 using testkit::Has;
 using testkit::StationTest;
 
@@ -55,7 +57,7 @@ TEST_F(AuditLog, EntriesStayOneLineEachAndLiveBesideTheDatabase) {
     EXPECT_EQ(entries[0].Time.size(), 19u) << entries[0].Time;
     EXPECT_EQ(entries[1].Address, "10.0.0.5 x");
     EXPECT_EQ(entries[1].Kind, "team");
-    EXPECT_TRUE(Has(entries[1].What, "B  2026-01-01 00:00:00 1.2.3.4 discard fake"))
+    EXPECT_THAT(entries[1].What, HasSubstr("B  2026-01-01 00:00:00 1.2.3.4 discard fake"))
         << entries[1].What;
     EXPECT_EQ(entries[2].Address, "-");
     EXPECT_TRUE(entries[2].What.ends_with("[cut]"));
@@ -67,10 +69,10 @@ TEST_F(AuditLog, TheTableShowsNewestFirstWithEveryValueEscaped) {
         {"2026-03-07 10:00:00", "127.0.0.1", "team", "first"},
         {"2026-03-07 11:00:00", "127.0.0.3", "team", "team 2: \"<script>alert(1)</script>\""}};
     std::string html = AuditTable(entries);
-    EXPECT_FALSE(Has(html, "<script>"));
-    EXPECT_TRUE(Has(html, "&lt;script&gt;alert(1)&lt;/script&gt;"));
+    EXPECT_THAT(html, Not(HasSubstr("<script>")));
+    EXPECT_THAT(html, HasSubstr("&lt;script&gt;alert(1)&lt;/script&gt;"));
     EXPECT_LT(html.find("11:00:00"), html.find("10:00:00"));
-    EXPECT_TRUE(Has(AuditTable({}), "No changes"));
+    EXPECT_THAT(AuditTable({}), HasSubstr("No changes"));
 }
 
 TEST_F(AuditLog, ChangesNameEachDifferenceAndLongTextsByLength) {
@@ -167,8 +169,8 @@ TEST_F(AuditLog, PagesWriteTheirChangesWithTheDevice) {
     EXPECT_TRUE(has("competition Venue: \"Vaal\" -> \"Vaal Dam\""));
 
     std::string trail = Call("audittrail", TPageRequest{.Params = {file}});
-    EXPECT_TRUE(Has(trail, "&lt;p&gt;No nets&lt;/p&gt;")) << trail;
-    EXPECT_FALSE(Has(trail, "<p>No nets</p>"));
+    EXPECT_THAT(trail, HasSubstr("&lt;p&gt;No nets&lt;/p&gt;")) << trail;
+    EXPECT_THAT(trail, Not(HasSubstr("<p>No nets</p>")));
 }
 
 // The trail goes into the backup zip with the database when a competition is completed, never

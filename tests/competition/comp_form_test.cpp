@@ -12,6 +12,8 @@
 namespace ws {
 namespace {
 
+using ::testing::HasSubstr;
+using ::testing::Not;
 using testkit::Has;
 using testkit::StationTest;
 
@@ -69,13 +71,14 @@ TEST_F(CompetitionEditing, SavedFormComesBackAndRebuildsTeamTotals) {
     EXPECT_TRUE(Has(page, "value=\"O&#39;Neill&#39;s Dam\"") || Has(page, "O&#x27;Neill") ||
                 Has(page, "value=\"O'Neill's Dam\""))
         << page.substr(0, 2000);
-    EXPECT_TRUE(Has(page, "&lt;b&gt;Rods &amp;amp; Reels&lt;/b&gt;</textarea>"));
+    EXPECT_THAT(page, HasSubstr("&lt;b&gt;Rods &amp;amp; Reels&lt;/b&gt;</textarea>"));
 }
 
 TEST_F(CompetitionEditing, AnEmptySpeciesListShowsBassWithoutWritingIt) {
     std::string file = NewCompetition("Bass Cup");
     std::string page = CompetitionForm(file);
-    EXPECT_TRUE(Has(page, "class=\"\">Bass</td><td style=\"\" align=\"left\"  class=\"\">1</td>"));
+    EXPECT_THAT(page,
+                HasSubstr("class=\"\">Bass</td><td style=\"\" align=\"left\"  class=\"\">1</td>"));
     EXPECT_EQ(Value(file, "SELECT COUNT(*) FROM SPECIES"), "0");
 }
 
@@ -106,7 +109,7 @@ TEST_F(CompetitionFile, DeletingTheCurrentCompetitionZipsItAndClearsTheSelection
     request.Params = {file, ""};
     std::string page = Call("deletecomp", request);
 
-    EXPECT_TRUE(Has(page, "My Competitions")) << page;
+    EXPECT_THAT(page, HasSubstr("My Competitions")) << page;
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_EQ(ZipMembers(StationPaths()->Backup() + guid + ".zip"),
               std::set<std::string>{guid + ".FDB"});
@@ -130,14 +133,14 @@ TEST_F(CompetitionFile, FinalisingLeavesTheArchiveForUploadAndTheDatabaseInBacku
     std::string page = Call("upload", request);
     PublishSettings(TSettings{});
 
-    EXPECT_TRUE(Has(page, "Waiting for competition to upload")) << page;
+    EXPECT_THAT(page, HasSubstr("Waiting for competition to upload")) << page;
     EXPECT_EQ(ZipMembers(WithExtension(file, ".upl")),
               (std::set<std::string>{guid + ".FDB", guid + ".html"}));
     EXPECT_EQ(ZipMembers(StationPaths()->Backup() + guid + ".zip"),
               std::set<std::string>{guid + ".FDB"});
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_FALSE(std::filesystem::exists(WithExtension(file, ".html")));
-    EXPECT_FALSE(Has(CompetitionListPage(""), "Bass Cup"));
+    EXPECT_THAT(CompetitionListPage(""), Not(HasSubstr("Bass Cup")));
 }
 
 TEST_F(CompetitionFile, ResultsDocumentHasItsHeaderMarkersAndEnd) {
@@ -146,8 +149,8 @@ TEST_F(CompetitionFile, ResultsDocumentHasItsHeaderMarkersAndEnd) {
     r.ResultsHtml = "<p>R</p>";
     std::string doc = ResultsDocument("UPDATE", r);
     EXPECT_EQ(doc.rfind("ACTION=UPDATE\r\nGUID=" + r.CompGUID + "\r\nNAME=Bass Cup\r\n", 0), 0u);
-    EXPECT_TRUE(Has(doc, "TOURLINK=77\r\n<!--compinfo-->\r\n"));
-    EXPECT_TRUE(Has(doc, "<!--results-->\r\n<p>R</p>\r\n<!--catresults-->"));
+    EXPECT_THAT(doc, HasSubstr("TOURLINK=77\r\n<!--compinfo-->\r\n"));
+    EXPECT_THAT(doc, HasSubstr("<!--results-->\r\n<p>R</p>\r\n<!--catresults-->"));
     EXPECT_TRUE(doc.ends_with("<!--divtotresult-->\r\n\r\n<!--END-->\r\n"));
 }
 
@@ -178,7 +181,7 @@ TEST_F(CompetitionFile, SelectingShowsTheCompetitionAndAnEmptyQueryClearsIt) {
     TPageRequest request;
     request.Params = {file, ""};
     std::string page = Call("setasdefault", request);
-    EXPECT_TRUE(Has(page, "<td>Bass Cup</td>")) << page;
+    EXPECT_THAT(page, HasSubstr("<td>Bass Cup</td>")) << page;
     EXPECT_EQ(CurrentCompetition()->CompFile, file);
     Call("setasdefault", TPageRequest{});
     EXPECT_EQ(CurrentCompetition()->CompFile, "");

@@ -6,7 +6,8 @@
 namespace ws {
 namespace {
 
-using testkit::Has;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using testkit::StationTest;
 
 using CompetitionList = StationTest;
@@ -27,11 +28,11 @@ TEST_F(CompetitionList, OrdersByDateThenNameAndLeavesOutOtherVersionsAndBrokenFi
     ASSERT_NE(zulu, std::string::npos);
     EXPECT_LT(early, bravo);
     EXPECT_LT(bravo, zulu);
-    EXPECT_FALSE(Has(page, "Old Format"));
-    EXPECT_FALSE(Has(page, "broken"));
-    EXPECT_TRUE(Has(page, "<tl>Login to Sync</tl>"));
-    EXPECT_TRUE(Has(page, "window.location.href='fetchcomp'"));
-    EXPECT_TRUE(Has(page, "href='newcomp'"));
+    EXPECT_THAT(page, Not(HasSubstr("Old Format")));
+    EXPECT_THAT(page, Not(HasSubstr("broken")));
+    EXPECT_THAT(page, HasSubstr("<tl>Login to Sync</tl>"));
+    EXPECT_THAT(page, HasSubstr("window.location.href='fetchcomp'"));
+    EXPECT_THAT(page, HasSubstr("href='newcomp'"));
 }
 
 TEST_F(CompetitionList, RowCarriesSevenButtonsWithTheEncodedFile) {
@@ -40,9 +41,9 @@ TEST_F(CompetitionList, RowCarriesSevenButtonsWithTheEncodedFile) {
     std::string encoded = UrlEncode(file);
     for (const char* target : {"changecomp?", "synccomp?", "compteams?", "setasdefault?",
                                "sendresults?", "finalizecomp?", "confirmdeletecomp?"})
-        EXPECT_TRUE(Has(page, target + encoded + "|'")) << target;
-    EXPECT_TRUE(Has(page, "<tl>Sync</tl>"));
-    EXPECT_FALSE(Has(page, "href='fetchcomp'"));
+        EXPECT_THAT(page, HasSubstr(target + encoded + "|'")) << target;
+    EXPECT_THAT(page, HasSubstr("<tl>Sync</tl>"));
+    EXPECT_THAT(page, Not(HasSubstr("href='fetchcomp'")));
 }
 
 TEST_F(CompetitionList, NamesFromOutsideResolveOnlyInsideTheCompetitionsDirectory) {
@@ -77,7 +78,7 @@ TEST_F(CompetitionList, PagesRefuseAFileOutsideTheCompetitionsDirectory) {
     TPageRequest request;
     request.Params = {outside};
     std::string page = Call("confirmdeletecomp", request);
-    EXPECT_TRUE(Has(page, "not a competition file")) << page;
+    EXPECT_THAT(page, HasSubstr("not a competition file")) << page;
     EXPECT_TRUE(std::filesystem::exists(outside));
 }
 

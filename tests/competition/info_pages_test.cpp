@@ -9,6 +9,8 @@
 namespace ws {
 namespace {
 
+using ::testing::HasSubstr;
+using ::testing::Not;
 using testkit::Has;
 using testkit::StationTest;
 
@@ -34,7 +36,7 @@ TEST_F(InfoPages, AHelpTopicIsCreatedOnceAndThenReadBack) {
 // the "Sorry" line, falls back to the built-in text; only the station itself leaves a file.
 TEST_F(InfoPages, HelpFilesOverrideTheBuiltInTextsUnlessTheyOnlySaySorry) {
     const std::string builtIn = DefaultHelpText("stationhelp");
-    ASSERT_TRUE(Has(builtIn, "<h2 class=\"helptopic\"><tl>Weighing in</tl></h2>"));
+    ASSERT_THAT(builtIn, HasSubstr("<h2 class=\"helptopic\"><tl>Weighing in</tl></h2>"));
     struct Case {
         const char* name;
         const char* topic;
@@ -90,12 +92,12 @@ TEST_F(InfoPages, EveryHelpMarkerOfThePagesHasABuiltInText) {
 }
 
 TEST_F(InfoPages, TheHelpPageOfALanguageFileWinsOverTheBuiltInText) {
-    EXPECT_TRUE(Has(HelpPage("ENGLISH_ZA"), "Category vs Division in teams"));
+    EXPECT_THAT(HelpPage("ENGLISH_ZA"), HasSubstr("Category vs Division in teams"));
     dir.Write("html/ENGLISH_ZA.help", "<p>Our own help</p>");
     TPageRequest request;
     request.Language = "ENGLISH_ZA";
     std::string page = Call("help", request);
-    EXPECT_TRUE(Has(page, "<legend><tl>Help</tl></legend><p>Our own help</p>")) << page;
+    EXPECT_THAT(page, HasSubstr("<legend><tl>Help</tl></legend><p>Our own help</p>")) << page;
 }
 
 TEST_F(InfoPages, PicturesBelowSubdirectoriesKeepTheirPathAndAnEmptyListSaysSo) {
@@ -105,26 +107,26 @@ TEST_F(InfoPages, PicturesBelowSubdirectoriesKeepTheirPathAndAnEmptyListSaysSo) 
     dir.Write("pictures/notes.txt", "x");
     dir.Write("pictures/LOUD.JPG", "x");
     std::string page = PicturesPage();
-    EXPECT_TRUE(Has(page, "url        : \"getapicture?\""));
+    EXPECT_THAT(page, HasSubstr("url        : \"getapicture?\""));
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(PictureAnswer(), "<img id=\"pictureimage\"  src=\"pictures/day1/boat.jpg\" />");
 }
 
 TEST_F(InfoPages, TextPagesShowTheCurrentCompetitionOrAnEmptySection) {
-    EXPECT_TRUE(Has(SponsorsPage(),
-                    "<legend><tl>Sponsors</tl></legend><p class=\"emptynote\"><tl>No "
-                    "competition is selected.</tl></p></fieldset>"));
+    EXPECT_THAT(SponsorsPage(),
+                HasSubstr("<legend><tl>Sponsors</tl></legend><p class=\"emptynote\"><tl>No "
+                          "competition is selected.</tl></p></fieldset>"));
     std::string file = NewCompetition("Bass Cup");
     Run(file, "UPDATE COMPETITION SET C_SPONSORS = '<b>Rods</b>', C_RULES = 'No nets', "
               "C_ANNOUNCEMENTS = 'Weigh-in at 3'");
     PublishCurrentCompetition(TCurrentCompetition{file, GetCompInfo(file)});
-    EXPECT_TRUE(Has(SponsorsPage(), "<b>Rods</b>"));
-    EXPECT_FALSE(Has(SponsorsPage(true), "emptynote"));
+    EXPECT_THAT(SponsorsPage(), HasSubstr("<b>Rods</b>"));
+    EXPECT_THAT(SponsorsPage(true), Not(HasSubstr("emptynote")));
     std::string rules = RulesPage();
     EXPECT_LT(rules.find("Competition Info"), rules.find("No nets"));
     std::string announcements = AnnouncementsPage();
-    EXPECT_TRUE(Has(announcements, "Weigh-in at 3"));
-    EXPECT_TRUE(Has(announcements, "setInterval(\"autoRefresh()\", 60000);"));
+    EXPECT_THAT(announcements, HasSubstr("Weigh-in at 3"));
+    EXPECT_THAT(announcements, HasSubstr("setInterval(\"autoRefresh()\", 60000);"));
 }
 
 // An empty text says what belongs on the page; the station itself also gets the place to enter
@@ -146,20 +148,20 @@ TEST_F(InfoPages, EmptyTextsSayWhatGoesThereAndTheStationGetsTheEditor) {
     };
     for (const auto& c : cases) {
         std::string device = c.page(false), station = c.page(true);
-        EXPECT_TRUE(Has(device, c.note)) << c.name;
-        EXPECT_FALSE(Has(device, "editlink")) << c.name;
-        EXPECT_FALSE(Has(device, "Sync")) << c.name;
+        EXPECT_THAT(device, HasSubstr(c.note)) << c.name;
+        EXPECT_THAT(device, Not(HasSubstr("editlink"))) << c.name;
+        EXPECT_THAT(device, Not(HasSubstr("Sync"))) << c.name;
         EXPECT_EQ(Has(station, edit), c.editsHere) << c.name;
         EXPECT_EQ(Has(station, "use Sync"), !c.editsHere) << c.name;
     }
     std::string local = NewCompetition("Local Cup");
     Run(local, "UPDATE COMPETITION SET C_TOURNAMENT_LINK = -1");
     PublishCurrentCompetition(TCurrentCompetition{local, GetCompInfo(local)});
-    EXPECT_TRUE(Has(OrganisersPage(true), edit));
-    EXPECT_TRUE(Has(RulesPage(true), edit));
-    EXPECT_TRUE(Has(VideoListPage(false), "No videos yet"));
-    EXPECT_TRUE(Has(VideoListPage(true), "videos/"));
-    EXPECT_FALSE(Has(VideoListPage(false), "<code>"));
+    EXPECT_THAT(OrganisersPage(true), HasSubstr(edit));
+    EXPECT_THAT(RulesPage(true), HasSubstr(edit));
+    EXPECT_THAT(VideoListPage(false), HasSubstr("No videos yet"));
+    EXPECT_THAT(VideoListPage(true), HasSubstr("videos/"));
+    EXPECT_THAT(VideoListPage(false), Not(HasSubstr("<code>")));
 }
 
 TEST_F(InfoPages, DefaultTextsKeepTheirFixedParts) {
@@ -176,7 +178,7 @@ TEST_F(InfoPages, DefaultTextsKeepTheirFixedParts) {
     for (auto at = banner.find("<img"); at != std::string::npos; at = banner.find("<img", at + 1))
         ++images;
     EXPECT_EQ(images, 10u);
-    EXPECT_TRUE(Has(banner, "\t    \t<img src=\"html/image-6.jpg\" alt=\"\" />\r\n"));
+    EXPECT_THAT(banner, HasSubstr("\t    \t<img src=\"html/image-6.jpg\" alt=\"\" />\r\n"));
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 namespace ws {
 namespace {
 
+using ::testing::HasSubstr;
+using ::testing::Not;
 using testkit::Has;
 using testkit::StationTest;
 
@@ -55,7 +57,7 @@ TEST_F(OfflineCompetition, CreatedThroughThePagesWithSpeciesAndTeamsAndSelected)
     std::string page = Call("createcomp", Post(NewCompetitionFields()));
     std::string file = OnlyCompetition();
     ASSERT_FALSE(file.empty()) << page;
-    EXPECT_TRUE(Has(page, "updatespecies")) << page;
+    EXPECT_THAT(page, HasSubstr("updatespecies")) << page;
 
     TCompRec r = GetCompInfo(file);
     EXPECT_EQ(r.CompName, "River Classic");
@@ -75,7 +77,7 @@ TEST_F(OfflineCompetition, CreatedThroughThePagesWithSpeciesAndTeamsAndSelected)
     page = Call("updatespecies",
                 Post({"compfile=" + file, "0~S_ID=-1", "1~S_NAME=Carp", "2~S_POINTS=2.5",
                       "0~S_ID=-1", "1~S_NAME=Bass", "2~S_POINTS=1"}));
-    EXPECT_FALSE(Has(page, "Error")) << page;
+    EXPECT_THAT(page, Not(HasSubstr("Error"))) << page;
     EXPECT_TRUE(GetCompInfo(file).SpeciesList.starts_with("Bass,1,"))
         << GetCompInfo(file).SpeciesList;
 
@@ -83,7 +85,7 @@ TEST_F(OfflineCompetition, CreatedThroughThePagesWithSpeciesAndTeamsAndSelected)
                 Post({"compfile=" + file, "guid=" + r.CompGUID, "0~T_ID=-1",
                       "1~T_TOUR_TEAM_LINK=-1", "2~T_TOUR_LINK=-1", "3~TEAM=Hooked",
                       "4~T_CATEGORY=Junior", "5~T_DIVISION=", "6~T_TAG=1", "7~ANGLERS=Eve, Finn"}));
-    EXPECT_TRUE(Has(page, "Hooked")) << page;
+    EXPECT_THAT(page, HasSubstr("Hooked")) << page;
 
     TPageRequest select;
     select.Params = {file, ""};
@@ -91,7 +93,7 @@ TEST_F(OfflineCompetition, CreatedThroughThePagesWithSpeciesAndTeamsAndSelected)
     auto current = CurrentCompetition();
     EXPECT_EQ(current->CompFile, file);
     EXPECT_EQ(current->CompInfo.CompName, "River Classic");
-    EXPECT_TRUE(Has(current->CompInfo.TeamList, "Hooked (Eve - Finn),Junior"))
+    EXPECT_THAT(current->CompInfo.TeamList, HasSubstr("Hooked (Eve - Finn),Junior"))
         << current->CompInfo.TeamList;
 }
 
@@ -112,7 +114,7 @@ TEST_F(OfflineCompetition, BadFormsCreateNothing) {
         for (auto& f : fields)
             if (f.starts_with(std::string(c.field) + "=")) f = std::string(c.field) + "=" + c.value;
         std::string page = Call("createcomp", Post(fields));
-        EXPECT_TRUE(Has(page, c.message)) << c.field << ": " << page.substr(0, 300);
+        EXPECT_THAT(page, HasSubstr(c.message)) << c.field << ": " << page.substr(0, 300);
         EXPECT_EQ(OnlyCompetition(), "") << c.field;
     }
 }
@@ -120,7 +122,7 @@ TEST_F(OfflineCompetition, BadFormsCreateNothing) {
 TEST_F(OfflineCompetition, FormulaCheckAnswersPointsOrTheError) {
     TPageRequest request;
     request.Params = {"expr=numfish%20*%2010%20%2B%20valweight", "fishweight=2"};
-    EXPECT_TRUE(Has(Call("checkformula", request, true), "OK: one fish of 1 kg scores 11"));
+    EXPECT_THAT(Call("checkformula", request, true), HasSubstr("OK: one fish of 1 kg scores 11"));
     request.Params = {"expr=numfish%20*"};
     EXPECT_TRUE(Call("checkformula", request, true).starts_with("Error: "));
 }
@@ -169,9 +171,9 @@ TEST_F(CsvImport, EveryBadLineIsNamedAndNothingIsImported) {
     TPageRequest request = Post({"compfile=" + file});
     request.UploadedFile = dir.File("tmp/upload.csv");
     std::string page = Call("importteamscsv", request);
-    EXPECT_TRUE(Has(page, "Line 3: the name is empty")) << page;
-    EXPECT_TRUE(Has(page, "Line 4: the name contains a comma"));
-    EXPECT_TRUE(Has(page, "Line 5: the tag is longer"));
+    EXPECT_THAT(page, HasSubstr("Line 3: the name is empty")) << page;
+    EXPECT_THAT(page, HasSubstr("Line 4: the name contains a comma"));
+    EXPECT_THAT(page, HasSubstr("Line 5: the tag is longer"));
     EXPECT_EQ(Value(file, "SELECT COUNT(*) FROM TEAM"), "0");
     EXPECT_FALSE(std::filesystem::exists(request.UploadedFile));
 
@@ -179,12 +181,12 @@ TEST_F(CsvImport, EveryBadLineIsNamedAndNothingIsImported) {
     dir.Write("competitions/keep.csv", "name\nSneaky\n");
     page = Call("importteamscsv",
                 Post({"compfile=" + file, "csvfile=" + dir.File("competitions/keep.csv")}));
-    EXPECT_TRUE(Has(page, "No file was uploaded")) << page;
+    EXPECT_THAT(page, HasSubstr("No file was uploaded")) << page;
     EXPECT_TRUE(std::filesystem::exists(dir.File("competitions/keep.csv")));
 
     std::vector<std::string> errors;
     EXPECT_TRUE(ParseTeamsCsv("tag,team name\n1,x\n", errors).empty());
-    EXPECT_TRUE(Has(errors.at(0), "Line 1"));
+    EXPECT_THAT(errors.at(0), HasSubstr("Line 1"));
 }
 
 TEST_F(CsvImport, RowsThatDoNotFitTheCompetitionAreRefusedByLine) {
@@ -223,15 +225,15 @@ TEST_F(CsvImport, RowsThatDoNotFitTheCompetitionAreRefusedByLine) {
     EXPECT_EQ(Value(file, "SELECT COUNT(*) FROM TEAM"), "1");
 
     page = import("name,tag,category\nNoTag,,Open\nNoTagEither,,junior\n");
-    EXPECT_TRUE(Has(page, "2 <tl>teams imported</tl>")) << page;
+    EXPECT_THAT(page, HasSubstr("2 <tl>teams imported</tl>")) << page;
     EXPECT_EQ(Value(file, "SELECT T_CATEGORY FROM TEAM WHERE T_NAME = 'NoTagEither'"), "Junior");
     page = import("name\nSolo\n");
-    EXPECT_TRUE(Has(page, "1 <tl>team imported</tl>")) << page;
+    EXPECT_THAT(page, HasSubstr("1 <tl>team imported</tl>")) << page;
 
     // Without lists any category and division is taken.
     Run(file, "UPDATE COMPETITION SET C_CATEGORIES = '', C_DIVISIONS = ''");
     page = import("name,category,division\nFree,Anything,Anywhere\n");
-    EXPECT_TRUE(Has(page, "1 <tl>team imported</tl>")) << page;
+    EXPECT_THAT(page, HasSubstr("1 <tl>team imported</tl>")) << page;
 }
 
 TEST_F(CsvImport, AGoodFileImportsEveryTeamWithItsAnglers) {
@@ -242,10 +244,10 @@ TEST_F(CsvImport, AGoodFileImportsEveryTeamWithItsAnglers) {
     TPageRequest request = Post({"compfile=" + file});
     request.UploadedFile = dir.File("tmp/upload.csv");
     std::string page = Call("importteamscsv", request);
-    EXPECT_TRUE(Has(page, "2 <tl>teams imported</tl>")) << page;
+    EXPECT_THAT(page, HasSubstr("2 <tl>teams imported</tl>")) << page;
     std::string teams = GetCompInfo(file).TeamList;
-    EXPECT_TRUE(Has(teams, "Alpha (Ann - Bob)")) << teams;
-    EXPECT_TRUE(Has(teams, "Beta (Cy)"));
+    EXPECT_THAT(teams, HasSubstr("Alpha (Ann - Bob)")) << teams;
+    EXPECT_THAT(teams, HasSubstr("Beta (Cy)"));
     EXPECT_EQ(Value(file, "SELECT COUNT(*) FROM TEAM WHERE T_ID <> T_TOUR_TEAM_LINK"), "0");
 }
 
@@ -269,18 +271,18 @@ TEST_F(OfflineCompetition, NewRulesRescoreEveryWeighInOfALocalCompetitionOnly) {
                                 fields.push_back("compfile=" + file);
                                 return fields;
                             }()));
-    EXPECT_FALSE(Has(page, "Error")) << page;
+    EXPECT_THAT(page, Not(HasSubstr("Error"))) << page;
     EXPECT_EQ(Value(file, "SELECT W_POINTS FROM WEIGHIN"), "30");
     EXPECT_EQ(Value(file, "SELECT T_TOTALPOINTS FROM TEAM"), "30");
     TCompRec r = GetCompInfo(file);
     EXPECT_EQ(r.TeamMax, "2");
     EXPECT_EQ(r.Expression, "numfish * 10");
-    EXPECT_TRUE(Has(RulesEditPage(file), "value=\"numfish * 10\""));
+    EXPECT_THAT(RulesEditPage(file), HasSubstr("value=\"numfish * 10\""));
 
     Run(file, "UPDATE COMPETITION SET C_TOURNAMENT_LINK = 4711");
     TResult saved = UpdateRules(file, Post(fields));
     EXPECT_FALSE(saved);
-    EXPECT_TRUE(Has(saved.Message, "online service"));
+    EXPECT_THAT(saved.Message, HasSubstr("online service"));
 }
 
 } // namespace

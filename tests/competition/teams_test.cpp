@@ -6,7 +6,8 @@
 namespace ws {
 namespace {
 
-using testkit::Has;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using testkit::StationTest;
 
 class Teams : public StationTest {
@@ -51,26 +52,26 @@ TEST_F(Teams, ListIsSortedByNameAndHeadersReverseTheDirection) {
     std::string page = List({});
     EXPECT_LT(page.find("Anchors"), page.find("Marlins"));
     EXPECT_LT(page.find("Marlins"), page.find("Zebras"));
-    EXPECT_TRUE(Has(page, "<a href=\"teams?sortby=2&sortdir=desc&\"><tl>Tag</tl></a>"));
-    EXPECT_TRUE(Has(page, "<a href=\"teamprofile?teamid=11&\">Anchors</a>")) << page;
+    EXPECT_THAT(page, HasSubstr("<a href=\"teams?sortby=2&sortdir=desc&\"><tl>Tag</tl></a>"));
+    EXPECT_THAT(page, HasSubstr("<a href=\"teamprofile?teamid=11&\">Anchors</a>")) << page;
 
     page = List({"sortby=2", "sortdir=desc"});
     EXPECT_LT(page.find("Zebras"), page.find("Marlins"));
     EXPECT_LT(page.find("Marlins"), page.find("Anchors"));
-    EXPECT_TRUE(Has(page, "<a href=\"teams?sortby=1&sortdir=asc&\"><tl>Team</tl></a>"));
+    EXPECT_THAT(page, HasSubstr("<a href=\"teams?sortby=1&sortdir=asc&\"><tl>Team</tl></a>"));
 
     page = List({"sortby=1;drop table team", "sortdir=sideways"});
     EXPECT_LT(page.find("Anchors"), page.find("Zebras"));
-    EXPECT_TRUE(Has(page, "sortdir=desc&"));
+    EXPECT_THAT(page, HasSubstr("sortdir=desc&"));
 }
 
 TEST_F(Teams, TeamsOfSeveralAnglersShowTheirAnglersAndSaveTheNameAlone) {
     Run(file, "UPDATE COMPETITION SET C_TEAM_MAX = 2");
     SelectCompetition(file);
-    EXPECT_TRUE(Has(List({}), "Anchors (Ann - Bob)"));
-    EXPECT_TRUE(Has(GetCompInfo(file).TeamList, "Anchors (Ann - Bob)"));
+    EXPECT_THAT(List({}), HasSubstr("Anchors (Ann - Bob)"));
+    EXPECT_THAT(GetCompInfo(file).TeamList, HasSubstr("Anchors (Ann - Bob)"));
     std::string edit = TeamEditPage(file);
-    EXPECT_TRUE(Has(edit, "value=\"Anchors (Ann,Bob)\"")) << edit;
+    EXPECT_THAT(edit, HasSubstr("value=\"Anchors (Ann,Bob)\"")) << edit;
 
     auto rows = PostedTeamRows(EditPost(edit));
     ASSERT_EQ(rows.size(), 3u);
@@ -79,18 +80,18 @@ TEST_F(Teams, TeamsOfSeveralAnglersShowTheirAnglersAndSaveTheNameAlone) {
     EXPECT_EQ(Value(file, "SELECT T_NAME FROM TEAM WHERE T_ID = 11"), "Anchors");
     // A team without anglers is shown, and saved, by its name alone: no empty brackets, and
     // brackets of its own name stay.
-    EXPECT_TRUE(Has(List({}), ">Zebras</a>")) << List({});
-    EXPECT_FALSE(Has(List({}), "()"));
-    EXPECT_TRUE(Has(GetCompInfo(file).TeamList, "12,Zebras,"));
-    EXPECT_TRUE(Has(edit, "value=\"Zebras\"")) << edit;
-    EXPECT_TRUE(Has(edit, "value=\"Marlins (B)\""));
+    EXPECT_THAT(List({}), HasSubstr(">Zebras</a>")) << List({});
+    EXPECT_THAT(List({}), Not(HasSubstr("()")));
+    EXPECT_THAT(GetCompInfo(file).TeamList, HasSubstr("12,Zebras,"));
+    EXPECT_THAT(edit, HasSubstr("value=\"Zebras\"")) << edit;
+    EXPECT_THAT(edit, HasSubstr("value=\"Marlins (B)\""));
     EXPECT_EQ(Value(file, "SELECT T_NAME FROM TEAM WHERE T_ID = 12"), "Zebras");
     EXPECT_EQ(Value(file, "SELECT T_NAME FROM TEAM WHERE T_ID = 13"), "Marlins (B)");
 }
 
 TEST_F(Teams, SavingWithOneAnglerKeepsBracketsAndCategoriesWithoutAList) {
     std::string edit = TeamEditPage(file);
-    EXPECT_FALSE(Has(edit, "<select")); // no categories configured: shown as text
+    EXPECT_THAT(edit, Not(HasSubstr("<select"))); // no categories configured: shown as text
     auto rows = PostedTeamRows(EditPost(edit));
     ASSERT_EQ(rows.size(), 3u);
     for (auto& row : rows)
@@ -136,7 +137,7 @@ TEST_F(Teams, ATeamThatHasWeighedIsNotDeleted) {
 TEST_F(Teams, ALocalCompetitionAddsTeamsWithTheirAnglers) {
     Run(file, "UPDATE COMPETITION SET C_TOURNAMENT_LINK = -1");
     std::string edit = TeamEditPage(file);
-    EXPECT_TRUE(Has(edit, "_add")) << "add-row control";
+    EXPECT_THAT(edit, HasSubstr("_add")) << "add-row control";
     std::vector<TTeamRow> rows{{"-1", "-1", "-1", "New Team", "", "", "5", "Cid, Dee"},
                                {"-1", "-1", "-1", "", "", "", "", ""}, // left empty
                                {"11", "110", "-1", "Anchors", "Open", "", "7", "Ann"}};
@@ -151,7 +152,7 @@ TEST_F(Teams, ALocalCompetitionAddsTeamsWithTheirAnglers) {
               "Cid,Dee");
     EXPECT_EQ(Value(file, "SELECT LIST(A_NAME) FROM ANGLERS WHERE A_TEAM_LINK = 110"), "Ann");
     Run(file, "UPDATE COMPETITION SET C_TEAM_MAX = 2");
-    EXPECT_TRUE(Has(GetCompInfo(file).TeamList, "New Team (Cid - Dee)"));
+    EXPECT_THAT(GetCompInfo(file).TeamList, HasSubstr("New Team (Cid - Dee)"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "testkit/temp_dir.h"
 #include "testkit/text_checks.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,7 +11,8 @@
 namespace ws {
 namespace {
 
-using testkit::Has;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 std::string Numbered(int i) {
     char buffer[16];
@@ -43,34 +45,37 @@ class LanguagePagesTest : public ::testing::Test {
 
 TEST_F(LanguagePagesTest, PageThreeShowsRowsFortyOneToSixty) {
     std::string page = Page({"order=1", "dir=desc", "language=0", "page=3"});
-    EXPECT_FALSE(Has(page, ">Phrase 40<"));
-    EXPECT_TRUE(Has(page, ">Phrase 41<"));
-    EXPECT_TRUE(Has(page, ">Phrase 60<"));
-    EXPECT_FALSE(Has(page, ">Phrase 61<"));
-    EXPECT_TRUE(Has(page, "name=\"AFRIKAANS~Phrase 41\"  id=\"AFRIKAANS~Phrase 41\"  type=\"text\" "
+    EXPECT_THAT(page, Not(HasSubstr(">Phrase 40<")));
+    EXPECT_THAT(page, HasSubstr(">Phrase 41<"));
+    EXPECT_THAT(page, HasSubstr(">Phrase 60<"));
+    EXPECT_THAT(page, Not(HasSubstr(">Phrase 61<")));
+    EXPECT_THAT(page,
+                HasSubstr("name=\"AFRIKAANS~Phrase 41\"  id=\"AFRIKAANS~Phrase 41\"  type=\"text\" "
                           "size=\"100\" maxlength=\"100\" value=\"Frase 25\""));
-    EXPECT_TRUE(Has(page, "<div class=\"pages\" align=\"right\">"
-                          "<A href=\"editlang?order=1|dir=desc|language=0|page=2\""));
-    EXPECT_TRUE(Has(page, ")&nbsp;<A href=\"editlang?order=1|dir=desc|language=0|page=4\""));
-    EXPECT_TRUE(Has(page, "<form name=\"nd\" action=\"updatelanguagemaintenance?order=1|dir=desc|"
+    EXPECT_THAT(page, HasSubstr("<div class=\"pages\" align=\"right\">"
+                                "<A href=\"editlang?order=1|dir=desc|language=0|page=2\""));
+    EXPECT_THAT(page, HasSubstr(")&nbsp;<A href=\"editlang?order=1|dir=desc|language=0|page=4\""));
+    EXPECT_THAT(page,
+                HasSubstr("<form name=\"nd\" action=\"updatelanguagemaintenance?order=1|dir=desc|"
                           "language=0|page=3\" method=\"POST\">"));
-    EXPECT_TRUE(Has(page, "<CAPTION CLASS=\"tablecaption\">Translation of ENGLISH to AFRIKAANS"));
-    EXPECT_TRUE(Has(page, "TOTALS (Row count 20)"));
-    EXPECT_TRUE(Has(page, "<OPTION SELECTED VALUE=\"0\">AFRIKAANS</OPTION>"));
+    EXPECT_THAT(page,
+                HasSubstr("<CAPTION CLASS=\"tablecaption\">Translation of ENGLISH to AFRIKAANS"));
+    EXPECT_THAT(page, HasSubstr("TOTALS (Row count 20)"));
+    EXPECT_THAT(page, HasSubstr("<OPTION SELECTED VALUE=\"0\">AFRIKAANS</OPTION>"));
 }
 
 TEST_F(LanguagePagesTest, NextLinkOnlyAfterAFullPage) {
     std::string last = Page({"language=0", "page=4"});
-    EXPECT_TRUE(Has(last, ">Phrase 65<"));
-    EXPECT_TRUE(Has(last, "page=3\""));
-    EXPECT_FALSE(Has(last, "page=5\""));
+    EXPECT_THAT(last, HasSubstr(">Phrase 65<"));
+    EXPECT_THAT(last, HasSubstr("page=3\""));
+    EXPECT_THAT(last, Not(HasSubstr("page=5\"")));
 
     std::string beyond = Page({"language=0", "page=99999999999"});
-    EXPECT_TRUE(Has(beyond, "value=\"1000000\">"));
-    EXPECT_FALSE(Has(beyond, ">Phrase"));
+    EXPECT_THAT(beyond, HasSubstr("value=\"1000000\">"));
+    EXPECT_THAT(beyond, Not(HasSubstr(">Phrase")));
 
     std::string single = Page({"language=1"});
-    EXPECT_FALSE(Has(single, "<div class=\"pages\""));
+    EXPECT_THAT(single, Not(HasSubstr("<div class=\"pages\"")));
 }
 
 TEST_F(LanguagePagesTest, SortsByTheChosenColumnInTheOppositeDirection) {
@@ -82,9 +87,9 @@ TEST_F(LanguagePagesTest, SortsByTheChosenColumnInTheOppositeDirection) {
     auto low = page.find("value=\"Frase 64\"");
     ASSERT_NE(high, std::string::npos);
     EXPECT_LT(high, low);
-    EXPECT_TRUE(Has(page, "<A href=\"editlang?order=1|dir=desc|language=0|page=1\""));
-    EXPECT_TRUE(Has(page, "<A href=\"editlang?order=2|dir=desc|language=0|page=1\""));
-    EXPECT_TRUE(Has(page, "editlang?order=2|dir=asc|language=0|page=2\""));
+    EXPECT_THAT(page, HasSubstr("<A href=\"editlang?order=1|dir=desc|language=0|page=1\""));
+    EXPECT_THAT(page, HasSubstr("<A href=\"editlang?order=2|dir=desc|language=0|page=1\""));
+    EXPECT_THAT(page, HasSubstr("editlang?order=2|dir=asc|language=0|page=2\""));
 
     std::string byPhrase = Page({"language=0"});
     EXPECT_LT(byPhrase.find(">Phrase 01<"), byPhrase.find(">Phrase 02<"));
@@ -92,17 +97,17 @@ TEST_F(LanguagePagesTest, SortsByTheChosenColumnInTheOppositeDirection) {
 
 TEST_F(LanguagePagesTest, ChooserSelectsTheReadersLanguageWithoutAChoice) {
     std::string page = Page({"page=0"});
-    EXPECT_TRUE(Has(page, "<OPTION VALUE=\"0\">AFRIKAANS</OPTION>"
-                          "<OPTION SELECTED VALUE=\"1\">ZULU</OPTION></SELECT>"));
-    EXPECT_TRUE(Has(page, "type=\"NUMBER\" value=\"1\">"));
-    EXPECT_FALSE(Has(page, "updatelanguagemaintenance"));
+    EXPECT_THAT(page, HasSubstr("<OPTION VALUE=\"0\">AFRIKAANS</OPTION>"
+                                "<OPTION SELECTED VALUE=\"1\">ZULU</OPTION></SELECT>"));
+    EXPECT_THAT(page, HasSubstr("type=\"NUMBER\" value=\"1\">"));
+    EXPECT_THAT(page, Not(HasSubstr("updatelanguagemaintenance")));
 }
 
 TEST_F(LanguagePagesTest, PostedLanguageWinsOverTheQuery) {
     request.Posted = {"language=1", "page=2"};
     std::string page = Page({"language=0", "page=1"});
-    EXPECT_TRUE(Has(page, "to ZULU"));
-    EXPECT_TRUE(Has(page, "value=\"1\">")) << "the query's page comes first";
+    EXPECT_THAT(page, HasSubstr("to ZULU"));
+    EXPECT_THAT(page, HasSubstr("value=\"1\">")) << "the query's page comes first";
 }
 
 TEST_F(LanguagePagesTest, BadLanguageNumbersFail) {
@@ -115,9 +120,10 @@ TEST_F(LanguagePagesTest, BadLanguageNumbersFail) {
 
 TEST_F(LanguagePagesTest, PhrasesAndTranslationsAreShownAsText) {
     std::string page = Page({"language=1"});
-    EXPECT_TRUE(Has(page, ">A &quot;quoted&quot; &amp; &lt;b&gt;bold&lt;/b&gt;<"));
-    EXPECT_TRUE(Has(page, "name=\"ZULU~A &quot;quoted&quot; &amp; &lt;b&gt;bold&lt;/b&gt;\""));
-    EXPECT_TRUE(Has(page, "value=\"x&quot;y\""));
+    EXPECT_THAT(page, HasSubstr(">A &quot;quoted&quot; &amp; &lt;b&gt;bold&lt;/b&gt;<"));
+    EXPECT_THAT(page,
+                HasSubstr("name=\"ZULU~A &quot;quoted&quot; &amp; &lt;b&gt;bold&lt;/b&gt;\""));
+    EXPECT_THAT(page, HasSubstr("value=\"x&quot;y\""));
 }
 
 TEST_F(LanguagePagesTest, UpdateKeepsOldTranslationsForEmptyValues) {
@@ -125,11 +131,11 @@ TEST_F(LanguagePagesTest, UpdateKeepsOldTranslationsForEmptyValues) {
     request.Posted = {"AFRIKAANS~Phrase 01=Nuwe \"frase\"",
                       "AFRIKAANS~Phrase 02=", "AFRIKAANS~Unknown=x"};
     std::string page = UpdateLanguageMaintenance(request);
-    EXPECT_TRUE(Has(page, "value=\"Nuwe &quot;frase&quot;\"")) << page;
+    EXPECT_THAT(page, HasSubstr("value=\"Nuwe &quot;frase&quot;\"")) << page;
     std::string saved = dir.Read("lang/AFRIKAANS.lang");
-    EXPECT_TRUE(Has(saved, "Phrase 01=Nuwe \"frase\"\r\n"));
-    EXPECT_TRUE(Has(saved, "Phrase 02=Frase 64\r\n"));
-    EXPECT_FALSE(Has(saved, "Unknown"));
+    EXPECT_THAT(saved, HasSubstr("Phrase 01=Nuwe \"frase\"\r\n"));
+    EXPECT_THAT(saved, HasSubstr("Phrase 02=Frase 64\r\n"));
+    EXPECT_THAT(saved, Not(HasSubstr("Unknown")));
     EXPECT_EQ(saved.substr(0, 11), "Phrase 01=N") << "still sorted";
 }
 
@@ -149,7 +155,7 @@ TEST_F(LanguagePagesTest, NothingPostedChangesNothing) {
     // The editor's own captions are learned in the reader's language; keep them elsewhere.
     request.ReaderLanguage = "ENGLISH";
     request.Query = {"language=1"};
-    EXPECT_TRUE(Has(UpdateLanguageMaintenance(request), "to ZULU"));
+    EXPECT_THAT(UpdateLanguageMaintenance(request), HasSubstr("to ZULU"));
     EXPECT_EQ(dir.Read("lang/ZULU.lang"), before);
 }
 

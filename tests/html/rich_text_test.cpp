@@ -1,6 +1,7 @@
 #include "html/rich_text.h"
 #include "testkit/text_checks.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +9,8 @@
 namespace ws {
 namespace {
 
-using testkit::Has;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 // Attacks: the cleaned text must not hold the part named, and keeps the harmless text.
 TEST(CleanRichText, AttacksLoseTheirActiveParts) {
@@ -42,8 +44,8 @@ TEST(CleanRichText, AttacksLoseTheirActiveParts) {
     };
     for (const auto& c : cases) {
         std::string cleaned = CleanRichText(c.input);
-        EXPECT_FALSE(Has(cleaned, c.absent)) << c.input << "\n -> " << cleaned;
-        EXPECT_TRUE(Has(cleaned, c.kept)) << c.input << "\n -> " << cleaned;
+        EXPECT_THAT(cleaned, Not(HasSubstr(c.absent))) << c.input << "\n -> " << cleaned;
+        EXPECT_THAT(cleaned, HasSubstr(c.kept)) << c.input << "\n -> " << cleaned;
     }
 }
 
@@ -85,7 +87,7 @@ TEST(CleanRichText, TheSponsorsPhotoBannerKeepsItsClassesAndPictures) {
     for (const char* part : {"<div id=\"container\">", "<div class=\"photobanner\">",
                              "<img class=\"first\" src=\"html/image-1.jpg\" alt=\"\">",
                              "<img src=\"html/image-2.jpg\" alt=\"\">"})
-        EXPECT_TRUE(Has(cleaned, part)) << part << "\n" << cleaned;
+        EXPECT_THAT(cleaned, HasSubstr(part)) << part << "\n" << cleaned;
     EXPECT_EQ(CleanRichText(cleaned), cleaned) << "cleaning twice changes nothing";
 }
 
@@ -94,14 +96,14 @@ TEST(CleanRichText, DeepOrHugeMarkupEndsSafely) {
     for (int i = 0; i < 5000; ++i)
         deep += "<div>";
     deep += "<img src=x onerror=alert(1)>";
-    EXPECT_FALSE(Has(CleanRichText(deep), "onerror"));
+    EXPECT_THAT(CleanRichText(deep), Not(HasSubstr("onerror")));
     std::string many;
     for (int i = 0; i < 30000; ++i)
         many += "<b>";
     many += "<script>alert(1)</script>";
     std::string cleaned = CleanRichText(many);
-    EXPECT_FALSE(Has(cleaned, "<script>"));
-    EXPECT_TRUE(Has(cleaned, "&lt;script&gt;"));
+    EXPECT_THAT(cleaned, Not(HasSubstr("<script>")));
+    EXPECT_THAT(cleaned, HasSubstr("&lt;script&gt;"));
 }
 
 } // namespace

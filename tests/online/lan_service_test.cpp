@@ -22,6 +22,8 @@
 namespace ws {
 namespace {
 
+using ::testing::HasSubstr;
+using ::testing::Not;
 using testkit::Has;
 using testkit::OnlineTest;
 
@@ -165,7 +167,7 @@ TEST_F(LanService, TheCertificateIsMadeOnceAndOnlyItsHoldersAreTrusted) {
 TEST_F(LanService, OnlyTheStationPasswordOpensASessionAndEveryRequestNeedsALiveOne) {
     TLoginResult wrong = RemoteLogin("ann@example.org", "venue|pass");
     EXPECT_FALSE(wrong.Ok);
-    EXPECT_TRUE(Has(wrong.Message, "Wrong station password")) << wrong.Message;
+    EXPECT_THAT(wrong.Message, HasSubstr("Wrong station password")) << wrong.Message;
 
     std::string session = Login();
     ASSERT_EQ(session.size(), 32u);
@@ -192,7 +194,7 @@ TEST_F(LanService, OnlyTheStationPasswordOpensASessionAndEveryRequestNeedsALiveO
     EXPECT_TRUE(version.Ok) << version.Text;
 
     RemoteLogout(session);
-    EXPECT_TRUE(Has(ListMyTournaments(session, "1.0.0.1"), "error"));
+    EXPECT_THAT(ListMyTournaments(session, "1.0.0.1"), HasSubstr("error"));
     EXPECT_EQ(Send(SlaveLine(session, {{"W_ID", "6"}})), "-1|-1");
 }
 
@@ -272,7 +274,7 @@ TEST_F(LanService, TheMasterMergesItsSlavesWeighInsOnceEvenAcrossARestart) {
     AsMaster();
     for (int round = 0; round < 2; ++round) {
         std::string page = FetchResultsPage(Login(), master);
-        EXPECT_FALSE(Has(page, "Could not Process File")) << page;
+        EXPECT_THAT(page, Not(HasSubstr("Could not Process File"))) << page;
         EXPECT_EQ(Value(master, "SELECT COUNT(*) FROM WEIGHIN"), "7") << round;
     }
     EXPECT_EQ(Value(master, "SELECT T_FISH || ':' || T_WEIGHT FROM TEAM WHERE T_ID = 7"),

@@ -8,6 +8,8 @@
 namespace ws {
 namespace {
 
+using ::testing::HasSubstr;
+using ::testing::Not;
 using testkit::Has;
 using testkit::OnlineTest;
 
@@ -88,8 +90,8 @@ TEST_F(MultiStation, FortyWeighInsOfWhichFourAreRefusedEndAtNinetyThenFinished) 
         c.SlowWeighIn = "40";
     });
     std::string page = SendToMaster(file, "S3SSION42");
-    EXPECT_TRUE(Has(page, "<progress id=\"progressbar\" value=\"0\" max=\"100\">")) << page;
-    EXPECT_TRUE(Has(page, "url        : \"getprogress?sendtomaster&\","));
+    EXPECT_THAT(page, HasSubstr("<progress id=\"progressbar\" value=\"0\" max=\"100\">")) << page;
+    EXPECT_THAT(page, HasSubstr("url        : \"getprogress?sendtomaster&\","));
     EXPECT_EQ(ProgressAtSlowWeighIn(), 90);
     int status = 0;
     EXPECT_EQ(Progress(status), "90");
@@ -103,7 +105,7 @@ TEST_F(MultiStation, FortyWeighInsOfWhichFourAreRefusedEndAtNinetyThenFinished) 
     ASSERT_EQ(sent.size(), 40u);
     // The line as encoded: "=" and "&" kept, "_" and "|" escaped.
     EXPECT_TRUE(sent[0].Query.starts_with("sessionid=S3SSION42&W%5FID=")) << sent[0].Query;
-    EXPECT_TRUE(Has(sent[0].Query, "&w%5Fmasterid=222-222-222&w%5Fslaveid=111-111-111&"));
+    EXPECT_THAT(sent[0].Query, HasSubstr("&w%5Fmasterid=222-222-222&w%5Fslaveid=111-111-111&"));
     EXPECT_EQ(Value(file, "SELECT COUNT(*) FROM WEIGHIN WHERE W_POSTED_LINK > 0"), "36");
     EXPECT_EQ(Value(file, "SELECT W_POSTED_LINK FROM WEIGHIN WHERE W_ID = 40"), "-1");
 }
@@ -121,7 +123,7 @@ TEST_F(MultiStation, ASecondSendStartsAtZeroAndNoTwoSendsRunAtOnce) {
     SendToMaster(file, "S3SSION42");
     EXPECT_EQ(SendProgress(), 0);
     std::string refused = SendToMaster(file, "S3SSION42");
-    EXPECT_TRUE(Has(refused, "still running")) << refused;
+    EXPECT_THAT(refused, HasSubstr("still running")) << refused;
     ASSERT_TRUE(WaitUntilSent());
     EXPECT_EQ(service.ReceivedAt("/updatefromslave").size(), 3u);
     // Sent again, the weigh-in keeps the id the service gave it.
@@ -147,7 +149,7 @@ TEST_F(MultiStation, TheMasterMergesItsSlavesWeighInsOnceHoweverOftenItFetches) 
     std::string master = Competition();
     for (int round = 0; round < 2; ++round) {
         std::string page = FetchResultsPage("S3SSION42", master);
-        EXPECT_FALSE(Has(page, "Could not Process File")) << page;
+        EXPECT_THAT(page, Not(HasSubstr("Could not Process File"))) << page;
         EXPECT_EQ(Value(master, "SELECT COUNT(*) FROM WEIGHIN"), "6") << round;
     }
     ASSERT_EQ(service.ReceivedAt("/tmp/getmasterresults_111-111-111_4711.zip").size(), 2u);
@@ -157,7 +159,7 @@ TEST_F(MultiStation, TheMasterMergesItsSlavesWeighInsOnceHoweverOftenItFetches) 
                             "W_POSTED_LINK > 5000"),
               "6");
     std::string script = dir.Read("tmp/addweight.sql");
-    EXPECT_TRUE(Has(script, "matching (W_POSTED_LINK);")) << script;
+    EXPECT_THAT(script, HasSubstr("matching (W_POSTED_LINK);")) << script;
 }
 
 TEST_F(MultiStation, IdentifiersThatWouldBeFileNamesAreChecked) {
@@ -194,7 +196,7 @@ TEST_F(MultiStation, AMergeThatFailsChangesNothingAndKeepsTheArchive) {
     Run(master, "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME) VALUES (501, 501, 'Hooked')");
     Run(master, "INSERT INTO SPECIES (S_ID, S_NAME, S_POINTS) VALUES (9, 'Bass', 1)");
     std::string page = FetchResultsPage("S3SSION42", master);
-    EXPECT_TRUE(Has(page, "Could not Process File")) << page;
+    EXPECT_THAT(page, HasSubstr("Could not Process File")) << page;
     EXPECT_EQ(Value(master, "SELECT COUNT(*) FROM WEIGHIN"), "0");
     bool archiveKept = false;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(StationPaths()->Tmp()))

@@ -8,7 +8,8 @@
 namespace ws {
 namespace {
 
-using testkit::Has;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using testkit::OnlineTest;
 
 using Members = std::map<std::string, std::string>;
@@ -72,14 +73,14 @@ TEST_F(Pages, LoginSetsTheCookiesAndShowsTheTournaments) {
     std::string page = Call("tfnlogin", request, response);
     EXPECT_EQ(response.Headers, (std::vector<std::string>{"Set-Cookie: SESSIONID=S3SSION42",
                                                           "Set-Cookie: USERNAME=Ann"}));
-    EXPECT_TRUE(Has(page, "fetch?tournament_4711.zip")) << page;
+    EXPECT_THAT(page, HasSubstr("fetch?tournament_4711.zip")) << page;
 
     request.PostFields = {"email=ann@example.org", "password=wrong"};
     TPageResponse refused;
     page = Call("tfnlogin", request, refused);
     EXPECT_TRUE(refused.Headers.empty());
-    EXPECT_TRUE(Has(page, "error: Wrong email or password")) << page;
-    EXPECT_TRUE(Has(page, "action=\"tfnlogin?\"")) << page;
+    EXPECT_THAT(page, HasSubstr("error: Wrong email or password")) << page;
+    EXPECT_THAT(page, HasSubstr("action=\"tfnlogin?\"")) << page;
 }
 
 TEST_F(Pages, LogoutClearsTheCookiesAndTellsTheService) {
@@ -94,17 +95,17 @@ TEST_F(Pages, LogoutClearsTheCookiesAndTellsTheService) {
 
 TEST_F(Pages, TournamentListOrLoginWhenTheSessionExpired) {
     std::string page = Call("fetchcomp", WithSession());
-    EXPECT_TRUE(Has(page, "My Tournaments")) << page;
-    EXPECT_TRUE(Has(page, "fetch?tournament_4711.zip"));
+    EXPECT_THAT(page, HasSubstr("My Tournaments")) << page;
+    EXPECT_THAT(page, HasSubstr("fetch?tournament_4711.zip"));
 
     TPageRequest expired = WithSession();
     expired.SessionId = "OLD";
     TPageResponse response;
     page = Call("fetchcomp", expired, response);
-    EXPECT_TRUE(Has(page, "Email and Password")) << page;
+    EXPECT_THAT(page, HasSubstr("Email and Password")) << page;
     EXPECT_EQ(response.Headers,
               (std::vector<std::string>{"Set-Cookie: SESSIONID=", "Set-Cookie: USERNAME="}));
-    EXPECT_TRUE(Has(Call("fetchcomp", TPageRequest{}), "id=\"getlogin\""));
+    EXPECT_THAT(Call("fetchcomp", TPageRequest{}), HasSubstr("id=\"getlogin\""));
 }
 
 TEST_F(Pages, FetchMakesACompetitionOfTheTournament) {
@@ -128,7 +129,7 @@ TEST_F(Pages, FetchMakesACompetitionOfTheTournament) {
 TEST_F(Pages, FetchRefusesNamesThatAreNoArchiveName) {
     for (const char* name : {"../competitions/x.zip", "a/b.zip", "x.exe", ".zip", "a b.zip"}) {
         std::string page = Call("fetch", WithSession(name));
-        EXPECT_TRUE(Has(page, "Failed to create competition")) << name << ": " << page;
+        EXPECT_THAT(page, HasSubstr("Failed to create competition")) << name << ": " << page;
     }
     EXPECT_TRUE(service.Received().empty());
     EXPECT_TRUE(CompetitionFiles().empty());
@@ -144,7 +145,7 @@ TEST_F(Pages, SyncAppliesTheTagFilterAndRemovesTeamsTheTournamentDropped) {
             "gettournament", "501,4711,Hooked,Open,ZA,a12,0\n502,4711,Sinkers,Junior,ZA,B3,0\n"));
     });
     std::string page = Call("synccomp", WithSession(file));
-    EXPECT_FALSE(Has(page, "Failed")) << page;
+    EXPECT_THAT(page, Not(HasSubstr("Failed"))) << page;
     EXPECT_EQ(Value(file, "SELECT LIST(T_NAME) FROM TEAM"), "Hooked");
     EXPECT_EQ(TmpEntries(), 0u);
 }
@@ -160,7 +161,7 @@ TEST_F(Pages, SyncFailsWholeWhenADroppedTeamHasWeighIns) {
                        "501,4711,Hooked Renamed,Open,ZA,a12,0\n502,4711,Sinkers,Junior,ZA,B3,0\n"));
     });
     std::string page = Call("synccomp", WithSession(file));
-    EXPECT_FALSE(Has(page, "updatecomp?")) << page;
+    EXPECT_THAT(page, Not(HasSubstr("updatecomp?"))) << page;
     // The team script rolled back whole: the rename did not happen and Reelers stays.
     EXPECT_EQ(Value(file, "SELECT T_NAME FROM TEAM WHERE T_ID = 501"), "Hooked");
     EXPECT_EQ(Value(file, "SELECT COUNT(*) FROM TEAM"), "3");
@@ -169,16 +170,16 @@ TEST_F(Pages, SyncFailsWholeWhenADroppedTeamHasWeighIns) {
 TEST_F(Pages, SyncOfALocalCompetitionAsksForTournamentMinusOne) {
     std::string file = NewCompetition("-1");
     std::string page = Call("synccomp", WithSession(file));
-    EXPECT_TRUE(Has(page, "Failed to Syncgronise :<tl>Unknown Error</tl> 404")) << page;
+    EXPECT_THAT(page, HasSubstr("Failed to Syncgronise :<tl>Unknown Error</tl> 404")) << page;
     EXPECT_EQ(service.ReceivedAt("/tmp/gettournament_-1.zip").size(), 1u);
-    EXPECT_TRUE(Has(Call("synccomp", TPageRequest{}), "Email and Password"));
+    EXPECT_THAT(Call("synccomp", TPageRequest{}), HasSubstr("Email and Password"));
 }
 
 TEST_F(Pages, WithoutAnOnlineServiceThePagesSaySo) {
     UseSettings([](TSettings& s) { s.ONLINEURL.clear(); });
     for (const char* name : {"tfnlogin", "fetchcomp", "fetch", "synccomp"}) {
         std::string page = Call(name, WithSession("tournament_4711.zip"));
-        EXPECT_TRUE(Has(page, OfflineText)) << name << ": " << page;
+        EXPECT_THAT(page, HasSubstr(OfflineText)) << name << ": " << page;
     }
     TPageResponse response;
     Call("tfnlogout", WithSession(), response);
@@ -188,17 +189,17 @@ TEST_F(Pages, WithoutAnOnlineServiceThePagesSaySo) {
 
 TEST_F(Pages, FinalisingWaitsForTheUploadOnlyWhenAServiceCanTakeIt) {
     std::string page = UploadPage(NewCompetition(), "");
-    EXPECT_TRUE(Has(page, "Waiting for competition to upload")) << page;
+    EXPECT_THAT(page, HasSubstr("Waiting for competition to upload")) << page;
     UseSettings([](TSettings& s) { s.ONLINEURL.clear(); });
     page = UploadPage(NewCompetition(), "");
-    EXPECT_FALSE(Has(page, "Waiting for competition to upload")) << page;
-    EXPECT_TRUE(Has(page, "stays queued")) << page;
-    EXPECT_TRUE(Has(page, "My Competitions")) << page;
+    EXPECT_THAT(page, Not(HasSubstr("Waiting for competition to upload"))) << page;
+    EXPECT_THAT(page, HasSubstr("stays queued")) << page;
+    EXPECT_THAT(page, HasSubstr("My Competitions")) << page;
 }
 
 TEST_F(Pages, TheCompetitionListShowsTheTournamentsOfTheSession) {
     std::string page = CompetitionListPage("S3SSION42");
-    EXPECT_TRUE(Has(page, "tournament_4711.zip")) << page;
+    EXPECT_THAT(page, HasSubstr("tournament_4711.zip")) << page;
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 namespace ws {
 namespace {
 
+using ::testing::HasSubstr;
+using ::testing::Not;
 using testkit::Has;
 using testkit::OnlineTest;
 
@@ -48,18 +50,19 @@ TEST_F(Requests, LoginSendsThePasswordAsTypedAndReadsSessionAndUser) {
             EXPECT_EQ(login.SessionId, "S3SSION42");
             EXPECT_EQ(login.UserName, "Ann");
         } else {
-            EXPECT_TRUE(Has(login.Message, "error: Wrong email or password")) << login.Message;
+            EXPECT_THAT(login.Message, HasSubstr("error: Wrong email or password"))
+                << login.Message;
             EXPECT_TRUE(login.SessionId.empty());
         }
     }
 }
 
 TEST_F(Requests, ListingAndItsErrorAnswer) {
-    EXPECT_TRUE(Has(ListMyTournaments("s3ssion42", "1.0.0.1"), "fetch?tournament_4711.zip"));
+    EXPECT_THAT(ListMyTournaments("s3ssion42", "1.0.0.1"), HasSubstr("fetch?tournament_4711.zip"));
     auto sent = service.ReceivedAt("/listmytournaments");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].Query, "s3ssion42|1.0.0.1|");
-    EXPECT_TRUE(Has(ListMyTournaments("old", "1.0.0.1"), "error"));
+    EXPECT_THAT(ListMyTournaments("old", "1.0.0.1"), HasSubstr("error"));
 
     // The list is outside HTML: its scripts and event attributes never reach the page.
     EditContent([](auto& c) {
@@ -67,8 +70,8 @@ TEST_F(Requests, ListingAndItsErrorAnswer) {
                         "<script>steal()</script>";
     });
     std::string list = ListMyTournaments("S3SSION42", "1.0.0.1");
-    EXPECT_TRUE(Has(list, "<a href=\"fetch?t_1.zip\">Cup</a>")) << list;
-    EXPECT_FALSE(Has(list, "steal")) << list;
+    EXPECT_THAT(list, HasSubstr("<a href=\"fetch?t_1.zip\">Cup</a>")) << list;
+    EXPECT_THAT(list, Not(HasSubstr("steal"))) << list;
 }
 
 TEST_F(Requests, FailuresBecomeTheDescribedTexts) {
@@ -116,7 +119,7 @@ TEST_F(Requests, TheCertificateIsAlwaysChecked) {
     UseSettings([&](TSettings& s) { s.ONLINECAFILE = dir.File("empty.pem"); });
     TFetchResult badFile = GetLatestVersion();
     EXPECT_FALSE(badFile.Ok);
-    EXPECT_TRUE(Has(badFile.Text, "ONLINECAFILE")) << badFile.Text;
+    EXPECT_THAT(badFile.Text, HasSubstr("ONLINECAFILE")) << badFile.Text;
 }
 
 TEST_F(Requests, PasswordsAndSessionsAreNeverSentInClear) {
@@ -125,8 +128,8 @@ TEST_F(Requests, PasswordsAndSessionsAreNeverSentInClear) {
     });
     TLoginResult login = RemoteLogin("ann@example.org", "pa|ss word#1");
     EXPECT_FALSE(login.Ok);
-    EXPECT_TRUE(Has(login.Message, "https://")) << login.Message;
-    EXPECT_TRUE(Has(ListMyTournaments("S3SSION42", "1"), "error"));
+    EXPECT_THAT(login.Message, HasSubstr("https://")) << login.Message;
+    EXPECT_THAT(ListMyTournaments("S3SSION42", "1"), HasSubstr("error"));
     EXPECT_TRUE(service.Received().empty());
 }
 
@@ -137,7 +140,7 @@ TEST_F(Requests, FailedRequestsAreLoggedWithoutPasswordsOrSessions) {
         for (auto behaviour : {StandinBehaviour::Refuse, StandinBehaviour::HangUp}) {
             service.SetBehaviour(behaviour);
             EXPECT_FALSE(RemoteLogin("ann@example.org", "pa|ss word#1").Ok);
-            EXPECT_TRUE(Has(ListMyTournaments("S3SSION42", "1"), "error"));
+            EXPECT_THAT(ListMyTournaments("S3SSION42", "1"), HasSubstr("error"));
             std::string path;
             EXPECT_FALSE(DownloadArchive("S3SSION42", "1", "tournament_4711.zip", path).Ok);
         }
@@ -146,8 +149,8 @@ TEST_F(Requests, FailedRequestsAreLoggedWithoutPasswordsOrSessions) {
     ASSERT_FALSE(logged.empty());
     for (const auto& message : logged) {
         EXPECT_FALSE(Has(message, "pa|ss") || Has(message, "word")) << message;
-        EXPECT_FALSE(Has(message, "S3SSION42")) << message;
-        EXPECT_FALSE(Has(message, "ann@example.org")) << message;
+        EXPECT_THAT(message, Not(HasSubstr("S3SSION42"))) << message;
+        EXPECT_THAT(message, Not(HasSubstr("ann@example.org"))) << message;
     }
 }
 

@@ -15,6 +15,7 @@
 #include "testkit/temp_dir.h"
 #include "testkit/text_checks.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -31,9 +32,10 @@
 namespace ws {
 namespace {
 
+using ::testing::HasSubstr;
+using ::testing::Not;
 using testkit::Exec;
 using testkit::FreePort;
-using testkit::Has;
 using testkit::SetCookieValue;
 using testkit::TStationProcess;
 using testkit::Value;
@@ -71,7 +73,7 @@ std::string Cookie(const std::string& session) {
 std::string FetchTournament(TStationProcess& station, const std::string& session,
                             const std::string& archive) {
     std::string list = station.Get("fetchcomp", Cookie(session)).Body;
-    EXPECT_TRUE(Has(list, "fetch?" + archive)) << list;
+    EXPECT_THAT(list, HasSubstr("fetch?" + archive)) << list;
     std::string page = station.Get("fetch?" + archive, Cookie(session)).Body;
     std::smatch found;
     if (!std::regex_search(page, found, std::regex("changecomp\\?([^|']+)\\|"))) {
@@ -91,7 +93,7 @@ struct TProgress {
 TProgress SendToMaster(TStationProcess& slave, const std::string& session) {
     TProgress progress;
     std::string page = slave.Get("uploadresults", Cookie(session)).Body;
-    EXPECT_TRUE(Has(page, "id=\"progressbar\"")) << page;
+    EXPECT_THAT(page, HasSubstr("id=\"progressbar\"")) << page;
     for (int i = 0; i < 3000 && !progress.Finished; ++i) {
         auto answer = slave.Get("getprogress?sendtomaster&");
         if (answer.StatusCode == 401)
@@ -141,14 +143,15 @@ TEST_F(Stations, AMasterServesTwoSlavesOnTheVenueNetworkWithNoServiceAtAll) {
     ASSERT_TRUE(WaitForPort(lanPort, master->Process())) << master->Output();
     std::string ini;
     ASSERT_TRUE(ReadFileText(master->File("weighstation.ini"), ini));
-    EXPECT_FALSE(Has(ini, StationPassword)) << "the password typed into the file became a hash";
+    EXPECT_THAT(ini, Not(HasSubstr(StationPassword)))
+        << "the password typed into the file became a hash";
 
     // The slaves' copy of the certificate comes from the master's pages; its fingerprint is the
     // one the master's setup page shows.
     std::string certificate = master->Get("lancertificate").Body;
     std::string fingerprint = http::CertificateFingerprint(certificate);
     ASSERT_FALSE(fingerprint.empty()) << certificate;
-    EXPECT_TRUE(Has(master->Get("setup").Body, fingerprint));
+    EXPECT_THAT(master->Get("setup").Body, HasSubstr(fingerprint));
     const std::string url = "https://127.0.0.1:" + std::to_string(lanPort) + "/";
     auto slaveSettings = [&](TStationProcess& station, const std::string& id,
                              const std::string& follows) {
@@ -167,9 +170,9 @@ TEST_F(Stations, AMasterServesTwoSlavesOnTheVenueNetworkWithNoServiceAtAll) {
 
     std::string page;
     EXPECT_EQ(Login(*slave, "ann@venue.test", "venue pw", &page), "");
-    EXPECT_TRUE(Has(page, "Wrong station password")) << page;
+    EXPECT_THAT(page, HasSubstr("Wrong station password")) << page;
     page = slave->Get("fetchcomp", Cookie("0123456789ABCDEF0123456789ABCDEF")).Body;
-    EXPECT_FALSE(Has(page, "My Tournaments")) << "a made-up session lists nothing";
+    EXPECT_THAT(page, Not(HasSubstr("My Tournaments"))) << "a made-up session lists nothing";
     std::string session = Login(*slave, "ann@venue.test", StationPassword);
     std::string strangerSession = Login(*stranger, "bob@venue.test", StationPassword);
     ASSERT_FALSE(session.empty());
@@ -213,8 +216,8 @@ TEST_F(Stations, AMasterServesTwoSlavesOnTheVenueNetworkWithNoServiceAtAll) {
     ASSERT_FALSE(masterSession.empty()) << master->Output();
     for (int round = 0; round < 2; ++round) {
         page = master->Get("fetchresults", Cookie(masterSession)).Body;
-        EXPECT_FALSE(Has(page, "Could not Process File")) << page;
-        EXPECT_TRUE(Has(page, "Hooked")) << page;
+        EXPECT_THAT(page, Not(HasSubstr("Could not Process File"))) << page;
+        EXPECT_THAT(page, HasSubstr("Hooked")) << page;
     }
     master->Stop();
     slave->Stop();
@@ -301,7 +304,7 @@ TEST_F(Stations, AMasterMergesItsSlavesWeighInsThroughTheOnlineService) {
     EXPECT_TRUE(SendToMaster(*slave, slaveSession).Finished);
     for (int round = 0; round < 2; ++round) {
         std::string page = master->Get("fetchresults", Cookie(masterSession)).Body;
-        EXPECT_FALSE(Has(page, "Could not Process File")) << page;
+        EXPECT_THAT(page, Not(HasSubstr("Could not Process File"))) << page;
     }
     master->Stop();
     slave->Stop();

@@ -10,7 +10,7 @@
 namespace ws {
 namespace {
 
-using testkit::Has;
+using ::testing::HasSubstr;
 using testkit::OnlineTest;
 
 using testkit::StandinBehaviour;
@@ -61,9 +61,9 @@ TEST_F(Uploads, ArchivesArriveWholeAndLeaveTheQueueOnlyAfterA2xxAnswer) {
     auto sent = service.ReceivedAt("/upload");
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[0].Query, "md5=");
-    EXPECT_TRUE(Has(sent[0].Headers["content-type"], "multipart/form-data; boundary="));
-    EXPECT_TRUE(Has(sent[0].Body, "name=\"uploadfile\"; filename=\""));
-    EXPECT_TRUE(Has(sent[0].Body, "Content-Type: Application/octet-string"));
+    EXPECT_THAT(sent[0].Headers["content-type"], HasSubstr("multipart/form-data; boundary="));
+    EXPECT_THAT(sent[0].Body, HasSubstr("name=\"uploadfile\"; filename=\""));
+    EXPECT_THAT(sent[0].Body, HasSubstr("Content-Type: Application/octet-string"));
     for (const auto& file : {update, removed, final})
         EXPECT_FALSE(fs::exists(WithExtension(file, ".upl"))) << file;
     // The final archive carries the database and the results document.

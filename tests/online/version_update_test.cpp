@@ -12,7 +12,7 @@
 namespace ws {
 namespace {
 
-using testkit::Has;
+using ::testing::HasSubstr;
 using testkit::OnlineTest;
 
 using testkit::StandinBehaviour;
@@ -87,7 +87,7 @@ TEST_F(VersionCheck, TheStationServesPagesWhileTheServiceHangs) {
                 testkit::Exchange(web->BoundPort(), std::string("GET ") + page +
                                                         " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
             EXPECT_EQ(answer.StatusCode, 200) << page;
-            EXPECT_TRUE(Has(answer.Body, "Weigh Station Software")) << page;
+            EXPECT_THAT(answer.Body, HasSubstr("Weigh Station Software")) << page;
         }
         // The check is still waiting for its answer.
         EXPECT_EQ(service.ReceivedAt("/getkfsversion").size(), 1u);
@@ -164,7 +164,7 @@ TEST_F(Update, ABadSignatureOrNoKeyKeepsNothing) {
         c.arrange();
         TFetchResult download = DownloadLatest();
         EXPECT_FALSE(download.Ok) << c.name;
-        EXPECT_TRUE(Has(download.Text, c.reason)) << c.name << ": " << download.Text;
+        EXPECT_THAT(download.Text, HasSubstr(c.reason)) << c.name << ": " << download.Text;
         EXPECT_TRUE(NothingKept()) << c.name;
     }
     // Without a key not even the program is asked for.

@@ -6,6 +6,7 @@
 #include "results/team_profile.h"
 #include "testkit/results_competition.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -16,25 +17,27 @@ namespace {
 using namespace std::chrono_literals;
 using testkit::TResultsCompetition;
 
-using testkit::Has;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 TEST(Dashboard, EverybodyScrollsOnlyWithAutoScroll) {
     TDashboard dashboard;
     dashboard.Everybody = "ALL";
     dashboard.EverybodyDetail = "DETAIL";
     std::string scrolling = DashboardPage(dashboard, true, 150);
-    EXPECT_TRUE(Has(scrolling, "<marquee class=\"myscroll\" direction=\"up\" scrolldelay=\"150\">"
-                               "<div id=\"everybody\">ALL</div></marquee>"))
+    EXPECT_THAT(scrolling,
+                HasSubstr("<marquee class=\"myscroll\" direction=\"up\" scrolldelay=\"150\">"
+                          "<div id=\"everybody\">ALL</div></marquee>"))
         << scrolling;
     std::string still = DashboardPage(dashboard, false, 150);
-    EXPECT_FALSE(Has(still, "<marquee"));
-    EXPECT_TRUE(Has(still, "<td rowspan=\"5\"><div class=\"dashpanel cols3\"><div "
-                           "class=\"topheader\"><tl>Everybody</tl></div><table "
-                           "class=\"panelcaption\">"));
-    EXPECT_TRUE(Has(still, "</table><div id=\"everybody\"> ALL</div></div></td>"));
+    EXPECT_THAT(still, Not(HasSubstr("<marquee")));
+    EXPECT_THAT(still, HasSubstr("<td rowspan=\"5\"><div class=\"dashpanel cols3\"><div "
+                                 "class=\"topheader\"><tl>Everybody</tl></div><table "
+                                 "class=\"panelcaption\">"));
+    EXPECT_THAT(still, HasSubstr("</table><div id=\"everybody\"> ALL</div></div></td>"));
     // Without scrolling the mini dashboard shows the detailed list until the first event.
     std::string mini = MiniDashboard(dashboard, false, 150);
-    EXPECT_TRUE(Has(mini, "<div id=\"everybody\"> DETAIL</div>"));
+    EXPECT_THAT(mini, HasSubstr("<div id=\"everybody\"> DETAIL</div>"));
     EXPECT_EQ(mini.find_first_of("\r\n"), std::string::npos);
 }
 
@@ -53,12 +56,13 @@ TEST(Dashboard, PanelCaptionsStayOutsideTheEventFedElements) {
         {"overallposistion", "O"}, {"categories", "C"},    {"dailybag", "D"},
         {"heaviestfish", "H"},     {"areastandings", "S"}, {"scaleinfo", "I"}};
     for (const auto& [id, text] : panels)
-        EXPECT_TRUE(Has(page, std::string("<div id=\"") + id + "\">" + text + "</div>")) << id;
+        EXPECT_THAT(page, HasSubstr(std::string("<div id=\"") + id + "\">" + text + "</div>"))
+            << id;
     for (const char* caption :
          {"<th><tl>Team</tl></th><th><tl>Points</tl></th>", "<th><tl>Category</tl></th>",
           "<th><tl>Fish</tl></th><th><tl>Bag</tl></th>", "<th><tl>Species</tl></th>",
           "<th><tl>Division</tl></th>"})
-        EXPECT_TRUE(Has(page, caption)) << caption;
+        EXPECT_THAT(page, HasSubstr(caption)) << caption;
     EXPECT_LT(page.find("<th><tl>Category</tl></th>"), page.find("<div id=\"categories\">"));
 }
 
@@ -73,12 +77,13 @@ TEST(Dashboard, EveryPanelListensToItsStream) {
         {"getareastandings", "areastandings"},
         {"getscaleonly", "scaleinfo"}};
     for (const auto& [request, id] : streams) {
-        EXPECT_TRUE(Has(page, std::string("new EventSource(\"") + request + "\");")) << request;
-        EXPECT_TRUE(Has(page, std::string("$(\"#") + id + "\").html(event.data);")) << id;
-        EXPECT_TRUE(Has(page, std::string("<div id=\"") + id + "\">")) << id;
+        EXPECT_THAT(page, HasSubstr(std::string("new EventSource(\"") + request + "\");"))
+            << request;
+        EXPECT_THAT(page, HasSubstr(std::string("$(\"#") + id + "\").html(event.data);")) << id;
+        EXPECT_THAT(page, HasSubstr(std::string("<div id=\"") + id + "\">")) << id;
     }
-    EXPECT_TRUE(Has(page, "$(\"#scaleinfo\").html(\"<tl>Sorry, your browser does not support "
-                          "server-sent events...</tl>\");"));
+    EXPECT_THAT(page, HasSubstr("$(\"#scaleinfo\").html(\"<tl>Sorry, your browser does not support "
+                                "server-sent events...</tl>\");"));
 }
 
 TEST(TeamProfileWindow, ProfileForAHundredSecondsEitherWayThenTheMiniDashboard) {
@@ -97,7 +102,7 @@ TEST(TeamProfileWindow, ProfileForAHundredSecondsEitherWayThenTheMiniDashboard) 
         EXPECT_EQ(answer == "PROFILE", c.Profile)
             << std::chrono::duration_cast<std::chrono::milliseconds>(c.Offset).count() << " ms";
         if (!c.Profile) {
-            EXPECT_TRUE(Has(answer, "<table id=\"minidashboard\">"));
+            EXPECT_THAT(answer, HasSubstr("<table id=\"minidashboard\">"));
         }
     }
 }
@@ -129,11 +134,12 @@ TEST(TeamProfileWindow, TheTimerAgesOnlyAProfileBetweenRecentAndStale) {
 }
 
 TEST(LivePages, ScalePagesListenToTheirStream) {
-    EXPECT_TRUE(Has(ScalePage(true), "<div class=\"onthescaleonly\" id=\"onthescale\"></div>"));
-    EXPECT_TRUE(Has(ScalePage(true), "new EventSource(\"getscaleonly\")"));
-    EXPECT_TRUE(Has(ScalePage(false), "<div class=\"onthescale\" id=\"onthescale\"></div>"));
-    EXPECT_TRUE(Has(ScalePage(false), "new EventSource(\"getscale\")"));
-    EXPECT_TRUE(Has(ScalePage(false), "<fieldset><legend><tl>Scale Live!</tl></legend>"));
+    EXPECT_THAT(ScalePage(true),
+                HasSubstr("<div class=\"onthescaleonly\" id=\"onthescale\"></div>"));
+    EXPECT_THAT(ScalePage(true), HasSubstr("new EventSource(\"getscaleonly\")"));
+    EXPECT_THAT(ScalePage(false), HasSubstr("<div class=\"onthescale\" id=\"onthescale\"></div>"));
+    EXPECT_THAT(ScalePage(false), HasSubstr("new EventSource(\"getscale\")"));
+    EXPECT_THAT(ScalePage(false), HasSubstr("<fieldset><legend><tl>Scale Live!</tl></legend>"));
     TDashboard d;
     d.ScaleInfo = "S";
     d.TeamCompetitionTotal = "C";
@@ -149,9 +155,9 @@ TEST(LivePages, ClockShowsStartAndEndOnlyWhenAsked) {
     EXPECT_EQ(ClockText(true, "07:00", "16:00", now),
               time + "<table id=\"startendtimes\"><tr><td><tl>START</tl>&nbsp;07:00</td><td>"
                      "<tl>END</tl>&nbsp;16:00</td></tr></table>");
-    EXPECT_TRUE(Has(ClockPanel(true, "07:00", "16:00", now), "getthecurrenttime?showall=-1"));
-    EXPECT_TRUE(Has(ClockPanel(false, "07:00", "16:00", now), "getthecurrenttime?showall=0"));
-    EXPECT_TRUE(Has(WeightPanel("1.250"), "<div id=\"currentweight\">1.250</div>"));
+    EXPECT_THAT(ClockPanel(true, "07:00", "16:00", now), HasSubstr("getthecurrenttime?showall=-1"));
+    EXPECT_THAT(ClockPanel(false, "07:00", "16:00", now), HasSubstr("getthecurrenttime?showall=0"));
+    EXPECT_THAT(WeightPanel("1.250"), HasSubstr("<div id=\"currentweight\">1.250</div>"));
     EXPECT_EQ(ProfileStamp(now).size(), 12u);
 }
 
@@ -161,24 +167,24 @@ TEST(ResultsPages, OnlyNetworkReadersScrollAndReload) {
     record.DivTotResultHtml = "DIVTOTAL";
     record.OnScaleHtml = "ONSCALE";
     std::string local = ResultsPageBody(record, TResultsPage::Overall, true, true, 100);
-    EXPECT_TRUE(Has(local, "OVERALL"));
-    EXPECT_FALSE(Has(local, "<marquee"));
-    EXPECT_FALSE(Has(local, "<script>"));
+    EXPECT_THAT(local, HasSubstr("OVERALL"));
+    EXPECT_THAT(local, Not(HasSubstr("<marquee")));
+    EXPECT_THAT(local, Not(HasSubstr("<script>")));
     std::string network = ResultsPageBody(record, TResultsPage::Overall, false, true, 100);
-    EXPECT_TRUE(Has(network, "scrolldelay=\"100\">OVERALL</marquee>"));
-    EXPECT_TRUE(Has(network, "setInterval(\"autoRefresh()\", 60000);"));
+    EXPECT_THAT(network, HasSubstr("scrolldelay=\"100\">OVERALL</marquee>"));
+    EXPECT_THAT(network, HasSubstr("setInterval(\"autoRefresh()\", 60000);"));
     std::string noScroll = ResultsPageBody(record, TResultsPage::Overall, false, false, 100);
-    EXPECT_FALSE(Has(noScroll, "<marquee"));
-    EXPECT_TRUE(Has(noScroll, "60000"));
+    EXPECT_THAT(noScroll, Not(HasSubstr("<marquee")));
+    EXPECT_THAT(noScroll, HasSubstr("60000"));
     std::string divisions = ResultsPageBody(record, TResultsPage::DivTotal, false, true, 100);
-    EXPECT_FALSE(Has(divisions, "<marquee"));
-    EXPECT_TRUE(Has(divisions, "60000"));
+    EXPECT_THAT(divisions, Not(HasSubstr("<marquee")));
+    EXPECT_THAT(divisions, HasSubstr("60000"));
     std::string onScale = ResultsPageBody(record, TResultsPage::OnScale, false, true, 100);
-    EXPECT_TRUE(Has(onScale, "<fieldset><legend><tl>Last at the Scale</tl></legend>ONSCALE"));
-    EXPECT_FALSE(Has(onScale, "<script>"));
+    EXPECT_THAT(onScale, HasSubstr("<fieldset><legend><tl>Last at the Scale</tl></legend>ONSCALE"));
+    EXPECT_THAT(onScale, Not(HasSubstr("<script>")));
     std::string raw = RawResultsBody(record, TResultsPage::OnScale);
     EXPECT_EQ(raw.rfind("<table class=\"resultsmenu\">", 0), 0u);
-    EXPECT_TRUE(Has(raw, "ONSCALE<script>"));
+    EXPECT_THAT(raw, HasSubstr("ONSCALE<script>"));
 }
 
 class TeamProfiles : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include "scoring/results_lock.h"
 #include "testkit/results_competition.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -19,7 +20,8 @@ namespace {
 
 using testkit::TResultsCompetition;
 
-using testkit::Has;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 // A competition with a tour scale, two teams and a last weigh-in by Bravo.
 void Fill(const TResultsCompetition& comp) {
@@ -37,24 +39,24 @@ TEST(TryRebuildResultsFragments, RebuildsEveryFragmentAndTheTourPoints) {
     TCompRec record = comp.Record();
     ASSERT_TRUE(TryRebuildResultsFragments(comp.File(), record));
     EXPECT_EQ(comp.Value("SELECT T_GPPOINTS FROM TEAM WHERE T_ID = 1"), "100");
-    EXPECT_TRUE(Has(record.ResultsHtml, "<tl>Overall Team Results</tl> Lake Side</div>"));
-    EXPECT_TRUE(Has(record.CatResultsHtml, "<tl>Category Results</tl>"));
-    EXPECT_TRUE(Has(record.DivResultHtml, "<tl>Team Points by Division</tl>"));
-    EXPECT_TRUE(Has(record.DivTotResultHtml, "<tl>Divisional Standings</tl>"));
+    EXPECT_THAT(record.ResultsHtml, HasSubstr("<tl>Overall Team Results</tl> Lake Side</div>"));
+    EXPECT_THAT(record.CatResultsHtml, HasSubstr("<tl>Category Results</tl>"));
+    EXPECT_THAT(record.DivResultHtml, HasSubstr("<tl>Team Points by Division</tl>"));
+    EXPECT_THAT(record.DivTotResultHtml, HasSubstr("<tl>Divisional Standings</tl>"));
     for (const std::string* fragment : {&record.ResultsHtml, &record.CatResultsHtml,
                                         &record.DivResultHtml, &record.DivTotResultHtml})
-        EXPECT_TRUE(Has(*fragment, "<tl>Competition Statistics</tl> Lake Side")) << *fragment;
+        EXPECT_THAT(*fragment, HasSubstr("<tl>Competition Statistics</tl> Lake Side")) << *fragment;
     // The weigh-in list starts with the statistics.
     EXPECT_EQ(record.WeighedHtml.find("<div class=\"topheader\"><tl>Competition Statistics"), 0u);
-    EXPECT_TRUE(Has(record.WeighedHtml, "<tl>Already Weighed</tl>"));
+    EXPECT_THAT(record.WeighedHtml, HasSubstr("<tl>Already Weighed</tl>"));
     for (const char* title :
          {"Heaviest Fish Overall", "Heaviest Fish by Category", "Heaviest Fish by Species"})
-        EXPECT_TRUE(Has(record.HeavyFishHtml, title));
+        EXPECT_THAT(record.HeavyFishHtml, HasSubstr(title));
     for (const char* title :
          {"Heaviest Bag Overall", "Heaviest Bag by Category", "Heaviest Daily Bag", "Top TEN Bags"})
-        EXPECT_TRUE(Has(record.HeavyBagHtml, title));
+        EXPECT_THAT(record.HeavyBagHtml, HasSubstr(title));
     EXPECT_EQ(record.OnScaleHtml.rfind("<div><table>", 0), 0u);
-    EXPECT_TRUE(Has(record.OnScaleHtml, "<tr><td><tl>TEAM</tl></td><td>Bravo</td></tr>"));
+    EXPECT_THAT(record.OnScaleHtml, HasSubstr("<tr><td><tl>TEAM</tl></td><td>Bravo</td></tr>"));
     EXPECT_EQ(record.LastWeighInID, "2");
     EXPECT_EQ(LastWeighedTeam(), "Bravo");
     EXPECT_EQ(LastWeighedSpecies(), "CARP");
@@ -89,10 +91,11 @@ TEST(TryRebuildResultsFragments, WithoutWeighInsTheOnScaleTableIsEmpty) {
 TEST(ResultsMenu, LinksCarryThePrefix) {
     std::string menu = ResultsMenu("http://example/");
     EXPECT_EQ(menu.rfind("<table class=\"resultsmenu\"><tr>\r\n", 0), 0u);
-    EXPECT_TRUE(Has(menu, "<td><a href=\"http://example/results\"><tl>Overall Standings</tl></a>"
+    EXPECT_THAT(menu,
+                HasSubstr("<td><a href=\"http://example/results\"><tl>Overall Standings</tl></a>"
                           "</td>\r\n<td><a href=\"http://example/catresults\">"));
-    EXPECT_TRUE(Has(menu, "http://example/compinfo\"><tl>Competition Info</tl></a></td>\r\n"
-                          "</tr></table>"));
+    EXPECT_THAT(menu, HasSubstr("http://example/compinfo\"><tl>Competition Info</tl></a></td>\r\n"
+                                "</tr></table>"));
 }
 
 class CurrentCompetitionRefresh : public ::testing::Test {
@@ -112,20 +115,20 @@ TEST_F(CurrentCompetitionRefresh, PublishesFragmentsAndReplacesTheWholeDashboard
     });
     RefreshResultsAndDashboard(comp.File());
     const TCompRec& published = CurrentCompetition()->CompInfo;
-    EXPECT_TRUE(Has(published.ResultsHtml, "Alpha"));
+    EXPECT_THAT(published.ResultsHtml, HasSubstr("Alpha"));
     EXPECT_EQ(published.LastWeighInID, "2");
     const TDashboard& dashboard = DisplayState()->Dashboard;
     EXPECT_EQ(dashboard.TeamProfile, "");
     EXPECT_EQ(dashboard.TeamDailyTotal, "");
-    EXPECT_TRUE(Has(dashboard.ScaleInfo, "<td>Bravo</td>")) << dashboard.ScaleInfo;
-    EXPECT_TRUE(Has(dashboard.OverallPositions, "<td>1</td><td>Alpha</td><td>30.000</td>"))
+    EXPECT_THAT(dashboard.ScaleInfo, HasSubstr("<td>Bravo</td>")) << dashboard.ScaleInfo;
+    EXPECT_THAT(dashboard.OverallPositions, HasSubstr("<td>1</td><td>Alpha</td><td>30.000</td>"))
         << dashboard.OverallPositions;
-    EXPECT_TRUE(Has(dashboard.CategoryWinners, "Alpha"));
-    EXPECT_TRUE(Has(dashboard.HeaviestFish, "Alpha"));
-    EXPECT_TRUE(Has(dashboard.DivisionStandings, "North"));
-    EXPECT_FALSE(Has(dashboard.DivisionStandings, "<flag"));
-    EXPECT_TRUE(Has(dashboard.DivisionDetail, "<th><center><tl>GP</tl></center></th>"));
-    EXPECT_TRUE(Has(dashboard.EverybodyDetail, "Bravo"));
+    EXPECT_THAT(dashboard.CategoryWinners, HasSubstr("Alpha"));
+    EXPECT_THAT(dashboard.HeaviestFish, HasSubstr("Alpha"));
+    EXPECT_THAT(dashboard.DivisionStandings, HasSubstr("North"));
+    EXPECT_THAT(dashboard.DivisionStandings, Not(HasSubstr("<flag")));
+    EXPECT_THAT(dashboard.DivisionDetail, HasSubstr("<th><center><tl>GP</tl></center></th>"));
+    EXPECT_THAT(dashboard.EverybodyDetail, HasSubstr("Bravo"));
     for (const std::string* field :
          {&dashboard.OverallPositions, &dashboard.DailyBags, &dashboard.HeaviestFish,
           &dashboard.DivisionStandings, &dashboard.CategoryWinners, &dashboard.ScaleInfo,
@@ -137,18 +140,18 @@ TEST_F(CurrentCompetitionRefresh, APlusInATeamNameReachesTheScreens) {
     comp.Exec("UPDATE TEAM SET T_NAME = 'B+2 Crew' WHERE T_ID = 2");
     RefreshResultsAndDashboard(comp.File());
     const TDashboard& dashboard = DisplayState()->Dashboard;
-    EXPECT_TRUE(Has(dashboard.ScaleInfo, "<td>B+2 Crew</td>")) << dashboard.ScaleInfo;
-    EXPECT_TRUE(Has(dashboard.EverybodyDetail, "B+2 Crew")) << dashboard.EverybodyDetail;
+    EXPECT_THAT(dashboard.ScaleInfo, HasSubstr("<td>B+2 Crew</td>")) << dashboard.ScaleInfo;
+    EXPECT_THAT(dashboard.EverybodyDetail, HasSubstr("B+2 Crew")) << dashboard.EverybodyDetail;
 }
 
 TEST_F(CurrentCompetitionRefresh, ADiscardMovesTheStandings) {
     RefreshResultsAndDashboard(comp.File());
     comp.Exec("UPDATE WEIGHIN SET W_DISCARD = 1 WHERE W_TEAM_LINK = 1");
     RefreshResultsAndDashboard(comp.File());
-    EXPECT_TRUE(
-        Has(DisplayState()->Dashboard.OverallPositions, "<td>1</td><td>Bravo</td><td>10.000</td>"))
+    EXPECT_THAT(DisplayState()->Dashboard.OverallPositions,
+                HasSubstr("<td>1</td><td>Bravo</td><td>10.000</td>"))
         << DisplayState()->Dashboard.OverallPositions;
-    EXPECT_FALSE(Has(CurrentCompetition()->CompInfo.HeavyFishHtml, "Alpha"));
+    EXPECT_THAT(CurrentCompetition()->CompInfo.HeavyFishHtml, Not(HasSubstr("Alpha")));
 }
 
 TEST_F(CurrentCompetitionRefresh, AnotherFileLeavesTheDisplaysAlone) {
@@ -156,8 +159,8 @@ TEST_F(CurrentCompetitionRefresh, AnotherFileLeavesTheDisplaysAlone) {
     TResultsCompetition other;
     other.AddScoringTeam({1, "Stranger"}, 99);
     RefreshResultsAndDashboard(other.File());
-    EXPECT_FALSE(Has(DisplayState()->Dashboard.OverallPositions, "Stranger"));
-    EXPECT_FALSE(Has(CurrentCompetition()->CompInfo.ResultsHtml, "Stranger"));
+    EXPECT_THAT(DisplayState()->Dashboard.OverallPositions, Not(HasSubstr("Stranger")));
+    EXPECT_THAT(CurrentCompetition()->CompInfo.ResultsHtml, Not(HasSubstr("Stranger")));
     EXPECT_EQ(CurrentCompetition()->CompFile, comp.File());
 }
 
@@ -186,9 +189,9 @@ TEST_F(CurrentCompetitionRefresh, ARefreshHeldOpenDoesNotUndoChangesMadeMeanwhil
     InstallStationHooks({});
 
     const TCompRec& published = CurrentCompetition()->CompInfo;
-    EXPECT_TRUE(Has(published.TeamList, "Charlie")) << published.TeamList;
+    EXPECT_THAT(published.TeamList, HasSubstr("Charlie")) << published.TeamList;
     EXPECT_EQ(published.Expression, "numfish * 7");
-    EXPECT_TRUE(Has(published.ResultsHtml, "Alpha")) << "the held refresh still published";
+    EXPECT_THAT(published.ResultsHtml, HasSubstr("Alpha")) << "the held refresh still published";
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "support/translate.h"
 #include "testkit/results_competition.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace ws {
@@ -22,7 +23,8 @@ using testkit::TResultsCompetition;
 
 using TNames = std::vector<std::string>;
 
-using testkit::Has;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 TEST(ResultsReport, EqualRankingValuesSharePositionsAndSkipPlaces) {
     TResultsCompetition comp;
@@ -186,10 +188,10 @@ TEST(ResultsReport, TeamsWithoutAnglersAreShownByTheirNameAlone) {
                              TReportKind::rkHeaviestFishBySpecies, TReportKind::rkHeaviestBag,
                              TReportKind::rkHeaviestBagByCategory, TReportKind::rkDivisionTeams}) {
         std::string html = ResultsReport(comp.File(), kind, record);
-        EXPECT_TRUE(Has(html, "<td class=\"tdleft\">Loners</td>"))
+        EXPECT_THAT(html, HasSubstr("<td class=\"tdleft\">Loners</td>"))
             << "kind " << static_cast<int>(kind) << "\n"
             << html;
-        EXPECT_TRUE(Has(html, "<td class=\"tdleft\">Sharks (Ann)</td>"))
+        EXPECT_THAT(html, HasSubstr("<td class=\"tdleft\">Sharks (Ann)</td>"))
             << "kind " << static_cast<int>(kind);
     }
 }
@@ -237,13 +239,13 @@ TEST(ResultsReport, WeighInsWithoutFishKeepTheAverageTablesWhole) {
     for (const auto& c : cases) {
         std::string html = ResultsReport(comp.File(), c.Kind, record);
         for (const auto& part : c.Shown)
-            EXPECT_TRUE(Has(html, part))
+            EXPECT_THAT(html, HasSubstr(part))
                 << "kind " << static_cast<int>(c.Kind) << ": " << part << "\n"
                 << html;
     }
     comp.Exec("DELETE FROM WEIGHIN WHERE W_FISH > 0");
     std::string statistics = ResultsReport(comp.File(), TReportKind::rkStatistics, comp.Record());
-    EXPECT_TRUE(Has(statistics, "<td class=\"tdright\">0.000</td>")) << statistics;
+    EXPECT_THAT(statistics, HasSubstr("<td class=\"tdright\">0.000</td>")) << statistics;
 }
 
 TEST(ResultsReport, ARowThatCannotBeFetchedIsReportedNotTakenForTheEnd) {
@@ -257,8 +259,8 @@ TEST(ResultsReport, ARowThatCannotBeFetchedIsReportedNotTakenForTheEnd) {
         << connection.ErrorMessage();
     std::string html = JoinWithLineBreaks(
         ReportTableLines(connection, TReportKind::rkHeaviestBag, TTourRules("max=100"), "t1"));
-    EXPECT_TRUE(Has(html, "<tl>This table could not be read:</tl>")) << html;
-    EXPECT_FALSE(Has(html, "</table>")) << "no table cut short";
+    EXPECT_THAT(html, HasSubstr("<tl>This table could not be read:</tl>")) << html;
+    EXPECT_THAT(html, Not(HasSubstr("</table>"))) << "no table cut short";
 }
 
 TEST(ResultsReport, DivisionSubtotalsSitUnderTheirColumns) {

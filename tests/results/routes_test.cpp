@@ -10,6 +10,7 @@
 #include "support/settings.h"
 #include "testkit/results_competition.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -20,7 +21,8 @@ namespace {
 
 using testkit::TResultsCompetition;
 
-using testkit::Has;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 const TRoute* Find(const std::vector<TRoute>& routes, const std::string& name) {
     for (const auto& route : routes)
@@ -74,7 +76,7 @@ TEST(ResultsRoutes, TheCurrentTimeWithOrWithoutStartAndEnd) {
     std::string timeOnly = Call(ResultsDataRoutes(), "getthecurrenttime", response, {"showall=0"});
     EXPECT_TRUE(std::regex_match(timeOnly, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}"))) << timeOnly;
     std::string all = Call(ResultsDataRoutes(), "getthecurrenttime", response, {"showall=-1"});
-    EXPECT_TRUE(Has(all, "<table id=\"startendtimes\">")) << all;
+    EXPECT_THAT(all, HasSubstr("<table id=\"startendtimes\">")) << all;
 }
 
 class DiscardPage : public ::testing::Test {
@@ -101,20 +103,21 @@ TEST_F(DiscardPage, TogglesRefreshesAndShowsTheList) {
     std::string page = Discard({"1", "0"});
     EXPECT_EQ(comp.Value("SELECT W_DISCARD FROM WEIGHIN WHERE W_ID = 1"), "1");
     EXPECT_EQ(page.rfind("<div class=\"topheader\"><tl>Change Discards</tl></div>", 0), 0u);
-    EXPECT_TRUE(Has(page, "YES <a class=\"discardlink\" href=\"discard?1|1\"><tl>Restore</tl></a>"))
+    EXPECT_THAT(page,
+                HasSubstr("YES <a class=\"discardlink\" href=\"discard?1|1\"><tl>Restore</tl></a>"))
         << page;
-    EXPECT_TRUE(Has(page, "href=\"audittrail\""));
-    EXPECT_FALSE(Has(DisplayState()->Dashboard.OverallPositions, "Alpha</td><td>30"));
+    EXPECT_THAT(page, HasSubstr("href=\"audittrail\""));
+    EXPECT_THAT(DisplayState()->Dashboard.OverallPositions, Not(HasSubstr("Alpha</td><td>30")));
     Discard({"1", "1"});
     EXPECT_EQ(comp.Value("SELECT W_DISCARD FROM WEIGHIN WHERE W_ID = 1"), "0");
-    EXPECT_TRUE(Has(CurrentCompetition()->CompInfo.HeavyFishHtml, "Alpha"));
+    EXPECT_THAT(CurrentCompetition()->CompInfo.HeavyFishHtml, HasSubstr("Alpha"));
     // A stale link (state already 0) changes nothing and writes nothing.
     Discard({"1", "1"});
     auto trail = ReadAudit(comp.File());
     ASSERT_EQ(trail.size(), 2u);
     EXPECT_EQ(trail[0].Kind, "discard");
     EXPECT_EQ(trail[1].Kind, "restore");
-    EXPECT_TRUE(Has(trail[0].What, "weigh-in 1: Alpha")) << trail[0].What;
+    EXPECT_THAT(trail[0].What, HasSubstr("weigh-in 1: Alpha")) << trail[0].What;
 }
 
 TEST_F(DiscardPage, RefusesAnIdThatIsNoNumber) {
@@ -122,7 +125,7 @@ TEST_F(DiscardPage, RefusesAnIdThatIsNoNumber) {
          {std::vector<std::string>{"1 or 1=1", "0"}, {"1;", "0"}, {"x", "0"}}) {
         std::string page = Discard(params);
         EXPECT_EQ(comp.Value("SELECT SUM(W_DISCARD) FROM WEIGHIN"), "0") << params[0];
-        EXPECT_TRUE(Has(page, "Change Discards"));
+        EXPECT_THAT(page, HasSubstr("Change Discards"));
     }
     Discard({});
     EXPECT_EQ(comp.Value("SELECT SUM(W_DISCARD) FROM WEIGHIN"), "0");
@@ -132,8 +135,8 @@ TEST(ResultsRoutes, ClockPageIsTheDefault) {
     TPageRequest request;
     TPageResponse response;
     std::string body = ClockPageBody(request, response);
-    EXPECT_TRUE(Has(body, "<legend><tl>Current Time</tl></legend>"));
-    EXPECT_TRUE(Has(body, "startendtimes"));
+    EXPECT_THAT(body, HasSubstr("<legend><tl>Current Time</tl></legend>"));
+    EXPECT_THAT(body, HasSubstr("startendtimes"));
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #pragma once
-// Small checks on page texts shared by the test binaries.
+// Small checks on page texts shared by the test binaries. Assertions use gmock's HasSubstr, which
+// shows the text on failure; Has is for conditions inside a test (a wait, a count).
+#include <gmock/gmock.h>
+
 #include <string>
 
 namespace ws::testkit {

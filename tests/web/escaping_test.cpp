@@ -13,6 +13,7 @@
 #include "testkit/web_station.h"
 #include "web/web_application.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,6 +24,8 @@ namespace {
 using testkit::TRawClient;
 using testkit::TRawResponse;
 
+using ::testing::HasSubstr;
+using ::testing::Not;
 using testkit::Has;
 
 // Markup that must never reach a page as markup.
@@ -138,9 +141,9 @@ TEST_F(EscapingTest, NamesReachEveryPageAndEventAsText) {
     for (const auto& c : cases) {
         std::string body = Get(c.target, c.from);
         std::string label = c.target + " from " + c.from;
-        EXPECT_TRUE(Has(body, c.shown)) << label << " lacks " << c.shown << "\n" << body;
+        EXPECT_THAT(body, HasSubstr(c.shown)) << label << " lacks " << c.shown << "\n" << body;
         for (const char* raw : RawMarkup)
-            EXPECT_FALSE(Has(body, raw)) << label << " holds " << raw;
+            EXPECT_THAT(body, Not(HasSubstr(raw))) << label << " holds " << raw;
     }
 }
 
@@ -153,7 +156,7 @@ TEST_F(EscapingTest, RichTextsOfAnOldFileAreShownCleaned) {
          "href=\"javascript:alert(7)\">Club</a>'");
     // Selecting the competition again reloads the record from the file.
     Get("setasdefault?" + std::filesystem::path(file).filename().string(), "127.0.0.1");
-    ASSERT_TRUE(Has(CurrentCompetition()->CompInfo.Announcements, "Start"));
+    ASSERT_THAT(CurrentCompetition()->CompInfo.Announcements, HasSubstr("Start"));
     struct Case {
         const char* page;
         std::string shown;
@@ -165,9 +168,9 @@ TEST_F(EscapingTest, RichTextsOfAnOldFileAreShownCleaned) {
     };
     for (const auto& c : cases) {
         std::string body = Get(c.page, "127.0.0.2");
-        EXPECT_TRUE(Has(body, c.shown)) << c.page << "\n" << body;
+        EXPECT_THAT(body, HasSubstr(c.shown)) << c.page << "\n" << body;
         for (const char* active : {"alert(", "<iframe", "javascript:"})
-            EXPECT_FALSE(Has(body, active)) << c.page << " holds " << active;
+            EXPECT_THAT(body, Not(HasSubstr(active))) << c.page << " holds " << active;
     }
 }
 
@@ -208,10 +211,10 @@ std::string BrowserPost(std::string page) {
 
 TEST_F(EscapingTest, SavingTheTeamEditorKeepsEveryTeamsCategory) {
     std::string page = Get("compteams?" + UrlEncode(file) + "|", "127.0.0.1");
-    ASSERT_TRUE(Has(page, "id=\"updateteams\"")) << page;
+    ASSERT_THAT(page, HasSubstr("id=\"updateteams\"")) << page;
     std::string saved =
         Post("updateteams?" + UrlEncode(StationPaths()->Competitions()), BrowserPost(page));
-    EXPECT_FALSE(Has(saved, "Error")) << saved;
+    EXPECT_THAT(saved, Not(HasSubstr("Error"))) << saved;
     struct Case {
         int team;
         std::string category, division;

@@ -1,12 +1,14 @@
 #include "testkit/text_checks.h"
 #include "web/layout.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace ws {
 namespace {
 
-using testkit::Has;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 TFrameContext LocalWithoutCompetition() {
     TFrameContext c;
@@ -77,21 +79,22 @@ TEST(Header, MenusFollowWhoAsksAndTheStationState) {
         if (k.loaded) c.CompName = "Cup";
         std::string header = HeaderLines(c, {});
         for (const char* part : k.present)
-            EXPECT_TRUE(Has(header, part)) << k.name << ": " << part;
+            EXPECT_THAT(header, HasSubstr(part)) << k.name << ": " << part;
         for (const char* part : k.absent)
-            EXPECT_FALSE(Has(header, part)) << k.name << ": " << part;
+            EXPECT_THAT(header, Not(HasSubstr(part))) << k.name << ": " << part;
     }
 }
 
 TEST(Header, MarksTheReadersLanguageOnly) {
     auto selector = LanguageSelectorLines({"AFRIKAANS", "ENGLISH_ZA"});
     std::string header = HeaderLines(LocalWithoutCompetition(), selector);
-    EXPECT_TRUE(
-        Has(header, " <option value=\"ENGLISH_ZA\" selected>English (South Africa)</option>\r\n"));
-    EXPECT_TRUE(Has(header, " <option value=\"AFRIKAANS\">Afrikaans</option>\r\n"));
+    EXPECT_THAT(
+        header,
+        HasSubstr(" <option value=\"ENGLISH_ZA\" selected>English (South Africa)</option>\r\n"));
+    EXPECT_THAT(header, HasSubstr(" <option value=\"AFRIKAANS\">Afrikaans</option>\r\n"));
     TFrameContext unknown = LocalWithoutCompetition();
     unknown.Language = "KLINGON";
-    EXPECT_FALSE(Has(HeaderLines(unknown, selector), "selected"));
+    EXPECT_THAT(HeaderLines(unknown, selector), Not(HasSubstr("selected")));
 }
 
 TEST(Header, LanguageSelectorShowsReadableNamesAndAlwaysTheDefault) {
@@ -123,7 +126,7 @@ TEST(Header, LanguageSelectorShowsReadableNamesAndAlwaysTheDefault) {
             EXPECT_NE(at, std::string::npos) << c.name << ": " << option << "\n" << select;
             if (at != std::string::npos) from = at;
         }
-        EXPECT_FALSE(Has(select, "<B>")) << c.name;
+        EXPECT_THAT(select, Not(HasSubstr("<B>"))) << c.name;
         std::size_t count = 0;
         for (auto at = select.find("<option"); at != std::string::npos;
              at = select.find("<option", at + 1))
@@ -135,15 +138,16 @@ TEST(Header, LanguageSelectorShowsReadableNamesAndAlwaysTheDefault) {
 TEST(Header, LoggedInUserGetsALogoutLink) {
     TFrameContext c = LocalWithoutCompetition();
     c.UserName = "JOHN";
-    EXPECT_TRUE(Has(HeaderLines(c, {}), "<a href=\"tfnlogout?\">JOHN&nbsp;(<tl>Logout</tl>)</a>"));
+    EXPECT_THAT(HeaderLines(c, {}),
+                HasSubstr("<a href=\"tfnlogout?\">JOHN&nbsp;(<tl>Logout</tl>)</a>"));
     c.UserName = "<SCRIPT>ALERT(1)</SCRIPT>";
     std::string header = HeaderLines(c, {});
-    EXPECT_TRUE(Has(header, "&lt;SCRIPT&gt;ALERT(1)&lt;/SCRIPT&gt;&nbsp;(")) << header;
-    EXPECT_FALSE(Has(header, "<SCRIPT>"));
+    EXPECT_THAT(header, HasSubstr("&lt;SCRIPT&gt;ALERT(1)&lt;/SCRIPT&gt;&nbsp;(")) << header;
+    EXPECT_THAT(header, Not(HasSubstr("<SCRIPT>")));
 }
 
 TEST(Layout, PiecesAndFrame) {
-    EXPECT_TRUE(Has(AutoRefresh(60, true), " setInterval(\"autoRefresh()\", 60000);\r\n"));
+    EXPECT_THAT(AutoRefresh(60, true), HasSubstr(" setInterval(\"autoRefresh()\", 60000);\r\n"));
     EXPECT_EQ(AutoRefresh(60, false), "");
     EXPECT_EQ(Marquee(false, 200, "x"), "x");
     EXPECT_EQ(Marquee(true, 150, "x"),
@@ -152,13 +156,13 @@ TEST(Layout, PiecesAndFrame) {
 
     TFrameContext c;
     c.Document = "changecomp";
-    EXPECT_TRUE(Has(HeadLines(c), "ckeditor.js"));
+    EXPECT_THAT(HeadLines(c), HasSubstr("ckeditor.js"));
     c.Document = "results";
-    EXPECT_FALSE(Has(HeadLines(c), "ckeditor.js"));
+    EXPECT_THAT(HeadLines(c), Not(HasSubstr("ckeditor.js")));
 
-    EXPECT_TRUE(Has(FooterLines(1), "<footer style=\"background : blue\">"));
-    EXPECT_TRUE(Has(FooterLines(0), "<footer style=\"background : red; color : black\">"));
-    EXPECT_FALSE(Has(FooterLines(7), "<footer"));
+    EXPECT_THAT(FooterLines(1), HasSubstr("<footer style=\"background : blue\">"));
+    EXPECT_THAT(FooterLines(0), HasSubstr("<footer style=\"background : red; color : black\">"));
+    EXPECT_THAT(FooterLines(7), Not(HasSubstr("<footer")));
 }
 
 } // namespace

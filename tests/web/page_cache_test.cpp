@@ -13,6 +13,7 @@
 #include "testkit/web_station.h"
 #include "web/web_application.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace ws {
@@ -27,7 +28,8 @@ std::string Decoded(const TRawResponse& answer) {
     return answer.Header("content-encoding") == "gzip" ? Gunzip(answer.Body) : answer.Body;
 }
 
-using testkit::Has;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 struct TReader {
     const char* From;
@@ -123,7 +125,7 @@ TEST_F(PageCacheTest, EachKindOfReaderGetsTheBytesTheUncachedPathBuilds) {
     // The framed pages per language and reader kind (the unknown language reads as the
     // default), the data answers once each.
     EXPECT_EQ(web->PageCache().Count(), std::size(FramedPages) * 2 * 2 + std::size(DataAnswers));
-    EXPECT_TRUE(Has(Get("results", Readers[2]).Body, "Algehele Stand"));
+    EXPECT_THAT(Get("results", Readers[2]).Body, HasSubstr("Algehele Stand"));
     EXPECT_GT(Get("results", Readers[0], TakesGzip).Header("content-encoding").size(), 0u);
 }
 
@@ -163,7 +165,7 @@ TEST_F(PageCacheTest, AVariantIsRebuiltWhenItsStateChanges) {
     for (const TChange& change : changes) {
         change.Apply();
         TRawResponse cached = Get(change.Target, local);
-        EXPECT_TRUE(Has(cached.Body, change.Shows)) << change.Name;
+        EXPECT_THAT(cached.Body, HasSubstr(change.Shows)) << change.Name;
         ExpectSameAsUncached(change.Target, local);
     }
 }
@@ -172,9 +174,9 @@ TEST_F(PageCacheTest, PagesOfASignedInReaderAreNotKept) {
     const TReader signedIn{"127.0.0.1", "Cookie: USERNAME=ANNA\r\n"};
     std::size_t before = web->PageCache().Count();
     TRawResponse page = Get("results", signedIn);
-    EXPECT_TRUE(Has(page.Body, "ANNA")) << page.Body;
+    EXPECT_THAT(page.Body, HasSubstr("ANNA")) << page.Body;
     EXPECT_EQ(web->PageCache().Count(), before);
-    EXPECT_FALSE(Has(Get("results", Readers[0]).Body, "ANNA"));
+    EXPECT_THAT(Get("results", Readers[0]).Body, Not(HasSubstr("ANNA")));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "testkit/web_station.h"
 #include "web/web_application.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,6 +24,8 @@ namespace fs = std::filesystem;
 using testkit::TRawClient;
 using testkit::TRawResponse;
 
+using ::testing::HasSubstr;
+using ::testing::Not;
 using testkit::Has;
 
 std::string HostName() {
@@ -103,12 +106,13 @@ TEST_F(RequestGuardTest, SetLanguageTakesOnlyAPlainName) {
             TRawResponse answer = Get(std::string("setlanguage?language=") + c.value, "", from);
             std::string label = std::string(c.value) + " from " + from;
             EXPECT_TRUE(answer.Complete) << label;
-            EXPECT_FALSE(Has(answer.HeaderBlock, "X-Injected")) << label;
-            EXPECT_FALSE(Has(answer.Body, "<script>")) << label;
+            EXPECT_THAT(answer.HeaderBlock, Not(HasSubstr("X-Injected"))) << label;
+            EXPECT_THAT(answer.Body, Not(HasSubstr("<script>"))) << label;
             if (c.cookie)
-                EXPECT_TRUE(Has(answer.HeaderBlock, c.cookie)) << label << answer.HeaderBlock;
+                EXPECT_THAT(answer.HeaderBlock, HasSubstr(c.cookie)) << label << answer.HeaderBlock;
             else
-                EXPECT_FALSE(Has(answer.HeaderBlock, "Set-Cookie")) << label << answer.HeaderBlock;
+                EXPECT_THAT(answer.HeaderBlock, Not(HasSubstr("Set-Cookie")))
+                    << label << answer.HeaderBlock;
         }
     }
 }
@@ -131,9 +135,9 @@ TEST_F(RequestGuardTest, ALanguageCookieNeverCreatesALanguageFile) {
     for (const auto& c : cases) {
         TRawResponse page = Get("home", std::string("Cookie: ") + c.cookie + "\r\n", "127.0.0.2");
         EXPECT_EQ(page.StatusCode, 200) << c.cookie;
-        EXPECT_TRUE(Has(page.Body, c.shown)) << c.cookie;
-        EXPECT_FALSE(Has(page.Body, "<INPUT ONERROR")) << c.cookie;
-        EXPECT_FALSE(Has(page.Body, "PWNED")) << c.cookie;
+        EXPECT_THAT(page.Body, HasSubstr(c.shown)) << c.cookie;
+        EXPECT_THAT(page.Body, Not(HasSubstr("<INPUT ONERROR"))) << c.cookie;
+        EXPECT_THAT(page.Body, Not(HasSubstr("PWNED"))) << c.cookie;
     }
     // Phrases learned while serving reach the files at the next refresh.
     LanguageTranslator()->Refresh();
@@ -152,9 +156,10 @@ TEST_F(RequestGuardTest, ALanguageCookieNeverCreatesALanguageFile) {
     CreateSharedTranslators(base);
     Start();
     std::string page = Get("home").Body;
-    EXPECT_FALSE(Has(page, "<IMG")) << page;
-    EXPECT_TRUE(Has(page, "<option value=\"AFRIKAANS\">Afrikaans</option>")) << page;
-    EXPECT_TRUE(Has(page, "<option value=\"ENGLISH_ZA\" selected>English (South Africa)</option>"));
+    EXPECT_THAT(page, Not(HasSubstr("<IMG"))) << page;
+    EXPECT_THAT(page, HasSubstr("<option value=\"AFRIKAANS\">Afrikaans</option>")) << page;
+    EXPECT_THAT(page,
+                HasSubstr("<option value=\"ENGLISH_ZA\" selected>English (South Africa)</option>"));
 }
 
 TEST_F(RequestGuardTest, TheSelectorOffersTheDefaultLanguageOnAFirstStart) {
@@ -163,7 +168,8 @@ TEST_F(RequestGuardTest, TheSelectorOffersTheDefaultLanguageOnAFirstStart) {
     CreateSharedTranslators(base);
     Start();
     std::string page = Get("home").Body;
-    EXPECT_TRUE(Has(page, "<option value=\"ENGLISH_ZA\" selected>English (South Africa)</option>"))
+    EXPECT_THAT(page,
+                HasSubstr("<option value=\"ENGLISH_ZA\" selected>English (South Africa)</option>"))
         << page;
 }
 
@@ -172,8 +178,8 @@ TEST_F(RequestGuardTest, TheUserNameCookieIsShownAsText) {
     for (const char* from : {"127.0.0.1", "127.0.0.2"}) {
         std::string page =
             Get("home", "Cookie: USERNAME=<script>alert(document.cookie)</script>\r\n", from).Body;
-        EXPECT_FALSE(Has(page, "<SCRIPT>ALERT")) << from;
-        EXPECT_TRUE(Has(page, "&lt;SCRIPT&gt;ALERT(DOCUMENT.COOKIE)&lt;/SCRIPT&gt;")) << from;
+        EXPECT_THAT(page, Not(HasSubstr("<SCRIPT>ALERT"))) << from;
+        EXPECT_THAT(page, HasSubstr("&lt;SCRIPT&gt;ALERT(DOCUMENT.COOKIE)&lt;/SCRIPT&gt;")) << from;
     }
 }
 
@@ -213,8 +219,8 @@ TEST_F(RequestGuardTest, OnlyTheLocalTranslationEditorMakesANewLanguage) {
     }
     // The new language is offered and can be chosen at once, and starts with every known phrase.
     std::string page = Get("home", "Cookie: LANG=ZULU\r\n", "127.0.0.2").Body;
-    EXPECT_TRUE(Has(page, "<option value=\"ZULU\" selected>isiZulu</option>")) << page;
-    EXPECT_TRUE(Has(dir.Read("station/lang/ZULU.lang"), "General=\r\n"));
+    EXPECT_THAT(page, HasSubstr("<option value=\"ZULU\" selected>isiZulu</option>")) << page;
+    EXPECT_THAT(dir.Read("station/lang/ZULU.lang"), HasSubstr("General=\r\n"));
 }
 
 TEST_F(RequestGuardTest, LocalPagesRefuseOtherSitesAndOtherHostNames) {
@@ -283,7 +289,7 @@ TEST_F(RequestGuardTest, LocalPagesRefuseOtherSitesAndOtherHostNames) {
         bool clock = Has(answer.Body, "id=\"currenttime\"");
         if (c.allowed) {
             EXPECT_FALSE(clock) << c.label;
-            EXPECT_TRUE(Has(answer.Body, allowedMarks.at(c.target))) << c.label;
+            EXPECT_THAT(answer.Body, HasSubstr(allowedMarks.at(c.target))) << c.label;
         } else {
             EXPECT_TRUE(clock) << c.label << ": answered as without the access class";
             EXPECT_FALSE(Has(answer.Body, allowedMarks.at(c.target)) &&
@@ -295,7 +301,7 @@ TEST_F(RequestGuardTest, LocalPagesRefuseOtherSitesAndOtherHostNames) {
     TRawResponse licence =
         Send("GET /license HTTP/1.1", "Host: evil.example\r\nSec-Fetch-Site: cross-site\r\n",
              "127.0.0.2");
-    EXPECT_TRUE(Has(licence.Body, "Short License"));
+    EXPECT_THAT(licence.Body, HasSubstr("Short License"));
 }
 
 } // namespace

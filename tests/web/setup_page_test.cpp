@@ -10,6 +10,7 @@
 #include "web/setup_page.h"
 #include "web/web_application.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,7 +21,8 @@ namespace {
 using testkit::TRawClient;
 using testkit::TRawResponse;
 
-using testkit::Has;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 class SetupPageTest : public ::testing::Test {
   protected:
@@ -76,37 +78,37 @@ class SetupPageTest : public ::testing::Test {
 
 TEST_F(SetupPageTest, OnlyTheStationItselfReachesThePage) {
     TRawResponse local = Get("setup");
-    EXPECT_TRUE(Has(local.Body, "name=\"PORT\"")) << local.Body;
+    EXPECT_THAT(local.Body, HasSubstr("name=\"PORT\"")) << local.Body;
     for (const char* target : {"setup", "setupcalc?expression=1"}) {
         TRawResponse other = Get(target, "127.0.0.2");
-        EXPECT_FALSE(Has(other.Body, "name=\"PORT\"")) << target;
-        EXPECT_FALSE(Has(other.Body, "<--- ")) << target;
-        EXPECT_TRUE(Has(other.Body, "id=\"currenttime\"")) << target;
+        EXPECT_THAT(other.Body, Not(HasSubstr("name=\"PORT\""))) << target;
+        EXPECT_THAT(other.Body, Not(HasSubstr("<--- "))) << target;
+        EXPECT_THAT(other.Body, HasSubstr("id=\"currenttime\"")) << target;
     }
     TRawResponse posted = Post(Form("UNITS=1"), "127.0.0.2");
-    EXPECT_TRUE(Has(posted.Body, "id=\"currenttime\""));
-    EXPECT_FALSE(Has(Saved(), "UNITS")) << "a device cannot save";
+    EXPECT_THAT(posted.Body, HasSubstr("id=\"currenttime\""));
+    EXPECT_THAT(Saved(), Not(HasSubstr("UNITS"))) << "a device cannot save";
     EXPECT_EQ(restarts, 0);
-    EXPECT_TRUE(Has(Get("home").Body, "href=\"setup\""));
-    EXPECT_FALSE(Has(Get("home", "127.0.0.2").Body, "href=\"setup\""));
+    EXPECT_THAT(Get("home").Body, HasSubstr("href=\"setup\""));
+    EXPECT_THAT(Get("home", "127.0.0.2").Body, Not(HasSubstr("href=\"setup\"")));
 }
 
 TEST_F(SetupPageTest, ThePageShowsTheSettingsButNeverThePassword) {
     std::string page = Get("setup").Body;
-    EXPECT_TRUE(Has(page, "<option value=\"Kitchen\" selected>Kitchen</option>"));
-    EXPECT_TRUE(Has(page, "<option value=\"DO NOT PRINT\">"));
-    EXPECT_TRUE(Has(page, "<option value=\"/dev/ttyUSB0\">"));
-    EXPECT_TRUE(Has(page, "value=\"" + DateText(WeighInDate()) + "\""));
-    EXPECT_TRUE(Has(page, "placeholder=\"unchanged\""));
-    EXPECT_FALSE(Has(page, "hunter2"));
-    EXPECT_FALSE(Has(page, "123-456-789")) << "the station's own id is not shown";
+    EXPECT_THAT(page, HasSubstr("<option value=\"Kitchen\" selected>Kitchen</option>"));
+    EXPECT_THAT(page, HasSubstr("<option value=\"DO NOT PRINT\">"));
+    EXPECT_THAT(page, HasSubstr("<option value=\"/dev/ttyUSB0\">"));
+    EXPECT_THAT(page, HasSubstr("value=\"" + DateText(WeighInDate()) + "\""));
+    EXPECT_THAT(page, HasSubstr("placeholder=\"unchanged\""));
+    EXPECT_THAT(page, Not(HasSubstr("hunter2")));
+    EXPECT_THAT(page, Not(HasSubstr("123-456-789"))) << "the station's own id is not shown";
 }
 
 TEST_F(SetupPageTest, SavingWritesTheFileAndRestartsTheServices) {
     TRawResponse answer =
         Post(Form("PORT=2080&UNITS=1&ASKFORTAG=1&TAGFILTER=Zone+A*&SCALEPORT=%2Fdev%2FttyUSB0+%3D+"
                   "FTDI&ONLINEURL=https%3A%2F%2Fservice.test%2F&LANPASSWORD="));
-    EXPECT_TRUE(Has(answer.Body, "id=\"restarting\" data-port=\"2080\"")) << answer.Body;
+    EXPECT_THAT(answer.Body, HasSubstr("id=\"restarting\" data-port=\"2080\"")) << answer.Body;
     EXPECT_EQ(restarts, 1);
     TSettings back = LoadSettings(dir.File("weighstation.ini"));
     EXPECT_EQ(back.PORT, "2080");
@@ -133,21 +135,21 @@ TEST_F(SetupPageTest, RefusedPostsChangeNothing) {
     };
     for (const auto& c : cases) {
         TRawResponse answer = Post(c.body);
-        EXPECT_TRUE(Has(answer.Body, c.expected)) << c.body << "\n" << answer.Body;
-        EXPECT_FALSE(Has(Saved(), "UNITS")) << c.body;
+        EXPECT_THAT(answer.Body, HasSubstr(c.expected)) << c.body << "\n" << answer.Body;
+        EXPECT_THAT(Saved(), Not(HasSubstr("UNITS"))) << c.body;
     }
     EXPECT_EQ(restarts, 0);
     EXPECT_EQ(WeighInDate(), Today());
     // The refused slave comes back with its field red.
     TRawResponse slave = Post(Form("MODE=3"));
-    EXPECT_TRUE(Has(slave.Body, "name=\"SLAVEID\" value=\"\" style=\"background : red\""));
+    EXPECT_THAT(slave.Body, HasSubstr("name=\"SLAVEID\" value=\"\" style=\"background : red\""));
 }
 
 TEST_F(SetupPageTest, TheWeighInDateChangesWithoutARestart) {
     TRawResponse answer = Post("action=date&token=" + SetupFormToken() + "&weighindate=2031-02-28");
     EXPECT_EQ(DateText(WeighInDate()), "2031-02-28");
     EXPECT_TRUE(WeighInDateSetByHand());
-    EXPECT_TRUE(Has(answer.Body, "value=\"2031-02-28\""));
+    EXPECT_THAT(answer.Body, HasSubstr("value=\"2031-02-28\""));
     EXPECT_EQ(restarts, 0);
 }
 

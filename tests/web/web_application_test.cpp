@@ -8,6 +8,7 @@
 #include "testkit/web_station.h"
 #include "web/web_application.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace ws {
@@ -16,7 +17,8 @@ namespace {
 using testkit::TRawClient;
 using testkit::TRawResponse;
 
-using testkit::Has;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 class WebApplicationTest : public ::testing::Test {
   protected:
@@ -64,22 +66,23 @@ TEST_F(WebApplicationTest, TheStationItselfReachesLocalPagesOtherDevicesGetTheCl
         TRawResponse answer = Get(c.target, c.from);
         std::string label = std::string(c.target) + " from " + c.from;
         EXPECT_EQ(answer.StatusCode, 200) << label;
-        EXPECT_TRUE(Has(answer.Body, "<div id=\"body\">")) << label;
-        EXPECT_TRUE(Has(answer.Body, c.expected)) << label;
-        EXPECT_FALSE(Has(answer.Body, c.absent)) << label;
+        EXPECT_THAT(answer.Body, HasSubstr("<div id=\"body\">")) << label;
+        EXPECT_THAT(answer.Body, HasSubstr(c.expected)) << label;
+        EXPECT_THAT(answer.Body, Not(HasSubstr(c.absent))) << label;
     }
-    EXPECT_TRUE(Has(Get("home", "127.0.0.1").Body, "<a href=\"selectcomp\">Competitions</a>"));
-    EXPECT_FALSE(Has(Get("home", "127.0.0.2").Body, "selectcomp"));
+    EXPECT_THAT(Get("home", "127.0.0.1").Body,
+                HasSubstr("<a href=\"selectcomp\">Competitions</a>"));
+    EXPECT_THAT(Get("home", "127.0.0.2").Body, Not(HasSubstr("selectcomp")));
 }
 
 TEST_F(WebApplicationTest, LanguageCookieSelectsTheTranslation) {
     Start();
     TRawResponse set = Get("setlanguage?language=AFRIKAANS");
     EXPECT_EQ(set.StatusCode, 404) << "an empty answer is the not-found page";
-    EXPECT_TRUE(Has(set.HeaderBlock, "Set-Cookie: LANG=AFRIKAANS;")) << set.HeaderBlock;
+    EXPECT_THAT(set.HeaderBlock, HasSubstr("Set-Cookie: LANG=AFRIKAANS;")) << set.HeaderBlock;
 
-    EXPECT_TRUE(Has(Get("home", nullptr, "Cookie: lang=afrikaans\r\n").Body, ">Algemeen<"));
-    EXPECT_TRUE(Has(Get("home").Body, ">General<"));
+    EXPECT_THAT(Get("home", nullptr, "Cookie: lang=afrikaans\r\n").Body, HasSubstr(">Algemeen<"));
+    EXPECT_THAT(Get("home").Body, HasSubstr(">General<"));
 }
 
 TEST_F(WebApplicationTest, DataAnswersAreSentAsTheyAre) {
@@ -89,14 +92,14 @@ TEST_F(WebApplicationTest, DataAnswersAreSentAsTheyAre) {
                              "</b></red>\r\n");
     TRawResponse weight = Get("getweightonscale");
     EXPECT_EQ(weight.Header("content-type"), "text/event-stream");
-    EXPECT_TRUE(Has(weight.Body, "data:")) << weight.Body;
+    EXPECT_THAT(weight.Body, HasSubstr("data:")) << weight.Body;
 }
 
 TEST_F(WebApplicationTest, AThirdFooterColourForTestMode) {
     TSettings testMode;
     testMode.MODE = 1;
     Start(testMode);
-    EXPECT_TRUE(Has(Get("home").Body, "<footer style=\"background : blue\">"));
+    EXPECT_THAT(Get("home").Body, HasSubstr("<footer style=\"background : blue\">"));
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 namespace ws {
 namespace {
 
-using testkit::Has;
+using ::testing::HasSubstr;
 using testkit::WeighInTest;
 
 TAddWeightInput Input(const std::string& file, std::vector<std::string> posted) {
@@ -53,7 +53,7 @@ TEST_F(WeighInTest, BadInputStoresNothingAndSaysWhy) {
     for (const auto& c : cases) {
         TAddWeightResult result = AddWeight(Input(comp.File(), Replaced(Form(), c.name, c.entry)));
         EXPECT_FALSE(result.Stored) << c.entry;
-        EXPECT_TRUE(Has(result.Error, c.message)) << c.entry << ": " << result.Error;
+        EXPECT_THAT(result.Error, HasSubstr(c.message)) << c.entry << ": " << result.Error;
     }
     EXPECT_EQ(Count(), "0");
 }
@@ -78,7 +78,7 @@ TEST_F(WeighInTest, NegativeAndAbsurdValuesAreRefusedWithoutARow) {
     for (const auto& c : cases) {
         TAddWeightResult result = AddWeight(Input(comp.File(), Replaced(Form(), c.name, c.entry)));
         EXPECT_FALSE(result.Stored) << c.entry;
-        EXPECT_TRUE(Has(result.Error, c.message)) << c.entry << ": " << result.Error;
+        EXPECT_THAT(result.Error, HasSubstr(c.message)) << c.entry << ": " << result.Error;
     }
     EXPECT_EQ(Count(), "0");
     // The limits themselves and a tournament penalty are accepted.
@@ -97,7 +97,7 @@ TEST_F(WeighInTest, NegativeImperialWeightIsRefused) {
     input.Units = 1;
     TAddWeightResult result = AddWeight(input);
     EXPECT_FALSE(result.Stored);
-    EXPECT_TRUE(Has(result.Error, "Must not be negative")) << result.Error;
+    EXPECT_THAT(result.Error, HasSubstr("Must not be negative")) << result.Error;
     EXPECT_EQ(Count(), "0");
 }
 

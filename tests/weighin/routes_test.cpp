@@ -16,6 +16,8 @@
 namespace ws {
 namespace {
 
+using ::testing::HasSubstr;
+using ::testing::Not;
 using testkit::Has;
 using testkit::WeighInTest;
 
@@ -67,13 +69,14 @@ class WeighInRoutesTest : public WeighInTest {
 TEST_F(WeighInRoutesTest, AStoredWeighInUpdatesResultsDisplaysAndThePage) {
     std::string page = Page("addweight", Post(Form("2", "4")));
     EXPECT_TRUE(IsStationPage(page)) << page;
-    EXPECT_TRUE(Has(page, "history.replaceState(null, '', 'getweighstation')"));
+    EXPECT_THAT(page, HasSubstr("history.replaceState(null, '', 'getweighstation')"));
     EXPECT_EQ(Count("W_TEAM_LINK = 2"), "1");
     auto current = CurrentCompetition();
     EXPECT_EQ(current->CompInfo.LastWeighInID, comp.Value("SELECT MAX(W_ID) FROM WEIGHIN"));
-    EXPECT_TRUE(Has(current->CompInfo.ResultsHtml, "Anchor Crew")) << current->CompInfo.ResultsHtml;
-    EXPECT_TRUE(Has(DisplayState()->Dashboard.ScaleInfo, "Anchor Crew"));
-    EXPECT_TRUE(Has(page, "scalediscard?" + current->CompInfo.LastWeighInID + "|0"));
+    EXPECT_THAT(current->CompInfo.ResultsHtml, HasSubstr("Anchor Crew"))
+        << current->CompInfo.ResultsHtml;
+    EXPECT_THAT(DisplayState()->Dashboard.ScaleInfo, HasSubstr("Anchor Crew"));
+    EXPECT_THAT(page, HasSubstr("scalediscard?" + current->CompInfo.LastWeighInID + "|0"));
 }
 
 // The station's Discard acts on the last weigh-in whichever team is selected: its question names
@@ -84,13 +87,13 @@ TEST_F(WeighInRoutesTest, TheLastWeighInIsNamedDiscardedRestoredAndAudited) {
     Page("addweight", post);
     std::string id = CurrentCompetition()->CompInfo.LastWeighInID;
     std::string page = Page("getweighstation", Get({}));
-    EXPECT_TRUE(Has(page, "data-confirm=\"<tl>Discard the last weigh-in?</tl> Anchor Crew, "))
+    EXPECT_THAT(page, HasSubstr("data-confirm=\"<tl>Discard the last weigh-in?</tl> Anchor Crew, "))
         << page;
-    EXPECT_TRUE(Has(page, "scalediscard?" + id + "|0';\"><tl>Discard</tl>"));
+    EXPECT_THAT(page, HasSubstr("scalediscard?" + id + "|0';\"><tl>Discard</tl>"));
 
     page = Page("scalediscard", Get({id, "0"}));
-    EXPECT_TRUE(Has(page, "<tl>Restore the last weigh-in?</tl> Anchor Crew"));
-    EXPECT_TRUE(Has(page, "scalediscard?" + id + "|1';\"><tl>Restore</tl>"));
+    EXPECT_THAT(page, HasSubstr("<tl>Restore the last weigh-in?</tl> Anchor Crew"));
+    EXPECT_THAT(page, HasSubstr("scalediscard?" + id + "|1';\"><tl>Restore</tl>"));
     Page("scalediscard", Get({id, "1"}));
     EXPECT_EQ(comp.Value("SELECT W_DISCARD FROM WEIGHIN WHERE W_ID=" + id), "0");
 
@@ -98,7 +101,7 @@ TEST_F(WeighInRoutesTest, TheLastWeighInIsNamedDiscardedRestoredAndAudited) {
     ASSERT_EQ(trail.size(), 3u);
     EXPECT_EQ(trail[0].Kind, "weigh-in");
     EXPECT_EQ(trail[0].Address, "127.0.0.2");
-    EXPECT_TRUE(Has(trail[0].What, "weigh-in " + id + ": Anchor Crew, ")) << trail[0].What;
+    EXPECT_THAT(trail[0].What, HasSubstr("weigh-in " + id + ": Anchor Crew, ")) << trail[0].What;
     EXPECT_EQ(trail[1].Kind, "discard");
     EXPECT_EQ(trail[2].Kind, "restore");
 }
@@ -114,14 +117,14 @@ TEST_F(WeighInRoutesTest, OpeningTheStationPutsTheLastWeighInOnTheScaleScreens) 
     UpdateDisplayState([](TDisplayState& state) { state.Dashboard.ScaleInfo = "stale"; });
     EXPECT_TRUE(IsStationPage(Page("getweighstation", Get({}))));
     std::string onScale = DisplayState()->Dashboard.ScaleInfo;
-    EXPECT_TRUE(Has(onScale, "Anchor Crew")) << onScale;
-    EXPECT_FALSE(Has(onScale, "\n"));
+    EXPECT_THAT(onScale, HasSubstr("Anchor Crew")) << onScale;
+    EXPECT_THAT(onScale, Not(HasSubstr("\n")));
 }
 
 TEST_F(WeighInRoutesTest, BadInputIsAMessageAndNoRow) {
     std::string page = Page("addweight", Post({"scaleteam=1", "scalespecies=1"}));
-    EXPECT_TRUE(Has(page, "<tl>Missing value</tl>")) << page;
-    EXPECT_FALSE(Has(page, "ERROR With SQL"));
+    EXPECT_THAT(page, HasSubstr("<tl>Missing value</tl>")) << page;
+    EXPECT_THAT(page, Not(HasSubstr("ERROR With SQL")));
     EXPECT_EQ(Count(), "0");
     // The station goes on serving.
     EXPECT_TRUE(IsStationPage(Page("addweight", Post(Form()))));
@@ -133,7 +136,7 @@ TEST_F(WeighInRoutesTest, TheWeighInSurvivesAFailingPrinter) {
     UseSettings([](TSettings& s) { s.PRINTER = "no-such-receipt-printer"; });
     std::string page = Page("addweight", Post(Form()));
     EXPECT_TRUE(IsStationPage(page));
-    EXPECT_TRUE(Has(page, "doreprint"));
+    EXPECT_THAT(page, HasSubstr("doreprint"));
     ASSERT_TRUE(TPrintReceipt::WaitUntilIdle(std::chrono::seconds(30)));
     EXPECT_EQ(Count(), "1");
 }
@@ -143,7 +146,7 @@ TEST_F(WeighInRoutesTest, TheWeighInSurvivesAFormulaError) {
     MakeCurrent();
     std::string page = Page("addweight", Post(Form()));
     EXPECT_TRUE(IsStationPage(page));
-    EXPECT_TRUE(Has(page, "<tl>The weigh-in is stored, its points are 0: </tl>")) << page;
+    EXPECT_THAT(page, HasSubstr("<tl>The weigh-in is stored, its points are 0: </tl>")) << page;
     EXPECT_EQ(Count("W_POINTS = 0"), "1");
     EXPECT_EQ(Count(), "1");
 }
@@ -199,7 +202,7 @@ TEST_F(WeighInRoutesTest, ScaleDiscardTogglesTheFlagAndRefusesNonNumbers) {
         EXPECT_EQ(comp.Value("SELECT W_DISCARD FROM WEIGHIN WHERE W_ID=" + id), c.expectedDiscard)
             << (c.params.empty() ? "none" : c.params[0]);
     }
-    EXPECT_TRUE(Has(Page("scalediscard", Get({"abc", "0"})), "Not a weigh-in number"));
+    EXPECT_THAT(Page("scalediscard", Get({"abc", "0"})), HasSubstr("Not a weigh-in number"));
     Page("scalediscard", Get({id, "0"}));
     EXPECT_EQ(comp.Value("SELECT T_WEIGHT FROM TEAM WHERE T_ID=1"), "0");
 }
@@ -211,18 +214,19 @@ TEST_F(WeighInRoutesTest, SetTeamAnswersTheSummaryAndFeedsTheOnScaleScreens) {
         Get({"ChangedID=scaleteam", "Team=Bream%20Team", "TeamID=1", "Fish=1", "Weight=1.5"});
     std::string answer = Call(WeighInDataRoutes(), "setteam", request);
     EXPECT_EQ(answer.rfind("{ \"teaminfo\":\"", 0), 0u) << answer;
-    EXPECT_TRUE(Has(answer, "Daily Total"));
-    EXPECT_TRUE(Has(answer, "Team ID</tl> 1\" }"));
+    EXPECT_THAT(answer, HasSubstr("Daily Total"));
+    EXPECT_THAT(answer, HasSubstr("Team ID</tl> 1\" }"));
     auto state = DisplayState();
-    EXPECT_TRUE(Has(state->Dashboard.ScaleInfo, "<td>Bream Team</td>"));
-    EXPECT_TRUE(Has(state->Dashboard.ScaleInfo, "<span class=\"scaleweight\">1.5</span>"));
-    EXPECT_TRUE(Has(state->Dashboard.TeamDailyTotal, "<right>3</right>"));
-    EXPECT_TRUE(Has(state->Dashboard.TeamCompetitionTotal, "Bream Team"));
+    EXPECT_THAT(state->Dashboard.ScaleInfo, HasSubstr("<td>Bream Team</td>"));
+    EXPECT_THAT(state->Dashboard.ScaleInfo, HasSubstr("<span class=\"scaleweight\">1.5</span>"));
+    EXPECT_THAT(state->Dashboard.TeamDailyTotal, HasSubstr("<right>3</right>"));
+    EXPECT_THAT(state->Dashboard.TeamCompetitionTotal, HasSubstr("Bream Team"));
 
     EXPECT_EQ(Call(WeighInDataRoutes(), "setteam",
                    Get({"ChangedID=scaleweight", "TeamID=1", "Weight=7"})),
               "ok");
-    EXPECT_TRUE(Has(DisplayState()->Dashboard.ScaleInfo, "<span class=\"scaleweight\">7</span>"));
+    EXPECT_THAT(DisplayState()->Dashboard.ScaleInfo,
+                HasSubstr("<span class=\"scaleweight\">7</span>"));
 }
 
 TEST_F(WeighInRoutesTest, OnlyATeamSummaryStartsTheProfileTime) {
@@ -243,8 +247,8 @@ TEST_F(WeighInRoutesTest, OnlyATeamSummaryStartsTheProfileTime) {
         Call(WeighInDataRoutes(), "setteam", Get(c.Params));
         EXPECT_EQ(profileTime() != before, c.Stamped) << c.Params[0] << " " << c.Params[1];
         if (c.Stamped) continue;
-        EXPECT_TRUE(Has(TeamProfileOrMiniDashboard(*DisplayState(), false, 0, TDisplayClock::now()),
-                        "<table id=\"minidashboard\">"))
+        EXPECT_THAT(TeamProfileOrMiniDashboard(*DisplayState(), false, 0, TDisplayClock::now()),
+                    HasSubstr("<table id=\"minidashboard\">"))
             << c.Params[1];
     }
 }

@@ -6,6 +6,8 @@
 namespace ws {
 namespace {
 
+using ::testing::HasSubstr;
+using ::testing::Not;
 using testkit::Has;
 using testkit::WeighInTest;
 
@@ -20,53 +22,54 @@ TCompRec Record(const std::string& rules, const std::string& teams = "1,Bream,,,
 
 TEST(WeighStationPage, OnlyValuesTheRulesScoreAreAskedFor) {
     std::string page = WeighStationPage(Record("deadfish=0\r\nshortfish=-1.5\r\n"), {});
-    EXPECT_TRUE(Has(page, "<tr><td><tl>Short</tl> (-1.5)</td><td><input value=\"0\" min=\"0\" "
+    EXPECT_THAT(page,
+                HasSubstr("<tr><td><tl>Short</tl> (-1.5)</td><td><input value=\"0\" min=\"0\" "
                           "id=\"scaleshort\" name=\"scaleshort\" type=\"number\" required>"));
-    EXPECT_TRUE(Has(page, "<input value=\"0\" name=\"scaledead\" type=\"hidden\">"));
-    EXPECT_TRUE(Has(page, "\"Shortfish\" : $(\"#scaleshort\").val()"));
-    EXPECT_FALSE(Has(page, "\"Deadfish\""));
-    EXPECT_TRUE(Has(page, "<input type=\"submit\" value=\"<tl>Submit</tl>\">"));
-    EXPECT_FALSE(Has(page, "EventSource"));
+    EXPECT_THAT(page, HasSubstr("<input value=\"0\" name=\"scaledead\" type=\"hidden\">"));
+    EXPECT_THAT(page, HasSubstr("\"Shortfish\" : $(\"#scaleshort\").val()"));
+    EXPECT_THAT(page, Not(HasSubstr("\"Deadfish\"")));
+    EXPECT_THAT(page, HasSubstr("<input type=\"submit\" value=\"<tl>Submit</tl>\">"));
+    EXPECT_THAT(page, Not(HasSubstr("EventSource")));
 }
 
 TEST(WeighStationPage, WeightAndLengthInBothUnitsAndReadonlyWithAScale) {
     TCompRec record = Record("fishweight=2\r\nfishlength=0.5\r\ntourpenalty=-3\r\n");
     std::string metric = WeighStationPage(record, {});
-    EXPECT_TRUE(Has(metric, "<tl>Metric Weight</tl> (2)</td><td><input  value=\"\""));
-    EXPECT_TRUE(Has(metric, "<tl>Metric Length</tl> (0.5)"));
-    EXPECT_TRUE(Has(metric, "<tl>Tournament Penalty</tl> (-3)"));
+    EXPECT_THAT(metric, HasSubstr("<tl>Metric Weight</tl> (2)</td><td><input  value=\"\""));
+    EXPECT_THAT(metric, HasSubstr("<tl>Metric Length</tl> (0.5)"));
+    EXPECT_THAT(metric, HasSubstr("<tl>Tournament Penalty</tl> (-3)"));
 
     TStationView imperialScale;
     imperialScale.Imperial = imperialScale.ScaleActive = true;
     std::string imperial = WeighStationPage(record, imperialScale);
-    EXPECT_TRUE(Has(imperial, "<input readonly value=\"\" min=\"0\" id=\"scalepounds\""));
-    EXPECT_TRUE(
-        Has(imperial, "<input readonly value=\"\" min=\"0\" max=\"15\" id=\"scaleounces\""));
-    EXPECT_TRUE(Has(imperial, "id=\"scalefeet\""));
-    EXPECT_TRUE(Has(imperial, "\"Fishweight\" : $(\"#scalepounds\").val() + 'lb '"));
-    EXPECT_TRUE(Has(imperial, "var source = new EventSource(\"getweightonscale\");"));
-    EXPECT_FALSE(Has(imperial, "id=\"scaleweight\" name"));
+    EXPECT_THAT(imperial, HasSubstr("<input readonly value=\"\" min=\"0\" id=\"scalepounds\""));
+    EXPECT_THAT(imperial,
+                HasSubstr("<input readonly value=\"\" min=\"0\" max=\"15\" id=\"scaleounces\""));
+    EXPECT_THAT(imperial, HasSubstr("id=\"scalefeet\""));
+    EXPECT_THAT(imperial, HasSubstr("\"Fishweight\" : $(\"#scalepounds\").val() + 'lb '"));
+    EXPECT_THAT(imperial, HasSubstr("var source = new EventSource(\"getweightonscale\");"));
+    EXPECT_THAT(imperial, Not(HasSubstr("id=\"scaleweight\" name")));
 }
 
 TEST(WeighStationPage, NoTeamsNoSubmitAndOneSpeciesIsAHiddenField) {
     std::string page = WeighStationPage(Record("", "", "BASS,1,7,\r\n"), {});
-    EXPECT_FALSE(Has(page, "type=\"submit\""));
-    EXPECT_TRUE(Has(page, "<input type=\"hidden\" name=\"scalespecies\" id=\"scalespecies\" "
-                          "value=\"7\">"));
-    EXPECT_FALSE(Has(page, "\"Species\""));
+    EXPECT_THAT(page, Not(HasSubstr("type=\"submit\"")));
+    EXPECT_THAT(page, HasSubstr("<input type=\"hidden\" name=\"scalespecies\" id=\"scalespecies\" "
+                                "value=\"7\">"));
+    EXPECT_THAT(page, Not(HasSubstr("\"Species\"")));
 }
 
 TEST(WeighStationPage, LastWeighInButtons) {
     TCompRec record = Record("");
-    EXPECT_FALSE(Has(WeighStationPage(record, {}), "scalediscard"));
+    EXPECT_THAT(WeighStationPage(record, {}), Not(HasSubstr("scalediscard")));
     record.LastWeighInID = "57";
     std::string noPrinter = WeighStationPage(record, {});
-    EXPECT_TRUE(Has(noPrinter, "location.href='scalediscard?57|0';"));
-    EXPECT_FALSE(Has(noPrinter, "doreprint"));
+    EXPECT_THAT(noPrinter, HasSubstr("location.href='scalediscard?57|0';"));
+    EXPECT_THAT(noPrinter, Not(HasSubstr("doreprint")));
     TStationView printing;
     printing.PrintingOn = true;
-    EXPECT_TRUE(Has(WeighStationPage(record, printing),
-                    "<button class=\"doreprint\" value=\"57\"><tl>Reprint</tl></button>"));
+    EXPECT_THAT(WeighStationPage(record, printing),
+                HasSubstr("<button class=\"doreprint\" value=\"57\"><tl>Reprint</tl></button>"));
 }
 
 TEST(Selectors, TeamsSortedTaggedAndTheRememberedOneSelected) {
@@ -77,16 +80,16 @@ TEST(Selectors, TeamsSortedTaggedAndTheRememberedOneSelected) {
                      "selected><tl>Select Team</tl></option><option value=\"1\">Alpha(T9)</option>"
                      "<option value=\"3\">zebra</option></select>");
     std::string remembered = TeamSelect(teams, true, {true, "zebra", ""});
-    EXPECT_TRUE(Has(remembered, "<select tabindex=\"-1\""));
-    EXPECT_TRUE(Has(remembered, "<option selected value=\"3\">zebra</option>"));
-    EXPECT_FALSE(Has(remembered, "Select Team"));
+    EXPECT_THAT(remembered, HasSubstr("<select tabindex=\"-1\""));
+    EXPECT_THAT(remembered, HasSubstr("<option selected value=\"3\">zebra</option>"));
+    EXPECT_THAT(remembered, Not(HasSubstr("Select Team")));
     EXPECT_EQ(TeamSelect("", false, {}), "");
 
     TSpeciesSelect species =
         SpeciesSelect("carp,1,2,\r\nBass,2,1,\r\nNoPoints,,3,\r\n", {true, "", "carp"});
     EXPECT_TRUE(species.DropDown);
-    EXPECT_TRUE(Has(species.Html, "<option value=\"1\">Bass</option><option selected "
-                                  "value=\"2\">carp</option></select>"));
+    EXPECT_THAT(species.Html, HasSubstr("<option value=\"1\">Bass</option><option selected "
+                                        "value=\"2\">carp</option></select>"));
 }
 
 TEST(TeamSummaryTexts, JsonEscapingAndTagLookUp) {
@@ -119,21 +122,23 @@ TEST_F(WeighInTest, TeamSummaryHasBothTotalsAndFlashesTheBagLimit) {
         return TeamSummary(comp.File(), {"TeamID=1", "Fish=" + fish}, record, "2026-06-01");
     };
     TTeamSummary withinBag = summary("1");
-    EXPECT_FALSE(Has(withinBag.Html, "Bag Limit!"));
-    EXPECT_TRUE(Has(withinBag.DailyTotal, "<legend><tl>Daily Total</tl></legend>"));
-    EXPECT_TRUE(Has(withinBag.DailyTotal, "<right>4</right>")) << withinBag.DailyTotal;
-    EXPECT_TRUE(Has(withinBag.CompetitionTotal, "<right>Bream Team</right>"));
-    EXPECT_TRUE(Has(withinBag.CompetitionTotal, "<right>7</right>")) << withinBag.CompetitionTotal;
-    EXPECT_TRUE(Has(withinBag.Html, "<tl>Team ID</tl> 1"));
+    EXPECT_THAT(withinBag.Html, Not(HasSubstr("Bag Limit!")));
+    EXPECT_THAT(withinBag.DailyTotal, HasSubstr("<legend><tl>Daily Total</tl></legend>"));
+    EXPECT_THAT(withinBag.DailyTotal, HasSubstr("<right>4</right>")) << withinBag.DailyTotal;
+    EXPECT_THAT(withinBag.CompetitionTotal, HasSubstr("<right>Bream Team</right>"));
+    EXPECT_THAT(withinBag.CompetitionTotal, HasSubstr("<right>7</right>"))
+        << withinBag.CompetitionTotal;
+    EXPECT_THAT(withinBag.Html, HasSubstr("<tl>Team ID</tl> 1"));
 
     TTeamSummary overBag = summary("2");
-    EXPECT_TRUE(Has(overBag.DailyTotal, "<span  class=\"flash\"><tl> Bag Limit!</tl></span>"));
-    EXPECT_TRUE(Has(overBag.DailyTotal, "<span class=\"flash\">4</span>"));
+    EXPECT_THAT(overBag.DailyTotal,
+                HasSubstr("<span  class=\"flash\"><tl> Bag Limit!</tl></span>"));
+    EXPECT_THAT(overBag.DailyTotal, HasSubstr("<span class=\"flash\">4</span>"));
 
     for (const char* none : {"TeamID=", "TeamID=-1", "TeamID=1;x"})
         EXPECT_EQ(TeamSummary(comp.File(), {none}, record, "2026-06-01").Html, "") << none;
     TTeamSummary unknown = TeamSummary(comp.File(), {"TeamID=99"}, record, "2026-06-01");
-    EXPECT_TRUE(Has(unknown.CompetitionTotal, "<table class=\"teamtotal\"></table>"));
+    EXPECT_THAT(unknown.CompetitionTotal, HasSubstr("<table class=\"teamtotal\"></table>"));
 }
 
 TEST_F(WeighInTest, TheBagLimitIsTheRulesOwnWholeBagSize) {
