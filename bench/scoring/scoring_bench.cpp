@@ -49,8 +49,8 @@ class TPreparedFile {
   public:
     TPreparedFile() {
         std::string file = directory_.File("0123456789abcdef0123456789abcdef.FDB");
-        std::string error;
-        if (!CreateCompetitionDatabase(file, error)) Fail(error);
+        if (TValueOr<std::string> created = CreateCompetitionDatabase(file); !created)
+            Fail(created.Message());
         info_ = DatabaseInfoFor(file);
         Fill();
     }

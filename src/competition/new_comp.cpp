@@ -299,15 +299,14 @@ TValueOr<std::string> CreateCompetitionFromForm(const TPageRequest& form) {
     if (TResult details = ValidDetails(form); !details) return details;
     TValueOr<std::string> rules = RulesTextFromForm(form);
     if (!rules) return rules.Failure();
-    std::string file, error;
-    if (!CreateCompetitionDatabase(file, error, StationPaths()->Competitions()))
-        return DatabaseError(error);
-    std::string guid = std::filesystem::path(file).stem().string();
-    if (ExecuteSQL(DatabaseInfoFor(file), CompetitionUpdate(form, guid, *rules), error))
-        return file;
+    TValueOr<std::string> file = CreateCompetitionDatabase({}, StationPaths()->Competitions());
+    if (!file) return DatabaseError(file.Message());
+    std::string guid = std::filesystem::path(*file).stem().string();
+    TResult updated = ExecuteSQL(DatabaseInfoFor(*file), CompetitionUpdate(form, guid, *rules));
+    if (updated) return file;
     std::error_code ignored;
-    std::filesystem::remove(file, ignored);
-    return DatabaseError(error);
+    std::filesystem::remove(*file, ignored);
+    return DatabaseError(updated.Message);
 }
 
 std::string RulesEditPage(const std::string& file) {
@@ -332,12 +331,10 @@ TResult UpdateRules(const std::string& file, const TPageRequest& form) {
     TValueOr<std::string> rules = RulesTextFromForm(form);
     if (!rules) return rules.Failure();
     TDatabaseInfo info = DatabaseInfoFor(file);
-    std::string error;
-    if (!ExecuteSQL(info,
-                    "UPDATE COMPETITION SET " + RulesColumns(form, *rules) +
-                        " WHERE C_COMPGUID = " + SQLQuote(r.CompGUID) + ";",
-                    error))
-        return DatabaseError(error);
+    if (TResult updated = ExecuteSQL(info, "UPDATE COMPETITION SET " + RulesColumns(form, *rules) +
+                                               " WHERE C_COMPGUID = " + SQLQuote(r.CompGUID) + ";");
+        !updated)
+        return DatabaseError(updated.Message);
     // Stored points follow the new formula and constants.
     if (TResult recalc = RecalcAll(info, TTourRules(*rules).expression); !recalc)
         return DatabaseError(EscapeHTML(recalc.Message));
@@ -425,12 +422,10 @@ TResult UpdateSpecies(const std::string& file, const std::vector<TSpeciesRow>& r
 
 void DeleteSpecies(const std::string& speciesId, const std::string& file) {
     if (!IsWholeNumber(speciesId)) return;
-    std::string error;
     if (ExecuteSQL(DatabaseInfoFor(file),
                    "DELETE FROM SPECIES s WHERE NOT EXISTS(SELECT NULL FROM WEIGHIN f WHERE "
                    "f.W_SPECIES_LINK = s.S_ID) and s.S_ID=" +
-                       SQLQuote(Trim(speciesId)) + ";",
-                   error))
+                       SQLQuote(Trim(speciesId)) + ";"))
         RefreshAfterChange(file);
 }
 

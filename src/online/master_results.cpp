@@ -104,8 +104,9 @@ TFetchResult ImportMasterResults(const std::string& file, const std::string& arc
     std::vector<std::string> script = MergeScript(text);
     // Kept for inspection.
     (void)WriteFileText(StationPaths()->Tmp() + "addweight.sql", JoinCrLf(script));
-    if (!script.empty() && !RunSQLScript(DatabaseInfoFor(file), script, error))
-        return {false, failure + " " + EscapeHTML(error)};
+    if (!script.empty())
+        if (TResult merged = RunSQLScript(DatabaseInfoFor(file), script); !merged)
+            return {false, failure + " " + EscapeHTML(merged.Message)};
     DiscardDownload(archive);
     return {true, ""};
 }
