@@ -44,7 +44,10 @@ class TUnpacked {
         fs::remove_all(directory_, ignored);
     }
     bool Unpack(const std::string& archive, std::string& error) {
-        if (!UnpackArchive(archive, directory_, error)) return false;
+        if (TResult unpacked = UnpackArchive(archive, directory_); !unpacked) {
+            error = unpacked.Message;
+            return false;
+        }
         prefix_ = ArchivePrefix(archive);
         if (!fs::exists(Member("_tournament.txt"))) FindPrefix();
         return true;

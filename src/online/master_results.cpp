@@ -97,8 +97,8 @@ TFetchResult ImportMasterResults(const std::string& file, const std::string& arc
     std::string failure = "<tl>Could not Process File</tl>:" + EscapeHTML(archive);
     if (!IsStationId(stationId)) return {false, failure};
     std::string folder = fs::path(archive).parent_path().string() + "/";
-    std::string error, text;
-    if (!UnpackArchive(archive, folder + "unpacked/", error) ||
+    std::string text;
+    if (!UnpackArchive(archive, folder + "unpacked/") ||
         !ReadFileText(folder + "unpacked/" + stationId + ".txt", text))
         return {false, failure};
     std::vector<std::string> script = MergeScript(text);
