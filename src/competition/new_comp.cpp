@@ -156,8 +156,8 @@ bool ValidNumber(const std::string& text, bool whole) {
     return value && (!whole || *value == static_cast<long long>(*value));
 }
 
-std::string FormulaPreview(const std::string& formula, const TPageRequest& values, bool fromParams,
-                           std::string& errorText) {
+TValueOr<std::string> FormulaPreview(const std::string& formula, const TPageRequest& values,
+                                     bool fromParams) {
     auto number = [&](const char* key) {
         std::string text = fromParams ? values.Param(key) : values.Posted(key);
         return ParseNumber(PercentDecode(text)).value_or(0);
@@ -171,7 +171,9 @@ std::string FormulaPreview(const std::string& formula, const TPageRequest& value
     sample.pntshort = number("shortfish");
     sample.pntlen = number("fishlength");
     sample.pntpenalty = number("latepoints");
-    return Trim(CalcPoints(ConvertFormulaWording(formula), sample, errorText));
+    TValueOr<std::string> points = CalcPoints(ConvertFormulaWording(formula), sample);
+    if (!points) return points;
+    return Trim(*points);
 }
 
 // The rule and team columns of COMPETITION from the posted form and its rules text.
@@ -286,11 +288,10 @@ TValueOr<std::string> RulesTextFromForm(const TPageRequest& f) {
     rules += "pointintervals=" + intervals + "\r\n";
     std::string expression = Trim(f.Posted("expression"));
     if (expression.find_first_of("\r\n") != std::string::npos) expression.clear();
-    std::string formulaError;
-    FormulaPreview(expression.empty() ? std::string(DefaultFormula) : expression, f, false,
-                   formulaError);
-    if (!formulaError.empty())
-        return FormError("<tl>The formula is not valid</tl>: " + EscapeHTML(formulaError));
+    TValueOr<std::string> preview =
+        FormulaPreview(expression.empty() ? std::string(DefaultFormula) : expression, f, false);
+    if (!preview)
+        return FormError("<tl>The formula is not valid</tl>: " + EscapeHTML(preview.Message()));
     rules += "expression=" + expression + "\r\n";
     return rules;
 }
@@ -346,10 +347,9 @@ TResult UpdateRules(const std::string& file, const TPageRequest& form) {
 std::string CheckFormulaAnswer(const TPageRequest& request) {
     std::string formula = Trim(PercentDecode(request.Param("expr")));
     if (formula.empty()) formula = DefaultFormula;
-    std::string errorText;
-    std::string points = FormulaPreview(formula, request, true, errorText);
-    if (!errorText.empty()) return "Error: " + errorText;
-    return "OK: one fish of 1 kg scores " + points;
+    TValueOr<std::string> points = FormulaPreview(formula, request, true);
+    if (!points) return "Error: " + points.Message();
+    return "OK: one fish of 1 kg scores " + *points;
 }
 
 std::string SpeciesEditPage(const std::string& file) {

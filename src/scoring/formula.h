@@ -38,16 +38,18 @@ TResult Evaluate(std::string_view formula, const std::vector<std::string>& names
 // The error text of a failed evaluation.
 std::string FormulaErrorText(const TResult& failure);
 
-// The points of one weigh-in. On any failure the points are "0.0" and errorText says why;
-// on success errorText is empty.
-std::string CalcPoints(std::string_view formula, const TWeighInValues& values,
-                       std::string& errorText);
+// The points stored for a weigh-in whose formula fails.
+inline constexpr const char* FailedPoints = "0.0";
+
+// The points text of one weigh-in. The failure's message is FormulaErrorText, plain text.
+TValueOr<std::string> CalcPoints(std::string_view formula, const TWeighInValues& values);
 
 // A formula parsed once for the points of many weigh-ins. Not thread-safe.
 class TPointsFormula {
   public:
     explicit TPointsFormula(std::string_view formula);
-    std::string CalcPoints(const TWeighInValues& values, std::string& errorText);
+    // As CalcPoints.
+    TValueOr<std::string> CalcPoints(const TWeighInValues& values);
 
   private:
     TFormulaEvaluator evaluator_;
