@@ -40,15 +40,14 @@ std::string FormatPoints(double value) {
     return buffer;
 }
 
-TResult Evaluate(std::string_view formula, const std::vector<std::string>& names,
-                 const std::vector<double>& values, std::string& text) {
+TValueOr<std::string> Evaluate(std::string_view formula, const std::vector<std::string>& names,
+                               const std::vector<double>& values) {
     TFormulaEvaluator evaluator(formula, names);
     for (std::size_t i = 0; i < names.size() && i < values.size(); ++i)
         evaluator.SetValue(i, values[i]);
     double value = 0;
-    TResult result = evaluator.Evaluate(value);
-    if (result) text = FormatPoints(value);
-    return result;
+    if (TResult result = evaluator.Evaluate(value); !result) return result;
+    return FormatPoints(value);
 }
 
 std::string FormulaErrorText(const TResult& failure) {

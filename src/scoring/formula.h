@@ -31,9 +31,10 @@ struct TWeighInValues {
 // Points text of a value: right-aligned in 7 characters, 4 decimals, "." as separator.
 std::string FormatPoints(double value);
 
-// The formula over names bound to values (parallel lists), formatted as points.
-TResult Evaluate(std::string_view formula, const std::vector<std::string>& names,
-                 const std::vector<double>& values, std::string& text);
+// The formula over names bound to values (parallel lists), formatted as points. The failure is
+// the evaluator's, plain text.
+TValueOr<std::string> Evaluate(std::string_view formula, const std::vector<std::string>& names,
+                               const std::vector<double>& values);
 
 // The error text of a failed evaluation.
 std::string FormulaErrorText(const TResult& failure);

@@ -116,11 +116,10 @@ TEST(Formula, ParsedFormulaFollowsEachWeighInsValues) {
 }
 
 TEST(Formula, EvaluateBindsNamesToValues) {
-    std::string text;
-    TResult result = Evaluate("A * b + pi", {"a", "B"}, {2, 3}, text);
-    ASSERT_TRUE(result) << result.Message;
-    EXPECT_EQ(text, " 9.1416");
-    EXPECT_FALSE(Evaluate("a * c", {"a"}, {2}, text));
+    TValueOr<std::string> text = Evaluate("A * b + pi", {"a", "B"}, {2, 3});
+    ASSERT_TRUE(text) << text.Message();
+    EXPECT_EQ(*text, " 9.1416");
+    EXPECT_FALSE(Evaluate("a * c", {"a"}, {2}));
 }
 
 TEST(Formula, ResultsAreRightAlignedWithFourDecimals) {
