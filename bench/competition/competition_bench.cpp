@@ -25,9 +25,10 @@ struct TBenchStation {
     // Makes competitions until there are count of them, each with teams teams.
     void Ensure(std::size_t count, int teams) {
         while (Files.size() < count) {
-            std::string file, error;
-            if (!ws::CreateCompetitionDatabase(file, error, ws::StationPaths()->Competitions()))
-                std::abort();
+            ws::TValueOr<std::string> created =
+                ws::CreateCompetitionDatabase({}, ws::StationPaths()->Competitions());
+            if (!created) std::abort();
+            const std::string& file = *created;
             std::vector<std::string> script{"UPDATE COMPETITION SET C_NAME = 'Bench', C_DATE = "
                                             "'2026-01-01';"};
             for (int t = 1; t <= teams; ++t)
@@ -35,7 +36,7 @@ struct TBenchStation {
                     "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME, T_TAG) VALUES (" +
                     std::to_string(t) + ", " + std::to_string(t) + ", 'Team " + std::to_string(t) +
                     "', '" + std::to_string(t) + "');");
-            if (!ws::RunSQLScript(ws::DatabaseInfoFor(file), script, error)) std::abort();
+            if (!ws::RunSQLScript(ws::DatabaseInfoFor(file), script)) std::abort();
             Files.push_back(file);
         }
     }
@@ -65,8 +66,7 @@ void TeamEditPage(benchmark::State& state) {
             script.push_back("INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME, T_TAG) VALUES (" +
                              std::to_string(t) + ", " + std::to_string(t) + ", 'Team " +
                              std::to_string(t) + "', '" + std::to_string(t % 1000) + "');");
-        std::string error;
-        if (!ws::RunSQLScript(ws::DatabaseInfoFor(file), script, error)) std::abort();
+        if (!ws::RunSQLScript(ws::DatabaseInfoFor(file), script)) std::abort();
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(ws::TeamEditPage(file));

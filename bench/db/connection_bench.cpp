@@ -21,9 +21,9 @@ struct TBenchFile {
     std::string File = Directory.File("0123456789abcdef0123456789abcdef.FDB");
 
     TBenchFile() {
-        std::string error;
-        if (!ws::CreateCompetitionDatabase(File, error)) {
-            std::fprintf(stderr, "cannot create the benchmark file: %s\n", error.c_str());
+        if (ws::TValueOr<std::string> created = ws::CreateCompetitionDatabase(File); !created) {
+            std::fprintf(stderr, "cannot create the benchmark file: %s\n",
+                         created.Message().c_str());
             std::abort();
         }
     }

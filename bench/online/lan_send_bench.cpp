@@ -42,8 +42,8 @@ using TClock = std::chrono::steady_clock;
 
 // A competition made on a station (tournament link -1) with the bench's teams and species.
 std::string Competition(const std::string& dir) {
-    std::string file, error;
-    if (!CreateCompetitionDatabase(file, error, dir)) return "";
+    TValueOr<std::string> file = CreateCompetitionDatabase({}, dir);
+    if (!file) return "";
     std::vector<std::string> script;
     for (int t = 1; t <= Teams; ++t)
         script.push_back("INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME) VALUES (" +
@@ -53,7 +53,7 @@ std::string Competition(const std::string& dir) {
         script.push_back("INSERT INTO SPECIES (S_ID, S_NAME) VALUES (" + std::to_string(s) +
                          ", 'Species " + std::to_string(s) + "');");
     script.push_back("UPDATE COMPETITION SET C_TOURNAMENT_LINK = -1;");
-    return RunSQLScript(DatabaseInfoFor(file), script, error) ? file : "";
+    return RunSQLScript(DatabaseInfoFor(*file), script) ? *file : "";
 }
 
 std::string InsertWeighIn(int i) {
@@ -87,9 +87,8 @@ void BM_SlaveSendsToMasterAgainstDirectStores(benchmark::State& state) {
     std::vector<std::string> script;
     for (int i = 0; i < WeighIns; ++i)
         script.push_back(InsertWeighIn(i) + ";");
-    std::string error;
-    if (!RunSQLScript(DatabaseInfoFor(slave), script, error))
-        return state.SkipWithError(error.c_str());
+    if (TResult stored = RunSQLScript(DatabaseInfoFor(slave), script); !stored)
+        return state.SkipWithError(stored.Message.c_str());
     PublishCurrentCompetition(TCurrentCompetition{master, GetCompInfo(master)});
 
     TLanServiceOptions options;

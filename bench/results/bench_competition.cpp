@@ -56,8 +56,12 @@ bool FillCompetition(TfbConnection& db, int teams) {
 } // namespace
 
 std::string MakeBenchCompetition(const std::string& directory, int teams, std::string& error) {
-    std::string file;
-    if (!CreateCompetitionDatabase(file, error, directory)) return {};
+    TValueOr<std::string> created = CreateCompetitionDatabase({}, directory);
+    if (!created) {
+        error = created.Message();
+        return {};
+    }
+    const std::string& file = *created;
     TResult filled = RunInTransactionWithRetry(
         DatabaseInfoFor(file), [teams](TfbConnection& db) { return FillCompetition(db, teams); });
     if (!filled) {

@@ -39,9 +39,13 @@ class TBenchFiles {
         auto found = files_.find(key);
         if (found != files_.end()) return found->second;
         std::string file = bench::MakeBenchCompetition(dir_.Path().string() + "/", teams, error);
-        if (!file.empty() && asBefore &&
-            !ExecuteSQL(DatabaseInfoFor(file), "DROP INDEX IDX_TEAM_DIVISION", error))
-            return {};
+        if (!file.empty() && asBefore) {
+            if (TResult dropped = ExecuteSQL(DatabaseInfoFor(file), "DROP INDEX IDX_TEAM_DIVISION");
+                !dropped) {
+                error = dropped.Message;
+                return {};
+            }
+        }
         if (!file.empty()) files_[key] = file;
         return file;
     }
@@ -179,17 +183,17 @@ void BM_TourPointsAfterALeap(benchmark::State& state) {
     (void)ComputeTourPoints(info, record.GPRules);
     for (auto _ : state) {
         state.PauseTiming();
-        if (!ExecuteSQL(info,
-                        "INSERT INTO WEIGHIN (W_TEAM_LINK, W_SPECIES_LINK, W_FISH, W_WEIGHT, "
-                        "W_POINTS, W_WHEN) VALUES (" +
-                            last + ", 1, 1, 1, 100000, '2026-06-01 09:00:00')",
-                        error))
-            state.SkipWithError(error.c_str());
+        if (TResult added =
+                ExecuteSQL(info, "INSERT INTO WEIGHIN (W_TEAM_LINK, W_SPECIES_LINK, "
+                                 "W_FISH, W_WEIGHT, W_POINTS, W_WHEN) VALUES (" +
+                                     last + ", 1, 1, 1, 100000, '2026-06-01 09:00:00')");
+            !added)
+            state.SkipWithError(added.Message.c_str());
         state.ResumeTiming();
         TResult tour = ComputeTourPoints(info, record.GPRules);
         if (!tour) state.SkipWithError(tour.Message.c_str());
         state.PauseTiming();
-        (void)ExecuteSQL(info, "UPDATE WEIGHIN SET W_DISCARD = 1 WHERE W_POINTS = 100000", error);
+        (void)ExecuteSQL(info, "UPDATE WEIGHIN SET W_DISCARD = 1 WHERE W_POINTS = 100000");
         (void)ComputeTourPoints(info, record.GPRules);
         state.ResumeTiming();
     }

@@ -49,8 +49,8 @@ class TPreparedFile {
   public:
     TPreparedFile() {
         std::string file = directory_.File("0123456789abcdef0123456789abcdef.FDB");
-        std::string error;
-        if (!CreateCompetitionDatabase(file, error)) Fail(error);
+        if (TValueOr<std::string> created = CreateCompetitionDatabase(file); !created)
+            Fail(created.Message());
         info_ = DatabaseInfoFor(file);
         Fill();
     }
@@ -151,10 +151,9 @@ void BM_FormulaParsedOnce(benchmark::State& state) {
     Timed(state, "FormulaOnce", WeighInCount, [](benchmark::State&) {
         TPointsFormula formula(DefaultFormula);
         TWeighInValues values{.numfish = 3, .valweight = 2.5, .pntweight = 1, .pntspecies = 2};
-        std::string error;
         for (int row = 0; row < WeighInCount; ++row) {
             values.numdead = row % 3;
-            benchmark::DoNotOptimize(formula.CalcPoints(values, error));
+            benchmark::DoNotOptimize(formula.CalcPoints(values));
         }
     });
 }
@@ -162,10 +161,9 @@ void BM_FormulaParsedOnce(benchmark::State& state) {
 void BM_FormulaParsedPerRow(benchmark::State& state) {
     Timed(state, "FormulaPerRow", WeighInCount, [](benchmark::State&) {
         TWeighInValues values{.numfish = 3, .valweight = 2.5, .pntweight = 1, .pntspecies = 2};
-        std::string error;
         for (int row = 0; row < WeighInCount; ++row) {
             values.numdead = row % 3;
-            benchmark::DoNotOptimize(CalcPoints(DefaultFormula, values, error));
+            benchmark::DoNotOptimize(CalcPoints(DefaultFormula, values));
         }
     });
 }

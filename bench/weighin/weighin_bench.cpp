@@ -85,8 +85,7 @@ bool StoreWeighIn(TfbConnection& db, const TCompRec& record, int iteration) {
     long long id = db.AsInteger(0);
     db.CloseQuery();
     if (!db.Commit()) return false;
-    std::string error;
-    return RecalcWeighIn(id, ConvertFormulaWording(record.Expression), db, error);
+    return static_cast<bool>(RecalcWeighIn(id, ConvertFormulaWording(record.Expression), db));
 }
 
 bool DatabaseWork(TfbConnection& db, const std::string& file, const TCompRec& record,
@@ -322,7 +321,7 @@ void BM_StoreWeighInOnly(benchmark::State& state) {
             input.Posted.push_back(rest.substr(0, amp));
             rest = amp == std::string::npos ? "" : rest.substr(amp + 1);
         }
-        if (!AddWeight(input).Stored) {
+        if (!AddWeight(input)) {
             state.SkipWithError("not stored");
             break;
         }

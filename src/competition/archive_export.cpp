@@ -79,17 +79,17 @@ void AddTermSet(const std::string& rulesText, std::map<std::string, std::string>
 
 } // namespace
 
-bool TournamentArchiveMembers(const std::string& file, const std::string& prefix,
-                              std::map<std::string, std::string>& members, std::string& error) {
-    members.clear();
+TValueOr<std::map<std::string, std::string>> TournamentArchiveMembers(const std::string& file,
+                                                                      const std::string& prefix) {
+    std::map<std::string, std::string> members;
     TfbConnection db(DatabaseInfoFor(file));
     if (!db.OpenQuery("SELECT C_NAME, C_COUNTRY, C_PROVINCE, C_VENUE, C_STARTTIME, C_ENDTIME, "
                       "C_TOURNAMENT_LINK, C_TEAM_MIN, C_TEAM_MAX, C_RULES, C_ORGANISORS, "
                       "C_CATEGORIES, C_DIVISIONS, C_GRAND_PRIX_RULES FROM COMPETITION") ||
-        db.Eof()) {
-        error = db.ErrorMessage().empty() ? "The competition has no record" : db.ErrorMessage();
-        return false;
-    }
+        db.Eof())
+        return TResult::Failure("Archive", db.ErrorMessage().empty()
+                                               ? "The competition has no record"
+                                               : db.ErrorMessage());
     const std::string tourLink = db.IsNull(6) ? "-1" : db.AsString(6);
     const char* const keys[] = {"Name",   "Country",        "Province",
                                 "Venue",  "CompStart",      "CompEnd",
@@ -115,15 +115,12 @@ bool TournamentArchiveMembers(const std::string& file, const std::string& prefix
                "ANGLERS ORDER BY A_ID",
                tourLink, AnglerLine, anglers) ||
         !Lines(db, "SELECT S_NAME, S_POINTS, S_ID FROM SPECIES ORDER BY S_ID", tourLink,
-               SpeciesLine, species)) {
-        error = db.ErrorMessage();
-        members.clear();
-        return false;
-    }
+               SpeciesLine, species))
+        return TResult::Failure("Archive", db.ErrorMessage());
     members[prefix + "_teams.txt"] = teams;
     members[prefix + "_anglers.txt"] = anglers;
     members[prefix + "_species.txt"] = species;
-    return true;
+    return members;
 }
 
 } // namespace ws

@@ -44,7 +44,10 @@ class TUnpacked {
         fs::remove_all(directory_, ignored);
     }
     bool Unpack(const std::string& archive, std::string& error) {
-        if (!UnpackArchive(archive, directory_, error)) return false;
+        if (TResult unpacked = UnpackArchive(archive, directory_); !unpacked) {
+            error = unpacked.Message;
+            return false;
+        }
         prefix_ = ArchivePrefix(archive);
         if (!fs::exists(Member("_tournament.txt"))) FindPrefix();
         return true;
@@ -260,24 +263,25 @@ std::string Apply(const TUnpacked& unpacked, const std::string& file, bool full)
     if (!ReadTournament(unpacked, t, error)) return error;
     TTourRules rules(t.GPRules);
     ReplaceTermSet(unpacked, rules);
-    if (!ExecuteSQL(info, CompetitionUpdate(t, rules, r, full), error)) return error;
+    if (TResult updated = ExecuteSQL(info, CompetitionUpdate(t, rules, r, full)); !updated)
+        return updated.Message;
     std::string teamsText;
     if (!unpacked.Read("_teams.txt", teamsText, error)) return error;
     auto teamLines = NonBlankLines(teamsText);
     if (teamLines.empty()) return NoTeamsText;
     std::vector<std::string> script;
-    if (!TeamScript(teamLines, r.CompGUID, rules, script, error) ||
-        !RunSQLScript(info, script, error))
-        return error;
+    if (!TeamScript(teamLines, r.CompGUID, rules, script, error)) return error;
+    if (TResult teams = RunSQLScript(info, script); !teams) return teams.Message;
     script.clear();
-    if (!AnglerScript(unpacked, r.CompGUID, script, error) || !RunSQLScript(info, script, error))
-        return error;
+    if (!AnglerScript(unpacked, r.CompGUID, script, error)) return error;
+    if (TResult anglers = RunSQLScript(info, script); !anglers) return anglers.Message;
     std::string speciesText;
     script.clear();
     if (!unpacked.Read("_species.txt", speciesText, error) ||
-        !SpeciesScript(speciesText, r.CompGUID, script, error) ||
-        (!script.empty() && !RunSQLScript(info, script, error)))
+        !SpeciesScript(speciesText, r.CompGUID, script, error))
         return error;
+    if (!script.empty())
+        if (TResult species = RunSQLScript(info, script); !species) return species.Message;
     if (TResult recalc = RecalcAll(info, rules.expression); !recalc)
         return EscapeHTML(recalc.Message);
     RefreshAfterChange(file);
@@ -338,7 +342,9 @@ std::string CreateFromArchive(const std::string& archive, std::string& file) {
     file.clear();
     if (!unpacked.Unpack(archive, error)) return EscapeHTML(error);
     if (!ReadTournament(unpacked, tournament, error)) return error;
-    if (!CreateCompetitionDatabase(file, error, StationPaths()->Competitions())) return error;
+    TValueOr<std::string> created = CreateCompetitionDatabase({}, StationPaths()->Competitions());
+    if (!created) return created.Message();
+    file = *created;
     std::string page = Apply(unpacked, file, true);
     return page.empty() ? "Syncing Failed" : page;
 }

@@ -185,16 +185,18 @@ bool ZipMembers(const std::map<std::string, std::string>& members, std::string& 
     return ok;
 }
 
-bool UnpackArchive(const std::string& zipName, const std::string& directory, std::string& error) {
+TResult UnpackArchive(const std::string& zipName, const std::string& directory) {
     int code = 0;
     zip_t* archive = zip_open(zipName.c_str(), ZIP_RDONLY, &code);
     if (!archive) {
         zip_error_t zipError;
         zip_error_init_with_code(&zipError, code);
-        error = "Cannot open the archive: " + std::string(zip_error_strerror(&zipError));
+        std::string error =
+            "Cannot open the archive: " + std::string(zip_error_strerror(&zipError));
         zip_error_fini(&zipError);
-        return false;
+        return TResult::Failure("Archive", error);
     }
+    std::string error;
     std::error_code fsError;
     fs::create_directories(directory, fsError);
     zip_int64_t count = zip_get_num_entries(archive, 0);
@@ -208,7 +210,7 @@ bool UnpackArchive(const std::string& zipName, const std::string& directory, std
         ok = WriteMember(archive, i, fs::path(directory) / name, total, error);
     }
     zip_discard(archive);
-    return ok;
+    return ok ? TResult::Success() : TResult::Failure("Archive", error);
 }
 
 bool UploadedFileOf(const std::string& rawUpload, const std::string& postedPath,

@@ -1,6 +1,8 @@
 #pragma once
 // Competition files on disk: names from outside resolved inside the competitions directory,
 // the list of files, zip archives and moving files into the backup directory.
+#include "support/result.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -32,8 +34,8 @@ bool ZipMembers(const std::map<std::string, std::string>& members, std::string& 
 
 // Unpacks every member under its bare name into directory (created when missing); members
 // whose bare name is empty, "." or ".." are skipped. Refuses archives with too many members or
-// too many bytes unpacked.
-bool UnpackArchive(const std::string& zipName, const std::string& directory, std::string& error);
+// too many bytes unpacked. The failure's message is plain text.
+TResult UnpackArchive(const std::string& zipName, const std::string& directory);
 
 // The uploaded file of a request: a raw upload, or the saved path a multipart file field posts.
 // Only a regular file inside the temporary directory counts, so a posted path cannot name any

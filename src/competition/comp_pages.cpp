@@ -288,12 +288,11 @@ TResult UpdateCompetition(const std::string& file, const TPageRequest& form) {
             ", C_ORGANISORS = " + SQLQuote(CleanRichText(form.Posted("comporganisors"))) +
             " WHERE C_COMPGUID = " + guid + ";");
     TDatabaseInfo info = DatabaseInfoFor(file);
-    std::string error;
-    if (!RunSQLScript(info, script, error) ||
-        !ExecuteSQL(
-            info, "UPDATE WEIGHIN SET W_COMPGUID = " + guid + "  WHERE W_COMPGUID = " + guid + ";",
-            error))
-        return TResult::Failure("Database", error);
+    TResult stored = RunSQLScript(info, script);
+    if (stored)
+        stored = ExecuteSQL(info, "UPDATE WEIGHIN SET W_COMPGUID = " + guid +
+                                      "  WHERE W_COMPGUID = " + guid + ";");
+    if (!stored) return TResult::Failure("Database", stored.Message);
     TResult points = ComputeTourPointsLocked(info, GetCompInfo(file).GPRules);
     if (!points && points.ErrorClass != "TResultsLock")
         return TResult::Failure(points.ErrorClass, points.ErrorClass + " " + points.Message);

@@ -156,8 +156,8 @@ bool ValidNumber(const std::string& text, bool whole) {
     return value && (!whole || *value == static_cast<long long>(*value));
 }
 
-std::string FormulaPreview(const std::string& formula, const TPageRequest& values, bool fromParams,
-                           std::string& errorText) {
+TValueOr<std::string> FormulaPreview(const std::string& formula, const TPageRequest& values,
+                                     bool fromParams) {
     auto number = [&](const char* key) {
         std::string text = fromParams ? values.Param(key) : values.Posted(key);
         return ParseNumber(PercentDecode(text)).value_or(0);
@@ -171,7 +171,9 @@ std::string FormulaPreview(const std::string& formula, const TPageRequest& value
     sample.pntshort = number("shortfish");
     sample.pntlen = number("fishlength");
     sample.pntpenalty = number("latepoints");
-    return Trim(CalcPoints(ConvertFormulaWording(formula), sample, errorText));
+    TValueOr<std::string> points = CalcPoints(ConvertFormulaWording(formula), sample);
+    if (!points) return points;
+    return Trim(*points);
 }
 
 // The rule and team columns of COMPETITION from the posted form and its rules text.
@@ -286,11 +288,10 @@ TValueOr<std::string> RulesTextFromForm(const TPageRequest& f) {
     rules += "pointintervals=" + intervals + "\r\n";
     std::string expression = Trim(f.Posted("expression"));
     if (expression.find_first_of("\r\n") != std::string::npos) expression.clear();
-    std::string formulaError;
-    FormulaPreview(expression.empty() ? std::string(DefaultFormula) : expression, f, false,
-                   formulaError);
-    if (!formulaError.empty())
-        return FormError("<tl>The formula is not valid</tl>: " + EscapeHTML(formulaError));
+    TValueOr<std::string> preview =
+        FormulaPreview(expression.empty() ? std::string(DefaultFormula) : expression, f, false);
+    if (!preview)
+        return FormError("<tl>The formula is not valid</tl>: " + EscapeHTML(preview.Message()));
     rules += "expression=" + expression + "\r\n";
     return rules;
 }
@@ -299,15 +300,14 @@ TValueOr<std::string> CreateCompetitionFromForm(const TPageRequest& form) {
     if (TResult details = ValidDetails(form); !details) return details;
     TValueOr<std::string> rules = RulesTextFromForm(form);
     if (!rules) return rules.Failure();
-    std::string file, error;
-    if (!CreateCompetitionDatabase(file, error, StationPaths()->Competitions()))
-        return DatabaseError(error);
-    std::string guid = std::filesystem::path(file).stem().string();
-    if (ExecuteSQL(DatabaseInfoFor(file), CompetitionUpdate(form, guid, *rules), error))
-        return file;
+    TValueOr<std::string> file = CreateCompetitionDatabase({}, StationPaths()->Competitions());
+    if (!file) return DatabaseError(file.Message());
+    std::string guid = std::filesystem::path(*file).stem().string();
+    TResult updated = ExecuteSQL(DatabaseInfoFor(*file), CompetitionUpdate(form, guid, *rules));
+    if (updated) return file;
     std::error_code ignored;
-    std::filesystem::remove(file, ignored);
-    return DatabaseError(error);
+    std::filesystem::remove(*file, ignored);
+    return DatabaseError(updated.Message);
 }
 
 std::string RulesEditPage(const std::string& file) {
@@ -332,12 +332,10 @@ TResult UpdateRules(const std::string& file, const TPageRequest& form) {
     TValueOr<std::string> rules = RulesTextFromForm(form);
     if (!rules) return rules.Failure();
     TDatabaseInfo info = DatabaseInfoFor(file);
-    std::string error;
-    if (!ExecuteSQL(info,
-                    "UPDATE COMPETITION SET " + RulesColumns(form, *rules) +
-                        " WHERE C_COMPGUID = " + SQLQuote(r.CompGUID) + ";",
-                    error))
-        return DatabaseError(error);
+    if (TResult updated = ExecuteSQL(info, "UPDATE COMPETITION SET " + RulesColumns(form, *rules) +
+                                               " WHERE C_COMPGUID = " + SQLQuote(r.CompGUID) + ";");
+        !updated)
+        return DatabaseError(updated.Message);
     // Stored points follow the new formula and constants.
     if (TResult recalc = RecalcAll(info, TTourRules(*rules).expression); !recalc)
         return DatabaseError(EscapeHTML(recalc.Message));
@@ -349,10 +347,9 @@ TResult UpdateRules(const std::string& file, const TPageRequest& form) {
 std::string CheckFormulaAnswer(const TPageRequest& request) {
     std::string formula = Trim(PercentDecode(request.Param("expr")));
     if (formula.empty()) formula = DefaultFormula;
-    std::string errorText;
-    std::string points = FormulaPreview(formula, request, true, errorText);
-    if (!errorText.empty()) return "Error: " + errorText;
-    return "OK: one fish of 1 kg scores " + points;
+    TValueOr<std::string> points = FormulaPreview(formula, request, true);
+    if (!points) return "Error: " + points.Message();
+    return "OK: one fish of 1 kg scores " + *points;
 }
 
 std::string SpeciesEditPage(const std::string& file) {
@@ -425,12 +422,10 @@ TResult UpdateSpecies(const std::string& file, const std::vector<TSpeciesRow>& r
 
 void DeleteSpecies(const std::string& speciesId, const std::string& file) {
     if (!IsWholeNumber(speciesId)) return;
-    std::string error;
     if (ExecuteSQL(DatabaseInfoFor(file),
                    "DELETE FROM SPECIES s WHERE NOT EXISTS(SELECT NULL FROM WEIGHIN f WHERE "
                    "f.W_SPECIES_LINK = s.S_ID) and s.S_ID=" +
-                       SQLQuote(Trim(speciesId)) + ";",
-                   error))
+                       SQLQuote(Trim(speciesId)) + ";"))
         RefreshAfterChange(file);
 }
 

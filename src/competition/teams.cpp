@@ -286,19 +286,16 @@ TResult UpdateTeams(const std::string& file, const std::string& guid,
 
 void DeleteTeam(const std::string& teamId, const std::string& file) {
     if (!IsWholeNumber(teamId)) return;
-    std::string error;
     if (!ExecuteSQL(DatabaseInfoFor(file),
                     "DELETE FROM TEAM a WHERE NOT EXISTS(SELECT NULL FROM WEIGHIN f WHERE "
                     "f.W_TEAM_LINK = a.T_ID) and a.T_ID=" +
-                        SQLQuote(Trim(teamId)) + ";",
-                    error))
+                        SQLQuote(Trim(teamId)) + ";"))
         return;
     // Anglers of a team made here go with it.
     if (IsLocalCompetition(GetCompInfo(file).TourLink))
         (void)ExecuteSQL(DatabaseInfoFor(file),
                          "DELETE FROM ANGLERS a WHERE NOT EXISTS(SELECT NULL FROM TEAM t WHERE "
-                         "t.T_TOUR_TEAM_LINK = a.A_TEAM_LINK);",
-                         error);
+                         "t.T_TOUR_TEAM_LINK = a.A_TEAM_LINK);");
     RefreshAfterChange(file);
 }
 

@@ -88,27 +88,26 @@ void CheckDatabaseVersion(const std::string& fileName) {
     TStoredVersion stored = ReadStoredVersion(info);
     if (!stored.Readable) return;
     auto script = UpgradeScript(stored.Version, stored.Guid, stored.HasCategoryWinners);
-    std::string ignored;
-    if (!script.empty()) (void)RunSQLScript(info, script, ignored);
+    if (!script.empty()) (void)RunSQLScript(info, script);
     for (const TSpeedIndex& index : SpeedIndexes)
         if (std::find(stored.Indexes.begin(), stored.Indexes.end(), index.Name) ==
             stored.Indexes.end())
-            (void)ExecuteSQL(
-                info, std::string("CREATE INDEX ") + index.Name + " ON " + index.Columns, ignored);
+            (void)ExecuteSQL(info,
+                             std::string("CREATE INDEX ") + index.Name + " ON " + index.Columns);
 }
 
-bool CreateSchema(const TDatabaseInfo& database, const std::string& competitionGuid,
-                  std::string& error) {
-    if (!RunSQLScript(database, CreationScript(competitionGuid), error)) return false;
+TResult CreateSchema(const TDatabaseInfo& database, const std::string& competitionGuid) {
+    if (TResult created = RunSQLScript(database, CreationScript(competitionGuid)); !created)
+        return created;
     const std::vector<std::string> firstRow = {"INSERT INTO COMPETITION ( C_COMPGUID ) VALUES (" +
                                                SQLQuote(competitionGuid) + ");"};
-    if (!RunSQLScript(database, firstRow, error)) return false;
+    if (TResult written = RunSQLScript(database, firstRow); !written) return written;
     CheckDatabaseVersion(database.DatabaseName);
-    return true;
+    return TResult::Success();
 }
 
-bool CreateCompetitionDatabase(std::string& fileName, std::string& error,
-                               const std::string& competitionsDirectory) {
+TValueOr<std::string> CreateCompetitionDatabase(const std::string& fileName,
+                                                const std::string& competitionsDirectory) {
     namespace fs = std::filesystem;
     std::string path = fileName;
     if (path.empty()) {
@@ -117,19 +116,17 @@ bool CreateCompetitionDatabase(std::string& fileName, std::string& error,
         fs::create_directories(directory, ignored);
         path = directory + NewCompetitionGuid() + ".FDB";
     }
-    fileName.clear();
     const std::string guid = fs::path(path).stem().string();
     TDatabaseInfo info = DatabaseInfoFor(path);
-    if (!CreateDatabase(info, error)) return false;
-    if (!CreateSchema(info, guid, error)) {
+    if (TResult created = CreateDatabase(info); !created) return created;
+    if (TResult schema = CreateSchema(info, guid); !schema) {
         // A file without its schema would show up as a broken competition.
         std::error_code ignored;
         fs::remove(path, ignored);
-        return false;
+        return schema;
     }
     std::error_code ignored;
-    fileName = fs::absolute(path, ignored).string();
-    return true;
+    return fs::absolute(path, ignored).string();
 }
 
 } // namespace ws

@@ -2,6 +2,7 @@
 // The competition database: creation of a new file with its schema and first row, and the
 // version check with its upgrade, run each time a competition is opened.
 #include "db/database_info.h"
+#include "support/result.h"
 
 #include <string>
 #include <vector>
@@ -13,14 +14,14 @@ inline constexpr const char* CreatedSchemaVersion = "2018001";
 inline constexpr const char* UpgradedSchemaVersion = "16.22";
 
 // Makes a new competition file. An empty file name becomes competitionsDirectory + a new GUID +
-// ".FDB"; the GUID is the file name without directory and extension. On success fileName holds
-// the full path; on failure it comes back empty.
-[[nodiscard]] bool CreateCompetitionDatabase(std::string& fileName, std::string& error,
-                                             const std::string& competitionsDirectory = {});
+// ".FDB"; the GUID is the file name without directory and extension. The value is the full
+// path. The failure's message is plain text.
+TValueOr<std::string> CreateCompetitionDatabase(const std::string& fileName = {},
+                                                const std::string& competitionsDirectory = {});
 
-// Runs the creation script and writes the first COMPETITION row.
-[[nodiscard]] bool CreateSchema(const TDatabaseInfo& database, const std::string& competitionGuid,
-                                std::string& error);
+// Runs the creation script and writes the first COMPETITION row. The failure's message is plain
+// text.
+TResult CreateSchema(const TDatabaseInfo& database, const std::string& competitionGuid);
 
 // Brings an older file up to date; errors are ignored and leave the file as it was.
 void CheckDatabaseVersion(const std::string& fileName);

@@ -94,18 +94,17 @@ TResult RunInTransactionWithRetry(const TDatabaseInfo& info,
     return error;
 }
 
-bool ExecuteSQL(const TDatabaseInfo& info, const std::string& statement, std::string& errorHtml) {
+TResult ExecuteSQL(const TDatabaseInfo& info, const std::string& statement) {
     TResult result =
         RunInTransactionWithRetry(info, [&](TfbConnection& db) { return db.ExecSQL(statement); });
-    if (result) return true;
-    errorHtml = "<b>Error Class</b> = " + HtmlEscape(result.ErrorClass) +
-                "<br><b>Message</b> = " + HtmlEscape(result.Message) +
-                "<br><b>SQL</b> = " + HtmlEscape(statement);
-    return false;
+    if (result) return result;
+    return TResult::Failure(result.ErrorClass,
+                            "<b>Error Class</b> = " + HtmlEscape(result.ErrorClass) +
+                                "<br><b>Message</b> = " + HtmlEscape(result.Message) +
+                                "<br><b>SQL</b> = " + HtmlEscape(statement));
 }
 
-bool RunSQLScript(const TDatabaseInfo& info, const std::vector<std::string>& script,
-                  std::string& error) {
+TResult RunSQLScript(const TDatabaseInfo& info, const std::vector<std::string>& script) {
     // One runner for all attempts: after a COMMIT inside the script a retry goes on from there.
     std::unique_ptr<TlanSQLScript> runner;
     TResult result = RunInTransactionWithRetry(info, [&](TfbConnection& db) {
@@ -115,17 +114,15 @@ bool RunSQLScript(const TDatabaseInfo& info, const std::vector<std::string>& scr
         }
         return runner->Execute();
     });
-    if (result) return true;
-    error = "ERROR With SQL Error is:" + result.Message + " class:" + result.ErrorClass;
-    return false;
+    if (result) return result;
+    return TResult::Failure(result.ErrorClass, "ERROR With SQL Error is:" + result.Message +
+                                                   " class:" + result.ErrorClass);
 }
 
-bool CreateDatabase(const TDatabaseInfo& info, std::string& error) {
+TResult CreateDatabase(const TDatabaseInfo& info) {
     TResult started = InitDatabaseEngine();
-    if (!started) {
-        error = started.ErrorClass + "/" + started.Message;
-        return false;
-    }
+    if (!started)
+        return TResult::Failure(started.ErrorClass, started.ErrorClass + "/" + started.Message);
     try {
         fb::TStatus status;
         std::string path = fb::ConnectionString(info);
@@ -138,11 +135,10 @@ bool CreateDatabase(const TDatabaseInfo& info, std::string& error) {
             attachment->release();
             throw;
         }
-        return true;
+        return TResult::Success();
     } catch (...) {
         auto failure = fb::ErrorFromCurrentException();
-        error = failure.ErrorClass + "/" + failure.Message;
-        return false;
+        return TResult::Failure(failure.ErrorClass, failure.ErrorClass + "/" + failure.Message);
     }
 }
 

@@ -14,18 +14,18 @@ namespace ws {
 // The value as an SQL string literal: quotes around it, every quote inside doubled.
 std::string SQLQuote(std::string_view value);
 
-// Runs one statement and commits it; on failure rolls back and sets an HTML error text.
-// A clash with a concurrent writer is retried as a whole.
-[[nodiscard]] bool ExecuteSQL(const TDatabaseInfo& info, const std::string& statement,
-                              std::string& errorHtml);
+// Runs one statement and commits it; on failure rolls back. A clash with a concurrent writer is
+// retried as a whole. The failure keeps the database's error class; its message is HTML for a
+// page: error class, message and statement, each escaped.
+TResult ExecuteSQL(const TDatabaseInfo& info, const std::string& statement);
 
 // Runs a script (terminators, SET TERM, comments) in one transaction: all or nothing.
-// A clash with a concurrent writer is retried as a whole.
-[[nodiscard]] bool RunSQLScript(const TDatabaseInfo& info, const std::vector<std::string>& script,
-                                std::string& error);
+// A clash with a concurrent writer is retried as a whole. The failure's message is plain text.
+TResult RunSQLScript(const TDatabaseInfo& info, const std::vector<std::string>& script);
 
-// Creates an empty database file: page size 16384, character set NONE, dialect 3.
-[[nodiscard]] bool CreateDatabase(const TDatabaseInfo& info, std::string& error);
+// Creates an empty database file: page size 16384, character set NONE, dialect 3. The failure's
+// message is plain text, "class/message".
+TResult CreateDatabase(const TDatabaseInfo& info);
 
 // Runs work in one transaction on a fresh connection and commits it when work returns true.
 // When work or the commit fails because another transaction changed the same rows, the

@@ -328,14 +328,13 @@ void TLanService::Archive(const std::string& name, const std::string&,
             NormalTourLink(id) != NormalTourLink(current->CompInfo.TourLink))
             return;
     }
-    std::map<std::string, std::string> members;
-    std::string error;
-    if (!TournamentArchiveMembers(current->CompFile, ArchivePrefix(name), members, error)) {
-        LogEvent(TEventLevel::Error,
-                 "Venue network service: no archive of " + current->CompFile + ": " + error);
+    auto members = TournamentArchiveMembers(current->CompFile, ArchivePrefix(name));
+    if (!members) {
+        LogEvent(TEventLevel::Error, "Venue network service: no archive of " + current->CompFile +
+                                         ": " + members.Message());
         return Status(response, 500, "The archive cannot be made");
     }
-    Zip(response, members);
+    Zip(response, *members);
 }
 
 void TLanService::MasterResults(const std::string& name, const std::string&,

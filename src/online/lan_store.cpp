@@ -71,10 +71,11 @@ TResult TLanStore::Open() {
     TDatabaseInfo info = DatabaseInfoFor(file_);
     std::error_code ignored;
     if (!fs::exists(file_, ignored)) {
-        std::string error;
-        if (!CreateDatabase(info, error) || !RunSQLScript(info, Schema, error)) {
+        TResult made = CreateDatabase(info);
+        if (made) made = RunSQLScript(info, Schema);
+        if (!made) {
             fs::remove(file_, ignored);
-            return TResult::Failure("TLanStore", error);
+            return TResult::Failure("TLanStore", made.Message);
         }
     }
     if (TResult held = holder_.Hold(file_); !held) return held;

@@ -97,15 +97,16 @@ TFetchResult ImportMasterResults(const std::string& file, const std::string& arc
     std::string failure = "<tl>Could not Process File</tl>:" + EscapeHTML(archive);
     if (!IsStationId(stationId)) return {false, failure};
     std::string folder = fs::path(archive).parent_path().string() + "/";
-    std::string error, text;
-    if (!UnpackArchive(archive, folder + "unpacked/", error) ||
+    std::string text;
+    if (!UnpackArchive(archive, folder + "unpacked/") ||
         !ReadFileText(folder + "unpacked/" + stationId + ".txt", text))
         return {false, failure};
     std::vector<std::string> script = MergeScript(text);
     // Kept for inspection.
     (void)WriteFileText(StationPaths()->Tmp() + "addweight.sql", JoinCrLf(script));
-    if (!script.empty() && !RunSQLScript(DatabaseInfoFor(file), script, error))
-        return {false, failure + " " + EscapeHTML(error)};
+    if (!script.empty())
+        if (TResult merged = RunSQLScript(DatabaseInfoFor(file), script); !merged)
+            return {false, failure + " " + EscapeHTML(merged.Message)};
     DiscardDownload(archive);
     return {true, ""};
 }

@@ -15,12 +15,11 @@ TResult ToggleDiscard(const std::string& file, const std::vector<std::string>& p
     if (!number) return TResult::Failure("Form", "<tl>Not a weigh-in number</tl>");
     std::string current = params.size() > 1 ? Trim(params[1]) : "";
     std::string next = current == "0" ? "1" : "0";
-    std::string errorHtml;
-    if (!ExecuteSQL(DatabaseInfoFor(file),
-                    "UPDATE WEIGHIN SET W_DISCARD = " + next +
-                        " WHERE W_ID = " + std::to_string(*number) + ";",
-                    errorHtml))
-        return TResult::Failure("Database", errorHtml);
+    if (TResult updated =
+            ExecuteSQL(DatabaseInfoFor(file), "UPDATE WEIGHIN SET W_DISCARD = " + next +
+                                                  " WHERE W_ID = " + std::to_string(*number) + ";");
+        !updated)
+        return TResult::Failure("Database", updated.Message);
     return TResult::Success();
 }
 

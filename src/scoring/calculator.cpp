@@ -55,9 +55,8 @@ void TFormulaCalculator::ChoosePredefined(std::size_t index) {
 }
 
 void TFormulaCalculator::Calculate() {
-    std::string errorText;
-    std::string points = CalcPoints(LowerCase(Expression), ReadFields(Fields), errorText);
-    std::string line = errorText.empty() ? points + " <--- " + Expression : errorText;
+    TValueOr<std::string> points = CalcPoints(LowerCase(Expression), ReadFields(Fields));
+    std::string line = points ? *points + " <--- " + Expression : points.Message();
     ResultLines.insert(ResultLines.begin(), line);
 }
 

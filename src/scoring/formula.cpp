@@ -7,8 +7,6 @@
 namespace ws {
 namespace {
 
-constexpr const char* FailedPoints = "0.0";
-
 // The order in which the variables are declared to the evaluator.
 const std::vector<std::string>& WeighInNames() {
     static const std::vector<std::string> names = {
@@ -42,37 +40,35 @@ std::string FormatPoints(double value) {
     return buffer;
 }
 
-TResult Evaluate(std::string_view formula, const std::vector<std::string>& names,
-                 const std::vector<double>& values, std::string& text) {
+TValueOr<std::string> Evaluate(std::string_view formula, const std::vector<std::string>& names,
+                               const std::vector<double>& values) {
     TFormulaEvaluator evaluator(formula, names);
     for (std::size_t i = 0; i < names.size() && i < values.size(); ++i)
         evaluator.SetValue(i, values[i]);
     double value = 0;
-    TResult result = evaluator.Evaluate(value);
-    if (result) text = FormatPoints(value);
-    return result;
+    if (TResult result = evaluator.Evaluate(value); !result) return result;
+    return FormatPoints(value);
 }
 
 std::string FormulaErrorText(const TResult& failure) {
     return "ERROR With Expression:" + failure.Message + " class:" + failure.ErrorClass;
 }
 
-std::string CalcPoints(std::string_view formula, const TWeighInValues& values,
-                       std::string& errorText) {
+TValueOr<std::string> CalcPoints(std::string_view formula, const TWeighInValues& values) {
     TPointsFormula compiled(formula);
-    return compiled.CalcPoints(values, errorText);
+    return compiled.CalcPoints(values);
 }
 
 TPointsFormula::TPointsFormula(std::string_view formula) : evaluator_(formula, WeighInNames()) {}
 
-std::string TPointsFormula::CalcPoints(const TWeighInValues& values, std::string& errorText) {
+TValueOr<std::string> TPointsFormula::CalcPoints(const TWeighInValues& values) {
     std::vector<double> bound = WeighInVector(values);
     for (std::size_t i = 0; i < bound.size(); ++i)
         evaluator_.SetValue(i, bound[i]);
     double value = 0;
     TResult result = evaluator_.Evaluate(value);
-    errorText = result ? "" : FormulaErrorText(result);
-    return result ? FormatPoints(value) : FailedPoints;
+    if (!result) return TResult::Failure(result.ErrorClass, FormulaErrorText(result));
+    return FormatPoints(value);
 }
 
 } // namespace ws

@@ -31,23 +31,26 @@ struct TWeighInValues {
 // Points text of a value: right-aligned in 7 characters, 4 decimals, "." as separator.
 std::string FormatPoints(double value);
 
-// The formula over names bound to values (parallel lists), formatted as points.
-TResult Evaluate(std::string_view formula, const std::vector<std::string>& names,
-                 const std::vector<double>& values, std::string& text);
+// The formula over names bound to values (parallel lists), formatted as points. The failure is
+// the evaluator's, plain text.
+TValueOr<std::string> Evaluate(std::string_view formula, const std::vector<std::string>& names,
+                               const std::vector<double>& values);
 
 // The error text of a failed evaluation.
 std::string FormulaErrorText(const TResult& failure);
 
-// The points of one weigh-in. On any failure the points are "0.0" and errorText says why;
-// on success errorText is empty.
-std::string CalcPoints(std::string_view formula, const TWeighInValues& values,
-                       std::string& errorText);
+// The points stored for a weigh-in whose formula fails.
+inline constexpr const char* FailedPoints = "0.0";
+
+// The points text of one weigh-in. The failure's message is FormulaErrorText, plain text.
+TValueOr<std::string> CalcPoints(std::string_view formula, const TWeighInValues& values);
 
 // A formula parsed once for the points of many weigh-ins. Not thread-safe.
 class TPointsFormula {
   public:
     explicit TPointsFormula(std::string_view formula);
-    std::string CalcPoints(const TWeighInValues& values, std::string& errorText);
+    // As CalcPoints.
+    TValueOr<std::string> CalcPoints(const TWeighInValues& values);
 
   private:
     TFormulaEvaluator evaluator_;

@@ -9,8 +9,6 @@
 namespace ws {
 namespace {
 
-enum class TStoreOutcome { Stored, NotFound, DatabaseError };
-
 std::string WeighInQuery(long long weighInId) {
     return " SELECT a.W_ID, a.W_FISH, a.W_DEAD, a.W_SHORT, a.W_LENGTH, a.W_WEIGHT, a.W_LATE,\n"
            " d.C_DEAD_POINTS, d.C_SHORT_POINTS, d.C_LENGTH_POINTS, d.C_WEIGHT_POINTS, "
@@ -41,40 +39,38 @@ TWeighInValues ReadWeighInValues(const TfbConnection& row) {
     return v;
 }
 
-std::string SqlErrorText(const TfbConnection& connection) {
-    return "ERROR With SQL Error is:" + connection.ErrorMessage() +
-           " class:" + connection.ErrorClass();
+TResult SqlFailure(const std::string& errorClass, const std::string& message) {
+    return TResult::Failure("Recalc",
+                            "ERROR With SQL Error is:" + message + " class:" + errorClass);
+}
+
+TResult SqlFailure(const TfbConnection& connection) {
+    return SqlFailure(connection.ErrorClass(), connection.ErrorMessage());
 }
 
 // Reads the weigh-in, computes its points and writes them, without committing.
-TStoreOutcome StoreWeighInPoints(long long weighInId, TPointsFormula& formula,
-                                 TfbConnection& connection, std::string& errorText) {
-    if (!connection.OpenQuery(WeighInQuery(weighInId))) {
-        errorText = SqlErrorText(connection);
-        return TStoreOutcome::DatabaseError;
-    }
+TValueOr<TStoredPoints> StoreWeighInPoints(long long weighInId, TPointsFormula& formula,
+                                           TfbConnection& connection) {
+    if (!connection.OpenQuery(WeighInQuery(weighInId))) return SqlFailure(connection);
     if (connection.Eof()) {
         connection.CloseQuery();
-        errorText = "Weigh-in " + std::to_string(weighInId) + " was not found";
-        return TStoreOutcome::NotFound;
+        return TResult::Failure("Recalc",
+                                "Weigh-in " + std::to_string(weighInId) + " was not found");
     }
     TWeighInValues values = ReadWeighInValues(connection);
     connection.CloseQuery();
-    std::string points = formula.CalcPoints(values, errorText);
-    bool written = connection.ExecSQL("UPDATE WEIGHIN SET W_POINTS = " + SQLQuote(points) +
+    TValueOr<std::string> points = formula.CalcPoints(values);
+    TStoredPoints stored{points ? *points : FailedPoints, points ? "" : points.Message()};
+    bool written = connection.ExecSQL("UPDATE WEIGHIN SET W_POINTS = " + SQLQuote(stored.Points) +
                                       " WHERE W_ID = " + SQLQuote(std::to_string(weighInId)) + ";");
     connection.CloseQuery();
-    if (written) return TStoreOutcome::Stored;
-    errorText = SqlErrorText(connection);
-    return TStoreOutcome::DatabaseError;
+    if (written) return stored;
+    return SqlFailure(connection);
 }
 
-std::vector<long long> AllWeighInIds(TfbConnection& connection, std::string& errorText) {
+TValueOr<std::vector<long long>> AllWeighInIds(TfbConnection& connection) {
     std::vector<long long> ids;
-    if (!connection.OpenQuery("select * from weighin;")) {
-        errorText = SqlErrorText(connection);
-        return ids;
-    }
+    if (!connection.OpenQuery("select * from weighin;")) return SqlFailure(connection);
     for (; !connection.Eof(); connection.Next())
         ids.push_back(connection.AsInteger("W_ID"));
     connection.CloseQuery();
@@ -82,60 +78,56 @@ std::vector<long long> AllWeighInIds(TfbConnection& connection, std::string& err
 }
 
 // A weigh-in that clashed with a concurrent writer is rolled back and tried again.
-bool RecalcWithRetry(long long weighInId, TPointsFormula& formula, TfbConnection& connection,
-                     std::string& errorText) {
+TResult RecalcWithRetry(long long weighInId, TPointsFormula& formula, TfbConnection& connection) {
     for (int attempt = 1;; ++attempt) {
-        if (RecalcWeighIn(weighInId, formula, connection, errorText)) return true;
+        TValueOr<TStoredPoints> stored = RecalcWeighIn(weighInId, formula, connection);
+        if (stored) return TResult::Success();
         if (!connection.LastErrorIsConflict() || attempt >= scoring_limits::RecalcConflictAttempts)
-            return false;
+            return stored.Failure();
         std::this_thread::sleep_for(scoring_limits::RecalcConflictPause);
     }
 }
 
 } // namespace
 
-bool RecalcWeighIn(long long weighInId, TPointsFormula& formula, TfbConnection& connection,
-                   std::string& errorText) {
-    errorText.clear();
-    TStoreOutcome outcome = StoreWeighInPoints(weighInId, formula, connection, errorText);
-    if (outcome == TStoreOutcome::Stored && connection.Commit()) return true;
-    if (outcome == TStoreOutcome::Stored) errorText = SqlErrorText(connection);
+TValueOr<TStoredPoints> RecalcWeighIn(long long weighInId, TPointsFormula& formula,
+                                      TfbConnection& connection) {
+    TValueOr<TStoredPoints> stored = StoreWeighInPoints(weighInId, formula, connection);
+    if (stored && connection.Commit()) return stored;
+    TResult failure = stored ? SqlFailure(connection) : stored.Failure();
     connection.Rollback();
-    return false;
+    return failure;
 }
 
-bool RecalcWeighIn(long long weighInId, std::string_view formula, TfbConnection& connection,
-                   std::string& errorText) {
+TValueOr<TStoredPoints> RecalcWeighIn(long long weighInId, std::string_view formula,
+                                      TfbConnection& connection) {
     TPointsFormula parsed(formula);
-    return RecalcWeighIn(weighInId, parsed, connection, errorText);
+    return RecalcWeighIn(weighInId, parsed, connection);
 }
 
-bool RecalcOne(const TDatabaseInfo& database, long long weighInId, std::string_view formula,
-               std::string& errorText) {
+TValueOr<TStoredPoints> RecalcOne(const TDatabaseInfo& database, long long weighInId,
+                                  std::string_view formula) {
     TPointsFormula parsed(formula);
-    bool stored = false;
+    // An empty message until the work has run: a throw before it leaves the commit's error.
+    TValueOr<TStoredPoints> stored = TResult::Failure("Recalc", "");
     TResult result = RunInTransactionWithRetry(database, [&](TfbConnection& connection) {
-        errorText.clear();
-        stored =
-            StoreWeighInPoints(weighInId, parsed, connection, errorText) == TStoreOutcome::Stored;
-        return stored;
+        stored = StoreWeighInPoints(weighInId, parsed, connection);
+        return static_cast<bool>(stored);
     });
-    if (result) return true;
+    if (result) return stored;
     // Stored but not committed: the commit's error replaces any formula error.
-    if (stored || errorText.empty())
-        errorText = "ERROR With SQL Error is:" + result.Message + " class:" + result.ErrorClass;
-    return false;
+    if (stored || stored.Message().empty()) return SqlFailure(result.ErrorClass, result.Message);
+    return stored.Failure();
 }
 
 TResult RecalcAll(const TDatabaseInfo& database, std::string_view formula) {
-    std::string errorText;
     TfbConnection connection(database);
-    std::vector<long long> ids = AllWeighInIds(connection, errorText);
-    if (!errorText.empty()) return TResult::Failure("Recalc", errorText);
+    TValueOr<std::vector<long long>> ids = AllWeighInIds(connection);
+    if (!ids) return ids.Failure();
     TPointsFormula parsed(formula);
-    for (long long id : ids)
-        if (!RecalcWithRetry(id, parsed, connection, errorText))
-            return TResult::Failure("Recalc", errorText);
+    for (long long id : *ids)
+        if (TResult recalculated = RecalcWithRetry(id, parsed, connection); !recalculated)
+            return recalculated;
     return TResult::Success();
 }
 

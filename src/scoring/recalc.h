@@ -11,17 +11,23 @@
 
 namespace ws {
 
-// Computes and stores one weigh-in's points, then commits. False when the weigh-in cannot be
-// read or written (errorText says why). A formula error still stores "0.0" and returns true
-// with the formula's error in errorText; otherwise errorText comes back empty.
-bool RecalcWeighIn(long long weighInId, TPointsFormula& formula, TfbConnection& connection,
-                   std::string& errorText);
-bool RecalcWeighIn(long long weighInId, std::string_view formula, TfbConnection& connection,
-                   std::string& errorText);
+// Points written for a weigh-in. A formula that fails still stores FailedPoints; FormulaError
+// then says why (plain text), and is empty otherwise.
+struct TStoredPoints {
+    std::string Points;
+    std::string FormulaError;
+};
+
+// Computes and stores one weigh-in's points, then commits. A failure when the weigh-in cannot be
+// read or written; its message is plain text.
+TValueOr<TStoredPoints> RecalcWeighIn(long long weighInId, TPointsFormula& formula,
+                                      TfbConnection& connection);
+TValueOr<TStoredPoints> RecalcWeighIn(long long weighInId, std::string_view formula,
+                                      TfbConnection& connection);
 
 // RecalcWeighIn on a connection of its own; a clash with a concurrent writer is retried.
-bool RecalcOne(const TDatabaseInfo& database, long long weighInId, std::string_view formula,
-               std::string& errorText);
+TValueOr<TStoredPoints> RecalcOne(const TDatabaseInfo& database, long long weighInId,
+                                  std::string_view formula);
 
 // Every weigh-in in turn on one connection, the formula parsed once; stops at the first
 // weigh-in that cannot be read or written (its error text is the message). A success when

@@ -46,10 +46,12 @@ bool MasterIdMissing(const std::string& slaveId) {
     return Trim(slaveId).empty();
 }
 
-TSetupCheck CheckSetup(const TSetupValues& values) {
+TResult CheckSetup(const TSetupValues& values) {
     if (values.MODE == static_cast<int>(TStationMode::Slave) && MasterIdMissing(values.SLAVEID))
-        return TSetupCheck::SlaveWithoutMaster;
-    return TSetupCheck::Ok;
+        return TResult::Failure("SlaveWithoutMaster",
+                                "<tl>A slave station needs the ID of its master weigh "
+                                "station. Nothing was saved.</tl>");
+    return TResult::Success();
 }
 
 std::string ScalePortFromText(const std::string& text) {
@@ -68,7 +70,7 @@ std::string SettingsLineText(const std::string& text) {
 }
 
 bool SaveSetup(const std::string& iniPath, const TSetupValues& v) {
-    if (CheckSetup(v) != TSetupCheck::Ok) return false;
+    if (!CheckSetup(v)) return false;
     TIniFile ini(iniPath);
     const char* section = SettingsSection;
     ini.WriteString(section, "PORT", DigitsOnly(v.PORT));

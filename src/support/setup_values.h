@@ -2,6 +2,7 @@
 // What the station's setup edits, as typed, with the rules both the setup dialog and the setup
 // page apply before saving: numbers-only fields, the master id a slave needs, the scale port
 // cut at "=", and "DO NOT PRINT" when no printer is chosen.
+#include "support/result.h"
 #include "support/settings.h"
 
 #include <string>
@@ -47,9 +48,9 @@ struct TServiceSetup {
 TSetupValues SetupValuesFrom(const TSettings& settings);
 TServiceSetup ServiceSetupFrom(const TSettings& settings);
 
-enum class TSetupCheck { Ok, SlaveWithoutMaster };
-// The one rule that stops a save: a slave must name its master.
-TSetupCheck CheckSetup(const TSetupValues& values);
+// The one rule that stops a save: a slave must name its master. The failure's message is HTML
+// for a page (fixed text with translation markers).
+TResult CheckSetup(const TSetupValues& values);
 // Whether the master id box shows red: its trimmed text is empty.
 bool MasterIdMissing(const std::string& slaveId);
 

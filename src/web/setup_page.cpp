@@ -283,10 +283,9 @@ bool ParseDate(const std::string& text, TDate& date) {
 
 std::string SaveSettingsPage(const TPageRequest& request) {
     TFormState posted = PostedState(request);
-    if (CheckSetup(posted.Values) == TSetupCheck::SlaveWithoutMaster) {
+    if (TResult checked = CheckSetup(posted.Values); !checked) {
         posted.SlaveRefused = true;
-        return SetupBody(posted, "<tl>A slave station needs the ID of its master weigh "
-                                 "station. Nothing was saved.</tl>");
+        return SetupBody(posted, checked.Message);
     }
     auto hooks = StationHooks();
     if (hooks->SettingsPath.empty() || !SaveSetup(hooks->SettingsPath, posted.Values) ||

@@ -174,24 +174,20 @@ TResult ConvertImperial(std::vector<std::string>& posted) {
     return TResult::Failure("Form", error);
 }
 
-TAddWeightResult AddWeight(const TAddWeightInput& input) {
-    TAddWeightResult result;
+TValueOr<TStoredWeighIn> AddWeight(const TAddWeightInput& input) {
     std::vector<std::string> posted = input.Posted;
-    if (input.Units == 1) {
-        if (TResult converted = ConvertImperial(posted); !converted) {
-            result.Error = converted.Message;
-            return result;
-        }
-    }
+    if (input.Units == 1)
+        if (TResult converted = ConvertImperial(posted); !converted) return converted;
 
-    auto team = CheckedId(posted, "scaleteam", "Team", result.Error);
-    if (!team) return result;
-    auto species = CheckedId(posted, "scalespecies", "Species", result.Error);
-    if (!species) return result;
+    std::string error;
+    auto team = CheckedId(posted, "scaleteam", "Team", error);
+    if (!team) return TResult::Failure("Form", error);
+    auto species = CheckedId(posted, "scalespecies", "Species", error);
+    if (!species) return TResult::Failure("Form", error);
     std::vector<std::string> values{*team, TourLinkValue(input.TourLink), *species};
     for (const auto& field : ValueFields) {
-        auto value = CheckedValue(posted, field, result.Error);
-        if (!value) return result;
+        auto value = CheckedValue(posted, field, error);
+        if (!value) return TResult::Failure("Form", error);
         values.push_back(*value);
     }
     values.push_back(std::to_string(input.Units));
@@ -210,20 +206,15 @@ TAddWeightResult AddWeight(const TAddWeightInput& input) {
         db.CloseQuery();
         return true;
     });
-    if (unknownTeam || unknownSpecies) {
-        result.Error = unknownTeam ? "<tl>No such team</tl>: " + *team
-                                   : "<tl>No such species</tl>: " + *species;
-        return result;
-    }
-    if (!stored) {
-        result.Error = "ERROR With SQL Error is:" + stored.Message + " class:" + stored.ErrorClass;
-        return result;
-    }
-    result.Stored = true;
-    result.WeighInId = id;
+    if (unknownTeam || unknownSpecies)
+        return TResult::Failure("Form", unknownTeam ? "<tl>No such team</tl>: " + *team
+                                                    : "<tl>No such species</tl>: " + *species);
+    if (!stored)
+        return TResult::Failure(stored.ErrorClass, "ERROR With SQL Error is:" + stored.Message +
+                                                       " class:" + stored.ErrorClass);
     // A formula error stores 0 points and is reported; a failed write leaves the default 0.
-    RecalcOne(DatabaseInfoFor(input.File), id, input.Formula, result.PointsError);
-    return result;
+    TValueOr<TStoredPoints> points = RecalcOne(DatabaseInfoFor(input.File), id, input.Formula);
+    return TStoredWeighIn{id, points ? points->FormulaError : points.Message()};
 }
 
 } // namespace ws

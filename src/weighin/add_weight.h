@@ -16,18 +16,17 @@ struct TAddWeightInput {
     std::string When;                // "YYYY-MM-DD HH:NN:SS"
 };
 
-struct TAddWeightResult {
-    // The row is committed. Everything after the commit (points, results, receipt) only adds
-    // to it; nothing there can take it back.
-    bool Stored = false;
+// A committed weigh-in row. Everything after the commit (points, results, receipt) only adds to
+// it; nothing there can take it back.
+struct TStoredWeighIn {
     long long WeighInId = 0;
-    std::string Error;       // why nothing was stored
-    std::string PointsError; // stored, but its points could not be computed or written
+    std::string PointsError; // its points could not be computed or written (plain text)
 };
 
 // Checks the fields (numbers, a known team and species), converts imperial inputs, inserts the
-// row and commits it, then computes and stores its points in a transaction of its own.
-TAddWeightResult AddWeight(const TAddWeightInput& input);
+// row and commits it, then computes and stores its points in a transaction of its own. A failure
+// stores nothing; its message is HTML for a page.
+TValueOr<TStoredWeighIn> AddWeight(const TAddWeightInput& input);
 
 // The posted fields with imperial weight and length converted into "scaleweight" and
 // "scalelength"; a failure when a pound or foot value is not a number.

@@ -74,20 +74,20 @@ std::string AddWeightPage(const TPageRequest& request, TPageResponse&) {
         current->CompFile,  current->CompInfo.TourLink,
         request.PostFields, ConvertFormulaWording(current->CompInfo.Expression),
         Settings()->UNITS,  DateText(WeighInDate()) + " " + FormatLocalTime("%H:%M:%S")};
-    TAddWeightResult result = AddWeight(input);
-    if (!result.Stored)
-        return Notice("Error", result.Error) +
+    TValueOr<TStoredWeighIn> result = AddWeight(input);
+    if (!result)
+        return Notice("Error", result.Message()) +
                "<a href=\"getweighstation\"><tl>Back to the weigh station</tl></a>";
 
-    std::string id = std::to_string(result.WeighInId);
+    std::string id = std::to_string(result->WeighInId);
     AppendAudit(current->CompFile, request.RemoteIP, TAuditKind::WeighIn,
                 "weigh-in " + id + ": " + ReadWeighIn(current->CompFile, id).Text());
-    FollowUpStoredWeighIn(*current, result.WeighInId, request.Language);
-    std::string notice = result.PointsError.empty()
+    FollowUpStoredWeighIn(*current, result->WeighInId, request.Language);
+    std::string notice = result->PointsError.empty()
                              ? ""
                              : Notice("Points", "<tl>The weigh-in is stored, its points are 0: "
                                                 "</tl>" +
-                                                    EscapeHTML(result.PointsError));
+                                                    EscapeHTML(result->PointsError));
     return AsStationAddress(notice + CurrentWeighStationPage());
 }
 

@@ -273,7 +273,7 @@ TSetupValues TSetupDialog::Values() const {
 
 void TSetupDialog::CloseClick() {
     TSetupValues values = Values();
-    if (CheckSetup(values) == TSetupCheck::SlaveWithoutMaster) {
+    if (!CheckSetup(values)) {
         pageControl1_->setCurrentIndex(TabIndex(TTab::Other));
         ColourMasterId();
         return;

@@ -183,13 +183,13 @@ TEST_F(AuditLog, FinalisingKeepsTheTrailInTheBackupZipOnly) {
 
     std::string upl = WithExtension(file, ".upl");
     ASSERT_TRUE(std::filesystem::exists(upl));
-    std::string error;
-    ASSERT_TRUE(UnpackArchive(upl, dir.File("upl"), error)) << error;
+    TResult unpacked = UnpackArchive(upl, dir.File("upl"));
+    ASSERT_TRUE(unpacked) << unpacked.Message;
     EXPECT_FALSE(std::filesystem::exists(dir.File("upl/" + BareStem(file) + ".audit.log")));
     EXPECT_TRUE(std::filesystem::exists(dir.File("upl/" + BareStem(file) + ".FDB")));
 
-    ASSERT_TRUE(UnpackArchive(StationPaths()->Backup() + guid + ".zip", dir.File("zip"), error))
-        << error;
+    unpacked = UnpackArchive(StationPaths()->Backup() + guid + ".zip", dir.File("zip"));
+    ASSERT_TRUE(unpacked) << unpacked.Message;
     EXPECT_TRUE(std::filesystem::exists(dir.File("zip/" + BareStem(file) + ".audit.log")));
     EXPECT_FALSE(std::filesystem::exists(AuditFileOf(file)));
 }

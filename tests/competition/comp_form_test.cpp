@@ -166,9 +166,9 @@ TEST_F(CompetitionFile, UnpackingKeepsMembersInsideTheTargetDirectory) {
     }
     ASSERT_EQ(zip_close(archive), 0);
 
-    std::string error;
     std::string target = dir.File("tmp/out/");
-    ASSERT_TRUE(UnpackArchive(zipName, target, error)) << error;
+    TResult unpacked = UnpackArchive(zipName, target);
+    ASSERT_TRUE(unpacked) << unpacked.Message;
     EXPECT_TRUE(std::filesystem::exists(target + "escaped.txt"));
     EXPECT_TRUE(std::filesystem::exists(target + "rooted.txt"));
     EXPECT_TRUE(std::filesystem::exists(target + "plain.txt"));

@@ -65,8 +65,9 @@ TEST_F(SchemaTest, NewFileHasItsFirstRowAndCarriesItsGuidAsDefault) {
 
 TEST(CreateCompetitionDatabaseTest, EmptyNameMakesAGuidFileInTheCompetitionsDirectory) {
     testkit::TempDir dir;
-    std::string file, error;
-    ASSERT_TRUE(CreateCompetitionDatabase(file, error, dir.File("competitions"))) << error;
+    TValueOr<std::string> created = CreateCompetitionDatabase({}, dir.File("competitions"));
+    ASSERT_TRUE(created) << created.Message();
+    const std::string& file = *created;
     std::filesystem::path path(file);
     EXPECT_TRUE(path.is_absolute());
     EXPECT_EQ(path.parent_path(), dir.Path() / "competitions");
@@ -79,13 +80,12 @@ TEST(CreateCompetitionDatabaseTest, EmptyNameMakesAGuidFileInTheCompetitionsDire
     EXPECT_EQ(db.AsString(0), guid);
 }
 
-TEST(CreateCompetitionDatabaseTest, ExistingFileIsRefusedUntouchedAndNameComesBackEmpty) {
+TEST(CreateCompetitionDatabaseTest, ExistingFileIsRefusedUntouched) {
     testkit::TempDir dir;
     dir.Write("taken.FDB", "someone else's");
-    std::string file = dir.File("taken.FDB"), error;
-    EXPECT_FALSE(CreateCompetitionDatabase(file, error));
-    EXPECT_EQ(file, "");
-    EXPECT_EQ(error.rfind("FbException/", 0), 0u) << error;
+    TValueOr<std::string> created = CreateCompetitionDatabase(dir.File("taken.FDB"));
+    EXPECT_FALSE(created);
+    EXPECT_EQ(created.Message().rfind("FbException/", 0), 0u) << created.Message();
     EXPECT_EQ(dir.Read("taken.FDB"), "someone else's");
 }
 
@@ -93,10 +93,9 @@ TEST(CreateCompetitionDatabaseTest, FailedSchemaLeavesNoHalfMadeFileBehind) {
     testkit::TempDir dir;
     // The GUID columns hold 40 characters; a longer name cannot be the competition's GUID.
     const std::string path = dir.File(std::string(41, 'a') + ".FDB");
-    std::string file = path, error;
-    EXPECT_FALSE(CreateCompetitionDatabase(file, error));
-    EXPECT_EQ(file, "");
-    EXPECT_EQ(error.rfind("ERROR With SQL Error is:", 0), 0u) << error;
+    TValueOr<std::string> created = CreateCompetitionDatabase(path);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(created.Message().rfind("ERROR With SQL Error is:", 0), 0u) << created.Message();
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 

@@ -91,8 +91,9 @@ TEST_F(HolderTest, HeldFileCanBeUpgradedWhenOpened) {
 TEST_F(HolderTest, HoldingAnotherFileLetsGoOfTheFirst) {
     TDatabaseHolder holder;
     ASSERT_TRUE(holder.Hold(File()));
-    std::string second = Dir().File("second.FDB"), error;
-    ASSERT_TRUE(CreateCompetitionDatabase(second, error)) << error;
+    std::string second = Dir().File("second.FDB");
+    TValueOr<std::string> created = CreateCompetitionDatabase(second);
+    ASSERT_TRUE(created) << created.Message();
     ASSERT_TRUE(holder.Hold(second));
     EXPECT_EQ(holder.HeldFile(), second);
     EXPECT_TRUE(testkit::OtherProcessCanOpen(File()));

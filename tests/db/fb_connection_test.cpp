@@ -166,10 +166,11 @@ TEST(ConnectionFailureTest, UnusableFilesFailWithTheEngineErrorAndStayAsTheyWere
         EXPECT_EQ(db.ErrorClass(), "FbException") << c.Name;
         EXPECT_NE(db.ErrorMessage().find(c.MessagePart), std::string::npos)
             << c.Name << ": " << db.ErrorMessage();
-        std::string error;
-        EXPECT_FALSE(ExecuteSQL(DatabaseInfoFor(c.File), "DELETE FROM TEAM", error)) << c.Name;
-        EXPECT_EQ(error.rfind("<b>Error Class</b> = FbException<br><b>Message</b> = ", 0), 0u)
-            << c.Name << ": " << error;
+        TResult done = ExecuteSQL(DatabaseInfoFor(c.File), "DELETE FROM TEAM");
+        EXPECT_FALSE(done) << c.Name;
+        EXPECT_EQ(done.Message.rfind("<b>Error Class</b> = FbException<br><b>Message</b> = ", 0),
+                  0u)
+            << c.Name << ": " << done.Message;
     }
     EXPECT_FALSE(std::filesystem::exists(dir.File("missing.FDB")));
     EXPECT_EQ(dir.Read("notadb.FDB"), std::string(40000, 'x'));
@@ -206,8 +207,7 @@ TEST_F(ConnectionTest, FileHeldByAnotherProcessFailsReadablyAndWorksOnceReleased
     EXPECT_FALSE(db.OpenQuery("SELECT 1 FROM RDB$DATABASE"));
     EXPECT_EQ(db.ErrorClass(), "FbException");
     EXPECT_NE(db.ErrorMessage().find("already opened"), std::string::npos) << db.ErrorMessage();
-    std::string error;
-    EXPECT_FALSE(ExecuteSQL(Info(), "INSERT INTO SPECIES (S_ID) VALUES (1)", error));
+    EXPECT_FALSE(ExecuteSQL(Info(), "INSERT INTO SPECIES (S_ID) VALUES (1)"));
     other.Close();
     EXPECT_EQ(Integer("SELECT COUNT(*) FROM SPECIES"), 0);
     EXPECT_TRUE(db.OpenQuery("SELECT 1 FROM RDB$DATABASE")) << "the next call connects again";

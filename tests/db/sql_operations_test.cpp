@@ -51,8 +51,8 @@ TEST_F(OperationsTest, ErrorHtmlNamesClassMessageAndStatementAndEscapesMarkup) {
 TEST(CreateDatabaseTest, NewFileHasPageSizeDialectAndCharacterSet) {
     testkit::TempDir dir;
     const TDatabaseInfo info = DatabaseInfoFor(dir.File("new.FDB"));
-    std::string error;
-    ASSERT_TRUE(CreateDatabase(info, error)) << error;
+    TResult created = CreateDatabase(info);
+    ASSERT_TRUE(created) << created.Message;
     TfbConnection db(info);
     ASSERT_TRUE(db.OpenQuery("SELECT m.MON$PAGE_SIZE, m.MON$SQL_DIALECT, "
                              "TRIM(d.RDB$CHARACTER_SET_NAME) FROM MON$DATABASE m, RDB$DATABASE d"))
@@ -65,9 +65,9 @@ TEST(CreateDatabaseTest, NewFileHasPageSizeDialectAndCharacterSet) {
 TEST(CreateDatabaseTest, ExistingFileIsRefusedAndKept) {
     testkit::TempDir dir;
     dir.Write("taken.FDB", "keep me");
-    std::string error;
-    EXPECT_FALSE(CreateDatabase(DatabaseInfoFor(dir.File("taken.FDB")), error));
-    EXPECT_EQ(error.rfind("FbException/", 0), 0u) << error;
+    TResult created = CreateDatabase(DatabaseInfoFor(dir.File("taken.FDB")));
+    EXPECT_FALSE(created);
+    EXPECT_EQ(created.Message.rfind("FbException/", 0), 0u) << created.Message;
     EXPECT_EQ(dir.Read("taken.FDB"), "keep me");
 }
 
@@ -94,8 +94,8 @@ TEST_F(OperationsTest, ConcurrentWeighInsIntoOneTeamAllArriveWithExactTotals) {
                     std::to_string(team) + ", 1, 1, '1.234', '" + std::to_string(t + 1) + ".5')";
                 for (int i = 0; i < PerThread; ++i) {
                     if (t % 2 == 0) {
-                        std::string error;
-                        if (!ExecuteSQL(Info(), insert, error)) failures[t] += error + "\n";
+                        if (TResult done = ExecuteSQL(Info(), insert); !done)
+                            failures[t] += done.Message + "\n";
                         continue;
                     }
                     // A store that reads back inside its transaction, as a weigh-in page does.

@@ -67,24 +67,21 @@ TEST(SplitSQLScriptTest, SplitsTheSchemaTriggersAndProcedureIntoSingleStatements
 class ScriptTest : public testkit::TCompetitionFileTest {};
 
 TEST_F(ScriptTest, TriggerBodyRunsAsOneStatement) {
-    std::string error;
-    ASSERT_TRUE(RunSQLScript(Info(),
-                             {"SET TERM ^ ;", "CREATE TRIGGER SPECIES_NAME FOR SPECIES",
-                              "BEFORE INSERT AS", "BEGIN", "  NEW.S_NAME = 'PIKE';",
-                              "  NEW.S_POINTS = 3;", "END^", "SET TERM ; ^"},
-                             error))
-        << error;
+    TResult done = RunSQLScript(Info(), {"SET TERM ^ ;", "CREATE TRIGGER SPECIES_NAME FOR SPECIES",
+                                         "BEFORE INSERT AS", "BEGIN", "  NEW.S_NAME = 'PIKE';",
+                                         "  NEW.S_POINTS = 3;", "END^", "SET TERM ; ^"});
+    ASSERT_TRUE(done) << done.Message;
     AddSpecies(1);
     EXPECT_EQ(Value("SELECT S_NAME || '/' || S_POINTS FROM SPECIES"), "PIKE/3.000");
 }
 
 TEST_F(ScriptTest, FailingStatementUndoesEveryEarlierOne) {
-    std::string error;
-    EXPECT_FALSE(RunSQLScript(
-        Info(),
-        {"INSERT INTO SPECIES (S_ID) VALUES (1);", "CREATE GENERATOR GEN_EXTRA;",
-         "UPDATE COMPETITION SET C_NAME = 'changed';", "INSERT INTO SPECIES (S_ID) VALUES (1);"},
-        error));
+    TResult done = RunSQLScript(Info(), {"INSERT INTO SPECIES (S_ID) VALUES (1);",
+                                         "CREATE GENERATOR GEN_EXTRA;",
+                                         "UPDATE COMPETITION SET C_NAME = 'changed';",
+                                         "INSERT INTO SPECIES (S_ID) VALUES (1);"});
+    EXPECT_FALSE(done);
+    const std::string& error = done.Message;
     EXPECT_EQ(error.rfind("ERROR With SQL Error is:", 0), 0u) << error;
     EXPECT_NE(error.find("violation of PRIMARY or UNIQUE KEY"), std::string::npos) << error;
     EXPECT_EQ(error.substr(error.size() - 18), " class:FbException") << error;
@@ -95,12 +92,9 @@ TEST_F(ScriptTest, FailingStatementUndoesEveryEarlierOne) {
 }
 
 TEST_F(ScriptTest, CommitInsideAScriptKeepsTheWorkBeforeIt) {
-    std::string error;
-    EXPECT_FALSE(RunSQLScript(Info(),
-                              {"INSERT INTO SPECIES (S_ID) VALUES (1);", "COMMIT;",
-                               "INSERT INTO SPECIES (S_ID) VALUES (2);",
-                               "INSERT INTO SPECIES (S_ID) VALUES (2);"},
-                              error));
+    EXPECT_FALSE(RunSQLScript(Info(), {"INSERT INTO SPECIES (S_ID) VALUES (1);", "COMMIT;",
+                                       "INSERT INTO SPECIES (S_ID) VALUES (2);",
+                                       "INSERT INTO SPECIES (S_ID) VALUES (2);"}));
     EXPECT_EQ(Value("SELECT LIST(S_ID) FROM SPECIES"), "1");
 }
 

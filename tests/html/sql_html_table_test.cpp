@@ -28,16 +28,16 @@ class SQLTableTest : public ::testing::Test {
   protected:
     void SetUp() override {
         info = DatabaseInfoFor(dir.File("tables.FDB"));
-        std::string error;
-        ASSERT_TRUE(CreateDatabase(info, error)) << error;
+        TResult created = CreateDatabase(info);
+        ASSERT_TRUE(created) << created.Message;
         Exec("CREATE TABLE FISH (F_ID INTEGER, F_NAME VARCHAR(40), F_WEIGHT DOUBLE PRECISION, "
              "F_PRICE NUMERIC(10,2), F_DAY DATE, F_BIG BIGINT)");
         Exec("INSERT INTO FISH VALUES (1, 'Carp', 2.5, 10.25, '2026-03-05', 7)");
         Exec("INSERT INTO FISH VALUES (2, 'Pike', 1.125, NULL, NULL, 8)");
     }
     void Exec(const std::string& statement) {
-        std::string error;
-        ASSERT_TRUE(ExecuteSQL(info, statement, error)) << error;
+        TResult done = ExecuteSQL(info, statement);
+        ASSERT_TRUE(done) << done.Message;
     }
     testkit::TempDir dir;
     TDatabaseInfo info;

@@ -17,11 +17,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <competitions directory>/\n", argv[0]);
         return 2;
     }
-    std::string file, error;
-    if (!ws::CreateCompetitionDatabase(file, error, argv[1])) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    ws::TValueOr<std::string> created = ws::CreateCompetitionDatabase({}, argv[1]);
+    if (!created) {
+        std::fprintf(stderr, "%s\n", created.Message().c_str());
         return 1;
     }
+    const std::string& file = *created;
     const std::string statements[] = {
         "UPDATE COMPETITION SET C_NAME = 'Browser Cup', C_VENUE = 'Test Lake', "
         "C_GRAND_PRIX_RULES = 'max=100\nmin=0\npointintervals=[1,100,1]\n'",
@@ -34,8 +35,8 @@ int main(int argc, char** argv) {
         InsertWeighIn({.Team = 3, .Weight = 1.125, .Points = 10, .When = "", .Id = 3}),
     };
     for (const std::string& statement : statements)
-        if (!ws::ExecuteSQL(ws::DatabaseInfoFor(file), statement, error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
+        if (ws::TResult done = ws::ExecuteSQL(ws::DatabaseInfoFor(file), statement); !done) {
+            std::fprintf(stderr, "%s\n", done.Message.c_str());
             return 1;
         }
     std::printf("%s\n", file.c_str());

@@ -70,55 +70,56 @@ TEST(Formula, ResultsTable) {
         {"two formulas", "1, 2", "SyntaxError"},
     };
     for (const auto& c : cases) {
-        std::string error = "stale";
-        std::string points = CalcPoints(c.formula, SampleWeighIn(), error);
+        TValueOr<std::string> points = CalcPoints(c.formula, SampleWeighIn());
+        const std::string& error = points.Message();
         std::string expected = c.expected;
         bool expectsError = expected.find('.') == std::string::npos;
         if (expectsError) {
-            EXPECT_EQ(points, "0.0") << c.name;
+            EXPECT_FALSE(points) << c.name;
+            EXPECT_EQ(points.Failure().ErrorClass, expected) << c.name;
             EXPECT_EQ(error.rfind("ERROR With Expression:", 0), 0u) << c.name << ": " << error;
             EXPECT_TRUE(error.ends_with(" class:" + expected)) << c.name << ": " << error;
         } else {
             if (expected.size() < 7) expected.insert(0, 7 - expected.size(), ' ');
-            EXPECT_EQ(points, expected) << c.name << ": " << error;
-            EXPECT_EQ(error, "") << c.name;
+            ASSERT_TRUE(points) << c.name << ": " << error;
+            EXPECT_EQ(*points, expected) << c.name;
         }
     }
 }
 
 TEST(Formula, AssignmentLeavesTheBoundValueAlone) {
     TPointsFormula formula("numfish = 99");
-    std::string error;
     TWeighInValues values = SampleWeighIn();
-    EXPECT_EQ(formula.CalcPoints(values, error), "0.0");
+    EXPECT_FALSE(formula.CalcPoints(values));
     EXPECT_EQ(values.numfish, 3);
     TPointsFormula follow("numfish");
-    EXPECT_EQ(follow.CalcPoints(values, error), " 3.0000");
+    EXPECT_EQ(follow.CalcPoints(values).Message(), "");
+    EXPECT_EQ(*follow.CalcPoints(values), " 3.0000");
 }
 
 TEST(Formula, ParsedFormulaFollowsEachWeighInsValues) {
     TPointsFormula formula(DefaultFormula);
-    std::string error;
     TWeighInValues values = SampleWeighIn();
-    EXPECT_EQ(formula.CalcPoints(values, error), "40.0000");
+    auto points = [](TValueOr<std::string> calculated) {
+        return calculated ? *calculated : "failed: " + calculated.Message();
+    };
+    EXPECT_EQ(points(formula.CalcPoints(values)), "40.0000");
     values.numfish = 1;
     values.numshort = 2;
     values.pntshort = -1.5;
-    EXPECT_EQ(formula.CalcPoints(values, error), "17.0000");
+    EXPECT_EQ(points(formula.CalcPoints(values)), "17.0000");
     values.numdead = 0;
     TPointsFormula failing("valweight / numdead");
-    EXPECT_EQ(failing.CalcPoints(values, error), "0.0");
+    EXPECT_FALSE(failing.CalcPoints(values));
     values.numdead = 4;
-    EXPECT_EQ(failing.CalcPoints(values, error), " 0.6250");
-    EXPECT_EQ(error, "");
+    EXPECT_EQ(points(failing.CalcPoints(values)), " 0.6250");
 }
 
 TEST(Formula, EvaluateBindsNamesToValues) {
-    std::string text;
-    TResult result = Evaluate("A * b + pi", {"a", "B"}, {2, 3}, text);
-    ASSERT_TRUE(result) << result.Message;
-    EXPECT_EQ(text, " 9.1416");
-    EXPECT_FALSE(Evaluate("a * c", {"a"}, {2}, text));
+    TValueOr<std::string> text = Evaluate("A * b + pi", {"a", "B"}, {2, 3});
+    ASSERT_TRUE(text) << text.Message();
+    EXPECT_EQ(*text, " 9.1416");
+    EXPECT_FALSE(Evaluate("a * c", {"a"}, {2}));
 }
 
 TEST(Formula, ResultsAreRightAlignedWithFourDecimals) {

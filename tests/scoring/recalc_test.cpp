@@ -44,43 +44,44 @@ TEST_F(Recalc, OneWeighInTakesItsValuesFromTheDatabase) {
                      .Short = 2,
                      .Length = 12,
                      .Late = 1});
-    std::string error = "stale";
-    ASSERT_TRUE(RecalcOne(file.Info(), 1, DefaultFormula, error)) << error;
-    EXPECT_EQ(error, "");
+    TValueOr<TStoredPoints> stored = RecalcOne(file.Info(), 1, DefaultFormula);
+    ASSERT_TRUE(stored) << stored.Message();
+    EXPECT_EQ(stored->FormulaError, "");
     EXPECT_DOUBLE_EQ(WeighInPoints(1), 40);
     EXPECT_DOUBLE_EQ(TeamTotal(7), 40); // the trigger followed the update
 }
 
 TEST_F(Recalc, TeamLineAndRoundingToThreeDecimals) {
     file.AddWeighIn({.Team = 7, .Species = 2, .Fish = 1, .Weight = 1});
-    std::string error;
-    ASSERT_TRUE(RecalcOne(file.Info(), 1, "valline * pi", error)) << error;
+    TValueOr<TStoredPoints> stored = RecalcOne(file.Info(), 1, "valline * pi");
+    ASSERT_TRUE(stored) << stored.Message();
     EXPECT_DOUBLE_EQ(WeighInPoints(1), 0.785); // 0.7854 in a three-decimal column
 }
 
 TEST_F(Recalc, FormulaErrorStoresZeroAndReportsTheError) {
     file.AddWeighIn({.Team = 7, .Fish = 2, .Points = 55});
-    std::string error;
-    EXPECT_TRUE(RecalcOne(file.Info(), 1, "numfish / numdead", error));
-    EXPECT_EQ(error.rfind("ERROR With Expression:", 0), 0u) << error;
+    TValueOr<TStoredPoints> stored = RecalcOne(file.Info(), 1, "numfish / numdead");
+    ASSERT_TRUE(stored) << stored.Message();
+    EXPECT_EQ(stored->Points, "0.0");
+    EXPECT_EQ(stored->FormulaError.rfind("ERROR With Expression:", 0), 0u) << stored->FormulaError;
     EXPECT_DOUBLE_EQ(WeighInPoints(1), 0);
     EXPECT_DOUBLE_EQ(TeamTotal(7), 0);
 }
 
 TEST_F(Recalc, MissingWeighInIsAFailureAndWritesNothing) {
     file.AddWeighIn({.Team = 7, .Points = 5});
-    std::string error;
-    EXPECT_FALSE(RecalcOne(file.Info(), 99, DefaultFormula, error));
-    EXPECT_FALSE(error.empty());
+    TValueOr<TStoredPoints> stored = RecalcOne(file.Info(), 99, DefaultFormula);
+    EXPECT_FALSE(stored);
+    EXPECT_FALSE(stored.Message().empty());
     EXPECT_DOUBLE_EQ(WeighInPoints(1), 5);
 }
 
 TEST_F(Recalc, WeighInOnAnOpenConnectionIsCommitted) {
     file.AddWeighIn({.Team = 8, .Fish = 2});
-    std::string error;
     {
         TfbConnection connection(file.Info());
-        ASSERT_TRUE(RecalcWeighIn(1, "numfish * 2.5", connection, error)) << error;
+        TValueOr<TStoredPoints> stored = RecalcWeighIn(1, "numfish * 2.5", connection);
+        ASSERT_TRUE(stored) << stored.Message();
         EXPECT_FALSE(connection.InTransaction());
     }
     EXPECT_DOUBLE_EQ(WeighInPoints(1), 5);
@@ -105,13 +106,12 @@ TEST_F(Recalc, WaitsOutAConcurrentWriterOfTheSameTeam) {
     // The trigger of this update holds team 7's row until the blocker commits.
     ASSERT_TRUE(blocker.ExecSQL("UPDATE WEIGHIN SET W_POINTS = 3 WHERE W_ID = 2"));
     blocker.CloseQuery();
-    std::string error;
-    bool recalculated = false;
-    std::thread writer([&] { recalculated = RecalcOne(file.Info(), 1, "numfish * 10", error); });
+    TValueOr<TStoredPoints> recalculated = TResult::Failure("Test", "not run");
+    std::thread writer([&] { recalculated = RecalcOne(file.Info(), 1, "numfish * 10"); });
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // let the writer reach the row
     ASSERT_TRUE(blocker.Commit());
     writer.join();
-    EXPECT_TRUE(recalculated) << error;
+    EXPECT_TRUE(recalculated) << recalculated.Message();
     EXPECT_DOUBLE_EQ(WeighInPoints(1), 20);
     EXPECT_DOUBLE_EQ(TeamTotal(7), 23);
 }

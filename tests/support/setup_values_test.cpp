@@ -26,15 +26,17 @@ TEST(SetupValues, OnlyASlaveNeedsAMasterId) {
     TSetupValues v;
     for (int mode : {0, 1, 2}) {
         v.MODE = mode;
-        EXPECT_EQ(CheckSetup(v), TSetupCheck::Ok) << mode;
+        EXPECT_TRUE(CheckSetup(v)) << mode;
     }
     v.MODE = 3;
     for (const char* id : {"", "  \t"}) {
         v.SLAVEID = id;
-        EXPECT_EQ(CheckSetup(v), TSetupCheck::SlaveWithoutMaster) << "[" << id << "]";
+        TResult checked = CheckSetup(v);
+        EXPECT_FALSE(checked) << "[" << id << "]";
+        EXPECT_EQ(checked.ErrorClass, "SlaveWithoutMaster");
     }
     v.SLAVEID = "555-666-777";
-    EXPECT_EQ(CheckSetup(v), TSetupCheck::Ok);
+    EXPECT_TRUE(CheckSetup(v));
 }
 
 TEST(SetupValues, ARefusedSetupWritesNothing) {

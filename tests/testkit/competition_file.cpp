@@ -31,21 +31,23 @@ bool FirstRow(TfbConnection& db, const std::string& query) {
 } // namespace
 
 std::string NewCompetitionFile(const std::string& directory) {
-    std::string file, error;
-    if (!CreateCompetitionDatabase(file, error, directory)) ADD_FAILURE() << error;
-    return file;
+    TValueOr<std::string> file = CreateCompetitionDatabase({}, directory);
+    if (!file) {
+        ADD_FAILURE() << file.Message();
+        return {};
+    }
+    return *file;
 }
 
 void Exec(const std::string& file, const std::string& statement) {
-    std::string error;
-    if (!ExecuteSQL(DatabaseInfoFor(file), statement, error))
-        ADD_FAILURE() << error << "\n" << statement;
+    if (TResult done = ExecuteSQL(DatabaseInfoFor(file), statement); !done)
+        ADD_FAILURE() << done.Message << "\n" << statement;
 }
 
 std::string ExecError(const std::string& file, const std::string& statement) {
-    std::string error;
-    EXPECT_FALSE(ExecuteSQL(DatabaseInfoFor(file), statement, error)) << statement;
-    return error;
+    TResult done = ExecuteSQL(DatabaseInfoFor(file), statement);
+    EXPECT_FALSE(done) << statement;
+    return done.Message;
 }
 
 std::string Value(const std::string& file, const std::string& query) {
@@ -103,8 +105,8 @@ std::string InsertWeighIn(const TWeighInRow& w) {
 }
 
 TCompetitionFile::TCompetitionFile() : file_(dir_.File(std::string(TestGuid) + ".FDB")) {
-    std::string error;
-    if (!CreateCompetitionDatabase(file_, error)) ADD_FAILURE() << error;
+    if (TValueOr<std::string> created = CreateCompetitionDatabase(file_); !created)
+        ADD_FAILURE() << created.Message();
 }
 
 void TCompetitionFile::AddSpecies(long long id, double points, const std::string& name) const {

@@ -22,10 +22,10 @@ std::vector<std::string> Replaced(std::vector<std::string> form, const std::stri
 }
 
 TEST_F(WeighInTest, AWeighInIsStoredWithItsPointsAndTheTeamTotals) {
-    TAddWeightResult result = AddWeight(Input(comp.File(), Form("1", "2.5")));
-    ASSERT_TRUE(result.Stored) << result.Error;
-    EXPECT_TRUE(result.PointsError.empty()) << result.PointsError;
-    std::string id = std::to_string(result.WeighInId);
+    TValueOr<TStoredWeighIn> result = AddWeight(Input(comp.File(), Form("1", "2.5")));
+    ASSERT_TRUE(result) << result.Message();
+    EXPECT_TRUE(result->PointsError.empty()) << result->PointsError;
+    std::string id = std::to_string(result->WeighInId);
     EXPECT_EQ(comp.Value("SELECT W_WEIGHT FROM WEIGHIN WHERE W_ID=" + id), "2.5");
     EXPECT_EQ(comp.Value("SELECT W_POINTS FROM WEIGHIN WHERE W_ID=" + id), "2");
     EXPECT_EQ(comp.Value("SELECT W_WHEN FROM WEIGHIN WHERE W_ID=" + id).substr(0, 19),
@@ -51,9 +51,10 @@ TEST_F(WeighInTest, BadInputStoresNothingAndSaysWhy) {
         {"scaletourbonus", "scaletourbonus=');--", "Not a number"},
     };
     for (const auto& c : cases) {
-        TAddWeightResult result = AddWeight(Input(comp.File(), Replaced(Form(), c.name, c.entry)));
-        EXPECT_FALSE(result.Stored) << c.entry;
-        EXPECT_THAT(result.Error, HasSubstr(c.message)) << c.entry << ": " << result.Error;
+        TValueOr<TStoredWeighIn> result =
+            AddWeight(Input(comp.File(), Replaced(Form(), c.name, c.entry)));
+        EXPECT_FALSE(result) << c.entry;
+        EXPECT_THAT(result.Message(), HasSubstr(c.message)) << c.entry << ": " << result.Message();
     }
     EXPECT_EQ(Count(), "0");
 }
@@ -76,16 +77,18 @@ TEST_F(WeighInTest, NegativeAndAbsurdValuesAreRefusedWithoutARow) {
         {"scaletourbonus", "scaletourbonus=-1e308", "Value too small"},
     };
     for (const auto& c : cases) {
-        TAddWeightResult result = AddWeight(Input(comp.File(), Replaced(Form(), c.name, c.entry)));
-        EXPECT_FALSE(result.Stored) << c.entry;
-        EXPECT_THAT(result.Error, HasSubstr(c.message)) << c.entry << ": " << result.Error;
+        TValueOr<TStoredWeighIn> result =
+            AddWeight(Input(comp.File(), Replaced(Form(), c.name, c.entry)));
+        EXPECT_FALSE(result) << c.entry;
+        EXPECT_THAT(result.Message(), HasSubstr(c.message)) << c.entry << ": " << result.Message();
     }
     EXPECT_EQ(Count(), "0");
     // The limits themselves and a tournament penalty are accepted.
     for (std::string entry : {"scalefish=1000", "scaleweight=100000", "scaletourbonus=-5"}) {
         std::string name = entry.substr(0, entry.find('='));
-        TAddWeightResult result = AddWeight(Input(comp.File(), Replaced(Form(), name, entry)));
-        EXPECT_TRUE(result.Stored) << entry << ": " << result.Error;
+        TValueOr<TStoredWeighIn> result =
+            AddWeight(Input(comp.File(), Replaced(Form(), name, entry)));
+        EXPECT_TRUE(result) << entry << ": " << result.Message();
     }
 }
 
@@ -95,9 +98,9 @@ TEST_F(WeighInTest, NegativeImperialWeightIsRefused) {
     form.push_back("scaleounces=0");
     TAddWeightInput input = Input(comp.File(), form);
     input.Units = 1;
-    TAddWeightResult result = AddWeight(input);
-    EXPECT_FALSE(result.Stored);
-    EXPECT_THAT(result.Error, HasSubstr("Must not be negative")) << result.Error;
+    TValueOr<TStoredWeighIn> result = AddWeight(input);
+    EXPECT_FALSE(result);
+    EXPECT_THAT(result.Message(), HasSubstr("Must not be negative")) << result.Message();
     EXPECT_EQ(Count(), "0");
 }
 
@@ -105,12 +108,12 @@ TEST_F(WeighInTest, AnEmptyOrMissingTournamentLinkIsStoredAsMinusOne) {
     for (std::string link : {"", "  ", "abc", "-1"}) {
         TAddWeightInput input = Input(comp.File(), Form());
         input.TourLink = link;
-        ASSERT_TRUE(AddWeight(input).Stored) << "'" << link << "'";
+        ASSERT_TRUE(AddWeight(input)) << "'" << link << "'";
     }
     comp.Exec("UPDATE COMPETITION SET C_TOURNAMENT_LINK = NULL");
     TAddWeightInput fromRecord = Input(comp.File(), Form());
     fromRecord.TourLink = comp.Record().TourLink;
-    ASSERT_TRUE(AddWeight(fromRecord).Stored);
+    ASSERT_TRUE(AddWeight(fromRecord));
     EXPECT_EQ(Count("W_TOUR_LINK = -1"), "5");
 }
 
@@ -121,9 +124,9 @@ TEST_F(WeighInTest, ImperialPoundsOuncesFeetAndInchesAreStoredAsDecimals) {
         form.push_back(entry);
     TAddWeightInput input = Input(comp.File(), form);
     input.Units = 1;
-    TAddWeightResult result = AddWeight(input);
-    ASSERT_TRUE(result.Stored) << result.Error;
-    std::string id = std::to_string(result.WeighInId);
+    TValueOr<TStoredWeighIn> result = AddWeight(input);
+    ASSERT_TRUE(result) << result.Message();
+    std::string id = std::to_string(result->WeighInId);
     EXPECT_EQ(comp.Value("SELECT W_WEIGHT FROM WEIGHIN WHERE W_ID=" + id), "3.5");
     EXPECT_EQ(comp.Value("SELECT W_LENGTH FROM WEIGHIN WHERE W_ID=" + id), "2.5");
     EXPECT_EQ(comp.Value("SELECT W_UNIT FROM WEIGHIN WHERE W_ID=" + id), "1");
@@ -156,9 +159,9 @@ TEST_F(WeighInTest, ImperialConversionTable) {
 TEST_F(WeighInTest, AFormulaErrorKeepsTheWeighInWithZeroPoints) {
     TAddWeightInput input = Input(comp.File(), Form());
     input.Formula = "numfish * (";
-    TAddWeightResult result = AddWeight(input);
-    ASSERT_TRUE(result.Stored) << result.Error;
-    EXPECT_FALSE(result.PointsError.empty());
+    TValueOr<TStoredWeighIn> result = AddWeight(input);
+    ASSERT_TRUE(result) << result.Message();
+    EXPECT_FALSE(result->PointsError.empty());
     EXPECT_EQ(Count(), "1");
     EXPECT_EQ(comp.Value("SELECT W_POINTS FROM WEIGHIN"), "0");
 }
