@@ -174,8 +174,7 @@ TEST_F(MultiStation, IdentifiersThatWouldBeFileNamesAreChecked) {
         UseSettings([&](TSettings& s) { s.MASTERID = c.masterId; });
         TCompRec record;
         record.TourLink = c.tourLink;
-        std::string archive;
-        GetMasterResults("S3SSION42", record, archive);
+        (void)GetMasterResults("S3SSION42", record);
         EXPECT_EQ(!service.Received().empty(), c.asked) << c.name;
     }
     EXPECT_FALSE(IsTourLink("12a"));
