@@ -137,6 +137,15 @@ TEST_F(MultiStation, WithoutTheFollowedMasterNothingIsSent) {
     EXPECT_TRUE(service.Received().empty());
 }
 
+TEST_F(MultiStation, ADatabaseErrorIsShownAsTextAndNothingIsSent) {
+    // The database's message names the file, whose name may hold markup.
+    std::string page = SendToMaster(dir.File("no<b>such</b>.fdb"), "S3SSION42");
+    EXPECT_TRUE(Has(page, "Nothing updated for MasterID=")) << page;
+    EXPECT_TRUE(Has(page, "no&lt;b&gt;such")) << page;
+    EXPECT_FALSE(Has(page, "<b>")) << page;
+    EXPECT_TRUE(service.Received().empty());
+}
+
 TEST_F(MultiStation, TheMasterMergesItsSlavesWeighInsOnceHoweverOftenItFetches) {
     std::string slave = Competition();
     WeighIns(slave, 6);
