@@ -108,12 +108,12 @@ void BM_SlaveSendsToMasterAgainstDirectStores(benchmark::State& state) {
     settings.MASTERID = SlaveId;
     settings.SLAVEID = MasterId;
     PublishSettings(settings);
-    TLoginResult login = RemoteLogin("bench@venue.test", Password);
-    if (!login.Ok) return state.SkipWithError(login.Message.c_str());
+    auto login = RemoteLogin("bench@venue.test", Password);
+    if (!login) return state.SkipWithError(login.Message().c_str());
 
     for (auto _ : state) {
         auto start = TClock::now();
-        SendToMaster(slave, login.SessionId);
+        SendToMaster(slave, login->SessionId);
         while (SendRunning())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         auto sent = TClock::now() - start;

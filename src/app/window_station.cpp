@@ -79,8 +79,8 @@ TWindowServices WindowServices(TStationServices& services, bool& startAgain) {
                              check.Connected ? check.LatestVersion : WindowText(check.Message)};
     };
     w.DownloadLatest = [](std::string& programFile) {
-        TFetchResult download = DownloadLatest();
-        if (!download.Ok) return TResult::Failure("DownloadLatest", WindowText(download.Text));
+        TResult download = DownloadLatest();
+        if (!download) return TResult::Failure("DownloadLatest", WindowText(download.Message));
         programFile = LatestProgramPath();
         return TResult::Success();
     };

@@ -101,69 +101,56 @@ std::string SubjectAltNames(const std::vector<std::string>& names) {
     return list;
 }
 
-std::optional<TPemPair> Finished(X509* cert, EVP_PKEY* key, std::string& error) {
+TResult CertificateFailure(std::string message) {
+    return TResult::Failure("Certificate", std::move(message));
+}
+
+TValueOr<TPemPair> Finished(X509* cert, EVP_PKEY* key) {
     TPemPair pair{CertificatePem(cert), KeyPem(key)};
-    if (pair.Certificate.empty() || pair.Key.empty()) {
-        error = "the certificate cannot be written";
-        return std::nullopt;
-    }
+    if (pair.Certificate.empty() || pair.Key.empty())
+        return CertificateFailure("the certificate cannot be written");
     return pair;
 }
 
 } // namespace
 
-std::optional<TPemPair> NewCertificateAuthority(const std::string& commonName,
-                                                const TCertificateTimes& times,
-                                                std::string& error) {
+TValueOr<TPemPair> NewCertificateAuthority(const std::string& commonName,
+                                           const TCertificateTimes& times) {
     TKey key = NewKey();
     TCert cert = key ? NewCertificate(key.get(), commonName, times) : TCert(nullptr, X509_free);
-    if (!cert) {
-        error = "no key or certificate could be made";
-        return std::nullopt;
-    }
+    if (!cert) return CertificateFailure("no key or certificate could be made");
     X509_set_issuer_name(cert.get(), X509_get_subject_name(cert.get()));
     if (!AddExtension(cert.get(), cert.get(), NID_basic_constraints,
                       "critical,CA:TRUE,pathlen:0") ||
         !AddExtension(cert.get(), cert.get(), NID_key_usage, "critical,keyCertSign,cRLSign") ||
         !AddExtension(cert.get(), cert.get(), NID_subject_key_identifier, "hash") ||
-        X509_sign(cert.get(), key.get(), EVP_sha256()) == 0) {
-        error = "the authority's certificate cannot be signed";
-        return std::nullopt;
-    }
-    return Finished(cert.get(), key.get(), error);
+        X509_sign(cert.get(), key.get(), EVP_sha256()) == 0)
+        return CertificateFailure("the authority's certificate cannot be signed");
+    return Finished(cert.get(), key.get());
 }
 
-std::optional<TPemPair> IssueServerCertificate(const TPemPair& authority,
-                                               const std::vector<std::string>& names,
-                                               const TCertificateTimes& times, std::string& error) {
+TValueOr<TPemPair> IssueServerCertificate(const TPemPair& authority,
+                                          const std::vector<std::string>& names,
+                                          const TCertificateTimes& times) {
     TCert issuer = ReadCertificate(authority.Certificate);
     TKey issuerKey = ReadKey(authority.Key);
-    if (!issuer || !issuerKey || X509_check_private_key(issuer.get(), issuerKey.get()) != 1) {
-        error = "the certificate authority's files do not belong together";
-        return std::nullopt;
-    }
+    if (!issuer || !issuerKey || X509_check_private_key(issuer.get(), issuerKey.get()) != 1)
+        return CertificateFailure("the certificate authority's files do not belong together");
     std::string altNames = SubjectAltNames(names);
-    if (altNames.empty()) {
-        error = "a server certificate needs at least one address or host name";
-        return std::nullopt;
-    }
+    if (altNames.empty())
+        return CertificateFailure("a server certificate needs at least one address or host name");
     TKey key = NewKey();
     TCert cert = key ? NewCertificate(key.get(), names.front(), times) : TCert(nullptr, X509_free);
-    if (!cert) {
-        error = "no key or certificate could be made";
-        return std::nullopt;
-    }
+    if (!cert) return CertificateFailure("no key or certificate could be made");
     X509_set_issuer_name(cert.get(), X509_get_subject_name(issuer.get()));
     if (!AddExtension(cert.get(), issuer.get(), NID_basic_constraints, "critical,CA:FALSE") ||
         !AddExtension(cert.get(), issuer.get(), NID_key_usage, "critical,digitalSignature") ||
         !AddExtension(cert.get(), issuer.get(), NID_ext_key_usage, "serverAuth") ||
         !AddExtension(cert.get(), issuer.get(), NID_authority_key_identifier, "keyid:always") ||
         !AddExtension(cert.get(), issuer.get(), NID_subject_alt_name, altNames) ||
-        X509_sign(cert.get(), issuerKey.get(), EVP_sha256()) == 0) {
-        error = "the server certificate cannot be signed";
-        return std::nullopt;
-    }
-    return Finished(cert.get(), key.get(), error);
+        X509_sign(cert.get(), issuerKey.get(), EVP_sha256()) == 0)
+        return CertificateFailure("the server certificate cannot be signed");
+    return Finished(cert.get(), key.get());
 }
 
 std::string CertificateFingerprint(const std::string& certificatePem) {

@@ -2,8 +2,9 @@
 // Certificates a station makes for itself: a small certificate authority whose certificate the
 // other stations trust, and the server certificates it signs for the station's addresses. Keys
 // and certificates travel as PEM texts, so callers never handle the crypto library's objects.
+#include "support/result.h"
+
 #include <chrono>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,13 +21,15 @@ struct TCertificateTimes {
     std::chrono::hours Validity; // from now
 };
 
-// A self-signed authority that may sign server certificates only (path length 0).
-std::optional<TPemPair> NewCertificateAuthority(const std::string& commonName,
-                                                const TCertificateTimes& times, std::string& error);
-// A server certificate for names (IPv4 addresses or host names), signed by the authority.
-std::optional<TPemPair> IssueServerCertificate(const TPemPair& authority,
-                                               const std::vector<std::string>& names,
-                                               const TCertificateTimes& times, std::string& error);
+// A self-signed authority that may sign server certificates only (path length 0). The
+// failure's message is plain text.
+TValueOr<TPemPair> NewCertificateAuthority(const std::string& commonName,
+                                           const TCertificateTimes& times);
+// A server certificate for names (IPv4 addresses or host names), signed by the authority. The
+// failure's message is plain text.
+TValueOr<TPemPair> IssueServerCertificate(const TPemPair& authority,
+                                          const std::vector<std::string>& names,
+                                          const TCertificateTimes& times);
 
 // The SHA-256 fingerprint of the (first) certificate of a PEM text as upper-case hexadecimal
 // pairs joined by ":"; empty when the text holds no certificate.

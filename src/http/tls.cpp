@@ -26,14 +26,11 @@ int MillisecondsUntil(TTlsConnection::TClock::time_point until) {
 
 } // namespace
 
-std::shared_ptr<const TTlsServerContext> TTlsServerContext::Create(const TPemPair& server,
-                                                                   std::string& error) {
+TValueOr<std::shared_ptr<const TTlsServerContext>>
+TTlsServerContext::Create(const TPemPair& server) {
     ERR_clear_error();
     SSL_CTX* context = SSL_CTX_new(TLS_server_method());
-    if (!context) {
-        error = "no TLS context";
-        return nullptr;
-    }
+    if (!context) return TResult::Failure("TLS", "no TLS context");
     std::shared_ptr<const TTlsServerContext> result(new TTlsServerContext(context));
     SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
     SSL_CTX_set_mode(context, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
@@ -50,10 +47,7 @@ std::shared_ptr<const TTlsServerContext> TTlsServerContext::Create(const TPemPai
               SSL_CTX_check_private_key(context) == 1;
     X509_free(cert);
     EVP_PKEY_free(privateKey);
-    if (!ok) {
-        error = "the server certificate or its key cannot be used";
-        return nullptr;
-    }
+    if (!ok) return TResult::Failure("TLS", "the server certificate or its key cannot be used");
     return result;
 }
 

@@ -4,6 +4,7 @@
 // every read and write keeps its time limit however a peer trickles its bytes.
 #include "http/byte_source.h"
 #include "http/certificates.h"
+#include "support/result.h"
 
 #include <chrono>
 #include <memory>
@@ -17,9 +18,9 @@ namespace ws::http {
 
 class TTlsServerContext {
   public:
-    // TLS 1.2 and later with the server's certificate and key; null and the reason on failure.
-    static std::shared_ptr<const TTlsServerContext> Create(const TPemPair& server,
-                                                           std::string& error);
+    // TLS 1.2 and later with the server's certificate and key; the failure's message is plain
+    // text.
+    static TValueOr<std::shared_ptr<const TTlsServerContext>> Create(const TPemPair& server);
     ~TTlsServerContext();
     TTlsServerContext(const TTlsServerContext&) = delete;
     TTlsServerContext& operator=(const TTlsServerContext&) = delete;

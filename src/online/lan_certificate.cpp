@@ -55,39 +55,36 @@ std::string LanCertificateFile() {
     return LanDirectory() + CertificateName;
 }
 
-bool LoadOrMakeLanAuthority(const std::string& dir, const std::string& stationId,
-                            http::TPemPair& authority, std::string& error) {
+TValueOr<http::TPemPair> LoadOrMakeLanAuthority(const std::string& dir,
+                                                const std::string& stationId) {
     std::error_code ignored;
     fs::create_directories(dir, ignored);
     fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ignored);
     const std::string certificateFile = dir + CertificateName, keyFile = dir + KeyName;
     if (fs::exists(certificateFile) && fs::exists(keyFile)) {
+        http::TPemPair authority;
         if (!ReadFileText(certificateFile, authority.Certificate) ||
-            !ReadFileText(keyFile, authority.Key)) {
-            error = "Cannot read the service certificate in " + dir;
-            return false;
-        }
-        return true;
+            !ReadFileText(keyFile, authority.Key))
+            return TResult::Failure("LanAuthority",
+                                    "Cannot read the service certificate in " + dir);
+        return authority;
     }
     auto made = http::NewCertificateAuthority("Weigh station " + stationId + " venue network",
-                                              Times(online_limits::LanAuthorityValidity), error);
-    if (!made) return false;
+                                              Times(online_limits::LanAuthorityValidity));
+    if (!made) return made.Failure();
     // The key first: a certificate without its key is never left behind as the one to trust.
     if (!WritePrivateFile(keyFile, made->Key, 0600) ||
-        !WritePrivateFile(certificateFile, made->Certificate, 0644)) {
-        error = "Cannot write the service certificate in " + dir;
-        return false;
-    }
-    authority = *made;
-    return true;
+        !WritePrivateFile(certificateFile, made->Certificate, 0644))
+        return TResult::Failure("LanAuthority", "Cannot write the service certificate in " + dir);
+    return made;
 }
 
-std::shared_ptr<const http::TTlsServerContext> LanTlsContext(const http::TPemPair& authority,
-                                                             const std::vector<std::string>& names,
-                                                             std::string& error) {
-    auto server = http::IssueServerCertificate(
-        authority, names, Times(online_limits::LanServerCertificateValidity), error);
-    return server ? http::TTlsServerContext::Create(*server, error) : nullptr;
+TValueOr<std::shared_ptr<const http::TTlsServerContext>>
+LanTlsContext(const http::TPemPair& authority, const std::vector<std::string>& names) {
+    auto server = http::IssueServerCertificate(authority, names,
+                                               Times(online_limits::LanServerCertificateValidity));
+    if (!server) return server.Failure();
+    return http::TTlsServerContext::Create(*server);
 }
 
 std::vector<std::string> StationNames() {

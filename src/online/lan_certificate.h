@@ -6,6 +6,7 @@
 // slaves.
 #include "http/certificates.h"
 #include "http/tls.h"
+#include "support/result.h"
 
 #include <memory>
 #include <string>
@@ -18,14 +19,14 @@ std::string LanDirectory();
 // The authority's certificate (PEM), the file the slaves trust.
 std::string LanCertificateFile();
 
-// The authority read from dir, or made there when it is missing; false and the reason when
-// neither works.
-bool LoadOrMakeLanAuthority(const std::string& dir, const std::string& stationId,
-                            http::TPemPair& authority, std::string& error);
-// A TLS context with a new server certificate from the authority for the names.
-std::shared_ptr<const http::TTlsServerContext> LanTlsContext(const http::TPemPair& authority,
-                                                             const std::vector<std::string>& names,
-                                                             std::string& error);
+// The authority read from dir, or made there when it is missing. The failure's message is
+// plain text.
+TValueOr<http::TPemPair> LoadOrMakeLanAuthority(const std::string& dir,
+                                                const std::string& stationId);
+// A TLS context with a new server certificate from the authority for the names. The failure's
+// message is plain text.
+TValueOr<std::shared_ptr<const http::TTlsServerContext>>
+LanTlsContext(const http::TPemPair& authority, const std::vector<std::string>& names);
 // The names a slave may reach this computer by: every IPv4 address of its interfaces,
 // "localhost" and the host name.
 std::vector<std::string> StationNames();

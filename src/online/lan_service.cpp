@@ -216,12 +216,10 @@ std::string TLanService::KeptUploadsDirectory() const {
 }
 
 TResult TLanService::Start() {
-    std::string error;
-    http::TPemPair authority;
-    if (!LoadOrMakeLanAuthority(options_.Directory, options_.StationId, authority, error))
-        return TResult::Failure("TLanService", error);
-    auto tls = LanTlsContext(authority, options_.Names, error);
-    if (!tls) return TResult::Failure("TLanService", error);
+    auto authority = LoadOrMakeLanAuthority(options_.Directory, options_.StationId);
+    if (!authority) return TResult::Failure("TLanService", authority.Message());
+    auto tls = LanTlsContext(*authority, options_.Names);
+    if (!tls) return TResult::Failure("TLanService", tls.Message());
     if (TResult opened = store_.Open(); !opened) return opened;
     stationAddresses_ = {"127.0.0.1"};
     for (const auto& name : options_.Names) {
@@ -243,7 +241,7 @@ TResult TLanService::Start() {
     };
     server_.StaticDirs.clear();
     server_.PagesOnly = true;
-    server_.Tls = std::move(tls);
+    server_.Tls = *std::move(tls);
     server_.OnRequest = [this](http::TClientThread&, http::TRequestInfo& request,
                                http::TResponseInfo& response) {
         try {

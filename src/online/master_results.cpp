@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -23,6 +24,10 @@ const char* const Columns[] = {"MS_COMPGUID", "MS_TOUR_LINK",    "MS_ID",      "
                                "MS_WHEN",     "MS_SPECIES_LINK", "MS_FISH",    "MS_DEAD",
                                "MS_SHORT",    "MS_LENGTH",       "MS_WEIGHT",  "MS_OTHER",
                                "MS_LATE",     "MS_POINTS",       "MS_DISCARD", "MS_UNIT"};
+
+TResult MergeFailure(std::string message) {
+    return TResult::Failure("MasterResults", std::move(message));
+}
 
 std::string Named(const std::string& line, const std::string& name) {
     std::string rest = line;
@@ -68,47 +73,44 @@ bool IsTourLink(const std::string& link) {
            link.find_first_not_of("0123456789", start) == std::string::npos;
 }
 
-TFetchResult GetMasterResults(const std::string& session, const TCompRec& record,
-                              std::string& archive) {
-    archive.clear();
+TValueOr<std::string> GetMasterResults(const std::string& session, const TCompRec& record) {
     std::string id = Trim(Settings()->MASTERID), link = Trim(record.TourLink);
     if (!IsStationId(id) || !IsTourLink(link))
-        return {false, "<tl>The station identifier or the tournament link is not valid</tl>: " +
-                           EscapeHTML(id) + " " + EscapeHTML(link)};
-    TFetchResult download;
-    std::string path;
-    download = DownloadArchive(session, VersionControl(),
-                               "getmasterresults_" + id + "_" + link + ".zip", path);
-    if (!download.Ok) return download;
+        return MergeFailure(
+            "<tl>The station identifier or the tournament link is not valid</tl>: " +
+            EscapeHTML(id) + " " + EscapeHTML(link));
+    auto path =
+        DownloadArchive(session, VersionControl(), "getmasterresults_" + id + "_" + link + ".zip");
+    if (!path) return path;
     // The local name says whose results these are.
-    archive = fs::path(path).parent_path().string() + "/resultsfor_" + id + "_" + link + ".zip";
+    std::string archive =
+        fs::path(*path).parent_path().string() + "/resultsfor_" + id + "_" + link + ".zip";
     std::error_code error;
-    fs::rename(path, archive, error);
+    fs::rename(*path, archive, error);
     if (error) {
-        DiscardDownload(path);
-        archive.clear();
-        return {false, "<tl>Cannot write the file</tl> " + archive};
+        DiscardDownload(*path);
+        return MergeFailure("<tl>Cannot write the file</tl> ");
     }
-    return download;
+    return archive;
 }
 
-TFetchResult ImportMasterResults(const std::string& file, const std::string& archive,
-                                 const std::string& stationId) {
+TResult ImportMasterResults(const std::string& file, const std::string& archive,
+                            const std::string& stationId) {
     std::string failure = "<tl>Could not Process File</tl>:" + EscapeHTML(archive);
-    if (!IsStationId(stationId)) return {false, failure};
+    if (!IsStationId(stationId)) return MergeFailure(failure);
     std::string folder = fs::path(archive).parent_path().string() + "/";
     std::string text;
     if (!UnpackArchive(archive, folder + "unpacked/") ||
         !ReadFileText(folder + "unpacked/" + stationId + ".txt", text))
-        return {false, failure};
+        return MergeFailure(failure);
     std::vector<std::string> script = MergeScript(text);
     // Kept for inspection.
     (void)WriteFileText(StationPaths()->Tmp() + "addweight.sql", JoinCrLf(script));
     if (!script.empty())
         if (TResult merged = RunSQLScript(DatabaseInfoFor(file), script); !merged)
-            return {false, failure + " " + EscapeHTML(merged.Message)};
+            return MergeFailure(failure + " " + EscapeHTML(merged.Message));
     DiscardDownload(archive);
-    return {true, ""};
+    return TResult::Success();
 }
 
 } // namespace ws

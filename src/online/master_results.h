@@ -3,7 +3,7 @@
 // its competition: all or nothing, matched by the service's id, so fetching twice changes
 // nothing.
 #include "competition/comp_rec.h"
-#include "online/service_request.h"
+#include "support/result.h"
 
 #include <string>
 
@@ -15,12 +15,13 @@ bool IsStationId(const std::string& id);
 bool IsTourLink(const std::string& link);
 
 // Downloads the master results archive of the station for the competition's tournament into a
-// folder of its own below the temporary directory; Text is the error on failure.
-TFetchResult GetMasterResults(const std::string& session, const TCompRec& record,
-                              std::string& archive);
+// folder of its own below the temporary directory; the value is the archive's path. The
+// failure's message is HTML for a page.
+TValueOr<std::string> GetMasterResults(const std::string& session, const TCompRec& record);
 // Merges the weigh-ins of the archive's member stationId + ".txt" into file; the script is kept
-// as "addweight.sql" in the temporary directory. The archive goes once merged.
-TFetchResult ImportMasterResults(const std::string& file, const std::string& archive,
-                                 const std::string& stationId);
+// as "addweight.sql" in the temporary directory. The archive goes once merged. The failure's
+// message is HTML for a page.
+TResult ImportMasterResults(const std::string& file, const std::string& archive,
+                            const std::string& stationId);
 
 } // namespace ws

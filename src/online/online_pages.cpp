@@ -57,11 +57,11 @@ std::string ShownAsEditPage(const std::string& page, const std::string& file) {
 
 std::string LoginPage(const TPageRequest& request, TPageResponse& response) {
     if (!request.SessionId.empty()) return CompetitionListPage(request.SessionId);
-    TLoginResult login = RemoteLogin(request.Posted("email"), request.Posted("password"));
-    if (!login.Ok) return login.Message + LoginBox();
-    response.Headers.push_back("Set-Cookie: SESSIONID=" + login.SessionId);
-    response.Headers.push_back("Set-Cookie: USERNAME=" + login.UserName);
-    return CompetitionListPage(login.SessionId);
+    auto login = RemoteLogin(request.Posted("email"), request.Posted("password"));
+    if (!login) return login.Message() + LoginBox();
+    response.Headers.push_back("Set-Cookie: SESSIONID=" + login->SessionId);
+    response.Headers.push_back("Set-Cookie: USERNAME=" + login->UserName);
+    return CompetitionListPage(login->SessionId);
 }
 
 std::string LogoutPage(const TPageRequest& request, TPageResponse& response) {
@@ -131,11 +131,10 @@ std::string LoginForm() {
 std::string FetchTournamentPage(const std::string& session, const std::string& name,
                                 std::string& file) {
     file.clear();
-    std::string archive;
-    TFetchResult download = DownloadArchive(session, VersionControl(), name, archive);
-    if (!download.Ok) return " Failed to create competition :" + download.Text;
-    std::string page = CreateFromArchive(archive, file);
-    DiscardDownload(archive);
+    auto archive = DownloadArchive(session, VersionControl(), name);
+    if (!archive) return " Failed to create competition :" + archive.Message();
+    std::string page = CreateFromArchive(*archive, file);
+    DiscardDownload(*archive);
     return page;
 }
 
@@ -149,12 +148,10 @@ std::string SyncFromArchive(const std::string& session, const std::string& file)
         link != "-";
     if (!whole)
         return "Failed to Syncgronise :<tl>The competition's tournament link is not valid</tl>";
-    std::string archive;
-    TFetchResult download =
-        DownloadArchive(session, VersionControl(), "gettournament_" + link + ".zip", archive);
-    if (!download.Ok) return "Failed to Syncgronise :" + download.Text;
-    std::string page = ApplyTournament(archive, file, false);
-    DiscardDownload(archive);
+    auto archive = DownloadArchive(session, VersionControl(), "gettournament_" + link + ".zip");
+    if (!archive) return "Failed to Syncgronise :" + archive.Message();
+    std::string page = ApplyTournament(*archive, file, false);
+    DiscardDownload(*archive);
     return page;
 }
 

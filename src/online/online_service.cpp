@@ -17,6 +17,7 @@
 #include <cctype>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -33,17 +34,15 @@ bool IsHttps(const std::string& base) {
     return LowerCase(base.substr(0, 8)) == "https://";
 }
 
+TResult ServiceFailure(std::string message) {
+    return TResult::Failure("OnlineService", std::move(message));
+}
+
 // Requests that carry a password or a session need an encrypted address.
-bool SecretsAllowed(std::string& reason) {
-    if (!OnlineServiceSetUp()) {
-        reason = OfflineText;
-        return false;
-    }
-    if (!IsHttps(OnlineBase())) {
-        reason = PlainHttpText;
-        return false;
-    }
-    return true;
+TResult SecretsAllowed() {
+    if (!OnlineServiceSetUp()) return ServiceFailure(OfflineText);
+    if (!IsHttps(OnlineBase())) return ServiceFailure(PlainHttpText);
+    return TResult::Success();
 }
 
 bool IsWhole(const std::string& text) {
@@ -105,44 +104,29 @@ std::string UploadAddress() {
     return upload.empty() ? OnlineBase() + "upload" : upload;
 }
 
-TLoginResult RemoteLogin(const std::string& email, const std::string& password) {
-    TLoginResult login;
-    if (!SecretsAllowed(login.Message)) return login;
-    TFetchResult answer =
-        FetchText(OnlineBase() + "remotelogin?" + ServiceParams({email, password}));
-    if (!answer.Ok) {
-        login.Message = answer.Text;
-        return login;
-    }
-    std::string rest = answer.Text;
+TValueOr<TLogin> RemoteLogin(const std::string& email, const std::string& password) {
+    if (TResult allowed = SecretsAllowed(); !allowed) return allowed;
+    auto answer = FetchText(OnlineBase() + "remotelogin?" + ServiceParams({email, password}));
+    if (!answer) return answer.Failure();
+    std::string rest = *answer;
     std::string first = GetToken(rest, '|');
-    if (first.find("error") != std::string::npos) {
-        login.Message = EscapeHTML(first);
-        return login;
-    }
-    if (!IsSafeSession(Trim(first))) {
-        login.Message = "<tl>The online service answered without a valid session</tl>";
-        return login;
-    }
-    login.Ok = true;
-    login.SessionId = Trim(first);
-    login.UserName = SafeUserName(GetToken(rest, '|'));
-    return login;
+    if (first.find("error") != std::string::npos) return ServiceFailure(EscapeHTML(first));
+    if (!IsSafeSession(Trim(first)))
+        return ServiceFailure("<tl>The online service answered without a valid session</tl>");
+    return TLogin{Trim(first), SafeUserName(GetToken(rest, '|'))};
 }
 
 void RemoteLogout(const std::string& session) {
-    std::string reason;
-    if (!SecretsAllowed(reason)) return;
+    if (!SecretsAllowed()) return;
     (void)FetchText(OnlineBase() + "remotelogout?" + ServiceParams({session}));
 }
 
 std::string ListMyTournaments(const std::string& session, const std::string& version) {
-    std::string reason;
-    if (!SecretsAllowed(reason)) return "error: " + reason;
-    TFetchResult answer =
+    if (TResult allowed = SecretsAllowed(); !allowed) return "error: " + allowed.Message;
+    auto answer =
         FetchText(OnlineBase() + "listmytournaments?" + ServiceParams({session, version}));
     // The list is shown as HTML: only what the pages themselves would write survives.
-    return answer.Ok ? CleanRichText(answer.Text) : "error: " + answer.Text;
+    return answer ? CleanRichText(*answer) : "error: " + answer.Message();
 }
 
 bool IsArchiveName(const std::string& name) {
@@ -153,24 +137,23 @@ bool IsArchiveName(const std::string& name) {
     return name.find("..") == std::string::npos;
 }
 
-TFetchResult DownloadArchive(const std::string& session, const std::string& versionNumber,
-                             const std::string& name, std::string& path) {
-    path.clear();
-    std::string reason;
-    if (!SecretsAllowed(reason)) return {false, reason};
-    if (!IsArchiveName(name)) return {false, "<tl>This is not a tournament archive name</tl>"};
+TValueOr<std::string> DownloadArchive(const std::string& session, const std::string& versionNumber,
+                                      const std::string& name) {
+    if (TResult allowed = SecretsAllowed(); !allowed) return allowed;
+    if (!IsArchiveName(name))
+        return ServiceFailure("<tl>This is not a tournament archive name</tl>");
     std::string folder = StationPaths()->Tmp() + DownloadFolderPrefix + NewGUID() + "/";
     std::error_code ignored;
     if (!fs::create_directories(folder, ignored))
-        return {false, "<tl>Cannot write the file</tl> " + folder};
+        return ServiceFailure("<tl>Cannot write the file</tl> " + folder);
     std::string local = folder + name;
-    TFetchResult result = FetchFile(
+    TResult fetched = FetchFile(
         OnlineBase() + "tmp/" + name + "?" + ServiceParams({session, versionNumber}), local);
-    if (result.Ok)
-        path = local;
-    else
+    if (!fetched) {
         fs::remove_all(folder, ignored);
-    return result;
+        return fetched;
+    }
+    return local;
 }
 
 void DiscardDownload(const std::string& path) {
@@ -181,12 +164,12 @@ void DiscardDownload(const std::string& path) {
         fs::remove_all(folder, ignored);
 }
 
-TFetchResult GetLatestVersion(const std::atomic<bool>* cancel) {
-    if (!OnlineServiceSetUp()) return {false, OfflineText};
-    TFetchResult answer =
+TValueOr<std::string> GetLatestVersion(const std::atomic<bool>* cancel) {
+    if (!OnlineServiceSetUp()) return ServiceFailure(OfflineText);
+    auto answer =
         FetchText(OnlineBase() + "getkfsversion?",
                   {online_limits::TextRequestTimeout, online_limits::MaxTextAnswerBytes, cancel});
-    if (answer.Ok && !IsWhole(answer.Text)) answer.Ok = false;
+    if (answer && !IsWhole(*answer)) return ServiceFailure(*answer);
     return answer;
 }
 
@@ -195,10 +178,13 @@ bool TOnlineCheck::UpdateOffered() const {
 }
 
 TOnlineCheck CheckOnline(const std::atomic<bool>* cancel) {
-    TFetchResult latest = GetLatestVersion(cancel);
+    auto latest = GetLatestVersion(cancel);
     TOnlineCheck check;
-    check.Connected = latest.Ok;
-    (latest.Ok ? check.LatestVersion : check.Message) = latest.Text;
+    check.Connected = static_cast<bool>(latest);
+    if (latest)
+        check.LatestVersion = *latest;
+    else
+        check.Message = latest.Message();
     SetOnlineConnected(check.Connected);
     LastCheck().Publish(check);
     return check;
@@ -212,15 +198,11 @@ std::string LatestProgramPath() {
     return StationPaths()->Base + ProgramFile;
 }
 
-TFetchResult DownloadLatest() {
-    if (!OnlineServiceSetUp()) return {false, OfflineText};
+TResult DownloadLatest() {
+    if (!OnlineServiceSetUp()) return ServiceFailure(OfflineText);
     std::string key = Trim(Settings()->UPDATEKEY);
-    std::string error;
     // Without a key nothing could be trusted: nothing is downloaded.
-    if (key.empty()) {
-        (void)VerifyUpdateSignature("", "", key, error);
-        return {false, error};
-    }
+    if (key.empty()) return VerifyUpdateSignature("", "", key);
     std::string target = LatestProgramPath();
     std::string download = target + ".download", signatureFile = target + ".sig";
     std::error_code ignored;
@@ -229,36 +211,36 @@ TFetchResult DownloadLatest() {
         fs::remove(signatureFile, ignored);
     };
     std::string url = OnlineBase() + ProgramPath;
-    TFetchResult program = FetchFile(
+    TResult program = FetchFile(
         url, download, {online_limits::ProgramDownloadTimeout, online_limits::MaxProgramBytes});
-    if (!program.Ok) {
+    if (!program) {
         cleanUp();
         return program;
     }
-    TFetchResult signature =
+    TResult signature =
         FetchFile(url + ".sig", signatureFile,
                   {online_limits::TextRequestTimeout, online_limits::SignatureBytes});
     std::string signatureBytes;
-    if (!signature.Ok || !ReadFileText(signatureFile, signatureBytes)) {
+    if (!signature || !ReadFileText(signatureFile, signatureBytes)) {
         cleanUp();
-        return {false,
-                "<tl>The update's signature could not be downloaded</tl>: " + signature.Text};
+        return ServiceFailure("<tl>The update's signature could not be downloaded</tl>: " +
+                              signature.Message);
     }
-    if (!VerifyUpdateSignature(download, signatureBytes, key, error)) {
+    if (TResult verified = VerifyUpdateSignature(download, signatureBytes, key); !verified) {
         cleanUp();
-        return {false, error};
+        return verified;
     }
     fs::rename(download, target, ignored);
     if (ignored) {
         cleanUp();
-        return {false, "<tl>Cannot keep the downloaded update</tl>"};
+        return ServiceFailure("<tl>Cannot keep the downloaded update</tl>");
     }
     fs::remove(signatureFile, ignored);
     fs::permissions(target,
                     fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                         fs::perms::others_read | fs::perms::others_exec,
                     fs::perm_options::replace, ignored);
-    return {true, ""};
+    return TResult::Success();
 }
 
 } // namespace ws

@@ -21,14 +21,13 @@ bool OnlineServiceSetUp();
 // The archive upload endpoint: UPLOADURL, or the base + "upload".
 std::string UploadAddress();
 
-struct TLoginResult {
-    bool Ok = false;
+struct TLogin {
     std::string SessionId;
     std::string UserName;
-    std::string Message; // the failure shown to the user
 };
 
-TLoginResult RemoteLogin(const std::string& email, const std::string& password);
+// The failure's message is HTML for a page.
+TValueOr<TLogin> RemoteLogin(const std::string& email, const std::string& password);
 void RemoteLogout(const std::string& session);
 // The service's HTML list of the user's tournaments, cleaned like every rich text from outside
 // (scripts, forms and event attributes go; the links to "fetch" stay). An answer holding
@@ -36,17 +35,18 @@ void RemoteLogout(const std::string& session);
 // which says "error").
 std::string ListMyTournaments(const std::string& session, const std::string& version);
 // Downloads "tmp/" + name under the same name into a folder of its own below the temporary
-// directory (two downloads never meet); path is the local file, to be let go with
+// directory (two downloads never meet); the value is the local file, to be let go with
 // DiscardDownload. Names other than a bare archive name (letters, digits, "-", "_", ".",
-// ending ".zip") are refused.
-TFetchResult DownloadArchive(const std::string& session, const std::string& versionNumber,
-                             const std::string& name, std::string& path);
+// ending ".zip") are refused. The failure's message is HTML for a page.
+TValueOr<std::string> DownloadArchive(const std::string& session, const std::string& versionNumber,
+                                      const std::string& name);
 bool IsArchiveName(const std::string& name);
 // Removes a downloaded archive with its folder.
 void DiscardDownload(const std::string& path);
 
-// The newest program version number; ok only when the answer is a whole number.
-TFetchResult GetLatestVersion(const std::atomic<bool>* cancel = nullptr);
+// The newest program version number, when the answer is a whole number. The failure's message
+// is HTML for a page, except an answer that is not a number, which is given as it came.
+TValueOr<std::string> GetLatestVersion(const std::atomic<bool>* cancel = nullptr);
 
 // The state of the last online check, for the window and the pages.
 struct TOnlineCheck {
@@ -66,7 +66,7 @@ TOnlineCheck LastOnlineCheck();
 std::string LatestProgramPath();
 // Downloads the newest program and its detached signature (same address + ".sig"); keeps it
 // (as LatestProgramPath, made executable) only when the signature verifies against UPDATEKEY.
-// Otherwise nothing is kept and Text says why.
-TFetchResult DownloadLatest();
+// Otherwise nothing is kept; the failure's message has the pages' translation markers.
+TResult DownloadLatest();
 
 } // namespace ws

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -172,9 +173,13 @@ std::string LoggedAddress(const std::string& url) {
     return url.substr(0, url.find('?'));
 }
 
-TFetchResult Failed(const std::string& url, std::string text) {
+TResult RequestFailure(std::string text) {
+    return TResult::Failure("OnlineRequest", std::move(text));
+}
+
+TResult Failed(const std::string& url, std::string text) {
     LogEvent(TEventLevel::Warning, "Online request " + LoggedAddress(url) + " failed: " + text);
-    return {false, std::move(text)};
+    return RequestFailure(std::move(text));
 }
 
 std::string StatusText(long status, const std::string& reason) {
@@ -182,7 +187,8 @@ std::string StatusText(long status, const std::string& reason) {
 }
 
 // GET of a text, on its own handle or on a reused one.
-TFetchResult FetchTextOn(CURL* reused, const std::string& url, const TRequestLimits& limits) {
+TValueOr<std::string> FetchTextOn(CURL* reused, const std::string& url,
+                                  const TRequestLimits& limits) {
     GlobalInit();
     TTransfer transfer(reused);
     std::string body;
@@ -193,16 +199,16 @@ TFetchResult FetchTextOn(CURL* reused, const std::string& url, const TRequestLim
     long status = transfer.Status();
     if (status == 10001) return Failed(url, UpgradeText);
     if (status != 200) return Failed(url, StatusText(status, transfer.Reason));
-    return {true, Trim(body)};
+    return Trim(body);
 }
 
 } // namespace
 
-TFetchResult FetchText(const std::string& url) {
+TValueOr<std::string> FetchText(const std::string& url) {
     return FetchText(url, TextLimits);
 }
 
-TFetchResult FetchText(const std::string& url, const TRequestLimits& limits) {
+TValueOr<std::string> FetchText(const std::string& url, const TRequestLimits& limits) {
     return FetchTextOn(nullptr, url, limits);
 }
 
@@ -214,22 +220,23 @@ TServiceConnection::TServiceConnection() : handle_(std::make_unique<THandle>()) 
 
 TServiceConnection::~TServiceConnection() = default;
 
-TFetchResult TServiceConnection::FetchText(const std::string& url) {
-    if (!handle_->Curl) return {false, "Cannot start a request"};
+TValueOr<std::string> TServiceConnection::FetchText(const std::string& url) {
+    if (!handle_->Curl) return RequestFailure("Cannot start a request");
     return FetchTextOn(handle_->Curl.get(), url, TextLimits);
 }
 
-TFetchResult FetchFile(const std::string& url, const std::string& localFile) {
+TResult FetchFile(const std::string& url, const std::string& localFile) {
     return FetchFile(url, localFile, FileLimits);
 }
 
-TFetchResult FetchFile(const std::string& url, const std::string& localFile,
-                       const TRequestLimits& limits) {
+TResult FetchFile(const std::string& url, const std::string& localFile,
+                  const TRequestLimits& limits) {
     GlobalInit();
     // The body goes to a temporary name first, so a failed download replaces nothing.
     std::string partial = localFile + ".part";
     std::error_code ignored;
-    TFetchResult result;
+    // The reason the body was not received whole, if it was not.
+    std::optional<std::string> failure;
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
         if (!out) return Failed(url, "<tl>Cannot write the file</tl> " + localFile);
@@ -240,30 +247,28 @@ TFetchResult FetchFile(const std::string& url, const std::string& localFile,
         out.close();
         long status = code == CURLE_OK ? transfer.Status() : 0;
         if (code != CURLE_OK)
-            result = {false, transfer.Failure(code, sink)};
+            failure = transfer.Failure(code, sink);
         else if (status == 10001)
-            result = {false, UpgradeText};
+            failure = UpgradeText;
         else if (status != 200)
-            result = {false, "<tl>Unknown Error</tl> " + std::to_string(status)};
+            failure = "<tl>Unknown Error</tl> " + std::to_string(status);
         else if (!out)
-            result = {false, "<tl>Cannot write the file</tl> " + localFile};
-        else
-            result = {true, ""};
+            failure = "<tl>Cannot write the file</tl> " + localFile;
     }
-    if (!result.Ok) {
+    if (failure) {
         fs::remove(partial, ignored);
-        return Failed(url, result.Text);
+        return Failed(url, std::move(*failure));
     }
     fs::rename(partial, localFile, ignored);
     if (ignored) {
         fs::remove(partial, ignored);
         return Failed(url, "<tl>Cannot write the file</tl> " + localFile);
     }
-    return result;
+    return TResult::Success();
 }
 
-TFetchResult UploadArchive(const std::string& localFile, const std::string& url,
-                           const std::atomic<bool>* cancel) {
+TResult UploadArchive(const std::string& localFile, const std::string& url,
+                      const std::atomic<bool>* cancel) {
     GlobalInit();
     std::string target = url + "?md5=";
     TTransfer transfer;
@@ -286,7 +291,7 @@ TFetchResult UploadArchive(const std::string& localFile, const std::string& url,
     long status = transfer.Status();
     if (status < 200 || status > 299)
         return Failed(target, "Error :" + StatusText(status, transfer.Reason));
-    return {true, Trim(body)};
+    return TResult::Success();
 }
 
 std::string EncodeServiceParam(std::string_view value) {

@@ -2,6 +2,8 @@
 // The request operations every call to the online service goes through: GET of a text or a
 // file and the multipart POST of an archive, over HTTPS with the certificate always checked
 // (the system's CA store plus the extra CA file of the settings).
+#include "support/result.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -11,12 +13,6 @@
 #include <vector>
 
 namespace ws {
-
-// The outcome of one request: on failure Text is the reason shown to the user.
-struct TFetchResult {
-    bool Ok = false;
-    std::string Text;
-};
 
 struct TRequestLimits {
     std::chrono::seconds Timeout;
@@ -28,10 +24,11 @@ struct TRequestLimits {
 inline constexpr const char* UpgradeText =
     "<tl>You need to upgrade your Weigh Station Software</tl>";
 
-// GET; true with the trimmed body on status 200; otherwise the status code, a blank and the
-// reason, or the connection's error description.
-TFetchResult FetchText(const std::string& url);
-TFetchResult FetchText(const std::string& url, const TRequestLimits& limits);
+// GET; the trimmed body on status 200. Otherwise the failure's message, HTML for a page, is the
+// status code, a blank and the reason, or the connection's error description; the failure is
+// logged.
+TValueOr<std::string> FetchText(const std::string& url);
+TValueOr<std::string> FetchText(const std::string& url, const TRequestLimits& limits);
 // Requests made one after another on one handle, as a send makes them: the connection stays
 // open between them and the trusted certificates are read once.
 class TServiceConnection {
@@ -41,21 +38,22 @@ class TServiceConnection {
     TServiceConnection(const TServiceConnection&) = delete;
     TServiceConnection& operator=(const TServiceConnection&) = delete;
     // As FetchText above.
-    TFetchResult FetchText(const std::string& url);
+    TValueOr<std::string> FetchText(const std::string& url);
 
   private:
     struct THandle;
     std::unique_ptr<THandle> handle_;
 };
 
-// GET into localFile (replaced only on status 200); Text is the error on failure.
-TFetchResult FetchFile(const std::string& url, const std::string& localFile);
-TFetchResult FetchFile(const std::string& url, const std::string& localFile,
-                       const TRequestLimits& limits);
-// POST of the file as the form field "uploadfile" to url + "?md5="; true only when the service
-// answered with a 2xx status. Abandoned when *cancel turns true.
-TFetchResult UploadArchive(const std::string& localFile, const std::string& url,
-                           const std::atomic<bool>* cancel = nullptr);
+// GET into localFile (replaced only on status 200). The failure's message is HTML for a page.
+TResult FetchFile(const std::string& url, const std::string& localFile);
+TResult FetchFile(const std::string& url, const std::string& localFile,
+                  const TRequestLimits& limits);
+// POST of the file as the form field "uploadfile" to url + "?md5="; a success only when the
+// service answered with a 2xx status. Abandoned when *cancel turns true. The failure's message
+// is HTML for a page.
+TResult UploadArchive(const std::string& localFile, const std::string& url,
+                      const std::atomic<bool>* cancel = nullptr);
 
 // One request parameter as the service expects it: sent as typed ("|" kept), but a blank, "#",
 // control bytes and bytes from 0x80 up percent-encoded so the address stays one valid URL.

@@ -52,10 +52,9 @@ std::string ProgressPage() {
 // One weigh-in sent; true when the service took it and its link was stored.
 bool SendOne(TServiceConnection& service, TfbConnection& db, const std::string& address,
              const std::string& session, const std::string& line) {
-    TFetchResult answer =
-        service.FetchText(address + SlaveUrlEncode("sessionid=" + session + "&" + line));
-    if (!answer.Ok) return false;
-    std::string rest = answer.Text;
+    auto answer = service.FetchText(address + SlaveUrlEncode("sessionid=" + session + "&" + line));
+    if (!answer) return false;
+    std::string rest = *answer;
     std::string serviceId = Trim(GetToken(rest, '|'));
     std::string weighInId = Trim(GetToken(rest, '|'));
     if (weighInId == "-1" || weighInId.empty()) return false;
@@ -81,13 +80,12 @@ std::string SlaveUrlEncode(const std::string& text) {
     });
 }
 
-bool WeighInLines(const std::string& file, const std::string& masterId, const std::string& slaveId,
-                  std::vector<std::string>& lines, std::string& error) {
+TValueOr<std::vector<std::string>>
+WeighInLines(const std::string& file, const std::string& masterId, const std::string& slaveId) {
     TfbConnection db(DatabaseInfoFor(file));
-    if (!db.OpenQuery("SELECT * FROM WEIGHIN a")) {
-        error = db.ErrorClass() + " " + db.ErrorMessage();
-        return false;
-    }
+    if (!db.OpenQuery("SELECT * FROM WEIGHIN a"))
+        return TResult::Failure(db.ErrorClass(), db.ErrorClass() + " " + db.ErrorMessage());
+    std::vector<std::string> lines;
     auto names = db.FieldNames();
     for (; !db.Eof(); db.Next()) {
         std::string line;
@@ -95,7 +93,7 @@ bool WeighInLines(const std::string& file, const std::string& masterId, const st
             line += names[i] + "=" + db.AsString(i) + "&";
         lines.push_back(line + "w_masterid=" + masterId + "&w_slaveid=" + slaveId + "&");
     }
-    return true;
+    return lines;
 }
 
 bool TSendSlaveData::Start(const std::string& file, const std::string& address,
@@ -146,10 +144,9 @@ std::string SendToMaster(const std::string& file, const std::string& session) {
     if (SendRunning())
         return "<tl>A send to the master is still running</tl> (" + std::to_string(SendProgress()) +
                "%). <tl>Please wait for it to finish.</tl>" + ProgressPage();
-    std::vector<std::string> lines;
-    std::string error;
-    if (!WeighInLines(file, masterId, slaveId, lines, error)) return page + "<br>" + error;
-    if (!TSendSlaveData::Start(file, OnlineBase() + "updatefromslave?", std::move(lines), session))
+    auto lines = WeighInLines(file, masterId, slaveId);
+    if (!lines) return page + "<br>" + EscapeHTML(lines.Message());
+    if (!TSendSlaveData::Start(file, OnlineBase() + "updatefromslave?", *std::move(lines), session))
         return "<tl>A send to the master is still running</tl>" + ProgressPage();
     return ProgressPage();
 }

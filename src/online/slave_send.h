@@ -1,6 +1,8 @@
 #pragma once
 // A slave station sends its weigh-ins to the online service for its master: every weigh-in,
 // each time, on a thread of its own with its own connection; the browser follows the progress.
+#include "support/result.h"
+
 #include <string>
 #include <vector>
 
@@ -14,9 +16,10 @@ bool SendRunning();
 // " % < > [ ] \ ^ _ ` { } | ~, becomes "%" and two upper-case hexadecimal digits.
 std::string SlaveUrlEncode(const std::string& text);
 
-// One line per weigh-in of file: every column as name=value&, then the two station ids.
-bool WeighInLines(const std::string& file, const std::string& masterId, const std::string& slaveId,
-                  std::vector<std::string>& lines, std::string& error);
+// One line per weigh-in of file: every column as name=value&, then the two station ids. The
+// failure's message is plain text (the database's error class and message).
+TValueOr<std::vector<std::string>>
+WeighInLines(const std::string& file, const std::string& masterId, const std::string& slaveId);
 
 // The sending thread; it frees itself when done.
 class TSendSlaveData {

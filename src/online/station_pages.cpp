@@ -64,11 +64,10 @@ std::string CertificateAnswer(const TPageRequest&, TPageResponse& response) {
 } // namespace
 
 std::string FetchResultsPage(const std::string& session, const std::string& file) {
-    std::string archive;
-    TFetchResult download = GetMasterResults(session, GetCompInfo(file), archive);
-    if (!download.Ok) return download.Text;
-    TFetchResult merged = ImportMasterResults(file, archive, Trim(Settings()->MASTERID));
-    if (!merged.Ok) return merged.Text;
+    auto archive = GetMasterResults(session, GetCompInfo(file));
+    if (!archive) return archive.Message();
+    TResult merged = ImportMasterResults(file, *archive, Trim(Settings()->MASTERID));
+    if (!merged) return merged.Message;
     RefreshAfterChange(file);
     auto current = CurrentCompetition();
     const TCompRec& record = current->CompFile == file ? current->CompInfo : GetCompInfo(file);

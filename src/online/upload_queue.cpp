@@ -85,9 +85,9 @@ void TUpLoadFile::Run(const std::string& archive) {
     try {
         TFileIdentity before;
         if (IdentityOf(archive, before)) {
-            TFetchResult sent = UploadArchive(archive, UploadAddress(), &cancelled);
+            TResult sent = UploadArchive(archive, UploadAddress(), &cancelled);
             TFileIdentity after;
-            if (sent.Ok && IdentityOf(archive, after) && after == before) {
+            if (sent && IdentityOf(archive, after) && after == before) {
                 std::error_code ignored;
                 fs::remove(archive, ignored);
                 LogEvent(TEventLevel::Info, "Uploaded " + archive);

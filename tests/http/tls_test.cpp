@@ -18,16 +18,16 @@ class TlsServer : public HttpServerTest {
   protected:
     void SetUp() override {
         HttpServerTest::SetUp();
-        std::string error;
-        auto made = NewCertificateAuthority("Test authority", Times, error);
-        ASSERT_TRUE(made) << error;
+        auto made = NewCertificateAuthority("Test authority", Times);
+        ASSERT_TRUE(made) << made.Message();
         authority = *made;
-        auto server = IssueServerCertificate(authority, {"127.0.0.1", "localhost"}, Times, error);
-        ASSERT_TRUE(server) << error;
+        auto server = IssueServerCertificate(authority, {"127.0.0.1", "localhost"}, Times);
+        ASSERT_TRUE(server) << server.Message();
         Dir.Write("ca.pem", authority.Certificate);
         Dir.Write("server.pem", server->Certificate);
-        Server.Tls = TTlsServerContext::Create(*server, error);
-        ASSERT_TRUE(Server.Tls) << error;
+        auto tls = TTlsServerContext::Create(*server);
+        ASSERT_TRUE(tls) << tls.Message();
+        Server.Tls = *tls;
         Server.PagesOnly = true;
         Handler = [](TRequestInfo& request, TResponseInfo& response) {
             response.Content = "answer to " + request.Document;
@@ -103,11 +103,10 @@ TEST_F(TlsServer, TheCertificatesVerifyAndTheFingerprintIsTheOneOpensslReads) {
     EXPECT_NE(authorityText.find("CA:TRUE, pathlen:0"), std::string::npos) << authorityText;
     EXPECT_EQ(CertificateFingerprint("not a certificate"), "");
 
-    std::string error;
-    TPemPair stranger = *NewCertificateAuthority("Other", Times, error);
+    TPemPair stranger = *NewCertificateAuthority("Other", Times);
     TPemPair mixed{authority.Certificate, stranger.Key};
-    EXPECT_FALSE(IssueServerCertificate(mixed, {"127.0.0.1"}, Times, error));
-    EXPECT_FALSE(IssueServerCertificate(authority, {"bad,name"}, Times, error)) << "no names left";
+    EXPECT_FALSE(IssueServerCertificate(mixed, {"127.0.0.1"}, Times));
+    EXPECT_FALSE(IssueServerCertificate(authority, {"bad,name"}, Times)) << "no names left";
 }
 
 } // namespace

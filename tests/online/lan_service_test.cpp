@@ -91,9 +91,9 @@ class LanService : public OnlineTest {
         return file;
     }
     std::string Login() {
-        TLoginResult login = RemoteLogin("ann@example.org", StationPassword);
-        EXPECT_TRUE(login.Ok) << login.Message;
-        return login.SessionId;
+        auto login = RemoteLogin("ann@example.org", StationPassword);
+        EXPECT_TRUE(login) << login.Message();
+        return login ? login->SessionId : "";
     }
     // One slave weigh-in line as the slave sends it, with the fields given replaced.
     std::string SlaveLine(const std::string& session, std::map<std::string, std::string> change) {
@@ -118,8 +118,8 @@ class LanService : public OnlineTest {
         return line;
     }
     std::string Send(const std::string& line) {
-        TFetchResult answer = FetchText(Base() + "updatefromslave?" + SlaveUrlEncode(line));
-        return answer.Ok ? answer.Text : "<failed " + answer.Text + ">";
+        auto answer = FetchText(Base() + "updatefromslave?" + SlaveUrlEncode(line));
+        return answer ? *answer : "<failed " + answer.Message() + ">";
     }
     // A competition made on the slave from the master's archive.
     std::string SlaveCompetition(const std::string& session) {
@@ -127,12 +127,12 @@ class LanService : public OnlineTest {
         auto start = list.find("fetch?");
         EXPECT_NE(start, std::string::npos) << list;
         std::string name = list.substr(start + 6, list.find('"', start) - start - 6);
-        std::string archive;
-        TFetchResult download = DownloadArchive(session, "10001", name, archive);
-        EXPECT_TRUE(download.Ok) << download.Text;
+        auto archive = DownloadArchive(session, "10001", name);
+        EXPECT_TRUE(archive) << archive.Message();
+        if (!archive) return "";
         std::string file;
-        CreateFromArchive(archive, file);
-        DiscardDownload(archive);
+        CreateFromArchive(*archive, file);
+        DiscardDownload(*archive);
         return file;
     }
 
@@ -152,27 +152,25 @@ TEST_F(LanService, TheCertificateIsMadeOnceAndOnlyItsHoldersAreTrusted) {
     StartService();
     AsSlave();
     EXPECT_EQ(CertificateFileFingerprint(LanCertificateFile()), fingerprint);
-    EXPECT_TRUE(GetLatestVersion().Ok);
+    EXPECT_TRUE(GetLatestVersion());
 
     // A station trusting another certificate does not talk to this service.
     UseSettings([&](TSettings& s) {
         s.ONLINEURL = Base();
         s.ONLINECAFILE = service.CaFile();
     });
-    TLoginResult login = RemoteLogin("ann@example.org", StationPassword);
-    EXPECT_FALSE(login.Ok);
-    EXPECT_FALSE(GetLatestVersion().Ok);
+    EXPECT_FALSE(RemoteLogin("ann@example.org", StationPassword));
+    EXPECT_FALSE(GetLatestVersion());
 }
 
 TEST_F(LanService, OnlyTheStationPasswordOpensASessionAndEveryRequestNeedsALiveOne) {
-    TLoginResult wrong = RemoteLogin("ann@example.org", "venue|pass");
-    EXPECT_FALSE(wrong.Ok);
-    EXPECT_THAT(wrong.Message, HasSubstr("Wrong station password")) << wrong.Message;
+    auto wrong = RemoteLogin("ann@example.org", "venue|pass");
+    EXPECT_FALSE(wrong);
+    EXPECT_THAT(wrong.Message(), HasSubstr("Wrong station password")) << wrong.Message();
 
     std::string session = Login();
     ASSERT_EQ(session.size(), 32u);
     EXPECT_NE(session, Login()) << "every login has a session of its own";
-    std::string archive;
     struct Case {
         const char* name;
         std::string session;
@@ -183,15 +181,15 @@ TEST_F(LanService, OnlyTheStationPasswordOpensASessionAndEveryRequestNeedsALiveO
                  {"no session", "", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(!Has(ListMyTournaments(c.session, "1.0.0.1"), "error"), c.served) << c.name;
-        TFetchResult download = DownloadArchive(c.session, "10001", "tournament_-1.zip", archive);
-        EXPECT_EQ(download.Ok, c.served) << c.name << " " << download.Text;
-        EXPECT_EQ(Has(download.Text, "403"), !c.served) << c.name << download.Text;
-        DiscardDownload(archive);
+        auto download = DownloadArchive(c.session, "10001", "tournament_-1.zip");
+        EXPECT_EQ(static_cast<bool>(download), c.served) << c.name << " " << download.Message();
+        EXPECT_EQ(Has(download.Message(), "403"), !c.served) << c.name << download.Message();
+        if (download) DiscardDownload(*download);
         EXPECT_EQ(Send(SlaveLine(c.session, {})) != "-1|-1", c.served) << c.name;
     }
     // The version needs none: the stations' background check carries no session.
-    TFetchResult version = GetLatestVersion();
-    EXPECT_TRUE(version.Ok) << version.Text;
+    auto version = GetLatestVersion();
+    EXPECT_TRUE(version) << version.Message();
 
     RemoteLogout(session);
     EXPECT_THAT(ListMyTournaments(session, "1.0.0.1"), HasSubstr("error"));
@@ -221,10 +219,11 @@ TEST_F(LanService, ASlaveCreatesTheMastersCompetitionWithTheSameIds) {
         EXPECT_EQ(Value(slave, c.sql), c.expected) << c.sql;
 
     // A sync asks for the tournament by its link: only the current one is there.
-    std::string session = Login(), archive;
-    EXPECT_TRUE(DownloadArchive(session, "10001", "gettournament_-1.zip", archive).Ok);
-    DiscardDownload(archive);
-    EXPECT_FALSE(DownloadArchive(session, "10001", "gettournament_4711.zip", archive).Ok);
+    std::string session = Login();
+    auto current = DownloadArchive(session, "10001", "gettournament_-1.zip");
+    EXPECT_TRUE(current) << current.Message();
+    if (current) DiscardDownload(*current);
+    EXPECT_FALSE(DownloadArchive(session, "10001", "gettournament_4711.zip"));
 }
 
 TEST_F(LanService, ASlaveWeighInIsTakenOnlyWhenEveryValueFitsThisMasterAndCompetition) {
@@ -295,17 +294,16 @@ TEST_F(LanService, TheMasterMergesItsSlavesWeighInsOnceEvenAcrossARestart) {
     EXPECT_EQ(Value(master, "SELECT COUNT(*) FROM WEIGHIN"), "7");
 
     // The results of another station are not here.
-    std::string archive;
     TCompRec other = GetCompInfo(master);
     As(2, "333-333-333");
-    EXPECT_FALSE(GetMasterResults(Login(), other, archive).Ok);
+    EXPECT_FALSE(GetMasterResults(Login(), other));
 }
 
 TEST_F(LanService, OnlyTheStationItselfLeavesArchivesInItsFolder) {
     std::string upl = dir.File("competitions/results.upl");
     dir.Write("competitions/results.upl", "PK archive bytes");
-    TFetchResult own = UploadArchive(upl, Base() + "upload");
-    EXPECT_TRUE(own.Ok) << own.Text;
+    TResult own = UploadArchive(upl, Base() + "upload");
+    EXPECT_TRUE(own) << own.Message;
     std::size_t kept = 0;
     for (const auto& entry : std::filesystem::directory_iterator(lan->KeptUploadsDirectory()))
         kept += entry.path().filename().string().find("results") != std::string::npos;

@@ -139,6 +139,15 @@ TEST_F(MultiStation, WithoutTheFollowedMasterNothingIsSent) {
     EXPECT_TRUE(service.Received().empty());
 }
 
+TEST_F(MultiStation, ADatabaseErrorIsShownAsTextAndNothingIsSent) {
+    // The database's message names the file, whose name may hold markup.
+    std::string page = SendToMaster(dir.File("no<b>such</b>.fdb"), "S3SSION42");
+    EXPECT_THAT(page, HasSubstr("Nothing updated for MasterID=")) << page;
+    EXPECT_THAT(page, HasSubstr("no&lt;b&gt;such")) << page;
+    EXPECT_THAT(page, Not(HasSubstr("<b>"))) << page;
+    EXPECT_TRUE(service.Received().empty());
+}
+
 TEST_F(MultiStation, TheMasterMergesItsSlavesWeighInsOnceHoweverOftenItFetches) {
     std::string slave = Competition();
     WeighIns(slave, 6);
@@ -176,8 +185,7 @@ TEST_F(MultiStation, IdentifiersThatWouldBeFileNamesAreChecked) {
         UseSettings([&](TSettings& s) { s.MASTERID = c.masterId; });
         TCompRec record;
         record.TourLink = c.tourLink;
-        std::string archive;
-        GetMasterResults("S3SSION42", record, archive);
+        (void)GetMasterResults("S3SSION42", record);
         EXPECT_EQ(!service.Received().empty(), c.asked) << c.name;
     }
     EXPECT_FALSE(IsTourLink("12a"));

@@ -40,19 +40,18 @@ TEST_F(Requests, LoginSendsThePasswordAsTypedAndReadsSessionAndUser) {
                  {"wrong password", "nope", false}};
     for (const auto& c : cases) {
         service.ClearRecords();
-        TLoginResult login = RemoteLogin("ann@example.org", c.password);
-        EXPECT_EQ(login.Ok, c.ok) << c.name << ": " << login.Message;
+        auto login = RemoteLogin("ann@example.org", c.password);
+        EXPECT_EQ(static_cast<bool>(login), c.ok) << c.name << ": " << login.Message();
         auto sent = service.ReceivedAt("/remotelogin");
         ASSERT_EQ(sent.size(), 1u) << c.name;
         EXPECT_EQ(sent[0].Query, "ann@example.org|" + EncodeServiceParam(c.password) + "|")
             << c.name;
-        if (c.ok) {
-            EXPECT_EQ(login.SessionId, "S3SSION42");
-            EXPECT_EQ(login.UserName, "Ann");
-        } else {
-            EXPECT_THAT(login.Message, HasSubstr("error: Wrong email or password"))
-                << login.Message;
-            EXPECT_TRUE(login.SessionId.empty());
+        if (c.ok && login) {
+            EXPECT_EQ(login->SessionId, "S3SSION42");
+            EXPECT_EQ(login->UserName, "Ann");
+        } else if (!c.ok) {
+            EXPECT_THAT(login.Message(), HasSubstr("error: Wrong email or password"))
+                << login.Message();
         }
     }
 }
@@ -87,48 +86,48 @@ TEST_F(Requests, FailuresBecomeTheDescribedTexts) {
     };
     for (const auto& c : cases) {
         service.SetBehaviour(c.behaviour);
-        TFetchResult text = FetchText(service.BaseUrl() + "getkfsversion?");
-        EXPECT_FALSE(text.Ok) << c.name;
-        EXPECT_EQ(text.Text, c.text) << c.name;
-        TFetchResult file = FetchFile(service.BaseUrl() + "getkfsversion?", target);
-        EXPECT_FALSE(file.Ok) << c.name;
-        EXPECT_EQ(file.Text, c.file) << c.name;
+        auto text = FetchText(service.BaseUrl() + "getkfsversion?");
+        EXPECT_FALSE(text) << c.name;
+        EXPECT_EQ(text.Message(), c.text) << c.name;
+        TResult file = FetchFile(service.BaseUrl() + "getkfsversion?", target);
+        EXPECT_FALSE(file) << c.name;
+        EXPECT_EQ(file.Message, c.file) << c.name;
         EXPECT_FALSE(std::filesystem::exists(target)) << c.name;
         EXPECT_FALSE(std::filesystem::exists(target + ".part")) << c.name;
     }
     service.SetBehaviour(StandinBehaviour::HangUp);
-    TFetchResult hungUp = FetchText(service.BaseUrl() + "getkfsversion?");
-    EXPECT_FALSE(hungUp.Ok);
-    EXPECT_FALSE(hungUp.Text.empty());
+    auto hungUp = FetchText(service.BaseUrl() + "getkfsversion?");
+    EXPECT_FALSE(hungUp);
+    EXPECT_FALSE(hungUp.Message().empty());
     service.SetBehaviour(StandinBehaviour::Answer);
-    TFetchResult missing = FetchFile(service.BaseUrl() + "tmp/none.zip?S3SSION42|1|", target);
-    EXPECT_EQ(missing.Text, "<tl>Unknown Error</tl> 404");
+    TResult missing = FetchFile(service.BaseUrl() + "tmp/none.zip?S3SSION42|1|", target);
+    EXPECT_EQ(missing.Message, "<tl>Unknown Error</tl> 404");
 }
 
 TEST_F(Requests, TheCertificateIsAlwaysChecked) {
     // Without the test CA the stand-in's certificate is not trusted: nothing is answered.
     UseSettings([](TSettings& s) { s.ONLINECAFILE.clear(); });
-    TFetchResult untrusted = GetLatestVersion();
-    EXPECT_FALSE(untrusted.Ok);
+    auto untrusted = GetLatestVersion();
+    EXPECT_FALSE(untrusted);
     EXPECT_TRUE(service.Received().empty());
     // With it, the system's store is still in use beside the extra file.
     UseSettings([](TSettings&) {});
-    EXPECT_TRUE(GetLatestVersion().Ok);
+    EXPECT_TRUE(GetLatestVersion());
     // A CA file that holds no certificate is a clear failure, not an unchecked request.
     dir.Write("empty.pem", "no certificate here\n");
     UseSettings([&](TSettings& s) { s.ONLINECAFILE = dir.File("empty.pem"); });
-    TFetchResult badFile = GetLatestVersion();
-    EXPECT_FALSE(badFile.Ok);
-    EXPECT_THAT(badFile.Text, HasSubstr("ONLINECAFILE")) << badFile.Text;
+    auto badFile = GetLatestVersion();
+    EXPECT_FALSE(badFile);
+    EXPECT_THAT(badFile.Message(), HasSubstr("ONLINECAFILE")) << badFile.Message();
 }
 
 TEST_F(Requests, PasswordsAndSessionsAreNeverSentInClear) {
     UseSettings([&](TSettings& s) {
         s.ONLINEURL = "http://127.0.0.1:" + std::to_string(service.Port()) + "/";
     });
-    TLoginResult login = RemoteLogin("ann@example.org", "pa|ss word#1");
-    EXPECT_FALSE(login.Ok);
-    EXPECT_THAT(login.Message, HasSubstr("https://")) << login.Message;
+    auto login = RemoteLogin("ann@example.org", "pa|ss word#1");
+    EXPECT_FALSE(login);
+    EXPECT_THAT(login.Message(), HasSubstr("https://")) << login.Message();
     EXPECT_THAT(ListMyTournaments("S3SSION42", "1"), HasSubstr("error"));
     EXPECT_TRUE(service.Received().empty());
 }
@@ -139,10 +138,9 @@ TEST_F(Requests, FailedRequestsAreLoggedWithoutPasswordsOrSessions) {
         testkit::TEventCapture events;
         for (auto behaviour : {StandinBehaviour::Refuse, StandinBehaviour::HangUp}) {
             service.SetBehaviour(behaviour);
-            EXPECT_FALSE(RemoteLogin("ann@example.org", "pa|ss word#1").Ok);
+            EXPECT_FALSE(RemoteLogin("ann@example.org", "pa|ss word#1"));
             EXPECT_THAT(ListMyTournaments("S3SSION42", "1"), HasSubstr("error"));
-            std::string path;
-            EXPECT_FALSE(DownloadArchive("S3SSION42", "1", "tournament_4711.zip", path).Ok);
+            EXPECT_FALSE(DownloadArchive("S3SSION42", "1", "tournament_4711.zip"));
         }
         logged = events.Messages();
     }
@@ -156,12 +154,12 @@ TEST_F(Requests, FailedRequestsAreLoggedWithoutPasswordsOrSessions) {
 
 TEST_F(Requests, WithoutAnOnlineServiceNothingIsRequested) {
     UseSettings([](TSettings& s) { s.ONLINEURL.clear(); });
-    EXPECT_FALSE(RemoteLogin("ann@example.org", "pa|ss word#1").Ok);
-    EXPECT_FALSE(GetLatestVersion().Ok);
-    EXPECT_EQ(GetLatestVersion().Text, OfflineText);
+    EXPECT_FALSE(RemoteLogin("ann@example.org", "pa|ss word#1"));
+    EXPECT_FALSE(GetLatestVersion());
+    EXPECT_EQ(GetLatestVersion().Message(), OfflineText);
     EXPECT_FALSE(CheckOnline().Connected);
     EXPECT_FALSE(OnlineConnected());
-    EXPECT_FALSE(DownloadLatest().Ok);
+    EXPECT_FALSE(DownloadLatest());
     EXPECT_TRUE(service.Received().empty());
 }
 

@@ -13,6 +13,7 @@ namespace ws {
 namespace {
 
 using ::testing::HasSubstr;
+
 using testkit::OnlineTest;
 
 using testkit::StandinBehaviour;
@@ -119,8 +120,8 @@ class Update : public OnlineTest {
 };
 
 TEST_F(Update, AVerifiedDownloadIsKeptAndMadeExecutable) {
-    TFetchResult download = DownloadLatest();
-    ASSERT_TRUE(download.Ok) << download.Text;
+    TResult download = DownloadLatest();
+    ASSERT_TRUE(download) << download.Message;
     EXPECT_EQ(LatestProgramPath(), dir.File("latest_kfs.exe"));
     EXPECT_EQ(dir.Read("latest_kfs.exe"), program);
     auto perms = std::filesystem::status(LatestProgramPath()).permissions();
@@ -162,15 +163,15 @@ TEST_F(Update, ABadSignatureOrNoKeyKeepsNothing) {
     for (const auto& c : cases) {
         SetUp();
         c.arrange();
-        TFetchResult download = DownloadLatest();
-        EXPECT_FALSE(download.Ok) << c.name;
-        EXPECT_THAT(download.Text, HasSubstr(c.reason)) << c.name << ": " << download.Text;
+        TResult download = DownloadLatest();
+        EXPECT_FALSE(download) << c.name;
+        EXPECT_THAT(download.Message, HasSubstr(c.reason)) << c.name << ": " << download.Message;
         EXPECT_TRUE(NothingKept()) << c.name;
     }
     // Without a key not even the program is asked for.
     service.ClearRecords();
     UseSettings([](TSettings&) {});
-    EXPECT_FALSE(DownloadLatest().Ok);
+    EXPECT_FALSE(DownloadLatest());
     EXPECT_TRUE(service.Received().empty());
 }
 

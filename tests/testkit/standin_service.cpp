@@ -84,12 +84,13 @@ StandinService::StandinService(const std::string& dir) {
     // A client that hangs up must not end the test process.
     std::signal(SIGPIPE, SIG_IGN);
     const http::TCertificateTimes times{std::chrono::hours(1), std::chrono::hours(24)};
-    std::string error;
-    auto ca = http::NewCertificateAuthority("Stand-in Test CA", times, error);
-    auto server = ca ? http::IssueServerCertificate(*ca, {"127.0.0.1", "localhost"}, times, error)
-                     : std::nullopt;
-    tls_ = server ? http::TTlsServerContext::Create(*server, error) : nullptr;
-    if (!tls_) throw std::runtime_error("stand-in service certificate: " + error);
+    auto ca = http::NewCertificateAuthority("Stand-in Test CA", times);
+    if (!ca) throw std::runtime_error("stand-in service certificate: " + ca.Message());
+    auto server = http::IssueServerCertificate(*ca, {"127.0.0.1", "localhost"}, times);
+    if (!server) throw std::runtime_error("stand-in service certificate: " + server.Message());
+    auto tls = http::TTlsServerContext::Create(*server);
+    if (!tls) throw std::runtime_error("stand-in service certificate: " + tls.Message());
+    tls_ = *tls;
     caFile_ = dir + "/standin-ca.pem";
     std::ofstream(caFile_) << ca->Certificate;
 
