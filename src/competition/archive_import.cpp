@@ -271,17 +271,18 @@ std::string Apply(const TUnpacked& unpacked, const std::string& file, bool full)
     if (teamLines.empty()) return NoTeamsText;
     std::vector<std::string> script;
     if (!TeamScript(teamLines, r.CompGUID, rules, script, error)) return error;
-    if (TResult teams = RunSQLScript(info, script); !teams) return teams.Message;
+    if (TResult teams = RunSQLScript(info, script); !teams) return EscapeHTML(teams.Message);
     script.clear();
     if (!AnglerScript(unpacked, r.CompGUID, script, error)) return error;
-    if (TResult anglers = RunSQLScript(info, script); !anglers) return anglers.Message;
+    if (TResult anglers = RunSQLScript(info, script); !anglers) return EscapeHTML(anglers.Message);
     std::string speciesText;
     script.clear();
     if (!unpacked.Read("_species.txt", speciesText, error) ||
         !SpeciesScript(speciesText, r.CompGUID, script, error))
         return error;
     if (!script.empty())
-        if (TResult species = RunSQLScript(info, script); !species) return species.Message;
+        if (TResult species = RunSQLScript(info, script); !species)
+            return EscapeHTML(species.Message);
     if (TResult recalc = RecalcAll(info, rules.expression); !recalc)
         return EscapeHTML(recalc.Message);
     RefreshAfterChange(file);
@@ -343,7 +344,7 @@ std::string CreateFromArchive(const std::string& archive, std::string& file) {
     if (!unpacked.Unpack(archive, error)) return EscapeHTML(error);
     if (!ReadTournament(unpacked, tournament, error)) return error;
     TValueOr<std::string> created = CreateCompetitionDatabase({}, StationPaths()->Competitions());
-    if (!created) return created.Message();
+    if (!created) return EscapeHTML(created.Message());
     file = *created;
     std::string page = Apply(unpacked, file, true);
     return page.empty() ? "Syncing Failed" : page;

@@ -288,11 +288,13 @@ TResult UpdateCompetition(const std::string& file, const TPageRequest& form) {
             ", C_ORGANISORS = " + SQLQuote(CleanRichText(form.Posted("comporganisors"))) +
             " WHERE C_COMPGUID = " + guid + ";");
     TDatabaseInfo info = DatabaseInfoFor(file);
-    TResult stored = RunSQLScript(info, script);
-    if (stored)
-        stored = ExecuteSQL(info, "UPDATE WEIGHIN SET W_COMPGUID = " + guid +
-                                      "  WHERE W_COMPGUID = " + guid + ";");
-    if (!stored) return TResult::Failure("Database", stored.Message);
+    // The script's message is plain text, the statement's already HTML.
+    if (TResult stored = RunSQLScript(info, script); !stored)
+        return TResult::Failure("Database", EscapeHTML(stored.Message));
+    if (TResult stored = ExecuteSQL(info, "UPDATE WEIGHIN SET W_COMPGUID = " + guid +
+                                              "  WHERE W_COMPGUID = " + guid + ";");
+        !stored)
+        return TResult::Failure("Database", stored.Message);
     TResult points = ComputeTourPointsLocked(info, GetCompInfo(file).GPRules);
     if (!points && points.ErrorClass != "TResultsLock")
         return TResult::Failure(points.ErrorClass, points.ErrorClass + " " + points.Message);

@@ -301,7 +301,7 @@ TValueOr<std::string> CreateCompetitionFromForm(const TPageRequest& form) {
     TValueOr<std::string> rules = RulesTextFromForm(form);
     if (!rules) return rules.Failure();
     TValueOr<std::string> file = CreateCompetitionDatabase({}, StationPaths()->Competitions());
-    if (!file) return DatabaseError(file.Message());
+    if (!file) return DatabaseError(EscapeHTML(file.Message()));
     std::string guid = std::filesystem::path(*file).stem().string();
     TResult updated = ExecuteSQL(DatabaseInfoFor(*file), CompetitionUpdate(form, guid, *rules));
     if (updated) return file;

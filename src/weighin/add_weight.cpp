@@ -210,8 +210,9 @@ TValueOr<TStoredWeighIn> AddWeight(const TAddWeightInput& input) {
         return TResult::Failure("Form", unknownTeam ? "<tl>No such team</tl>: " + *team
                                                     : "<tl>No such species</tl>: " + *species);
     if (!stored)
-        return TResult::Failure(stored.ErrorClass, "ERROR With SQL Error is:" + stored.Message +
-                                                       " class:" + stored.ErrorClass);
+        return TResult::Failure(stored.ErrorClass,
+                                "ERROR With SQL Error is:" + EscapeHTML(stored.Message) +
+                                    " class:" + EscapeHTML(stored.ErrorClass));
     // A formula error stores 0 points and is reported; a failed write leaves the default 0.
     TValueOr<TStoredPoints> points = RecalcOne(DatabaseInfoFor(input.File), id, input.Formula);
     return TStoredWeighIn{id, points ? points->FormulaError : points.Message()};

@@ -97,6 +97,20 @@ TEST_F(CompetitionEditing, AFailedSaveShowsTheErrorAndChangesNothing) {
     EXPECT_EQ(Value(file, "SELECT COUNT(*) FROM COMPETITION"), "1");
 }
 
+// The database's messages can quote what was typed; a page shows them as text.
+TEST_F(CompetitionEditing, ADatabaseMessageIsShownAsText) {
+    std::string file = NewCompetition("Bass Cup");
+    std::string guid = std::filesystem::path(file).stem().string();
+    Run(file, "CREATE EXCEPTION MARKUP_REFUSED '<b>refused</b>'");
+    Run(file, "CREATE TRIGGER REFUSE_VENUE FOR COMPETITION BEFORE UPDATE AS BEGIN "
+              "IF (NEW.C_VENUE = 'Elsewhere') THEN EXCEPTION MARKUP_REFUSED; END");
+    TResult saved = UpdateCompetition(
+        file, Posted({"compguid=" + guid, "compdate=2026-04-02", "compvenue=Elsewhere"}));
+    EXPECT_FALSE(saved);
+    EXPECT_THAT(saved.Message, HasSubstr("&lt;b&gt;refused&lt;/b&gt;"));
+    EXPECT_THAT(saved.Message, Not(HasSubstr("<b>")));
+}
+
 using CompetitionFile = StationTest;
 
 TEST_F(CompetitionFile, DeletingTheCurrentCompetitionZipsItAndClearsTheSelection) {

@@ -8,6 +8,7 @@ namespace ws {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testkit::WeighInTest;
 
 TAddWeightInput Input(const std::string& file, std::vector<std::string> posted) {
@@ -101,6 +102,18 @@ TEST_F(WeighInTest, NegativeImperialWeightIsRefused) {
     TValueOr<TStoredWeighIn> result = AddWeight(input);
     EXPECT_FALSE(result);
     EXPECT_THAT(result.Message(), HasSubstr("Must not be negative")) << result.Message();
+    EXPECT_EQ(Count(), "0");
+}
+
+// The database's messages can quote what was typed; the weigh station shows them as text.
+TEST_F(WeighInTest, ADatabaseMessageIsShownAsText) {
+    comp.Exec("CREATE EXCEPTION MARKUP_REFUSED '<b>refused</b>'");
+    comp.Exec("CREATE TRIGGER REFUSE_WEIGHIN FOR WEIGHIN BEFORE INSERT AS BEGIN "
+              "EXCEPTION MARKUP_REFUSED; END");
+    TValueOr<TStoredWeighIn> result = AddWeight(Input(comp.File(), Form()));
+    EXPECT_FALSE(result);
+    EXPECT_THAT(result.Message(), HasSubstr("&lt;b&gt;refused&lt;/b&gt;"));
+    EXPECT_THAT(result.Message(), Not(HasSubstr("<b>")));
     EXPECT_EQ(Count(), "0");
 }
 
