@@ -8,7 +8,6 @@
 namespace ws {
 namespace {
 
-using ::testing::HasSubstr;
 using testkit::StationTest;
 
 class ArchiveImport : public StationTest {

@@ -3,16 +3,12 @@
 #include "testkit/temp_dir.h"
 #include "testkit/text_checks.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
 namespace ws {
 namespace {
-
-using ::testing::HasSubstr;
-using ::testing::Not;
 
 std::string Numbered(int i) {
     char buffer[16];

@@ -1,16 +1,12 @@
 #include "html/rich_text.h"
 #include "testkit/text_checks.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace ws {
 namespace {
-
-using ::testing::HasSubstr;
-using ::testing::Not;
 
 // Attacks: the cleaned text must not hold the part named, and keeps the harmless text.
 TEST(CleanRichText, AttacksLoseTheirActiveParts) {

@@ -8,8 +8,6 @@
 namespace ws {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::Not;
 using testkit::Has;
 using testkit::OnlineTest;
 

@@ -8,8 +8,6 @@
 namespace ws {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::Not;
 using testkit::OnlineTest;
 
 using Members = std::map<std::string, std::string>;

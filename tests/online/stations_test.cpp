@@ -15,7 +15,6 @@
 #include "testkit/temp_dir.h"
 #include "testkit/text_checks.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -32,8 +31,6 @@
 namespace ws {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::Not;
 using testkit::Exec;
 using testkit::FreePort;
 using testkit::SetCookieValue;

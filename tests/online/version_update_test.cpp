@@ -12,8 +12,6 @@
 namespace ws {
 namespace {
 
-using ::testing::HasSubstr;
-
 using testkit::OnlineTest;
 
 using testkit::StandinBehaviour;

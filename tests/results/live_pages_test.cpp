@@ -6,7 +6,6 @@
 #include "results/team_profile.h"
 #include "testkit/results_competition.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -16,9 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using testkit::TResultsCompetition;
-
-using ::testing::HasSubstr;
-using ::testing::Not;
 
 TEST(Dashboard, EverybodyScrollsOnlyWithAutoScroll) {
     TDashboard dashboard;

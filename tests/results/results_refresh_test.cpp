@@ -10,7 +10,6 @@
 #include "scoring/results_lock.h"
 #include "testkit/results_competition.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -19,9 +18,6 @@ namespace ws {
 namespace {
 
 using testkit::TResultsCompetition;
-
-using ::testing::HasSubstr;
-using ::testing::Not;
 
 // A competition with a tour scale, two teams and a last weigh-in by Bravo.
 void Fill(const TResultsCompetition& comp) {

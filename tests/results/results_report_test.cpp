@@ -9,7 +9,6 @@
 #include "support/translate.h"
 #include "testkit/results_competition.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace ws {
@@ -22,9 +21,6 @@ using testkit::Positions;
 using testkit::TResultsCompetition;
 
 using TNames = std::vector<std::string>;
-
-using ::testing::HasSubstr;
-using ::testing::Not;
 
 TEST(ResultsReport, EqualRankingValuesSharePositionsAndSkipPlaces) {
     TResultsCompetition comp;

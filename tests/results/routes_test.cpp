@@ -10,7 +10,6 @@
 #include "support/settings.h"
 #include "testkit/results_competition.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -20,9 +19,6 @@ namespace ws {
 namespace {
 
 using testkit::TResultsCompetition;
-
-using ::testing::HasSubstr;
-using ::testing::Not;
 
 const TRoute* Find(const std::vector<TRoute>& routes, const std::string& name) {
     for (const auto& route : routes)

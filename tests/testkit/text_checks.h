@@ -12,3 +12,9 @@ inline bool Has(const std::string& text, const std::string& part) {
 }
 
 } // namespace ws::testkit
+
+namespace ws {
+// Every test reads text with these; declared once here instead of in each file.
+using ::testing::HasSubstr;
+using ::testing::Not;
+} // namespace ws

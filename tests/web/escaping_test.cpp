@@ -13,7 +13,6 @@
 #include "testkit/web_station.h"
 #include "web/web_application.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,8 +23,6 @@ namespace {
 using testkit::TRawClient;
 using testkit::TRawResponse;
 
-using ::testing::HasSubstr;
-using ::testing::Not;
 using testkit::Has;
 
 // Markup that must never reach a page as markup.

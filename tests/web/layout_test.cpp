@@ -1,14 +1,10 @@
 #include "testkit/text_checks.h"
 #include "web/layout.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace ws {
 namespace {
-
-using ::testing::HasSubstr;
-using ::testing::Not;
 
 TFrameContext LocalWithoutCompetition() {
     TFrameContext c;

@@ -13,7 +13,6 @@
 #include "testkit/web_station.h"
 #include "web/web_application.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace ws {
@@ -27,9 +26,6 @@ using testkit::TRawResponse;
 std::string Decoded(const TRawResponse& answer) {
     return answer.Header("content-encoding") == "gzip" ? Gunzip(answer.Body) : answer.Body;
 }
-
-using ::testing::HasSubstr;
-using ::testing::Not;
 
 struct TReader {
     const char* From;

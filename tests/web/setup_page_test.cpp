@@ -10,7 +10,6 @@
 #include "web/setup_page.h"
 #include "web/web_application.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,9 +19,6 @@ namespace {
 
 using testkit::TRawClient;
 using testkit::TRawResponse;
-
-using ::testing::HasSubstr;
-using ::testing::Not;
 
 class SetupPageTest : public ::testing::Test {
   protected:

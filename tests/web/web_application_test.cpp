@@ -8,7 +8,6 @@
 #include "testkit/web_station.h"
 #include "web/web_application.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace ws {
@@ -16,9 +15,6 @@ namespace {
 
 using testkit::TRawClient;
 using testkit::TRawResponse;
-
-using ::testing::HasSubstr;
-using ::testing::Not;
 
 class WebApplicationTest : public ::testing::Test {
   protected:

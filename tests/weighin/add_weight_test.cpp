@@ -7,8 +7,6 @@
 namespace ws {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::Not;
 using testkit::WeighInTest;
 
 TAddWeightInput Input(const std::string& file, std::vector<std::string> posted) {

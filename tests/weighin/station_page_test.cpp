@@ -6,8 +6,6 @@
 namespace ws {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::Not;
 using testkit::Has;
 using testkit::WeighInTest;
 
