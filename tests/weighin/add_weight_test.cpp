@@ -32,10 +32,24 @@ TEST_F(WeighInTest, AWeighInIsStoredWithItsPointsAndTheTeamTotals) {
     EXPECT_EQ(comp.Value("SELECT T_FISH FROM TEAM WHERE T_ID=1"), "2");
 }
 
+// One posted field replaced by entry; nothing is stored and the message names why.
+struct TRefusal {
+    std::string name, entry, message;
+};
+void ExpectRefusedWithoutARow(const testkit::TCompetitionFile& comp,
+                              const std::vector<std::string>& form,
+                              const std::vector<TRefusal>& cases) {
+    for (const auto& c : cases) {
+        TValueOr<TStoredWeighIn> result =
+            AddWeight(Input(comp.File(), Replaced(form, c.name, c.entry)));
+        EXPECT_FALSE(result) << c.entry;
+        EXPECT_THAT(result.Message(), HasSubstr(c.message)) << c.entry << ": " << result.Message();
+    }
+    EXPECT_EQ(comp.Value("SELECT COUNT(*) FROM WEIGHIN"), "0");
+}
+
 TEST_F(WeighInTest, BadInputStoresNothingAndSaysWhy) {
-    struct Case {
-        std::string name, entry, message;
-    } cases[] = {
+    const std::vector<TRefusal> cases = {
         {"scaleteam", "", "Missing value"},
         {"scaleteam", "scaleteam=", "Missing value"},
         {"scaleteam", "scaleteam=abc", "Not a number"},
@@ -49,19 +63,11 @@ TEST_F(WeighInTest, BadInputStoresNothingAndSaysWhy) {
         {"scaleweight", "", "Missing value"},
         {"scaletourbonus", "scaletourbonus=');--", "Not a number"},
     };
-    for (const auto& c : cases) {
-        TValueOr<TStoredWeighIn> result =
-            AddWeight(Input(comp.File(), Replaced(Form(), c.name, c.entry)));
-        EXPECT_FALSE(result) << c.entry;
-        EXPECT_THAT(result.Message(), HasSubstr(c.message)) << c.entry << ": " << result.Message();
-    }
-    EXPECT_EQ(Count(), "0");
+    ExpectRefusedWithoutARow(comp, Form(), cases);
 }
 
 TEST_F(WeighInTest, NegativeAndAbsurdValuesAreRefusedWithoutARow) {
-    struct Case {
-        std::string name, entry, message;
-    } cases[] = {
+    const std::vector<TRefusal> cases = {
         {"scalefish", "scalefish=-50", "Must not be negative"},
         {"scalefish", "scalefish=99999999999", "Value too large"},
         {"scaledead", "scaledead=-1", "Must not be negative"},
@@ -75,13 +81,7 @@ TEST_F(WeighInTest, NegativeAndAbsurdValuesAreRefusedWithoutARow) {
         {"scaletourbonus", "scaletourbonus=1e308", "Value too large"},
         {"scaletourbonus", "scaletourbonus=-1e308", "Value too small"},
     };
-    for (const auto& c : cases) {
-        TValueOr<TStoredWeighIn> result =
-            AddWeight(Input(comp.File(), Replaced(Form(), c.name, c.entry)));
-        EXPECT_FALSE(result) << c.entry;
-        EXPECT_THAT(result.Message(), HasSubstr(c.message)) << c.entry << ": " << result.Message();
-    }
-    EXPECT_EQ(Count(), "0");
+    ExpectRefusedWithoutARow(comp, Form(), cases);
     // The limits themselves and a tournament penalty are accepted.
     for (std::string entry : {"scalefish=1000", "scaleweight=100000", "scaletourbonus=-5"}) {
         std::string name = entry.substr(0, entry.find('='));
