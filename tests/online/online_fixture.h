@@ -3,6 +3,7 @@
 // pointing at it (ONLINEURL, ONLINECAFILE) and the online hooks installed.
 #include "competition/current_competition.h"
 #include "competition/station_hooks.h"
+#include "db/engine.h"
 #include "online/online_pages.h"
 #include "online/online_service.h"
 #include "online/online_station.h"
@@ -12,6 +13,7 @@
 #include "support/station_paths.h"
 #include "testkit/competition_file.h"
 #include "testkit/standin_service.h"
+#include "testkit/station_dir.h"
 #include "testkit/temp_dir.h"
 #include "testkit/text_checks.h"
 
@@ -26,6 +28,11 @@ namespace ws::testkit {
 class OnlineTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The engine keeps its lock directory for the life of the process: the binary's station
+        // holds it, not the first test's directory, which goes when that test ends.
+        TResult engine =
+            InitDatabaseEngine(TStationPaths::At(Station().Path().string()).DatabaseLocks());
+        ASSERT_TRUE(engine) << engine.Message;
         SetStationPaths(TStationPaths::At(dir.Path().string()));
         for (const char* name : {"competitions", "backup", "tmp", "lingo", "html"})
             std::filesystem::create_directories(StationPaths()->Dir(name));
