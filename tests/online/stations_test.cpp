@@ -208,6 +208,15 @@ TEST_F(Stations, AMasterServesTwoSlavesOnTheVenueNetworkWithNoServiceAtAll) {
     for (int seen : refused.Seen)
         EXPECT_EQ(seen, 0);
 
+    // A slave that names no master sends nothing and says so.
+    stranger->Stop();
+    TSettingsLines unnamed = strangerLines;
+    unnamed["SLAVEID"] = "";
+    ExpectStarted(*stranger, unnamed);
+    page = stranger->Get("uploadresults", Cookie(strangerSession)).Body;
+    EXPECT_THAT(page, HasSubstr("Nothing updated for MasterID=333-333-333 SlaveID=<")) << page;
+    EXPECT_THAT(page, Not(HasSubstr("id=\"progressbar\""))) << page;
+
     // The master fetches its slaves' weigh-ins from its own service, twice.
     std::string masterSession = Login(*master, "chief@venue.test", StationPassword);
     ASSERT_FALSE(masterSession.empty()) << master->Output();
