@@ -31,6 +31,16 @@ function portOpen(port) {
   });
 }
 
+// Waits until something listens on the loopback port (a station's second service).
+export async function waitForListener(port) {
+  const deadline = Date.now() + startTimeoutMs;
+  while (Date.now() < deadline) {
+    if (await portOpen(port)) return;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`nothing listens on port ${port}`);
+}
+
 async function waitForPort(port, child) {
   const deadline = Date.now() + startTimeoutMs;
   while (Date.now() < deadline) {
