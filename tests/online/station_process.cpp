@@ -101,6 +101,8 @@ bool TStationProcess::StartOnce(const std::map<std::string, std::string>& settin
             ini << key << "=" << value << "\n";
     }
     const std::string program = File("weighstation"), log = File("station.log");
+    // The log gathers every start of this station: only what this start writes counts.
+    const std::size_t logStart = Output().size();
     // Its own temporary directory, and no display: the station runs without its window.
     std::vector<std::string> environment{"TMPDIR=" + dir_};
     for (char** entry = environ; *entry; ++entry) {
@@ -127,7 +129,8 @@ bool TStationProcess::StartOnce(const std::map<std::string, std::string>& settin
     while (std::chrono::steady_clock::now() < until) {
         if (Accepts(port_)) return true;
         // The station keeps running when its port was taken; its log says so.
-        if (::kill(pid_, 0) != 0 || Output().find("bind: sock.LastError") != std::string::npos)
+        if (::kill(pid_, 0) != 0 ||
+            Output().find("bind: sock.LastError", logStart) != std::string::npos)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
