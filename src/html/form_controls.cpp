@@ -102,22 +102,23 @@ std::string Attribute(const char* name, const std::string& value) {
     return std::string(" ") + name + "=\"" + value + "\" ";
 }
 
-std::string KindAttributes(const TInputSpec& spec, const TKindLayout& layout) {
-    std::string size = std::to_string(spec.Size);
+std::string KindAttributes(const TInputControl& control, const TKindLayout& layout) {
+    std::string size = std::to_string(control.Size);
     std::string text;
     if (layout.ReadOnly) text += " READONLY";
     if (layout.Type) text += std::string(" type=\"") + layout.Type + "\"";
     if (layout.Sized) text += " size=\"" + size + "\"";
     if (layout.MaxLength) text += " maxlength=\"" + size + "\"";
-    if (layout.HasValue) text += " value=\"" + spec.Value + "\"";
+    if (layout.HasValue) text += " value=\"" + control.Value + "\"";
     text += layout.Fixed;
-    text += spec.Extra;
-    if (layout.Required && spec.Required) text += " required=\"required\" ";
-    if (layout.Disabled && spec.Disabled) text += "  disabled=\"disabled\" ";
-    if (layout.CallerPattern && !spec.Pattern.empty()) text += Attribute("pattern", spec.Pattern);
+    text += control.Extra;
+    if (layout.Required && control.Required) text += " required=\"required\" ";
+    if (layout.Disabled && control.Disabled) text += "  disabled=\"disabled\" ";
+    if (layout.CallerPattern && !control.Pattern.empty())
+        text += Attribute("pattern", control.Pattern);
     if (*layout.FixedClass) {
         std::string classes = layout.FixedClass;
-        if (!Trim(spec.InputClass).empty()) classes += " " + spec.InputClass;
+        if (!Trim(control.InputClass).empty()) classes += " " + control.InputClass;
         text += " class=\"" + classes + "\"";
     }
     return text;
@@ -125,36 +126,37 @@ std::string KindAttributes(const TInputSpec& spec, const TKindLayout& layout) {
 
 } // namespace
 
-std::string HTMLInput(const TInputSpec& spec) {
-    std::string name = Attribute("name", spec.Name);
-    std::string id = Attribute("id", spec.Name);
-    if (spec.Kind == TInputKind::Checkbox) {
-        std::string title = Trim(spec.Title).empty() ? "" : Attribute("title", spec.Title);
-        std::string disabled = spec.Disabled ? "  disabled=\"disabled\" " : "";
+std::string HTMLInput(const TInputControl& control) {
+    std::string name = Attribute("name", control.Name);
+    std::string id = Attribute("id", control.Name);
+    if (control.Kind == TInputKind::Checkbox) {
+        std::string title = Trim(control.Title).empty() ? "" : Attribute("title", control.Title);
+        std::string disabled = control.Disabled ? "  disabled=\"disabled\" " : "";
         // A disabled box posts nothing, so its twin must post the real state, not the 0.
-        if (spec.Disabled && spec.HiddenTwin)
-            return HTMLCheckbox(spec.Name, spec.Label, spec.Value, title, disabled, false) +
+        if (control.Disabled && control.HiddenTwin)
+            return HTMLCheckbox(control.Name, control.Label, control.Value, title, disabled,
+                                false) +
                    "<input " + name + " type=\"hidden\" value=\"" +
-                   (spec.Value == "1" ? "1" : "0") + "\" />";
-        return HTMLCheckbox(spec.Name, spec.Label, spec.Value, title, disabled, true);
+                   (control.Value == "1" ? "1" : "0") + "\" />";
+        return HTMLCheckbox(control.Name, control.Label, control.Value, title, disabled, true);
     }
-    TKindLayout layout = LayoutOf(spec.Kind);
-    std::string label = Trim(spec.Label).empty()
+    TKindLayout layout = LayoutOf(control.Kind);
+    std::string label = Trim(control.Label).empty()
                             ? ""
-                            : "<label for=\"" + spec.Name + "\">" + spec.Label + "</label>";
+                            : "<label for=\"" + control.Name + "\">" + control.Label + "</label>";
     std::string placeholder =
-        spec.Placeholder.empty() ? "" : Attribute("placeholder", spec.Placeholder);
-    std::string title = Trim(spec.Title).empty() ? "" : Attribute("title", spec.Title);
-    std::string inputClass = Trim(spec.InputClass).empty() || *layout.FixedClass
+        control.Placeholder.empty() ? "" : Attribute("placeholder", control.Placeholder);
+    std::string title = Trim(control.Title).empty() ? "" : Attribute("title", control.Title);
+    std::string inputClass = Trim(control.InputClass).empty() || *layout.FixedClass
                                  ? ""
-                                 : Attribute("class", spec.InputClass);
+                                 : Attribute("class", control.InputClass);
     std::string html = label + "<input " + placeholder + title + name + id + inputClass +
-                       KindAttributes(spec, layout) + " " + spec.ExtraAfter + " />";
+                       KindAttributes(control, layout) + " " + control.ExtraAfter + " />";
     // Kinds that are never disabled (hidden, read-only) post their value themselves; a twin
     // would post it twice and shift the rows of an update table.
-    if (spec.Disabled && spec.HiddenTwin && layout.Disabled)
-        html += "<input " + name + " type=\"hidden\" value=\"" + spec.Value + "\"" + " " +
-                spec.ExtraAfter + " />";
+    if (control.Disabled && control.HiddenTwin && layout.Disabled)
+        html += "<input " + name + " type=\"hidden\" value=\"" + control.Value + "\"" + " " +
+                control.ExtraAfter + " />";
     return html;
 }
 
@@ -171,51 +173,53 @@ std::string HTMLCheckbox(const std::string& name, const std::string& /*label*/,
     return html;
 }
 
-std::string HTMLRadioGroup(const TRadioSpec& spec) {
+std::string HTMLRadioGroup(const TRadioControl& control) {
     std::string html;
-    for (std::size_t i = 0; i < spec.Labels.size(); ++i) {
+    for (std::size_t i = 0; i < control.Labels.size(); ++i) {
         // Missing values post the label itself rather than reading past the array.
-        const std::string& optionValue = i < spec.Values.size() ? spec.Values[i] : spec.Labels[i];
-        html += "<input type=\"radio\" name=\"" + spec.Name + "\" value=\"" +
+        const std::string& optionValue =
+            i < control.Values.size() ? control.Values[i] : control.Labels[i];
+        html += "<input type=\"radio\" name=\"" + control.Name + "\" value=\"" +
                 EscapeHTML(optionValue) + "\"";
-        if (optionValue == spec.Value) html += " checked=\"checked\" ";
-        if (spec.Disabled) html += " disabled=\"disabled\" ";
-        html += spec.Extra;
-        if (!spec.InputClass.empty()) html += " class=\"" + spec.InputClass + "\" ";
-        html += "/>" + spec.Labels[i];
+        if (optionValue == control.Value) html += " checked=\"checked\" ";
+        if (control.Disabled) html += " disabled=\"disabled\" ";
+        html += control.Extra;
+        if (!control.InputClass.empty()) html += " class=\"" + control.InputClass + "\" ";
+        html += "/>" + control.Labels[i];
     }
-    if (spec.Disabled && spec.HiddenTwin)
-        html += "<input name=\"" + spec.Name + "\" type=\"hidden\" value=\"" +
-                EscapeHTML(spec.Value) + "\"" + " />";
+    if (control.Disabled && control.HiddenTwin)
+        html += "<input name=\"" + control.Name + "\" type=\"hidden\" value=\"" +
+                EscapeHTML(control.Value) + "\"" + " />";
     return html;
 }
 
-std::string HTMLSelect(const TSelectSpec& spec) {
-    std::string nameAttribute = Attribute("name", spec.Name);
+std::string HTMLSelect(const TSelectControl& control) {
+    std::string nameAttribute = Attribute("name", control.Name);
     std::string html = "<select " +
-                       (Trim(spec.Title).empty() ? "" : Attribute("title", spec.Title)) +
-                       nameAttribute + Attribute("id", spec.Name) +
-                       (spec.Disabled ? "  disabled=\"disabled\" " : "") + " " + spec.Extra +
+                       (Trim(control.Title).empty() ? "" : Attribute("title", control.Title)) +
+                       nameAttribute + Attribute("id", control.Name) +
+                       (control.Disabled ? "  disabled=\"disabled\" " : "") + " " + control.Extra +
                        "class=\"form-control form-control-sm\"" + ">";
     // Raw values are compared; only what is written is escaped.
     bool listed = false;
     std::string optionsHtml;
-    for (std::size_t i = 0; i < spec.Options.size(); ++i) {
-        std::string optionValue = spec.ValuesAreIndexes    ? std::to_string(i)
-                                  : i < spec.Values.size() ? spec.Values[i]
-                                                           : spec.Options[i];
-        bool selected = optionValue == spec.Value;
+    for (std::size_t i = 0; i < control.Options.size(); ++i) {
+        std::string optionValue = control.ValuesAreIndexes    ? std::to_string(i)
+                                  : i < control.Values.size() ? control.Values[i]
+                                                              : control.Options[i];
+        bool selected = optionValue == control.Value;
         listed = listed || selected;
         optionsHtml += selected ? "<option selected=\"yes\" Value=\"" : "<option Value=\"";
-        optionsHtml += EscapeHTML(optionValue) + "\">" + EscapeHTML(spec.Options[i]) + "</option>";
+        optionsHtml +=
+            EscapeHTML(optionValue) + "\">" + EscapeHTML(control.Options[i]) + "</option>";
     }
-    if (spec.KeepUnlistedValue && !listed)
-        html += "<option selected=\"yes\" Value=\"" + EscapeHTML(spec.Value) + "\">" +
-                EscapeHTML(spec.Value) + "</option>";
+    if (control.KeepUnlistedValue && !listed)
+        html += "<option selected=\"yes\" Value=\"" + EscapeHTML(control.Value) + "\">" +
+                EscapeHTML(control.Value) + "</option>";
     html += optionsHtml + "</select>";
-    if (spec.Disabled && spec.HiddenTwin)
-        html += "<input " + nameAttribute + " type=\"hidden\" value=\"" + EscapeHTML(spec.Value) +
-                "\"" + " />";
+    if (control.Disabled && control.HiddenTwin)
+        html += "<input " + nameAttribute + " type=\"hidden\" value=\"" +
+                EscapeHTML(control.Value) + "\"" + " />";
     return html;
 }
 

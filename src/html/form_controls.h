@@ -8,7 +8,7 @@
 
 namespace ws {
 
-struct TInputSpec {
+struct TInputControl {
     std::string Name;
     std::string Label;
     std::string Value;
@@ -26,14 +26,14 @@ struct TInputSpec {
     std::string Placeholder;
 };
 
-std::string HTMLInput(const TInputSpec& spec);
+std::string HTMLInput(const TInputControl& control);
 
 // An unticked box posts 0 through the hidden field, a ticked one 0 and 1.
 std::string HTMLCheckbox(const std::string& name, const std::string& label,
                          const std::string& value, const std::string& titleAttribute,
                          const std::string& disabledAttribute, bool hiddenZero);
 
-struct TRadioSpec {
+struct TRadioControl {
     std::string Name;
     std::string Value; // the checked one
     TStringArray Labels;
@@ -44,9 +44,9 @@ struct TRadioSpec {
     bool HiddenTwin = false;
 };
 
-std::string HTMLRadioGroup(const TRadioSpec& spec);
+std::string HTMLRadioGroup(const TRadioControl& control);
 
-struct TSelectSpec {
+struct TSelectControl {
     std::string Name;
     std::string Value; // the selected one
     TStringArray Options;
@@ -63,6 +63,6 @@ struct TSelectSpec {
     bool KeepUnlistedValue = false;
 };
 
-std::string HTMLSelect(const TSelectSpec& spec);
+std::string HTMLSelect(const TSelectControl& control);
 
 } // namespace ws

@@ -127,20 +127,20 @@ std::string THTMLTable::InputControl(int column, const std::string& name, const 
                            .HiddenTwin = true,
                            .KeepUnlistedValue = format.KeepUnlistedValue});
     }
-    TInputSpec spec;
-    spec.Name = name;
-    spec.Value = format.EscapeText ? EscapeHTML(value) : value;
-    spec.Kind = format.InputKind;
-    spec.Size = format.Size;
-    spec.Title = format.Title;
-    spec.Pattern = format.Pattern;
-    spec.Extra = format.Extra;
-    spec.Required = format.Required;
-    spec.Disabled = disabled;
-    spec.InputClass = format.InputClass;
-    spec.HiddenTwin = true;
-    spec.Placeholder = format.Placeholder;
-    return HTMLInput(spec);
+    TInputControl control;
+    control.Name = name;
+    control.Value = format.EscapeText ? EscapeHTML(value) : value;
+    control.Kind = format.InputKind;
+    control.Size = format.Size;
+    control.Title = format.Title;
+    control.Pattern = format.Pattern;
+    control.Extra = format.Extra;
+    control.Required = format.Required;
+    control.Disabled = disabled;
+    control.InputClass = format.InputClass;
+    control.HiddenTwin = true;
+    control.Placeholder = format.Placeholder;
+    return HTMLInput(control);
 }
 
 std::string THTMLTable::GetCell(int column, int row, bool blank) {

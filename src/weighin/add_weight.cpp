@@ -16,7 +16,7 @@ namespace {
 
 enum class TKind { Whole, Real };
 
-struct TFieldSpec {
+struct TValueField {
     const char* Name;
     const char* Label;
     TKind Kind;
@@ -28,7 +28,7 @@ constexpr double MaxCount = static_cast<double>(weighin_limits::MaxFishCount);
 
 // The stored values in column order after team, tournament and species. Only the tournament
 // amount may be negative: it is a bonus or a penalty.
-constexpr TFieldSpec ValueFields[] = {
+constexpr TValueField ValueFields[] = {
     {"scalefish", "Fish", TKind::Whole, 0, MaxCount},
     {"scaledead", "Dead", TKind::Whole, 0, MaxCount},
     {"scaleshort", "Short", TKind::Whole, 0, MaxCount},
@@ -40,7 +40,7 @@ constexpr TFieldSpec ValueFields[] = {
 };
 
 // Refuses a value outside the field's range, naming the field and the range.
-bool InRange(const TFieldSpec& field, double value, std::string& error) {
+bool InRange(const TValueField& field, double value, std::string& error) {
     if (value >= field.Min && value <= field.Max) return true;
     const char* what = value < 0 && field.Min == 0 ? "<tl>Must not be negative</tl>"
                        : value < field.Min         ? "<tl>Value too small</tl>"
@@ -136,7 +136,7 @@ std::optional<std::string> CheckedId(const std::vector<std::string>& posted, con
 
 // A value field checked for its range, as SQL text.
 std::optional<std::string> CheckedValue(const std::vector<std::string>& posted,
-                                        const TFieldSpec& field, std::string& error) {
+                                        const TValueField& field, std::string& error) {
     auto number = PostedNumber(posted, field.Name, field.Label, field.Kind, error);
     if (!number || !InRange(field, *number, error)) return std::nullopt;
     if (field.Kind == TKind::Whole) return std::to_string(static_cast<long long>(*number));

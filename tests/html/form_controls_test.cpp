@@ -11,7 +11,7 @@ namespace {
 TEST(HTMLInput, AttributesOfEachKind) {
     struct Case {
         const char* name;
-        TInputSpec spec;
+        TInputControl control;
         const char* expected;
     } cases[] = {
         {"text with everything",
@@ -74,7 +74,7 @@ TEST(HTMLInput, AttributesOfEachKind) {
          "<input  name=\"n\"  type=\"hidden\" value=\"v\"  />"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(HTMLInput(c.spec), c.expected) << c.name;
+        EXPECT_EQ(HTMLInput(c.control), c.expected) << c.name;
 }
 
 TEST(HTMLInput, CheckboxPostsZeroOrItsRealState) {
