@@ -69,3 +69,17 @@ export async function weighIn(page, { team, species, fish, weight }) {
   await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Submit' }).click()]);
   assert.match(page.url(), /getweighstation$/, 'a reload does not post the weigh-in again');
 }
+
+// Opens "Send Results to Master" and waits for the dialog the page shows when the send has
+// finished; its message, or 'no dialog' when none came within timeoutMs.
+export async function sendToMaster(page, url, timeoutMs = 30000) {
+  const done = new Promise((resolve) => {
+    page.once('dialog', async (dialog) => {
+      const message = dialog.message();
+      await dialog.accept();
+      resolve(message);
+    });
+  });
+  await page.goto(url + 'uploadresults');
+  return Promise.race([done, new Promise((r) => setTimeout(() => r('no dialog'), timeoutMs))]);
+}

@@ -6,7 +6,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { createCompetition, weighIn } from './forms.mjs';
+import { createCompetition, sendToMaster, weighIn } from './forms.mjs';
 import { freePort, startBrowser, startStation, waitForListener } from './station.mjs';
 
 const doneTimeoutMs = 30000;
@@ -62,16 +62,7 @@ test('a slave weighs in for the master over the venue network and the master fet
   await weighIn(page, { team: 'Hooked', species: 'Bass', fish: 2, weight: 3.5 });
   await weighIn(page, { team: 'Sinkers', species: 'Carp', fish: 1, weight: 2.25 });
 
-  const done = new Promise((resolve) => {
-    page.once('dialog', async (dialog) => {
-      const message = dialog.message();
-      await dialog.accept();
-      resolve(message);
-    });
-  });
-  await page.goto(slave.url + 'uploadresults');
-  const message = await Promise.race([done,
-    new Promise((r) => setTimeout(() => r('no dialog'), doneTimeoutMs))]);
+  const message = await sendToMaster(page, slave.url, doneTimeoutMs);
   assert.equal(message, 'Done Uploading');
   assert.equal(await page.locator('#progressvalue').innerText(), '100%');
 

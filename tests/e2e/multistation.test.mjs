@@ -2,6 +2,7 @@
 // Results to Master": the bar reaches 100 and the finished send shows "Done Uploading".
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
+import { sendToMaster } from './forms.mjs';
 import { startBrowser, startStation } from './station.mjs';
 import { startService } from './standin.mjs';
 
@@ -43,17 +44,8 @@ test('a slave sends its weigh-ins: progress to 100 and "Done Uploading"', async 
     await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Submit' }).click()]);
   }
 
-  const done = new Promise((resolve) => {
-    page.once('dialog', async (dialog) => {
-      const message = dialog.message();
-      await dialog.accept();
-      resolve(message);
-    });
-  });
-  await page.goto(station.url + 'uploadresults');
+  const message = await sendToMaster(page, station.url, doneTimeoutMs);
   assert.equal(await page.locator('#progressbar').count(), 1);
-  const message = await Promise.race([done,
-    new Promise((r) => setTimeout(() => r('no dialog'), doneTimeoutMs))]);
   assert.equal(message, 'Done Uploading');
   assert.equal(await page.locator('#progressvalue').innerText(), '100%');
   assert.equal(service.slaveWeighIns(), 3);

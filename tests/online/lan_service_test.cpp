@@ -11,6 +11,7 @@
 #include "online/slave_send.h"
 #include "online/station_pages.h"
 #include "online_fixture.h"
+#include "station_ids.h"
 #include "support/password_hash.h"
 #include "support/text_utils.h"
 #include "testkit/raw_client.h"
@@ -25,8 +26,8 @@ namespace {
 using testkit::Has;
 using testkit::OnlineTest;
 
-const char* const MasterId = "111-111-111";
-const char* const SlaveId = "222-222-222";
+using testkit::MasterId;
+using testkit::SlaveId;
 const char* const StationPassword = "venue|pass word";
 
 class LanService : public OnlineTest {

@@ -2,6 +2,7 @@
 #include "online/slave_send.h"
 #include "online/station_pages.h"
 #include "online_fixture.h"
+#include "station_ids.h"
 
 #include <thread>
 
@@ -11,8 +12,8 @@ namespace {
 using testkit::Has;
 using testkit::OnlineTest;
 
-const char* const MasterId = "111-111-111";
-const char* const SlaveId = "222-222-222";
+using testkit::MasterId;
+using testkit::SlaveId;
 
 class MultiStation : public OnlineTest {
   protected:

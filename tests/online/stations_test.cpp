@@ -6,6 +6,7 @@
 #include "db/fb_connection.h"
 #include "db/sql_operations.h"
 #include "http/certificates.h"
+#include "station_ids.h"
 #include "station_process.h"
 #include "support/file_utils.h"
 #include "support/reopen_state.h"
@@ -39,8 +40,8 @@ using testkit::Value;
 using testkit::WaitForPort;
 using TSettingsLines = std::map<std::string, std::string>;
 
-const char* const MasterId = "111-111-111";
-const char* const SlaveId = "222-222-222";
+using testkit::MasterId;
+using testkit::SlaveId;
 const char* const OtherSlaveId = "333-333-333";
 const char* const StationPassword = "venue pw|1";
 
