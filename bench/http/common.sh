@@ -25,7 +25,7 @@ ensure_built() {
   local dir=${2:-$build}
   if [ ! -x "$dir/$1" ]; then
     echo "Building $1 in $dir"
-    cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWS_BENCH=ON >/dev/null
+    cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWS_BENCH=ON -DWS_WEB_ASSETS=OFF >/dev/null
     cmake --build "$dir" -j"$(nproc)" --target "$1" >/dev/null
   fi
 }

@@ -33,9 +33,18 @@ TStationServices::TStationServices(TStationPaths paths)
     // After a power cut or an update the competition that was selected comes back.
     if (CurrentDatabaseFile().empty())
         SetCurrentDatabaseFile(SelectedCompetitionToReopen(statePath_, paths_.Competitions()));
+    // A date set by hand earlier today (day 2 of a competition) survives the restart.
+    if (auto kept = HandSetWeighInDateToKeep(statePath_, Today())) SetWeighInDateByHand(*kept);
+    SetWeighInDateListener([statePath = statePath_] {
+        std::optional<TDate> date;
+        if (WeighInDateSetByHand()) date = WeighInDate();
+        if (!SaveHandSetWeighInDate(statePath, date, Today()))
+            LogEvent(TEventLevel::Warning, "Cannot record the weigh-in date in " + statePath);
+    });
 }
 
 TStationServices::~TStationServices() {
+    SetWeighInDateListener({});
     restarter_.request_stop();
     restarter_ = {};
     StopServices();
@@ -168,7 +177,8 @@ std::vector<std::string> StatusLines(const std::string& statusMessage) {
             "Scale Port=" + s->SCALEPORT,
             std::string("Allow multi Device Weigh in=") + YesOrFalse(s->MANYDEVICES),
             "Tag Filter=" + s->TAGFILTER,
-            "KFS Version Control=" + VersionControl()};
+            "KFS Version Control=" + VersionControl(),
+            WeighInDateStatusLine()};
 }
 
 } // namespace ws

@@ -59,6 +59,13 @@ class TUnpacked {
         return false;
     }
     const std::string& Directory() const { return directory_; }
+    bool HoldsDatabase() const {
+        std::error_code error;
+        for (fs::directory_iterator it(directory_, error), end; !error && it != end;
+             it.increment(error))
+            if (SameText(it->path().extension().string(), ".FDB")) return true;
+        return false;
+    }
 
   private:
     // An uploaded archive has a temporary name: take the prefix of its tournament member.
@@ -342,6 +349,12 @@ std::string CreateFromArchive(const std::string& archive, std::string& file) {
     std::string error;
     file.clear();
     if (!unpacked.Unpack(archive, error)) return EscapeHTML(error);
+    // A competition backup holds a database, not a tournament: it is restored, not imported.
+    if (!fs::exists(unpacked.Member("_tournament.txt")) && unpacked.HoldsDatabase())
+        return SectionBox("Import a Tournament Archive",
+                          "<p id=\"isbackup\"><tl>This file is a backup of a competition, not a "
+                          "tournament archive. Restore it on the</tl> <a "
+                          "href=\"backups\"><tl>Backups</tl></a> <tl>page.</tl></p>");
     if (!ReadTournament(unpacked, tournament, error)) return error;
     TValueOr<std::string> created = CreateCompetitionDatabase({}, StationPaths()->Competitions());
     if (!created) return EscapeHTML(created.Message());

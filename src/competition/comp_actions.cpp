@@ -1,6 +1,7 @@
 #include "competition/comp_actions.h"
 
 #include "competition/audit_log.h"
+#include "competition/backups.h"
 #include "competition/comp_files.h"
 #include "competition/comp_info.h"
 #include "competition/comp_info_html.h"
@@ -123,8 +124,25 @@ void FinaliseCompetition(const std::string& file, const std::string& session) {
     auto hooks = StationHooks();
     if (Settings()->Mode() == TStationMode::Slave && hooks->FinalSlaveSend)
         hooks->FinalSlaveSend(file, session);
-    if (ArchiveIntoBackup(file, GuidOf(record, file))) ClearCurrentIf(file);
+    const bool current = CurrentCompetition()->CompFile == file;
+    const std::string guid = GuidOf(record, file);
+    // The completed competition stays on every screen, read from its backup, until another
+    // one is selected: the prize-giving follows the finalising.
+    if (ArchiveIntoBackup(file, guid) && current)
+        if (TResult opened = OpenCompletedCompetition(StationPaths()->Backup() + guid + ".zip");
+            !opened)
+            LogEvent(TEventLevel::Error, "FinaliseCompetition: " + opened.Message);
     fs::remove(html, error);
+}
+
+TResult OpenCompletedCompetition(const std::string& zipFile) {
+    TValueOr<std::string> copy = UnpackFinalCopy(zipFile);
+    if (!copy) return copy.Failure();
+    CheckDatabaseVersion(*copy);
+    PublishCurrentCompetition(TCurrentCompetition{*copy, GetCompInfo(*copy)});
+    SetCurrentDatabaseFile(*copy);
+    RefreshAfterChange(*copy);
+    return TResult::Success();
 }
 
 void SelectCompetition(const std::string& file) {

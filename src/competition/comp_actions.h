@@ -2,6 +2,7 @@
 // What happens to a competition file as a whole: selecting it, queuing an update or deletion
 // for the online service, finalising and deleting it.
 #include "competition/comp_rec.h"
+#include "support/result.h"
 
 #include <string>
 
@@ -25,8 +26,13 @@ bool QueueCompetitionAction(const std::string& file, const std::string& action,
 bool DeleteCompetition(const std::string& file);
 
 // Final archive (".upl" with the database and a "FINAL" document), then the database zipped
-// into the backup directory. Nothing happens when the file does not exist.
+// into the backup directory. Nothing happens when the file does not exist. A current
+// competition stays current, read-only from its backup (OpenCompletedCompetition).
 void FinaliseCompetition(const std::string& file, const std::string& session);
+
+// Makes the competition of a backup zip the current one, read-only and marked final, until
+// another is selected. Plain-text messages.
+TResult OpenCompletedCompetition(const std::string& zipFile);
 
 // Makes file the current competition (empty clears it): upgrade check, record, reports.
 void SelectCompetition(const std::string& file);

@@ -18,6 +18,7 @@
 #include "scoring/tour_points.h"
 #include "support/event_log.h"
 #include "support/program_state.h"
+#include "support/service_setup.h"
 #include "support/settings.h"
 #include "support/text_utils.h"
 #include "support/url_coding.h"
@@ -85,7 +86,9 @@ std::string OfflineButtons() {
            "Competition</tl></button>&nbsp;<button type=\"button\" title=\"<tl>Create a "
            "competition from a tournament archive file</tl>\" "
            "onclick=\"window.location.href='importarchive'\"><tl>Import a Tournament "
-           "Archive</tl></button></p>";
+           "Archive</tl></button>&nbsp;<button type=\"button\" title=\"<tl>Back up a "
+           "competition, open a completed one or restore a backup</tl>\" "
+           "onclick=\"window.location.href='backups'\"><tl>Backups</tl></button></p>";
 }
 
 std::string FormButtons(const std::string& file, const std::string& session, bool local) {
@@ -181,7 +184,7 @@ std::string EditorScript(bool local) {
 std::string WaitingOrList(const std::string& session) {
     if (!UploadsWaiting()) return CompetitionListPage(session);
     // Without an online service nothing would ever send the archive: no waiting page.
-    if (Trim(Settings()->ONLINEURL).empty())
+    if (!ServiceSetUp(*Settings()))
         return SectionBox("Tallyfin Net",
                           "<tl>The results archive stays queued on this station: no online "
                           "service is set up (ONLINEURL).</tl>") +
@@ -201,7 +204,8 @@ std::string CompButton(const std::string& title, const std::string& page, const 
 }
 
 std::string CompetitionListPage(const std::string& session) {
-    std::string html = ListNotices;
+    // The notices speak of the online service's copy of the results.
+    std::string html = ServiceSetUp(*Settings()) ? ListNotices : "";
     html += "<right><span class=\"help\" id=\"complisthelp\">?</span></right>"
             "<p class=\"helptopics\"><tl>Help on</tl>: <span class=\"help helpword\" "
             "id=\"setuphelp\"><tl>Setting up the station</tl></span> <span class=\"help "
@@ -308,11 +312,13 @@ std::string CompetitionInfoPage() {
 
 std::string FinaliseConfirmPage(const std::string& file) {
     std::string html;
-    if (Settings()->Mode() == TStationMode::Slave)
+    const auto settings = Settings();
+    const bool service = ServiceSetUp(*settings);
+    if (settings->Mode() == TStationMode::Slave && service)
         html = "<H2><tl>This competition was run in SLAVE mode. This function will do one final "
                "update to Tallyfin Net before archiving the results. MAKE SURE YOU HAVE AN "
                "INTERNET CONNECTION WHEN DOING THIS. </tl></H2><br><br>";
-    else
+    else if (service)
         html = "<H2><tl>This is an actual competition that is completed and you have verified "
                "that the results are accurate. Once finalised you will not be able to alter or "
                "delete this competition. <br><br>MAKE SURE YOU HAVE AN INTERNET CONNECTION WHEN "
@@ -320,6 +326,13 @@ std::string FinaliseConfirmPage(const std::string& file) {
                "PRELIMINARY before shutting down your computer.<br><br>If this is a test "
                "competition please delete it to remove any results from Tallyfin "
                "Net<br><br>Please do not proceed if this is only a test competition!</tl></H2>";
+    else
+        html = "<H2><tl>This is an actual competition that is completed and you have verified "
+               "that the results are accurate. Once finalised you will not be able to alter or "
+               "delete this competition. Its results stay on every screen, marked final, until "
+               "another competition is selected, and it is kept on the Backups page.<br><br>No "
+               "online service is set up: the results stay on this station.<br><br>Please do "
+               "not proceed if this is only a test competition!</tl></H2>";
     html += std::string(" <button type=\"button\" title=\"") + CompleteTitle +
             "\" onclick=\"window.location.href='upload?" + UrlEncode(file) +
             "|'\"><tl>Proceed with finalising this competition?</tl></button>";

@@ -1,5 +1,6 @@
 #include "competition/current_competition.h"
 
+#include "competition/backups.h"
 #include "db/database_holder.h"
 #include "support/snapshot.h"
 #include "support/text_utils.h"
@@ -37,6 +38,14 @@ void HoldCurrentFile(const std::string& file) {
     if (Holder().HeldFile() != file) (void)Holder().Hold(file);
 }
 
+// The final flag and mark follow the file: a copy unpacked from a backup is a completed
+// competition whoever publishes it (a restart of the services publishes the same file again).
+void MarkIfFinal(TCurrentCompetition& current) {
+    current.Final = IsFinalCopy(current.CompFile);
+    std::string& name = current.CompInfo.CompName;
+    if (current.Final && !name.ends_with(FinalMark)) name += FinalMark;
+}
+
 } // namespace
 
 void ReleaseCurrentDatabase(const std::string& file) {
@@ -55,6 +64,7 @@ TPublishTicket TakePublishTicket() {
 
 void PublishCurrentCompetition(TCurrentCompetition current) {
     HoldCurrentFile(current.CompFile);
+    MarkIfFinal(current);
     current.DataTicket = current.FragmentsTicket = TakePublishTicket();
     Current().Publish(std::move(current));
 }
@@ -64,7 +74,9 @@ bool PublishCompInfoFor(const std::string& file, TCompRec record) {
     return Current().Update(
         [&](const TCurrentCompetition& old) -> std::optional<TCurrentCompetition> {
             if (old.CompFile != file) return std::nullopt;
-            return TCurrentCompetition{file, std::move(record), ticket, ticket};
+            TCurrentCompetition next{file, std::move(record), false, ticket, ticket};
+            MarkIfFinal(next);
+            return next;
         });
 }
 
@@ -94,7 +106,8 @@ bool PublishCompData(const std::string& file, const TCompRec& record, TPublishTi
     return Current().Update(
         [&](const TCurrentCompetition& old) -> std::optional<TCurrentCompetition> {
             if (old.CompFile != file || ticket <= old.DataTicket) return std::nullopt;
-            TCurrentCompetition next{file, record, ticket, old.FragmentsTicket};
+            TCurrentCompetition next{file, record, false, ticket, old.FragmentsTicket};
+            MarkIfFinal(next);
             CopyFragments(old.CompInfo, next.CompInfo);
             next.CompInfo.LastWeighInID = old.CompInfo.LastWeighInID;
             TakeLastWeighIn(old, record, ticket, next.CompInfo);

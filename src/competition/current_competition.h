@@ -28,12 +28,17 @@ using TPublishTicket = std::uint64_t;
 struct TCurrentCompetition {
     std::string CompFile; // empty when none is selected
     TCompRec CompInfo;
+    // A completed competition read from its backup: shown, marked final in its name, never
+    // weighed into or changed. Set by the publishing functions from the file's place.
+    bool Final = false;
     // The tickets under which the data and the fragments of CompInfo were read.
     TPublishTicket DataTicket = 0;
     TPublishTicket FragmentsTicket = 0;
 };
 
 std::shared_ptr<const TCurrentCompetition> CurrentCompetition();
+// What a completed competition's name carries on every screen.
+inline constexpr const char* FinalMark = " (final)";
 // A new selection (or the same file selected again): record and fragments as given.
 void PublishCurrentCompetition(TCurrentCompetition current);
 // Replaces the whole record while file is still the current one (a selection may have moved

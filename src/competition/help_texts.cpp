@@ -85,6 +85,30 @@ const THelpTopic Topics[] = {
      "scale. Screens update themselves after every weigh-in.</tl></p>"
      "<p><tl>Each report can be copied (Copy to Clipboard), downloaded as a CSV file for a "
      "spreadsheet, or printed from the browser.</tl></p>"},
+    {"dayshelp", "Days of a competition",
+     "<p><tl>Province and Venue are required, as are the fields marked *. The date is the "
+     "first day of the competition. Every weigh-in is stamped with the weigh-in date of the "
+     "station, which follows the calendar: on day 2 it is day 2 by itself. To weigh in for "
+     "another day (a late weigh-in after midnight, or day 2 entered on the evening of day 1), "
+     "set the weigh-in date in the window or on the Setup page; a date set by hand is kept "
+     "through a restart of the station on the same day and is shown in the status lines. A "
+     "new day starts with the calendar again.</tl></p>"
+     "<p><tl>Results show each day and the total; the bag limit counts per day.</tl></p>"},
+    {"tagshelp", "Tags",
+     "<p><tl>A tag is the number on a team's weigh bag or boat. At the scale typing the tag "
+     "picks the team, so each team needs its own tag. The tag filter of the settings limits "
+     "the teams a station offers (for example Zone A*).</tl></p>"},
+    {"baglimithelp", "Bag limit",
+     "<p><tl>Bag size is the most fish a team may bring to the scale in one day. The weigh "
+     "station flashes Bag Limit! when a weigh-in would take the team over it; the rules of "
+     "the competition decide what counts. 0 means no limit.</tl></p>"},
+    {"formulahelp", "Scoring formula",
+     "<p><tl>The formula gives the points of one weigh-in. It may use the values of the "
+     "weigh-in: numfish, numshort, numdead, numpenalty (counts), valweight, vallen, valline "
+     "(measures), and the points of the rules: pntspecies (of the species), pntweight, pntlen, "
+     "pntshort, pntdead, pntpenalty. Use + - * / and brackets, or the words plus, minus, times "
+     "and divide. The line under the formula checks it as you type.</tl></p>"
+     "<p><tl>Example</tl>: <code>numfish * 10 + valweight * pntweight</code></p>"},
     {"translationhelp", "Translation",
      "<p><tl>Every phrase of the pages can be translated. The translation editor (menu "
      "Manage, Translations) lists the phrases of a language file; type the translation next "

@@ -93,10 +93,12 @@ const THelpSection HelpSections[] = {
     {"Restricted Access to local PC", "Competitions, the weigh station and discards can only be "
                                       "used from the station's own computer."},
     {"Automatic Screen Refresh times",
-     "Results every 15 seconds, the clock every second, last at the scale every 15 seconds, "
-     "rules and organisers every 5 minutes, announcements every minute."},
-    {"Deleting a competition", "Deleted competitions are zipped into the backup directory. "
-                               "Unzip one into the competitions directory to restore it."},
+     "Results pages on other devices reload every minute (reload the page to see a weigh-in "
+     "at once); dashboards and the last at the scale follow within a few seconds; the clock "
+     "every second; rules and organisers every 5 minutes, announcements every minute."},
+    {"Deleting a competition", "Deleted and completed competitions are zipped into the backup "
+                               "directory. The Backups page lists them, opens a completed one "
+                               "read-only and restores one."},
     {"Current result reports", "The results menu lists every report of the current "
                                "competition; reports are rebuilt after every weigh-in."},
     {"Uploading a database to Tallyfin net", "Complete a competition to send its final results "

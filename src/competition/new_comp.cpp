@@ -59,6 +59,17 @@ std::string Row(const std::string& label, const std::string& control) {
     return "<tr><td><tl>" + label + "</tl></td><td>" + control + "</td></tr>";
 }
 
+// A field the form cannot be sent without: its label carries the mark the form explains.
+std::string RequiredRow(const std::string& label, const std::string& control) {
+    return "<tr><td><tl>" + label +
+           "</tl>&nbsp;<span class=\"required\" title=\"<tl>required</tl>\">*</span></td><td>" +
+           control + "</td></tr>";
+}
+
+std::string HelpMark(const std::string& topic) {
+    return "&nbsp;<span class=\"help\" id=\"" + topic + "\">?</span>";
+}
+
 std::string Select(const std::string& id, const std::string& chosen,
                    const std::vector<std::pair<std::string, std::string>>& options) {
     std::string html = "<select id=\"" + id + "\" name=\"" + id + "\">";
@@ -82,25 +93,29 @@ std::string RuleValue(const std::string& rules, const std::string& key,
 }
 
 std::string DetailsFieldset() {
-    std::string html = "<fieldset><legend><tl>Competition</tl></legend><table>";
-    html += Row("Name", TextInput("compname", "", competition_limits::NameLength, true));
-    html += Row("Date", "<input type=\"date\" id=\"compdate\" name=\"compdate\" value=\"" +
-                            DateText(Today()) + "\" required>");
-    html += Row("Start Time", "<input type=\"time\" id=\"compstart\" name=\"compstart\" "
-                              "value=\"07:00\" required>");
-    html += Row("End Time", "<input type=\"time\" id=\"compend\" name=\"compend\" "
-                            "value=\"16:00\" required>");
-    html += Row("Country",
-                TextInput("compcountry", "South Africa", competition_limits::NameLength, true));
-    html +=
-        Row("Province", TextInput("compprovince", "", competition_limits::PlaceInputLength, true));
-    html += Row("Venue", TextInput("compvenue", "", competition_limits::PlaceInputLength, true));
+    std::string html = "<fieldset><legend><tl>Competition</tl>" + HelpMark("dayshelp") +
+                       "</legend><p class=\"requirednote\"><span class=\"required\">*</span> "
+                       "<tl>Required field</tl></p><table>";
+    html += RequiredRow("Name", TextInput("compname", "", competition_limits::NameLength, true));
+    html += RequiredRow("Date", "<input type=\"date\" id=\"compdate\" name=\"compdate\" value=\"" +
+                                    DateText(Today()) + "\" required>");
+    html += RequiredRow("Start Time", "<input type=\"time\" id=\"compstart\" name=\"compstart\" "
+                                      "value=\"07:00\" required>");
+    html += RequiredRow("End Time", "<input type=\"time\" id=\"compend\" name=\"compend\" "
+                                    "value=\"16:00\" required>");
+    html += RequiredRow(
+        "Country", TextInput("compcountry", "South Africa", competition_limits::NameLength, true));
+    html += RequiredRow("Province",
+                        TextInput("compprovince", "", competition_limits::PlaceInputLength, true));
+    html += RequiredRow("Venue",
+                        TextInput("compvenue", "", competition_limits::PlaceInputLength, true));
     return html + "</table></fieldset>";
 }
 
 std::string TeamsFieldset(const std::string& teamMax, const std::string& categories,
                           const std::string& divisions) {
-    std::string html = "<fieldset><legend><tl>Teams</tl></legend><table>";
+    std::string html =
+        "<fieldset><legend><tl>Teams</tl>" + HelpMark("tagshelp") + "</legend><table>";
     html += Row("Anglers per team", "<input type=\"number\" id=\"teammax\" name=\"teammax\" "
                                     "min=\"1\" max=\"" +
                                         std::to_string(competition_limits::MaxAnglersPerTeam) +
@@ -116,7 +131,8 @@ std::string TeamsFieldset(const std::string& teamMax, const std::string& categor
 
 // The scoring fields filled from a rules text; an empty text gives the usual defaults.
 std::string RulesFieldset(const std::string& rules) {
-    std::string html = "<fieldset><legend><tl>Scoring Rules</tl></legend><table>";
+    std::string html = "<fieldset><legend><tl>Scoring Rules</tl>" + HelpMark("baglimithelp") +
+                       HelpMark("formulahelp") + "</legend><table>";
     for (const auto& field : RuleFields)
         html +=
             Row(field.Label, "<input type=\"number\" step=\"any\" id=\"" + std::string(field.Key) +
@@ -264,7 +280,7 @@ std::string NewCompetitionForm() {
                       "<form name=\"nd\" id=\"newcomp\" action=\"createcomp\" method=\"post\">" +
                           DetailsFieldset() + TeamsFieldset("1", "", "") + RulesFieldset("") +
                           "<input type=\"submit\" value=\"<tl>Create</tl>\"></form>" +
-                          FormulaScript());
+                          FormulaScript() + HelpDialog());
 }
 
 TValueOr<std::string> RulesTextFromForm(const TPageRequest& f) {

@@ -2,6 +2,7 @@
 
 #include "competition/archive_import.h"
 #include "competition/audit_changes.h"
+#include "competition/backup_pages.h"
 #include "competition/comp_actions.h"
 #include "competition/comp_files.h"
 #include "competition/comp_info.h"
@@ -21,6 +22,7 @@
 #include "support/settings.h"
 #include "support/url_coding.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace ws {
@@ -206,6 +208,19 @@ std::vector<TRoute> PageRoutes() {
                            })),
         page("audittrail", A::Local, AuditTrailPage),
         page("importarchive", A::Local, [](auto&) { return ImportArchiveForm(); }),
+        page("backups", A::Local, [](auto&) { return BackupsPage(); }),
+        page("backupnow", A::Local, WithFile([](auto&, auto& f) { return BackUpNowPage(f); }),
+             true),
+        page("openbackup", A::Local, [](auto& r) { return OpenBackupPage(r.FirstParam()); }),
+        page("restorebackup", A::Local,
+             [](auto& r) {
+                 auto has = [&](const char* word) {
+                     return std::find(r.Params.begin(), r.Params.end(), word) != r.Params.end();
+                 };
+                 return RestoreBackupPage(r.FirstParam(), has("pending"), has("overwrite"));
+             }),
+        page("restorebackupfile", A::Local,
+             [](auto& r) { return RestoreUploadedBackupPage(Uploaded(r, "backupzip")); }),
         page("importarchivefile", A::Local,
              [](auto& r) {
                  std::string file;
@@ -241,6 +256,12 @@ std::vector<TRoute> DataRoutes() {
                  }
                  return std::string();
              }),
+        TRoute{"backupfile", A::Local,
+               GuardedPage("backupfile",
+                           [](const TPageRequest& r, TPageResponse& out) {
+                               return BackupFileAnswer(r.FirstParam(), out);
+                           }),
+               false},
         data("getapicture", A::Any, [](auto&) { return PictureAnswer(); }),
         data("gethelp", A::Any,
              [](auto& r) {

@@ -60,7 +60,8 @@ std::string ClockPage(bool showAll) {
 }
 
 std::string DiscardPage(const TPageRequest& request, TPageResponse&) {
-    std::string file = CurrentCompetition()->CompFile;
+    auto current = CurrentCompetition();
+    std::string file = current->Final ? "" : current->CompFile; // final results stay
     TResult toggled = file.empty() ? TResult::Success()
                                    : ToggleDiscardAudited(file, request.Params, request.RemoteIP);
     if (!file.empty() && toggled && !request.Params.empty()) RefreshAfterChange(file);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <limits>
+#include <mutex>
 
 #ifndef WS_PROGRAM_VERSION
 #define WS_PROGRAM_VERSION "0.0.0.0"
@@ -23,6 +24,14 @@ std::atomic<bool> onlineConnected{false};
 // Days since the epoch of the date set by hand; FollowsCalendar while none is.
 constexpr long FollowsCalendar = std::numeric_limits<long>::min();
 std::atomic<long> handWeighInDays{FollowsCalendar};
+
+std::mutex dateListenerMutex;
+std::function<void()> dateListener;
+
+void NoteWeighInDateChange() {
+    std::lock_guard guard(dateListenerMutex);
+    if (dateListener) dateListener();
+}
 
 int PartValue(const std::string& text) {
     int value = 0;
@@ -68,12 +77,22 @@ TDate WeighInDate() {
 }
 void SetWeighInDateByHand(TDate date) {
     handWeighInDays = std::chrono::sys_days(date).time_since_epoch().count();
+    NoteWeighInDateChange();
 }
 void FollowCalendarForWeighInDate() {
     handWeighInDays = FollowsCalendar;
+    NoteWeighInDateChange();
 }
 bool WeighInDateSetByHand() {
     return handWeighInDays.load() != FollowsCalendar;
+}
+void SetWeighInDateListener(std::function<void()> listener) {
+    std::lock_guard guard(dateListenerMutex);
+    dateListener = std::move(listener);
+}
+std::string WeighInDateStatusLine() {
+    return "Weigh In Date=" + DateText(WeighInDate()) +
+           (WeighInDateSetByHand() ? " (set by hand)" : "");
 }
 
 std::string ScaleWeightText() {

@@ -2,6 +2,7 @@
 // Process-wide program state. Each value is replaced whole; a reader on any thread gets the
 // old or the new value complete.
 #include <chrono>
+#include <functional>
 #include <string>
 
 namespace ws {
@@ -24,6 +25,11 @@ void SetWeighInDateByHand(TDate date);
 // Back to following the calendar, as at start-up.
 void FollowCalendarForWeighInDate();
 bool WeighInDateSetByHand();
+// Called after each change made by the two functions above (the station keeps a hand-set date
+// across a restart); an empty function stops the calls.
+void SetWeighInDateListener(std::function<void()> listener);
+// "Weigh In Date=yyyy-mm-dd", with " (set by hand)" when it is: a status line.
+std::string WeighInDateStatusLine();
 
 std::string ScaleWeightText();
 void SetScaleWeightText(std::string text);

@@ -1,7 +1,11 @@
 #pragma once
 // The competition that was selected, kept in a small state file beside the settings file so a
-// restarted station (power cut, update) opens it again. The file holds the competition's GUID
-// only; the settings file stays free of it.
+// restarted station (power cut, update) opens it again. Its first line holds the competition's
+// GUID; a second line keeps a weigh-in date set by hand with the day it was set on. The settings
+// file stays free of both.
+#include "support/program_state.h"
+
+#include <optional>
 #include <string>
 
 namespace ws {
@@ -19,5 +23,14 @@ std::string ReopenStatePath(const std::string& settingsPath);
 // GUID whose file exists there; empty when the file is missing, broken or names no file.
 std::string SelectedCompetitionToReopen(const std::string& statePath,
                                         const std::string& competitionsDir);
+
+// Records a weigh-in date set by hand on the calendar day setOn; no date records that the date
+// follows the calendar. The selected competition's line stays as it was.
+[[nodiscard]] bool SaveHandSetWeighInDate(const std::string& statePath, std::optional<TDate> date,
+                                          TDate setOn);
+
+// The hand-set weigh-in date to keep at start-up: only one set on the calendar day today, so a
+// restart during the day keeps day 2 while a new day starts with today.
+std::optional<TDate> HandSetWeighInDateToKeep(const std::string& statePath, TDate today);
 
 } // namespace ws

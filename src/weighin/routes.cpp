@@ -69,6 +69,8 @@ std::string AddWeightPage(const TPageRequest& request, TPageResponse&) {
     auto current = CurrentCompetition();
     if (current->CompFile.empty())
         return Notice("Error", "<tl>Select a competition before weighing in</tl>");
+    if (current->Final)
+        return Notice("Error", "<tl>This competition is complete: its results are final</tl>");
 
     TAddWeightInput input{
         current->CompFile,  current->CompInfo.TourLink,
@@ -92,7 +94,8 @@ std::string AddWeightPage(const TPageRequest& request, TPageResponse&) {
 }
 
 std::string ScaleDiscardPage(const TPageRequest& request, TPageResponse&) {
-    std::string file = CurrentCompetition()->CompFile;
+    auto current = CurrentCompetition();
+    std::string file = current->Final ? "" : current->CompFile; // final results stay
     TResult toggled = file.empty() ? TResult::Success()
                                    : ToggleDiscardAudited(file, request.Params, request.RemoteIP);
     if (!file.empty() && toggled && !request.Params.empty()) RefreshAfterChange(file);

@@ -20,6 +20,7 @@ class StationServicesTest : public ::testing::Test {
   protected:
     void TearDown() override {
         SetCurrentDatabaseFile("");
+        FollowCalendarForWeighInDate();
         PublishSettings(TSettings{});
     }
     TempDir dir;
@@ -74,6 +75,28 @@ TEST_F(StationServicesTest, TheSelectedCompetitionIsRecordedAndReopenedAfterARes
     SetCurrentDatabaseFile("");
     TStationServices services(TStationPaths::At(dir.Path().string()));
     EXPECT_EQ(CurrentDatabaseFile(), "");
+}
+
+TEST_F(StationServicesTest, AHandSetWeighInDateSurvivesARestartOnTheSameDay) {
+    dir.Write("weighstation.ini", "[SETTINGS]\nPORT=0\n");
+    const TDate dayTwo{std::chrono::sys_days(Today()) + std::chrono::days(1)};
+    {
+        TStationServices services(TStationPaths::At(dir.Path().string()));
+        SetWeighInDateByHand(dayTwo);
+    }
+    FollowCalendarForWeighInDate(); // as in a new process
+    {
+        TStationServices services(TStationPaths::At(dir.Path().string()));
+        EXPECT_EQ(WeighInDate(), dayTwo);
+        std::vector<std::string> lines = services.StartServices();
+        EXPECT_EQ(lines.back(), "Weigh In Date=" + DateText(dayTwo) + " (set by hand)");
+        FollowCalendarForWeighInDate(); // handed back to the calendar: kept so too
+    }
+    SetWeighInDateByHand(dayTwo); // no station running: nothing records it
+    FollowCalendarForWeighInDate();
+    TStationServices services(TStationPaths::At(dir.Path().string()));
+    EXPECT_EQ(WeighInDate(), Today());
+    EXPECT_FALSE(WeighInDateSetByHand());
 }
 
 } // namespace

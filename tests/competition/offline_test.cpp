@@ -1,5 +1,7 @@
 #include "competition/comp_info.h"
 #include "competition/csv_import.h"
+#include "competition/help_texts.h"
+#include "competition/info_texts.h"
 #include "competition/new_comp.h"
 #include "competition/teams.h"
 #include "scoring/tour_rules.h"
@@ -281,6 +283,42 @@ TEST_F(OfflineCompetition, NewRulesRescoreEveryWeighInOfALocalCompetitionOnly) {
     TResult saved = UpdateRules(file, Post(fields));
     EXPECT_FALSE(saved);
     EXPECT_THAT(saved.Message, HasSubstr("online service"));
+}
+
+} // namespace
+} // namespace ws
+
+namespace ws {
+namespace {
+
+using NewCompetitionFormHelp = testkit::StationTest;
+
+// Every "?" of the form opens a topic the station has, and the required fields say so.
+TEST_F(NewCompetitionFormHelp, RequiredFieldsAreMarkedAndEveryHelpMarkHasATopic) {
+    std::string form = NewCompetitionForm();
+    for (const char* label : {"Name", "Province", "Venue"})
+        EXPECT_NE(form.find(std::string("<tl>") + label + "</tl>&nbsp;<span class=\"required\""),
+                  std::string::npos)
+            << label;
+    EXPECT_NE(form.find("<tl>Required field</tl>"), std::string::npos);
+    std::vector<std::string> marks;
+    const std::string opening = "<span class=\"help\" id=\"";
+    for (auto at = form.find(opening); at != std::string::npos; at = form.find(opening, at + 1)) {
+        auto start = at + opening.size();
+        marks.push_back(form.substr(start, form.find('"', start) - start));
+    }
+    EXPECT_EQ(marks,
+              (std::vector<std::string>{"dayshelp", "tagshelp", "baglimithelp", "formulahelp"}));
+    for (const auto& topic : marks)
+        EXPECT_NE(DefaultHelpText(topic), "") << topic;
+    EXPECT_NE(form.find("id=\"helpdialog\""), std::string::npos) << "the dialog the marks open";
+}
+
+// The help page promises only what the screens do: other devices reload results every minute.
+TEST_F(NewCompetitionFormHelp, TheRefreshTimesMatchTheScreens) {
+    std::string page = HelpPage("");
+    EXPECT_EQ(page.find("Results every 15 seconds"), std::string::npos);
+    EXPECT_NE(page.find("Results pages on other devices reload every minute"), std::string::npos);
 }
 
 } // namespace
