@@ -1,10 +1,19 @@
 #include "app/self_update.h"
 
+#include "online/update_signature.h"
+#include "support/file_utils.h"
+#include "support/program_state.h"
+#include "support/settings.h"
+#include "support/text_utils.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <limits.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -13,6 +22,10 @@ namespace {
 
 TResult Failed(const std::string& step, const std::error_code& error) {
     return TResult::Failure("Update", step + ": " + error.message());
+}
+
+TResult Failed(const std::string& step) {
+    return TResult::Failure("Update", step + ": " + std::strerror(errno));
 }
 
 void RemoveQuietly(const std::string& path) {
@@ -26,6 +39,53 @@ std::string ReadOwnPath() {
     return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
 }
 
+bool WriteAll(int fd, const std::string& bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The whole file behind fd, read from its start.
+bool ReadAll(int fd, std::string& bytes) {
+    bytes.clear();
+    char buffer[1 << 16];
+    for (off_t offset = 0;;) {
+        ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        offset += n;
+    }
+}
+
+// Writes the program as incoming (a new file, executable) and reads the copy back through the
+// same descriptor: what is checked is what the path will hold when it runs.
+TResult WriteCheckedCopy(const std::string& programFile, const std::string& incoming,
+                         const TUpdateTrust& trust) {
+    std::string bytes;
+    if (!ReadFileText(programFile, bytes) || bytes.empty())
+        return TResult::Failure("Update", "the downloaded program is missing or empty");
+    RemoveQuietly(incoming);
+    int fd = ::open(incoming.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
+    if (fd < 0) return Failed("copy");
+    bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0 && ::fchmod(fd, 0755) == 0;
+    std::string copy;
+    bool read = written && ReadAll(fd, copy);
+    ::close(fd);
+    TResult checked = !written ? Failed("copy")
+                      : !read
+                          ? Failed("read back")
+                          : VerifyUpdate(trust.Statement, trust.KeyFile, trust.OwnVersion, copy);
+    if (!checked) RemoveQuietly(incoming);
+    return checked;
+}
+
 } // namespace
 
 const std::string& OwnExecutablePath() {
@@ -33,22 +93,14 @@ const std::string& OwnExecutablePath() {
     return path;
 }
 
-TResult ReplaceExecutable(const std::string& programFile, const std::string& executable) {
+TResult ReplaceExecutable(const std::string& programFile, const std::string& executable,
+                          const TUpdateTrust& trust) {
     std::error_code error;
-    if (!fs::is_regular_file(programFile, error) || fs::file_size(programFile, error) == 0)
+    if (!fs::is_regular_file(programFile, error))
         return TResult::Failure("Update", "the downloaded program is missing or empty");
     const std::string incoming = executable + ".new";
     const std::string backup = executable + ".bak";
-    fs::copy_file(programFile, incoming, fs::copy_options::overwrite_existing, error);
-    if (error) return Failed("copy", error);
-    fs::permissions(incoming,
-                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                        fs::perms::others_read | fs::perms::others_exec,
-                    error);
-    if (error) {
-        RemoveQuietly(incoming);
-        return Failed("permissions", error);
-    }
+    if (TResult copied = WriteCheckedCopy(programFile, incoming, trust); !copied) return copied;
     // The backup is a second name of the old program, so the path itself never goes missing.
     fs::remove(backup, error);
     fs::create_hard_link(executable, backup, error);
@@ -63,6 +115,15 @@ TResult ReplaceExecutable(const std::string& programFile, const std::string& exe
         return Failed("rename", error);
     }
     return TResult::Success();
+}
+
+TResult ReplaceExecutable(const std::string& programFile, const std::string& executable) {
+    TUpdateTrust trust;
+    if (!ReadFileText(UpdateStatementPath(programFile), trust.Statement))
+        return TResult::Failure("Update", "the update's signed statement is missing");
+    trust.KeyFile = Trim(Settings()->UPDATEKEY);
+    trust.OwnVersion = VersionControl();
+    return ReplaceExecutable(programFile, executable, trust);
 }
 
 void StartAgain(const std::string& executable) {

@@ -9,9 +9,22 @@ namespace ws {
 // The running program's path, read once at start-up (before any replacement renames it).
 const std::string& OwnExecutablePath();
 
-// Copies programFile beside executable, makes it executable, keeps the old program as
+// What the program about to run must match: the signed statement of the update, the update
+// key's file and this program's version number.
+struct TUpdateTrust {
+    std::string Statement;
+    std::string KeyFile;
+    std::string OwnVersion;
+};
+
+// Copies programFile beside executable, makes it executable, checks that copy (the bytes that
+// will run, read back from the copy itself) against trust, keeps the old program as
 // executable + ".bak" and renames the copy over executable, so the path always names a whole
 // program. Nothing is replaced when a step fails.
+TResult ReplaceExecutable(const std::string& programFile, const std::string& executable,
+                          const TUpdateTrust& trust);
+// As above, with the statement kept beside programFile by the download, UPDATEKEY and this
+// program's version.
 TResult ReplaceExecutable(const std::string& programFile, const std::string& executable);
 
 // Runs executable in place of this process, with no arguments; returns only when that fails.

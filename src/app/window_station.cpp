@@ -20,6 +20,7 @@
 #include <QSocketNotifier>
 #include <QUrl>
 
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <iostream>
@@ -69,6 +70,9 @@ std::string WindowText(const std::string& pageText) {
     return ReplaceText(ReplaceText(pageText, "<tl>", ""), "</tl>", "");
 }
 
+// Set when the window has closed: an update download still running is abandoned at once.
+std::atomic<bool> closingWindow{false};
+
 TWindowServices WindowServices(TStationServices& services, bool& startAgain) {
     TWindowServices w;
     w.StartServices = [&services] { return services.StartServices(); };
@@ -79,7 +83,7 @@ TWindowServices WindowServices(TStationServices& services, bool& startAgain) {
                              check.Connected ? check.LatestVersion : WindowText(check.Message)};
     };
     w.DownloadLatest = [](std::string& programFile) {
-        TResult download = DownloadLatest();
+        TResult download = DownloadLatest(&closingWindow);
         if (!download) return TResult::Failure("DownloadLatest", WindowText(download.Message));
         programFile = LatestProgramPath();
         return TResult::Success();
@@ -129,6 +133,7 @@ int RunWindowStation(int argc, char** argv) {
                              [&window] { window.close(); });
         }
         application.exec();
+        closingWindow = true;
         services.SetRestartListener({});
         services.StopServices();
     }

@@ -1,5 +1,7 @@
 #include "http/certificates.h"
 
+#include "http/limits.h"
+
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -116,6 +118,8 @@ TValueOr<TPemPair> Finished(X509* cert, EVP_PKEY* key) {
 
 TValueOr<TPemPair> NewCertificateAuthority(const std::string& commonName,
                                            const TCertificateTimes& times) {
+    if (times.Backdate + times.Validity > http_limits::MaxAuthorityLifetime)
+        return CertificateFailure("a certificate authority may live five years at most");
     TKey key = NewKey();
     TCert cert = key ? NewCertificate(key.get(), commonName, times) : TCert(nullptr, X509_free);
     if (!cert) return CertificateFailure("no key or certificate could be made");

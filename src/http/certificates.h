@@ -21,8 +21,9 @@ struct TCertificateTimes {
     std::chrono::hours Validity; // from now
 };
 
-// A self-signed authority that may sign server certificates only (path length 0). The
-// failure's message is plain text.
+// A self-signed authority that may sign server certificates only (path length 0), living
+// Backdate + Validity, which may not pass http_limits::MaxAuthorityLifetime. The failure's
+// message is plain text.
 TValueOr<TPemPair> NewCertificateAuthority(const std::string& commonName,
                                            const TCertificateTimes& times);
 // A server certificate for names (IPv4 addresses or host names), signed by the authority. The

@@ -60,6 +60,10 @@ inline constexpr std::chrono::milliseconds ImagePurgeWake{500};
 inline constexpr std::chrono::seconds ImagePurgePeriod{60};
 inline constexpr std::chrono::minutes ImageIdleLimit{5};
 
+// A certificate authority a station makes lives this long at most, counted from the start of its
+// validity (the time before now included), so a copied one cannot be used for ever.
+inline constexpr std::chrono::hours MaxAuthorityLifetime{24 * (365 * 5 + 1)};
+
 // Static files kept in memory with their entity tag: files up to this size, up to this total.
 inline constexpr std::size_t FileCacheMaxFileSize = 4 * 1024 * 1024;
 inline constexpr std::size_t FileCacheMaxTotal = 64 * 1024 * 1024;

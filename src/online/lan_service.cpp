@@ -17,6 +17,8 @@
 #include "support/text_utils.h"
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
 
 #include <algorithm>
 #include <cctype>
@@ -163,6 +165,24 @@ bool KnownTeamAndSpecies(const TCompRec& record, const TSlaveWeighIn& weighIn) {
     return teamKnown && speciesKnown;
 }
 
+// The station itself: 127.0.0.1 or one of this computer's interface addresses, read when asked,
+// so an address the station gets after the service started counts too. Never a name lookup.
+bool IsOwnAddress(std::string_view address) {
+    if (address == "127.0.0.1") return true;
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return false;
+    bool own = false;
+    for (ifaddrs* item = list; item && !own; item = item->ifa_next) {
+        if (!item->ifa_addr || item->ifa_addr->sa_family != AF_INET) continue;
+        char ip[INET_ADDRSTRLEN] = "";
+        ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(item->ifa_addr)->sin_addr, ip,
+                    sizeof ip);
+        own = address == ip;
+    }
+    ::freeifaddrs(list);
+    return own;
+}
+
 } // namespace
 
 bool LanServiceWanted(const TSettings& settings) {
@@ -205,7 +225,7 @@ bool ParseSlaveLine(const std::string& text, TSlaveLine& line) {
 
 TLanService::TLanService(TLanServiceOptions options)
     : options_(std::move(options)), sessions_(options_.PasswordHash),
-      store_(options_.Directory + "slaveweighins.fdb") {}
+      store_(options_.Directory + "slaveweighins.fdb", options_.MaxWeighInsPerSlave) {}
 
 TLanService::~TLanService() {
     Stop();
@@ -221,11 +241,6 @@ TResult TLanService::Start() {
     auto tls = LanTlsContext(*authority, options_.Names);
     if (!tls) return TResult::Failure("TLanService", tls.Message());
     if (TResult opened = store_.Open(); !opened) return opened;
-    stationAddresses_ = {"127.0.0.1"};
-    for (const auto& name : options_.Names) {
-        in_addr address{};
-        if (::inet_pton(AF_INET, name.c_str(), &address) == 1) stationAddresses_.push_back(name);
-    }
     server_.Port = options_.Port;
     server_.BindIP = options_.BindIP;
     server_.RootDir = options_.Directory;
@@ -236,8 +251,10 @@ TResult TLanService::Start() {
     server_.MaxConnectionsPerAddress = MaxLanConnectionsPerAddress;
     server_.ReceiveTimeout = LanReceiveTimeout;
     server_.MaxUploadsTotal = MaxLanUploadsTotal;
+    // The sender is known before the body is read: file parts of anyone else are never saved
+    // and take nothing of the uploads' budget.
     server_.TakesFiles = [](const http::TRequestInfo& request) {
-        return request.Document == "upload";
+        return request.Document == "upload" && IsOwnAddress(request.RemoteIP);
     };
     server_.StaticDirs.clear();
     server_.PagesOnly = true;
@@ -360,8 +377,10 @@ void TLanService::MasterResults(const std::string& name, const std::string&,
 
 std::string TLanService::UpdateFromSlave(const std::string& params) {
     TSlaveLine line;
-    if (!ParseSlaveLine(params, line) || !sessions_.IsLive(line.Session) ||
-        line.Master != options_.StationId)
+    // A session sends for the one slave it first named: with the station password alone no
+    // slave can replace another's weigh-ins.
+    if (!ParseSlaveLine(params, line) || line.Master != options_.StationId ||
+        !sessions_.BindSlave(line.Session, line.WeighIn.Slave))
         return Refused;
     auto current = CurrentCompetition();
     const std::string link = NormalTourLink(current->CompInfo.TourLink);
@@ -380,7 +399,7 @@ std::string TLanService::UpdateFromSlave(const std::string& params) {
 }
 
 void TLanService::Upload(http::TRequestInfo& request, http::TResponseInfo& response) {
-    if (!IsStationAddress(request.RemoteIP))
+    if (!IsOwnAddress(request.RemoteIP))
         return Status(response, 403, "Only the station itself uploads here");
     std::string path;
     if (!FindNamedValue(request.PostFields, "uploadfile", path) || !request.ClaimUpload(path))
@@ -393,11 +412,6 @@ void TLanService::Upload(http::TRequestInfo& request, http::TResponseInfo& respo
         return Status(response, 503, "The archive cannot be kept");
     }
     Text(response, "stored");
-}
-
-bool TLanService::IsStationAddress(const std::string& address) const {
-    return std::find(stationAddresses_.begin(), stationAddresses_.end(), address) !=
-           stationAddresses_.end();
 }
 
 } // namespace ws

@@ -5,10 +5,12 @@
 //
 // Every request but "remotelogin" needs a live session, except two the station's own background
 // work makes without one: "getkfsversion" (answers only the version number) and "upload" (only
-// from the station itself).
+// from the station itself: 127.0.0.1 or an address of its own interfaces, checked before any
+// file part of the body is taken). A session sends weigh-ins for the one slave it first names.
 #include "http/http_server.h"
 #include "online/lan_sessions.h"
 #include "online/lan_store.h"
+#include "online/limits.h"
 #include "support/result.h"
 #include "support/settings.h"
 
@@ -28,6 +30,8 @@ struct TLanServiceOptions {
     std::string Directory;
     // The addresses and host names of the server certificate.
     std::vector<std::string> Names;
+    // Weigh-ins one slave may leave in one competition.
+    long long MaxWeighInsPerSlave = online_limits::MaxLanWeighInsPerSlave;
 };
 
 // On when LANSERVICE is set and a station password is stored (as its hash).
@@ -68,12 +72,10 @@ class TLanService {
                        http::TResponseInfo& response);
     std::string UpdateFromSlave(const std::string& params);
     void Upload(http::TRequestInfo& request, http::TResponseInfo& response);
-    bool IsStationAddress(const std::string& address) const;
 
     const TLanServiceOptions options_;
     TLanSessions sessions_;
     TLanStore store_;
-    std::vector<std::string> stationAddresses_;
     http::THTTPServer server_;
 };
 

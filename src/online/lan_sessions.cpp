@@ -22,6 +22,13 @@ std::string NewSessionId() {
 
 } // namespace
 
+bool IsLongEnoughStationPassword(const std::string& password) {
+    std::size_t characters = 0;
+    for (unsigned char c : password)
+        characters += (c & 0xC0) != 0x80;
+    return characters >= MinLanPasswordLength;
+}
+
 TLanSessions::TLanSessions(std::string passwordHash, TNow now)
     : passwordHash_(std::move(passwordHash)), now_(std::move(now)) {}
 
@@ -30,16 +37,16 @@ TLanLogin TLanSessions::Login(const std::string& password, const std::string& ad
     session.clear();
     {
         std::lock_guard guard(lock_);
-        if (Refused(address, now_())) return TLanLogin::TooManyFailures;
+        const auto now = now_();
+        if (Refused(address, now)) return TLanLogin::TooManyFailures;
+        NoteFailure(address, now);
     }
     // The slow hash runs outside the lock, so other requests are not held up by it.
     const bool right = VerifyPassword(password, passwordHash_);
     std::lock_guard guard(lock_);
     const auto now = now_();
-    if (!right) {
-        NoteFailure(address, now);
-        return TLanLogin::WrongPassword;
-    }
+    if (!right) return TLanLogin::WrongPassword;
+    TakeBackFailure(address, now);
     session = NewSessionId();
     if (session.empty()) return TLanLogin::WrongPassword;
     DropExpired(now);
@@ -60,6 +67,16 @@ void TLanSessions::Logout(const std::string& session) {
     if (index >= 0) sessions_.erase(sessions_.begin() + index);
 }
 
+bool TLanSessions::BindSlave(const std::string& session, const std::string& slave) {
+    std::lock_guard guard(lock_);
+    DropExpired(now_());
+    int index = Find(session);
+    if (index < 0 || slave.empty()) return false;
+    std::string& bound = sessions_[static_cast<std::size_t>(index)].Slave;
+    if (bound.empty()) bound = slave;
+    return bound == slave;
+}
+
 void TLanSessions::DropExpired(TClock::time_point now) {
     std::erase_if(sessions_, [now](const TSession& s) { return s.Expires <= now; });
 }
@@ -76,6 +93,9 @@ int TLanSessions::Find(const std::string& session) const {
 }
 
 bool TLanSessions::Refused(const std::string& address, TClock::time_point now) {
+    while (!stationFailures_.empty() && now - stationFailures_.front() >= LanStationFailureWindow)
+        stationFailures_.pop_front();
+    if (stationFailures_.size() >= MaxLanStationLoginFailures) return true;
     auto entry = failures_.find(address);
     if (entry == failures_.end()) return false;
     if (now - entry->second.Since >= LanLoginFailureWindow) {
@@ -86,6 +106,7 @@ bool TLanSessions::Refused(const std::string& address, TClock::time_point now) {
 }
 
 void TLanSessions::NoteFailure(const std::string& address, TClock::time_point now) {
+    stationFailures_.push_back(now);
     auto [entry, added] = failures_.try_emplace(address, TFailures{0, now});
     if (now - entry->second.Since >= LanLoginFailureWindow) entry->second = {0, now};
     ++entry->second.Count;
@@ -96,6 +117,15 @@ void TLanSessions::NoteFailure(const std::string& address, TClock::time_point no
             if (it->second.Since < oldest->second.Since) oldest = it;
         failures_.erase(oldest);
     }
+}
+
+void TLanSessions::TakeBackFailure(const std::string& address, TClock::time_point now) {
+    if (!stationFailures_.empty()) stationFailures_.pop_back();
+    auto entry = failures_.find(address);
+    if (entry == failures_.end()) return;
+    if (entry->second.Count > 0) --entry->second.Count;
+    if (entry->second.Count == 0 && now - entry->second.Since < LanLoginFailureWindow)
+        failures_.erase(entry);
 }
 
 } // namespace ws

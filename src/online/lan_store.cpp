@@ -65,7 +65,8 @@ std::string StoreStatement(const TSlaveWeighIn& w, const std::string& masterComp
 
 } // namespace
 
-TLanStore::TLanStore(std::string file) : file_(std::move(file)) {}
+TLanStore::TLanStore(std::string file, long long maxPerSlave)
+    : file_(std::move(file)), maxPerSlave_(maxPerSlave) {}
 
 TResult TLanStore::Open() {
     TDatabaseInfo info = DatabaseInfoFor(file_);
@@ -91,6 +92,13 @@ TResult TLanStore::Store(const TSlaveWeighIn& weighIn, const std::string& master
     serviceId.clear();
     if (lastId_ >= online_limits::MaxLanStoredWeighIns)
         return TResult::Failure("TLanStore", "The store of slave weigh-ins is full");
+    std::lock_guard guard(storeLock_);
+    const TSlaveKey key{weighIn.Slave, masterCompGuid};
+    long long rows = 0;
+    if (TResult counted = CountRows(key, rows); !counted) return counted;
+    if (rows >= maxPerSlave_ && !RowExists(weighIn))
+        return TResult::Failure("TLanStore", "The slave " + weighIn.Slave +
+                                                 " has sent as many weigh-ins as one slave may");
     const std::string statement = StoreStatement(weighIn, masterCompGuid);
     TResult stored = RunInTransactionWithRetry(DatabaseInfoFor(file_), [&](TfbConnection& db) {
         if (!db.OpenQuery(statement) || db.Eof()) return false;
@@ -103,9 +111,35 @@ TResult TLanStore::Store(const TSlaveWeighIn& weighIn, const std::string& master
         return stored;
     }
     long long id = std::stoll(serviceId);
-    for (long long last = lastId_; id > last && !lastId_.compare_exchange_weak(last, id);) {
+    if (id > lastId_) {
+        lastId_ = id;
+        ++rowsPerSlave_[key];
     }
     return stored;
+}
+
+TResult TLanStore::CountRows(const TSlaveKey& key, long long& rows) {
+    if (auto known = rowsPerSlave_.find(key); known != rowsPerSlave_.end()) {
+        rows = known->second;
+        return TResult::Success();
+    }
+    TfbConnection db(DatabaseInfoFor(file_));
+    if (!db.OpenQuery("SELECT COUNT(*) FROM SLAVEWEIGHIN WHERE SW_SLAVE = " + SQLQuote(key.first) +
+                      " AND SW_MASTER_COMPGUID = " + SQLQuote(key.second)))
+        return db.LastError();
+    rows = db.AsInteger(0);
+    rowsPerSlave_[key] = rows;
+    return TResult::Success();
+}
+
+bool TLanStore::RowExists(const TSlaveWeighIn& weighIn) {
+    auto guid = weighIn.Values.find("W_COMPGUID");
+    TfbConnection db(DatabaseInfoFor(file_));
+    return guid != weighIn.Values.end() &&
+           db.OpenQuery("SELECT 1 FROM SLAVEWEIGHIN WHERE SW_SLAVE = " + SQLQuote(weighIn.Slave) +
+                        " AND SW_COMPGUID = " + SQLQuote(guid->second) +
+                        " AND SW_SLAVE_WID = " + SQLQuote(weighIn.WeighInId)) &&
+           !db.Eof();
 }
 
 TResult TLanStore::MasterResultsText(const std::string& masterCompGuid, const std::string& tourLink,

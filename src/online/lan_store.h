@@ -3,11 +3,14 @@
 // until the master fetches them: each under a service id that stays the same when the same
 // weigh-in (station, competition, weigh-in id) comes again, even after a restart.
 #include "db/database_holder.h"
+#include "online/limits.h"
 #include "support/result.h"
 
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <string>
+#include <utility>
 
 namespace ws {
 
@@ -24,10 +27,13 @@ extern const char* const SlaveWeighInColumns[15];
 
 class TLanStore {
   public:
-    explicit TLanStore(std::string file);
+    // At most maxPerSlave weigh-ins of one slave in one competition of the master.
+    explicit TLanStore(std::string file,
+                       long long maxPerSlave = online_limits::MaxLanWeighInsPerSlave);
     // Makes the file with its table when missing, and keeps it open.
     TResult Open();
-    // Stores the weigh-in for the master's competition; its service id in serviceId.
+    // Stores the weigh-in for the master's competition; its service id in serviceId. A new
+    // weigh-in beyond the slave's cap is refused; one sent again still replaces its row.
     TResult Store(const TSlaveWeighIn& weighIn, const std::string& masterCompGuid,
                   std::string& serviceId);
     // The master results text: one line of "MS_..." pairs per weigh-in stored for the
@@ -36,9 +42,18 @@ class TLanStore {
                               std::string& text);
 
   private:
+    using TSlaveKey = std::pair<std::string, std::string>; // slave, master's competition
+    // The rows of the slave in the competition, counted once and then kept up to date.
+    TResult CountRows(const TSlaveKey& key, long long& rows);
+    bool RowExists(const TSlaveWeighIn& weighIn);
+
     const std::string file_;
+    const long long maxPerSlave_;
     TDatabaseHolder holder_;
     std::atomic<long long> lastId_{0};
+    // Stores run one at a time, so a row is known to be new by its id passing the last one.
+    std::mutex storeLock_;
+    std::map<TSlaveKey, long long> rowsPerSlave_;
 };
 
 } // namespace ws

@@ -22,8 +22,10 @@ inline constexpr std::size_t MaxTextAnswerBytes = 1024 * 1024;
 inline constexpr std::size_t MaxArchiveBytes = 16 * 1024 * 1024;
 // Largest program download accepted.
 inline constexpr std::size_t MaxProgramBytes = 512 * 1024 * 1024;
-// An update signature file holds exactly the raw Ed25519 signature.
-inline constexpr std::size_t SignatureBytes = 64;
+// The signed statement of an update (version, SHA-256, signature) is a few short lines, and
+// the update key file one PEM block.
+inline constexpr std::size_t MaxUpdateStatementBytes = 1024;
+inline constexpr std::size_t MaxUpdateKeyFileBytes = 4096;
 
 // The background online check runs this often.
 inline constexpr std::chrono::minutes OnlineCheckInterval{5};
@@ -37,6 +39,12 @@ inline constexpr std::size_t MaxLanSessions = 256;
 // until the window has passed.
 inline constexpr int MaxLanLoginFailures = 10;
 inline constexpr std::chrono::minutes LanLoginFailureWindow{10};
+// Wrong passwords from all addresses together within the window, after which every login is
+// refused until the oldest of them has left the window: many addresses cannot try faster.
+inline constexpr std::size_t MaxLanStationLoginFailures = 30;
+inline constexpr std::chrono::minutes LanStationFailureWindow{1};
+// The shortest station password the setup accepts.
+inline constexpr std::size_t MinLanPasswordLength = 10;
 // Addresses whose failures are remembered at once (the oldest are forgotten first).
 inline constexpr std::size_t MaxLanFailingAddresses = 1024;
 // Connections the service serves at once, of them those kept for the station itself, and those
@@ -49,14 +57,17 @@ inline constexpr std::chrono::seconds LanReceiveTimeout{30};
 // Bytes the uploads in progress may hold at once, and archives kept in the uploads folder.
 inline constexpr long long MaxLanUploadsTotal = 128LL * 1024 * 1024;
 inline constexpr std::size_t MaxLanKeptUploads = 500;
-// Slave weigh-ins the service stores in all; beyond it new ones are refused.
+// Slave weigh-ins the service stores in all, and of one slave in one competition; beyond them
+// new ones are refused (a weigh-in sent again still replaces its row).
 inline constexpr long long MaxLanStoredWeighIns = 1000000;
+inline constexpr long long MaxLanWeighInsPerSlave = 20000;
 // Name=value pairs of one slave weigh-in, and the longest value of one.
 inline constexpr std::size_t MaxSlaveWeighInFields = 40;
 inline constexpr std::size_t MaxSlaveFieldLength = 64;
 // The service's certificate authority is valid this long, server certificates (made again at
 // every start) this long; both from this long before now, for a slave whose clock runs behind.
-inline constexpr std::chrono::hours LanAuthorityValidity{24 * 365 * 20};
+// With that year before now an authority lives the five years http_limits allows at most.
+inline constexpr std::chrono::hours LanAuthorityValidity{24 * 365 * 4};
 inline constexpr std::chrono::hours LanServerCertificateValidity{24 * 365 * 2};
 inline constexpr std::chrono::hours LanCertificateBackdate{24 * 365};
 

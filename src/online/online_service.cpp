@@ -26,7 +26,12 @@ namespace {
 
 const char* const PlainHttpText = "<tl>The online service address must begin with https:// so "
                                   "that passwords and sessions are never sent in clear</tl>";
+const char* const PlainHttpUpdateText =
+    "<tl>Updates are downloaded over https:// only: the online service address must begin with "
+    "it</tl>";
 const char* const ProgramPath = "downloads/latest_kfs_64.exe";
+// The signed statement of the build's version and SHA-256 is offered beside the program.
+const char* const StatementSuffix = ".statement";
 const char* const ProgramFile = "latest_kfs.exe";
 const char* const DownloadFolderPrefix = "download_";
 
@@ -198,44 +203,52 @@ std::string LatestProgramPath() {
     return StationPaths()->Base + ProgramFile;
 }
 
-TResult DownloadLatest() {
+std::string LatestStatementPath() {
+    return UpdateStatementPath(LatestProgramPath());
+}
+
+TResult DownloadLatest(const std::atomic<bool>* cancel) {
     if (!OnlineServiceSetUp()) return ServiceFailure(OfflineText);
+    if (!IsHttps(OnlineBase())) return ServiceFailure(PlainHttpUpdateText);
     std::string key = Trim(Settings()->UPDATEKEY);
     // Without a key nothing could be trusted: nothing is downloaded.
-    if (key.empty()) return VerifyUpdateSignature("", "", key);
-    std::string target = LatestProgramPath();
-    std::string download = target + ".download", signatureFile = target + ".sig";
+    if (key.empty()) return VerifyUpdateStatement("", key).Failure();
+    const std::string url = OnlineBase() + ProgramPath;
+    auto statementText =
+        FetchText(url + StatementSuffix, {online_limits::TextRequestTimeout,
+                                          online_limits::MaxUpdateStatementBytes, cancel, true});
+    if (!statementText)
+        return ServiceFailure("<tl>The update's signed statement could not be downloaded</tl>: " +
+                              statementText.Message());
+    // FetchText trims the answer; the statement's lines end with "\n".
+    const std::string statement = *statementText + "\n";
+    auto signedStatement = VerifyUpdateStatement(statement, key);
+    if (!signedStatement) return signedStatement.Failure();
+    // A build no newer than this one is not even fetched.
+    if (signedStatement->Version <= std::stoll(VersionControl()))
+        return CheckUpdateBytes(*signedStatement, VersionControl(), "");
+
+    const std::string target = LatestProgramPath(), download = target + ".download";
     std::error_code ignored;
-    auto cleanUp = [&] {
-        fs::remove(download, ignored);
-        fs::remove(signatureFile, ignored);
-    };
-    std::string url = OnlineBase() + ProgramPath;
     TResult program = FetchFile(
-        url, download, {online_limits::ProgramDownloadTimeout, online_limits::MaxProgramBytes});
+        url, download,
+        {online_limits::ProgramDownloadTimeout, online_limits::MaxProgramBytes, cancel, true});
+    std::string bytes;
+    if (program && !ReadFileText(download, bytes))
+        program = ServiceFailure("<tl>Cannot read the downloaded update</tl>");
+    if (program) program = CheckUpdateBytes(*signedStatement, VersionControl(), bytes);
+    // The statement goes beside the program: the copy that is run is checked against it again.
+    if (program && !WriteFileText(LatestStatementPath(), statement))
+        program = ServiceFailure("<tl>Cannot keep the downloaded update</tl>");
+    if (program) {
+        fs::rename(download, target, ignored);
+        if (ignored) program = ServiceFailure("<tl>Cannot keep the downloaded update</tl>");
+    }
     if (!program) {
-        cleanUp();
+        fs::remove(download, ignored);
+        fs::remove(LatestStatementPath(), ignored);
         return program;
     }
-    TResult signature =
-        FetchFile(url + ".sig", signatureFile,
-                  {online_limits::TextRequestTimeout, online_limits::SignatureBytes});
-    std::string signatureBytes;
-    if (!signature || !ReadFileText(signatureFile, signatureBytes)) {
-        cleanUp();
-        return ServiceFailure("<tl>The update's signature could not be downloaded</tl>: " +
-                              signature.Message);
-    }
-    if (TResult verified = VerifyUpdateSignature(download, signatureBytes, key); !verified) {
-        cleanUp();
-        return verified;
-    }
-    fs::rename(download, target, ignored);
-    if (ignored) {
-        cleanUp();
-        return ServiceFailure("<tl>Cannot keep the downloaded update</tl>");
-    }
-    fs::remove(signatureFile, ignored);
     fs::permissions(target,
                     fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                         fs::perms::others_read | fs::perms::others_exec,

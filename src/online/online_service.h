@@ -64,9 +64,14 @@ TOnlineCheck LastOnlineCheck();
 
 // The program file a successful DownloadLatest leaves in the station's base directory.
 std::string LatestProgramPath();
-// Downloads the newest program and its detached signature (same address + ".sig"); keeps it
-// (as LatestProgramPath, made executable) only when the signature verifies against UPDATEKEY.
-// Otherwise nothing is kept; the failure's message has the pages' translation markers.
-TResult DownloadLatest();
+// The signed statement kept beside that program.
+std::string LatestStatementPath();
+// Over https only: fetches the signed statement offered beside the newest program (same address
+// + ".statement", see online/update_signature.h), and the program only when the statement
+// verifies against UPDATEKEY and names a version above this station's. Keeps the program (as
+// LatestProgramPath, made executable, with the statement beside it) only when its SHA-256 is
+// the signed one. Abandoned, keeping nothing, when *cancel turns true. Otherwise nothing is kept
+// either; the failure's message has the pages' translation markers.
+TResult DownloadLatest(const std::atomic<bool>* cancel = nullptr);
 
 } // namespace ws

@@ -27,6 +27,8 @@ namespace {
 using namespace online_limits;
 
 const TRequestLimits TextLimits{TextRequestTimeout, MaxTextAnswerBytes};
+const char* const HttpsOnlyText =
+    "<tl>Programs and archives are sent and received over https:// only</tl>";
 const TRequestLimits FileLimits{ArchiveDownloadTimeout, MaxArchiveBytes};
 
 void GlobalInit() {
@@ -78,18 +80,15 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return cancel && cancel->load() ? 1 : 0;
 }
 
-// Adds the certificates of the extra CA file to the store the system's CAs are already in.
-CURLcode AddExtraCertificates(CURL*, void* sslContext, void* user) {
+// A station that names its service's CA trusts that CA alone for it: the system's CAs would let
+// any public certificate for the address pass, and the named CA is meant for this service only.
+CURLcode TrustCaFileOnly(CURL*, void* sslContext, void* user) {
     const auto* path = static_cast<const std::string*>(user);
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_file(path->c_str(), "r"), BIO_free);
-    if (!bio) return CURLE_SSL_CACERT_BADFILE;
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
-    int added = 0;
-    while (X509* cert = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) {
-        if (X509_STORE_add_cert(store, cert) == 1) ++added;
-        X509_free(cert);
-    }
-    return added > 0 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+    return TrustOnly(sslContext, *path) ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+}
+
+bool IsHttpsAddress(const std::string& url) {
+    return LowerCase(url.substr(0, 8)) == "https://";
 }
 
 // One configured transfer, on a handle of its own or on one that stays for the next request
@@ -123,7 +122,7 @@ struct TTransfer {
         curl_easy_setopt(c, CURLOPT_URL, url.c_str());
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(c, CURLOPT_ERRORBUFFER, Error);
-        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https,http");
+        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, limits.HttpsOnly ? "https" : "https,http");
         curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -142,7 +141,7 @@ struct TTransfer {
             curl_easy_setopt(c, CURLOPT_XFERINFODATA, limits.Cancel);
         }
         if (!CaFile.empty()) {
-            curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, AddExtraCertificates);
+            curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, TrustCaFileOnly);
             curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &CaFile);
         }
         return true;
@@ -190,6 +189,7 @@ std::string StatusText(long status, const std::string& reason) {
 TValueOr<std::string> FetchTextOn(CURL* reused, const std::string& url,
                                   const TRequestLimits& limits) {
     GlobalInit();
+    if (limits.HttpsOnly && !IsHttpsAddress(url)) return Failed(url, HttpsOnlyText);
     TTransfer transfer(reused);
     std::string body;
     TSink sink{&body, nullptr, 0, limits.MaxBytes};
@@ -232,6 +232,9 @@ TResult FetchFile(const std::string& url, const std::string& localFile) {
 TResult FetchFile(const std::string& url, const std::string& localFile,
                   const TRequestLimits& limits) {
     GlobalInit();
+    if (!IsHttpsAddress(url)) return Failed(url, HttpsOnlyText);
+    TRequestLimits httpsOnly = limits;
+    httpsOnly.HttpsOnly = true;
     // The body goes to a temporary name first, so a failed download replaces nothing.
     std::string partial = localFile + ".part";
     std::error_code ignored;
@@ -242,7 +245,7 @@ TResult FetchFile(const std::string& url, const std::string& localFile,
         if (!out) return Failed(url, "<tl>Cannot write the file</tl> " + localFile);
         TTransfer transfer;
         TSink sink{nullptr, &out, 0, limits.MaxBytes};
-        if (!transfer.Prepare(url, limits, sink)) return Failed(url, "Cannot start a request");
+        if (!transfer.Prepare(url, httpsOnly, sink)) return Failed(url, "Cannot start a request");
         CURLcode code = curl_easy_perform(transfer.Handle);
         out.close();
         long status = code == CURLE_OK ? transfer.Status() : 0;
@@ -271,10 +274,11 @@ TResult UploadArchive(const std::string& localFile, const std::string& url,
                       const std::atomic<bool>* cancel) {
     GlobalInit();
     std::string target = url + "?md5=";
+    if (!IsHttpsAddress(url)) return Failed(target, HttpsOnlyText);
     TTransfer transfer;
     std::string body;
     TSink sink{&body, nullptr, 0, MaxTextAnswerBytes};
-    if (!transfer.Prepare(target, {ArchiveUploadTimeout, MaxTextAnswerBytes, cancel}, sink))
+    if (!transfer.Prepare(target, {ArchiveUploadTimeout, MaxTextAnswerBytes, cancel, true}, sink))
         return Failed(target, "Cannot start a request");
     curl_mime* form = curl_mime_init(transfer.Handle);
     curl_mimepart* part = curl_mime_addpart(form);
@@ -292,6 +296,27 @@ TResult UploadArchive(const std::string& localFile, const std::string& url,
     if (status < 200 || status > 299)
         return Failed(target, "Error :" + StatusText(status, transfer.Reason));
     return TResult::Success();
+}
+
+bool TrustOnly(void* sslContext, const std::string& caFile) {
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_file(caFile.c_str(), "r"), BIO_free);
+    X509_STORE* store = X509_STORE_new();
+    if (!bio || !store) {
+        X509_STORE_free(store);
+        return false;
+    }
+    int added = 0;
+    while (X509* cert = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) {
+        if (X509_STORE_add_cert(store, cert) == 1) ++added;
+        X509_free(cert);
+    }
+    if (added == 0) {
+        X509_STORE_free(store);
+        return false;
+    }
+    // The context takes the new store and lets go of the one the system's CAs were loaded into.
+    SSL_CTX_set_cert_store(static_cast<SSL_CTX*>(sslContext), store);
+    return true;
 }
 
 std::string EncodeServiceParam(std::string_view value) {

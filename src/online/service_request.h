@@ -1,7 +1,8 @@
 #pragma once
 // The request operations every call to the online service goes through: GET of a text or a
-// file and the multipart POST of an archive, over HTTPS with the certificate always checked
-// (the system's CA store plus the extra CA file of the settings).
+// file and the multipart POST of an archive, with the certificate always checked: against the
+// system's CA store, or against the CA file of the settings (ONLINECAFILE) alone when one is set.
+// Files (downloads and uploads) go over HTTPS only.
 #include "support/result.h"
 
 #include <atomic>
@@ -19,6 +20,8 @@ struct TRequestLimits {
     std::size_t MaxBytes;
     // Set from another thread to abandon the request at once (a stopping station).
     const std::atomic<bool>* Cancel = nullptr;
+    // Refuses an address that is not https:// (a text request may be plain http otherwise).
+    bool HttpsOnly = false;
 };
 
 inline constexpr const char* UpgradeText =
@@ -45,15 +48,21 @@ class TServiceConnection {
     std::unique_ptr<THandle> handle_;
 };
 
-// GET into localFile (replaced only on status 200). The failure's message is HTML for a page.
+// GET into localFile (replaced only on status 200), over HTTPS only. The failure's message is
+// HTML for a page.
 TResult FetchFile(const std::string& url, const std::string& localFile);
 TResult FetchFile(const std::string& url, const std::string& localFile,
                   const TRequestLimits& limits);
-// POST of the file as the form field "uploadfile" to url + "?md5="; a success only when the
+// POST of the file as the form field "uploadfile" to url + "?md5=", over HTTPS only; a success
+// only when the
 // service answered with a 2xx status. Abandoned when *cancel turns true. The failure's message
 // is HTML for a page.
 TResult UploadArchive(const std::string& localFile, const std::string& url,
                       const std::atomic<bool>* cancel = nullptr);
+
+// Makes the certificates of the PEM file caFile the only ones the TLS context (an SSL_CTX)
+// trusts; false when the file holds none.
+bool TrustOnly(void* sslContext, const std::string& caFile);
 
 // One request parameter as the service expects it: sent as typed ("|" kept), but a blank, "#",
 // control bytes and bytes from 0x80 up percent-encoded so the address stays one valid URL.

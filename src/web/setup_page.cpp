@@ -4,6 +4,7 @@
 #include "html/html_text.h"
 #include "html/layout_pieces.h"
 #include "online/lan_certificate.h"
+#include "online/lan_sessions.h"
 #include "scoring/calculator.h"
 #include "support/program_state.h"
 #include "support/settings.h"
@@ -287,6 +288,10 @@ std::string SaveSettingsPage(const TPageRequest& request) {
         posted.SlaveRefused = true;
         return SetupBody(posted, checked.Message);
     }
+    if (!posted.Service.NewLanPassword.empty() &&
+        !IsLongEnoughStationPassword(posted.Service.NewLanPassword))
+        return SetupBody(posted, "<tl>The station password must have at least 10 characters; "
+                                 "nothing was saved.</tl>");
     auto hooks = StationHooks();
     if (hooks->SettingsPath.empty() || !SaveSetup(hooks->SettingsPath, posted.Values) ||
         !SaveServiceSetup(hooks->SettingsPath, posted.Service))

@@ -16,8 +16,15 @@
 #include "support/text_utils.h"
 #include "testkit/raw_client.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <fstream>
 #include <thread>
 
 namespace ws {
@@ -45,8 +52,9 @@ class LanService : public OnlineTest {
         lan.reset();
         OnlineTest::TearDown();
     }
-    void StartService() {
+    void StartService(long long maxWeighInsPerSlave = online_limits::MaxLanWeighInsPerSlave) {
         TLanServiceOptions options;
+        options.MaxWeighInsPerSlave = maxWeighInsPerSlave;
         options.Port = 0;
         options.BindIP = "127.0.0.1";
         options.StationId = MasterId;
@@ -344,6 +352,193 @@ TEST_F(LanService, AStationServingItsNetworkUsesItsOwnServiceUnlessAnotherIsName
         bool own = c.url.empty() && !c.expectedBase.empty();
         EXPECT_EQ(OnlineCaFile(), own ? LanCertificateFile() : "") << c.name;
     }
+}
+
+// A TLS connection to the service from another loopback address, whose request body is sent
+// only in part and then held, as a device holding an upload open would.
+class HeldUpload {
+  public:
+    HeldUpload(int port, const char* from) {
+        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in local{}, remote{};
+        local.sin_family = remote.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &local.sin_addr);
+        ::inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
+        remote.sin_port = htons(static_cast<uint16_t>(port));
+        context_ = SSL_CTX_new(TLS_client_method());
+        ssl_ = SSL_new(context_);
+        connected_ = ::bind(socket_, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+                     ::connect(socket_, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0 &&
+                     SSL_set_fd(ssl_, socket_) == 1 && SSL_connect(ssl_) == 1;
+    }
+    ~HeldUpload() {
+        SSL_free(ssl_);
+        SSL_CTX_free(context_);
+        ::close(socket_);
+    }
+    // Announces a file part of total bytes and sends sent of them.
+    bool Send(std::size_t total, std::size_t sent) {
+        const std::string boundary = "heldheldheld";
+        std::string part =
+            "--" + boundary +
+            "\r\nContent-Disposition: form-data; name=\"uploadfile\"; "
+            "filename=\"held.upl\"\r\nContent-Type: application/octet-stream\r\n\r\n";
+        std::string head = "POST /upload?md5= HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                           "multipart/form-data; boundary=" +
+                           boundary + "\r\nContent-Length: " +
+                           std::to_string(part.size() + total + boundary.size() + 8) + "\r\n\r\n";
+        if (!connected_ || !Write(head + part)) return false;
+        const std::string chunk(1024 * 1024, 'h');
+        for (std::size_t done = 0; done < sent; done += chunk.size())
+            if (!Write(chunk.substr(0, std::min(chunk.size(), sent - done)))) return false;
+        return true;
+    }
+
+  private:
+    bool Write(const std::string& bytes) {
+        return SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size())) ==
+               static_cast<int>(bytes.size());
+    }
+    int socket_ = -1;
+    SSL_CTX* context_ = nullptr;
+    SSL* ssl_ = nullptr;
+    bool connected_ = false;
+};
+
+TEST_F(LanService, AnotherDevicesUploadIsRefusedBeforeItsFilePartIsTaken) {
+    // Two other devices hold most of the uploads' budget in bodies they never finish (each
+    // just under the largest body a request may have).
+    const std::size_t held = 60 * 1024 * 1024;
+    HeldUpload first(lan->BoundPort(), "127.0.0.2"), second(lan->BoundPort(), "127.0.0.3");
+    ASSERT_TRUE(first.Send(held + 1024, held));
+    ASSERT_TRUE(second.Send(held + 1024, held));
+    ASSERT_GT(2 * held + online_limits::MaxLanUploadsTotal / 4, online_limits::MaxLanUploadsTotal);
+    std::error_code noFolder;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(LanDirectory() + "incoming/", noFolder))
+        ADD_FAILURE() << "saved for another device: " << entry.path();
+
+    // The station's own archive, larger than what the budget would have left, is still taken.
+    std::string upl = dir.File("competitions/results.upl");
+    {
+        std::ofstream out(upl, std::ios::binary);
+        out << "PK";
+        out.seekp(static_cast<std::streamoff>(online_limits::MaxLanUploadsTotal / 4));
+        out << "end";
+    }
+    TResult own = UploadArchive(upl, Base() + "upload");
+    EXPECT_TRUE(own) << own.Message;
+}
+
+TEST_F(LanService, ASessionSendsOnlyTheWeighInsOfTheSlaveItFirstNamed) {
+    const std::string other = "333-333-333";
+    std::string first = Login(), second = Login();
+    struct Case {
+        const char* name;
+        std::string session;
+        std::string slave;
+        std::string weighInId;
+        bool taken;
+    } cases[] = {
+        {"a session's first slave", first, SlaveId, "5", true},
+        {"the same slave again", first, SlaveId, "6", true},
+        {"another slave on the same session", first, other, "5", false},
+        {"another session's first slave", second, other, "5", true},
+        {"that session replacing the first slave's row", second, SlaveId, "5", false},
+    };
+    for (const auto& c : cases) {
+        std::string answer =
+            Send(SlaveLine(c.session, {{"w_masterid", c.slave},
+                                       {"W_ID", c.weighInId},
+                                       {"W_WEIGHT", c.session == first ? "3.25" : "9.99"}}));
+        EXPECT_EQ(answer != "-1|-1", c.taken) << c.name << ": " << answer;
+    }
+    // The first slave's weigh-in kept its own weight.
+    EXPECT_EQ(Value(LanDirectory() + "slaveweighins.fdb",
+                    "SELECT LIST(W, ',') FROM (SELECT SW_SLAVE || ':' || SW_WEIGHT AS W FROM "
+                    "SLAVEWEIGHIN WHERE SW_SLAVE_WID = 5 ORDER BY SW_SLAVE)"),
+              std::string(SlaveId) + ":3.250," + other + ":9.990");
+}
+
+TEST_F(LanService, EachSlaveLeavesAtMostItsCapOfWeighInsInACompetition) {
+    lan.reset();
+    StartService(3);
+    AsSlave();
+    std::string session = Login(), otherSession = Login();
+    struct Case {
+        const char* name;
+        std::string session;
+        std::string slave;
+        std::string weighInId;
+        bool taken;
+    } cases[] = {
+        {"first", session, SlaveId, "1", true},
+        {"second", session, SlaveId, "2", true},
+        {"third", session, SlaveId, "3", true},
+        {"one more than the cap", session, SlaveId, "4", false},
+        {"one of the three sent again", session, SlaveId, "2", true},
+        {"another slave's first", otherSession, "333-333-333", "1", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Send(SlaveLine(c.session, {{"w_masterid", c.slave}, {"W_ID", c.weighInId}})) !=
+                      "-1|-1",
+                  c.taken)
+            << c.name;
+
+    // The count survives a restart of the service.
+    lan.reset();
+    StartService(3);
+    AsSlave();
+    EXPECT_EQ(Send(SlaveLine(Login(), {{"W_ID", "5"}})), "-1|-1");
+}
+
+TEST(LanSessions, ParallelWrongPasswordsAreCountedBeforeTheirHash) {
+    TLanSessions sessions(HashPassword("right password"));
+    std::atomic<int> wrong{0}, refused{0};
+    std::vector<std::thread> tries;
+    for (int i = 0; i < 16; ++i)
+        tries.emplace_back([&] {
+            std::string session;
+            TLanLogin result = sessions.Login("wrong", "127.0.0.2", session);
+            (result == TLanLogin::WrongPassword ? wrong : refused)++;
+        });
+    for (auto& t : tries)
+        t.join();
+    EXPECT_EQ(wrong.load(), online_limits::MaxLanLoginFailures);
+    EXPECT_EQ(refused.load(), 16 - online_limits::MaxLanLoginFailures);
+}
+
+TEST(LanSessions, WrongPasswordsFromManyAddressesShutEveryoneOutForAWhile) {
+    auto now = std::chrono::steady_clock::now();
+    TLanSessions sessions(HashPassword("right"), [&now] { return now; });
+    std::string session;
+    // A right password takes back the count it was given before its hash.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(sessions.Login("right", "127.0.0.3", session), TLanLogin::Ok);
+    for (std::size_t i = 0; i < online_limits::MaxLanStationLoginFailures; ++i)
+        EXPECT_EQ(sessions.Login("wrong", "10.0.0." + std::to_string(i), session),
+                  TLanLogin::WrongPassword)
+            << i;
+    EXPECT_EQ(sessions.Login("right", "127.0.0.3", session), TLanLogin::TooManyFailures);
+    now += online_limits::LanStationFailureWindow;
+    EXPECT_EQ(sessions.Login("right", "127.0.0.3", session), TLanLogin::Ok);
+}
+
+TEST(LanSessions, AStationPasswordNeedsTenCharacters) {
+    struct Case {
+        const char* password;
+        bool accepted;
+    } cases[] = {
+        {"", false},
+        {"123456789", false},
+        {"1234567890", true},
+        {"venue pw|1", true},
+        {"\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4", false}, // five characters in ten bytes
+        {"\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4"
+         "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4",
+         true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IsLongEnoughStationPassword(c.password), c.accepted) << c.password;
 }
 
 TEST(LanSessions, ASessionEndsAfterItsLifetimeAndRepeatedWrongPasswordsShutAnAddressOut) {

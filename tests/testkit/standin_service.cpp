@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -78,9 +79,38 @@ StandinUpload FilePart(const std::string& contentType, const std::string& body) 
     return upload;
 }
 
+const char* const ProgramPath = "/downloads/latest_kfs_64.exe";
+
 } // namespace
 
-StandinService::StandinService(const std::string& dir) {
+// One accepted connection: a TLS session, or the socket itself on plain http.
+struct StandinService::Peer {
+    int Socket;
+    std::unique_ptr<http::TTlsConnection> Tls;
+
+    std::size_t Read(char* buffer, std::size_t capacity, std::chrono::milliseconds wait) {
+        if (Tls) return Tls->Read(buffer, capacity, wait);
+        pollfd ready{Socket, POLLIN, 0};
+        if (::poll(&ready, 1, static_cast<int>(wait.count())) <= 0) return 0;
+        ssize_t n = ::recv(Socket, buffer, capacity, 0);
+        return n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+    bool WriteAll(std::string_view bytes, std::chrono::milliseconds timeout) {
+        if (Tls) return Tls->WriteAll(bytes, timeout);
+        while (!bytes.empty()) {
+            ssize_t n = ::send(Socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+    void Close() {
+        if (Tls) Tls->Close();
+    }
+};
+
+StandinService::StandinService(const std::string& dir, Transport transport)
+    : transport_(transport) {
     // A client that hangs up must not end the test process.
     std::signal(SIGPIPE, SIG_IGN);
     const http::TCertificateTimes times{std::chrono::hours(1), std::chrono::hours(24)};
@@ -124,7 +154,8 @@ StandinService::~StandinService() {
 }
 
 std::string StandinService::BaseUrl() const {
-    return "https://127.0.0.1:" + std::to_string(port_) + "/";
+    return std::string(transport_ == Transport::Https ? "https" : "http") +
+           "://127.0.0.1:" + std::to_string(port_) + "/";
 }
 
 void StandinService::Set(Content content) {
@@ -184,7 +215,7 @@ void StandinService::Accept() {
 }
 
 // Reads one request; false when the connection ended before it was complete.
-bool StandinService::ReadRequest(http::TTlsConnection& tls, StandinRequest& request) {
+bool StandinService::ReadRequest(Peer& tls, StandinRequest& request) {
     const auto wait = std::chrono::seconds(30);
     std::string data;
     char buffer[16384];
@@ -228,10 +259,28 @@ bool StandinService::ReadRequest(http::TTlsConnection& tls, StandinRequest& requ
     return true;
 }
 
+void StandinService::SendProgramSlowly(Peer& peer, const std::string& program,
+                                       std::chrono::milliseconds pause) {
+    if (!peer.WriteAll("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                       "Content-Length: " +
+                           std::to_string(program.size()) + "\r\nConnection: close\r\n\r\n",
+                       std::chrono::seconds(30)))
+        return;
+    constexpr std::size_t chunk = 1024;
+    for (std::size_t sent = 0; sent < program.size() && !stopping_; sent += chunk) {
+        if (!peer.WriteAll(std::string_view(program).substr(sent, chunk), std::chrono::seconds(30)))
+            return;
+        std::this_thread::sleep_for(pause);
+    }
+}
+
 void StandinService::Serve(int socket) {
-    http::TTlsConnection tls(*tls_, socket);
+    Peer tls{socket, transport_ == Transport::Https
+                         ? std::make_unique<http::TTlsConnection>(*tls_, socket)
+                         : nullptr};
     StandinRequest request;
-    bool complete = tls.Handshake(std::chrono::steady_clock::now() + std::chrono::seconds(10)) &&
+    bool complete = (!tls.Tls || tls.Tls->Handshake(std::chrono::steady_clock::now() +
+                                                    std::chrono::seconds(10))) &&
                     ReadRequest(tls, request);
     if (complete) {
         {
@@ -245,16 +294,22 @@ void StandinService::Serve(int socket) {
         if (behaviour == StandinBehaviour::Silent) {
             while (!stopping_)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        } else if (behaviour != StandinBehaviour::HangUp) {
+        }
+        if (behaviour != StandinBehaviour::Silent && behaviour != StandinBehaviour::HangUp) {
             int status = 200;
             std::string body = Answer(request, status);
             if (behaviour == StandinBehaviour::Refuse) status = 500;
             if (behaviour == StandinBehaviour::Upgrade) status = 10001;
             std::string reason = status == 200 ? "OK" : status == 404 ? "Not Found" : "Refused";
-            tls.WriteAll("HTTP/1.1 " + std::to_string(status) + " " + reason +
-                             "\r\nContent-Type: text/html\r\nContent-Length: " +
-                             std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body,
-                         std::chrono::seconds(30));
+            const auto trickle = Get().ProgramTrickle;
+            if (request.Path == ProgramPath && status == 200 && trickle.count() > 0)
+                SendProgramSlowly(tls, body, trickle);
+            else
+                tls.WriteAll("HTTP/1.1 " + std::to_string(status) + " " + reason +
+                                 "\r\nContent-Type: text/html\r\nContent-Length: " +
+                                 std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
+                                 body,
+                             std::chrono::seconds(30));
         }
     }
     if (complete && behaviour_ != StandinBehaviour::HangUp) tls.Close();
@@ -330,8 +385,12 @@ std::string StandinService::Answer(const StandinRequest& request, int& status) {
         return Upper(fields[0]) == Upper(c.Session) ? c.Tournaments
                                                     : "error: your session has expired";
     if (path == "/getkfsversion") return c.LatestVersion;
-    if (path == "/downloads/latest_kfs_64.exe") return c.Program;
-    if (path == "/downloads/latest_kfs_64.exe.sig") return c.ProgramSignature;
+    if (path == ProgramPath) return c.Program;
+    if (path == std::string(ProgramPath) + ".sig") return c.ProgramSignature;
+    if (path == std::string(ProgramPath) + ".statement") {
+        if (c.ProgramStatement.empty()) status = 404;
+        return c.ProgramStatement;
+    }
     if (path == "/updatefromslave") return StoreSlaveWeighIn(request.Query);
     const std::string masterResults = "/tmp/getmasterresults_";
     if (path.starts_with(masterResults) && path.ends_with(".zip") &&
@@ -379,6 +438,31 @@ void UpdateSigner::WritePublicKey(const std::string& path) const {
     if (!out) throw std::runtime_error("cannot write " + path);
     PEM_write_PUBKEY(out, static_cast<EVP_PKEY*>(key_));
     std::fclose(out);
+}
+
+void UpdateSigner::WritePrivateKey(const std::string& path) const {
+    FILE* out = std::fopen(path.c_str(), "w");
+    if (!out) throw std::runtime_error("cannot write " + path);
+    PEM_write_PrivateKey(out, static_cast<EVP_PKEY*>(key_), nullptr, nullptr, 0, nullptr, nullptr);
+    std::fclose(out);
+}
+
+std::string UpdateSigner::Statement(const std::string& program, long long version) const {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(program.data(), program.size(), digest, &length, EVP_sha256(), nullptr);
+    auto hex = [](const unsigned char* bytes, std::size_t count) {
+        static const char* const digits = "0123456789abcdef";
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i)
+            text += std::string{digits[bytes[i] >> 4], digits[bytes[i] & 15]};
+        return text;
+    };
+    std::string signedLines = "weighstation-update 1\nversion=" + std::to_string(version) +
+                              "\nsha256=" + hex(digest, length) + "\n";
+    std::string signature = Sign(signedLines);
+    return signedLines + "signature=" +
+           hex(reinterpret_cast<const unsigned char*>(signature.data()), signature.size()) + "\n";
 }
 
 std::string UpdateSigner::Sign(const std::string& bytes) const {

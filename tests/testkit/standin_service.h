@@ -2,7 +2,8 @@
 // A stand-in for the online results service, for tests: an HTTPS server on 127.0.0.1 with a
 // certificate from a test CA made at start (its PEM file is what ONLINECAFILE points at). It
 // answers the station's requests in the service's formats, records what it received, and can
-// refuse, hang up, answer slowly, never answer or answer with the status 10001.
+// refuse, hang up, answer slowly, never answer or answer with the status 10001. Made with
+// PlainHttp it serves the same on plain http, as a service that was never set up safely would.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -44,14 +45,15 @@ enum class StandinBehaviour {
 
 class StandinService {
   public:
+    enum class Transport { Https, PlainHttp };
     // dir receives the CA certificate file.
-    explicit StandinService(const std::string& dir);
+    explicit StandinService(const std::string& dir, Transport transport = Transport::Https);
     ~StandinService();
     StandinService(const StandinService&) = delete;
     StandinService& operator=(const StandinService&) = delete;
 
     int Port() const { return port_; }
-    std::string BaseUrl() const; // "https://127.0.0.1:<port>/"
+    std::string BaseUrl() const; // "https://127.0.0.1:<port>/" (or "http://" when plain)
     const std::string& CaFile() const { return caFile_; }
 
     void SetBehaviour(StandinBehaviour behaviour) { behaviour_ = behaviour; }
@@ -70,6 +72,10 @@ class StandinService {
         std::string LatestVersion = "99999";
         std::string Program;
         std::string ProgramSignature;
+        // The signed statement of the program's version and SHA-256.
+        std::string ProgramStatement;
+        // When set, the program is sent a kilobyte at a time with this pause between them.
+        std::chrono::milliseconds ProgramTrickle{0};
         int UploadStatus = 200;
         // Slave weigh-ins (by the slave's W_ID) the service refuses with "-1|-1".
         std::set<std::string> RefusedWeighIns;
@@ -92,11 +98,14 @@ class StandinService {
   private:
     void Accept();
     void Serve(int socket);
-    bool ReadRequest(http::TTlsConnection& tls, StandinRequest& request);
+    struct Peer;
+    bool ReadRequest(Peer& peer, StandinRequest& request);
+    void SendProgramSlowly(Peer& peer, const std::string& program, std::chrono::milliseconds pause);
     std::string Answer(const StandinRequest& request, int& status);
     std::string StoreSlaveWeighIn(const std::string& query);
     std::string MasterResults(const std::string& master, const std::string& tour);
 
+    const Transport transport_;
     std::shared_ptr<const http::TTlsServerContext> tls_;
     std::string caFile_;
     int listener_ = -1;
@@ -127,6 +136,9 @@ class UpdateSigner {
     ~UpdateSigner();
     void WritePublicKey(const std::string& path) const;
     std::string Sign(const std::string& bytes) const; // the raw 64-byte signature
+    void WritePrivateKey(const std::string& path) const;
+    // The signed statement of a program (see online/update_signature.h) for version.
+    std::string Statement(const std::string& program, long long version) const;
 
   private:
     void* key_;

@@ -125,6 +125,7 @@ TEST_F(SetupPageTest, RefusedPostsChangeNothing) {
     };
     const TCase cases[] = {
         {Form("MODE=3&SLAVEID=+++"), "needs the ID of its master"},
+        {Form("LANSERVICE=1&LANPASSWORD=short+pw1"), "at least 10 characters"},
         {"action=save&token=forged&UNITS=1", "The form has expired"},
         {"action=save&UNITS=1", "The form has expired"},
         {"action=date&token=" + SetupFormToken() + "&weighindate=2031-02-30", "not a date"},
