@@ -16,14 +16,6 @@ bool IsRightAligned(TFieldType type) {
     return number >= static_cast<int>(TFieldType::SmallInt) && number <= 7;
 }
 
-// Fixed point with three decimals of the value held to eight significant digits.
-std::string ThreeDecimals(double value) {
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.7e", value);
-    std::snprintf(buffer, sizeof buffer, "%.3f", std::strtod(buffer, nullptr));
-    return buffer;
-}
-
 std::string DataSetCell(const TfbConnection& dataset, int field) {
     TFieldType type = dataset.Fields()[field].DataType;
     if ((type == TFieldType::Float || type == TFieldType::BCD) && !dataset.IsNull(field))
@@ -32,6 +24,13 @@ std::string DataSetCell(const TfbConnection& dataset, int field) {
 }
 
 } // namespace
+
+std::string ThreeDecimals(double value) {
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.7e", value);
+    std::snprintf(buffer, sizeof buffer, "%.3f", std::strtod(buffer, nullptr));
+    return buffer;
+}
 
 TSQLHTMLTable::TSQLHTMLTable(TDatabaseInfo info, bool logging)
     : info_(std::move(info)), logging_(logging) {}

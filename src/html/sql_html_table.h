@@ -36,6 +36,10 @@ class TSQLHTMLTable : public THTMLTable {
 // "2_Total_Weight" -> "Total Weight"; a name without "_" gives an empty header.
 std::string StrippedHeader(const std::string& name);
 
+// A table cell's exact or floating number: three decimals of the value held to eight
+// significant digits.
+std::string ThreeDecimals(double value);
+
 struct TDataSetTableParts {
     bool Position = false; // a first column numbering the rows
     bool Header = false;   // a header row of the column names, marked for translation

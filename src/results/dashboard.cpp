@@ -5,6 +5,7 @@
 #include "html/flags.h"
 #include "html/sql_html_table.h"
 #include "results/limits.h"
+#include "results/model_dashboard.h"
 #include "scoring/tour_rules.h"
 #include "support/snapshot.h"
 #include "support/text_utils.h"
@@ -164,7 +165,13 @@ void RebuildDashboard(const std::string& file, const TCompRec& record) {
 }
 
 void RebuildDashboard(TfbConnection& connection, const TCompRec& record) {
-    TDashboard dashboard = ComputeDashboard(connection, record);
+    RebuildDashboard(connection, record, nullptr);
+}
+
+void RebuildDashboard(TfbConnection& connection, const TCompRec& record,
+                      const TResultsModel* model) {
+    TDashboard dashboard =
+        model ? ComputeModelDashboard(*model, record) : ComputeDashboard(connection, record);
     dashboard.ScaleInfo = OneLine(record.OnScaleHtml);
     UpdateDisplayState([&dashboard](TDisplayState& state) { state.Dashboard = dashboard; });
 }

@@ -3,6 +3,7 @@
 // The state is published whole; readers take a snapshot and never wait for a writer.
 #include "competition/comp_rec.h"
 #include "db/fb_connection.h"
+#include "results/results_model.h"
 
 #include <chrono>
 #include <functional>
@@ -60,6 +61,10 @@ void AgeTeamProfile(TDisplayClock::time_point now);
 // the scale set to the last weigh-in.
 void RebuildDashboard(const std::string& file, const TCompRec& record);
 void RebuildDashboard(TfbConnection& connection, const TCompRec& record);
+// The same with the panels computed from the model the reports were computed from; from the
+// statements when it is null.
+void RebuildDashboard(TfbConnection& connection, const TCompRec& record,
+                      const TResultsModel* model);
 
 // HTML on one line: CR LF pairs removed as everywhere, then any lone line end.
 std::string OneLine(const std::string& html);

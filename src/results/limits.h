@@ -1,6 +1,7 @@
 #pragma once
 // Limits and timings of the results reports and the public displays, in one place.
 #include <chrono>
+#include <cstddef>
 
 namespace ws::results_limits {
 
@@ -31,6 +32,9 @@ inline constexpr int EventRetryMilliseconds = 3000;
 // Clock and weight panels poll this often.
 inline constexpr int ClockPollMilliseconds = 1000;
 inline constexpr int WeightPollMilliseconds = 200;
+// Rows of the top bags table ("first 10" of its statement) and of the dashboard's short lists.
+inline constexpr std::size_t TopBagsRows = 10;
+inline constexpr std::size_t DashboardListRows = 8;
 // Decimals of weights and other exact numbers in report cells and subtotals.
 inline constexpr int ReportDecimals = 3;
 

@@ -26,9 +26,9 @@ bool RefreshResultsAndDashboard(const std::string& file) {
     (void)holder.Hold(file);
     // The fragments and the dashboard read in one transaction on one attachment.
     TfbConnection connection(DatabaseInfoFor(file));
-    RebuildResultsFragments(connection, record);
+    auto model = RebuildResultsFragmentsFromModel(connection, record);
     if (!isCurrent || !PublishCompFragments(file, record, ticket)) return true;
-    RebuildDashboard(connection, record);
+    RebuildDashboard(connection, record, model.get());
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "competition/comp_rec.h"
 #include "html/html_text.h"
 #include "results/limits.h"
+#include "results/model_rows.h"
 #include "support/event_log.h"
 #include "support/settings.h"
 #include "support/text_utils.h"
@@ -59,11 +60,21 @@ struct TDivisionSums {
     double Weight = 0, Ranking = 0, Results = 0;
 };
 
+// A cell's text as ReportCellText gives it, from a query or from the model's rows.
+template <class TRows> std::string CellText(const TRows& query, int column) {
+    if (column < 0 || query.IsNull(column)) return {};
+    TFieldType type = query.Fields()[column].DataType;
+    if (type == TFieldType::BCD || type == TFieldType::Float)
+        return Decimals(query.AsFloat(column));
+    return query.AsString(column);
+}
+
 // The table's lines go straight into one text, each followed by CR LF: a results table has tens
-// of thousands of cells, and a string per line would cost more than writing them.
-class TReportWriter {
+// of thousands of cells, and a string per line would cost more than writing them. The rows come
+// from an open query or from the model (TModelRows), read alike.
+template <class TRows> class TReportWriter {
   public:
-    TReportWriter(TfbConnection& query, TReportKind kind, const TTourRules& rules,
+    TReportWriter(TRows& query, TReportKind kind, const TTourRules& rules,
                   const TSharedCells& shared)
         : query_(query), kind_(kind), columns_(FindColumns(query.Fields(), rules)),
           teamNames_(shared.TeamNames),
@@ -148,7 +159,7 @@ class TReportWriter {
             ++position_;
             return;
         }
-        std::string value = ReportCellText(query_, columns_.Ranking);
+        std::string value = CellText(query_, columns_.Ranking);
         if (ranking_ && *ranking_ == value) {
             ++tieCount_;
         } else {
@@ -264,7 +275,7 @@ class TReportWriter {
         return (*dayRow_)[static_cast<std::size_t>(day)];
     }
 
-    TfbConnection& query_;
+    TRows& query_;
     TReportKind kind_;
     TReportColumns columns_;
     const TTeamNames* teamNames_;
@@ -298,16 +309,17 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 std::string ReportCellText(const TfbConnection& query, int column) {
-    if (column < 0 || query.IsNull(column)) return {};
-    TFieldType type = query.Fields()[column].DataType;
-    if (type == TFieldType::BCD || type == TFieldType::Float)
-        return Decimals(query.AsFloat(column));
-    return query.AsString(column);
+    return CellText(query, column);
 }
 
 std::string ReportTableText(TfbConnection& query, TReportKind kind, const TTourRules& rules,
                             const std::string& tableId, const TSharedCells& shared) {
-    return TReportWriter(query, kind, rules, shared).Write(tableId);
+    return TReportWriter<TfbConnection>(query, kind, rules, shared).Write(tableId);
+}
+
+std::string ReportTableText(TModelRows& rows, TReportKind kind, const TTourRules& rules,
+                            const std::string& tableId) {
+    return TReportWriter<TModelRows>(rows, kind, rules, {}).Write(tableId);
 }
 
 std::vector<std::string> ReportTableLines(TfbConnection& query, TReportKind kind,

@@ -46,6 +46,10 @@ std::vector<std::string> ReportTableLines(TfbConnection& query, TReportKind kind
 std::string ReportTableText(TfbConnection& query, TReportKind kind, const TTourRules& rules,
                             const std::string& tableId, const TSharedCells& shared);
 std::vector<std::string> SplitLines(const std::string& text);
+// The same table from rows the model computed.
+class TModelRows;
+std::string ReportTableText(TModelRows& rows, TReportKind kind, const TTourRules& rules,
+                            const std::string& tableId);
 
 // Integer, floating, fixed-point and large integer columns are numbers.
 bool IsNumericField(TFieldType type);

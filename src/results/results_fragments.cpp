@@ -4,12 +4,14 @@
 #include "db/database_holder.h"
 #include "db/fb_connection.h"
 #include "html/html_text.h"
+#include "results/model_reports.h"
 #include "results/results_report.h"
 #include "scoring/results_lock.h"
 #include "scoring/tour_points.h"
 #include "support/event_log.h"
 #include "support/snapshot.h"
 
+#include <functional>
 #include <memory>
 
 namespace ws {
@@ -33,12 +35,46 @@ std::string Section(const std::string& title, const std::string& venue, const st
            "</div><div id=\"teamresults\">" + report + "</div>";
 }
 
+// One report of a kind, from the model or from the statements.
+using TReportOf = std::function<std::string(TReportKind)>;
+
 // The heading, the frame and the report of one titled table, each line followed by a break.
-std::string SectionLines(const std::string& title, TReportSource& reports, TReportKind kind,
+std::string SectionLines(const std::string& title, const TReportOf& report, TReportKind kind,
                          const TCompRec& record) {
     return JoinWithLineBreaks(
         {"<div class=\"topheader\"><tl>" + title + "</tl> " + record.Venue + "</div>",
-         "<div id=\"teamresults\">", reports.Report(kind), "</div>"});
+         "<div id=\"teamresults\">", report(kind), "</div>"});
+}
+
+// Every report fragment of the record from report.
+void FillReportFragments(const TReportOf& report, TCompRec& record) {
+    const std::string& venue = record.Venue;
+    std::string statistics = "<div class=\"topheader\"><tl>Competition Statistics</tl> " + venue +
+                             "</div><div id=\"teamresults\">" + report(TReportKind::rkStatistics) +
+                             "</div>";
+    record.ResultsHtml = Section("Overall Team Results", venue, report(TReportKind::rkOverall));
+    record.CatResultsHtml = Section("Category Results", venue, report(TReportKind::rkCategory));
+    record.WeighedHtml =
+        statistics + Section("Already Weighed", venue, report(TReportKind::rkWeighed));
+    record.DivResultHtml =
+        Section("Team Points by Division", venue, report(TReportKind::rkDivisionTeams));
+    record.DivTotResultHtml =
+        Section("Divisional Standings", venue, report(TReportKind::rkDivisionDaily));
+    for (std::string* fragment : {&record.DivResultHtml, &record.DivTotResultHtml,
+                                  &record.ResultsHtml, &record.CatResultsHtml})
+        *fragment += statistics;
+    record.HeavyFishHtml =
+        SectionLines("Heaviest Fish Overall", report, TReportKind::rkHeaviestFish, record) +
+        SectionLines("Heaviest Fish by Category", report, TReportKind::rkHeaviestFishByCategory,
+                     record) +
+        SectionLines("Heaviest Fish by Species", report, TReportKind::rkHeaviestFishBySpecies,
+                     record);
+    record.HeavyBagHtml =
+        SectionLines("Heaviest Bag Overall", report, TReportKind::rkHeaviestBag, record) +
+        SectionLines("Heaviest Bag by Category", report, TReportKind::rkHeaviestBagByCategory,
+                     record) +
+        SectionLines("Heaviest Daily Bag", report, TReportKind::rkDailyBags, record) +
+        SectionLines("Top TEN Bags", report, TReportKind::rkTopTenBags, record);
 }
 
 } // namespace
@@ -54,44 +90,35 @@ void RebuildResultsFragments(const std::string& file, TCompRec& record) {
 }
 
 void RebuildResultsFragments(TfbConnection& connection, TCompRec& record) {
+    (void)RebuildResultsFragmentsFromModel(connection, record);
+}
+
+std::shared_ptr<const TResultsModel> RebuildResultsFragmentsFromModel(TfbConnection& connection,
+                                                                      TCompRec& record) {
     // Every transaction started costs a synchronous write of the database header: the refresh
     // reads in one and writes tour points in a second only when they change.
     TResult tour = ComputeTourPoints(connection, record.GPRules);
     if (!tour)
         LogEvent(TEventLevel::Error,
                  "Tour points of " + connection.Info().DatabaseName + ": " + tour.Message);
-    const std::string& venue = record.Venue;
-    TReportSource reports(connection, record);
-    std::string statistics = "<div class=\"topheader\"><tl>Competition Statistics</tl> " + venue +
-                             "</div><div id=\"teamresults\">" +
-                             reports.Report(TReportKind::rkStatistics) + "</div>";
-    record.ResultsHtml =
-        Section("Overall Team Results", venue, reports.Report(TReportKind::rkOverall));
-    record.CatResultsHtml =
-        Section("Category Results", venue, reports.Report(TReportKind::rkCategory));
-    record.WeighedHtml =
-        statistics + Section("Already Weighed", venue, reports.Report(TReportKind::rkWeighed));
-    record.DivResultHtml =
-        Section("Team Points by Division", venue, reports.Report(TReportKind::rkDivisionTeams));
-    record.DivTotResultHtml =
-        Section("Divisional Standings", venue, reports.Report(TReportKind::rkDivisionDaily));
+    // The rows are read once into the model and every report is computed from it; when they
+    // cannot be read, each report reads its own statement.
+    std::shared_ptr<const TResultsModel> model;
+    if (TValueOr<TResultsModel> loaded = LoadResultsModel(connection); loaded)
+        model = std::make_shared<const TResultsModel>(std::move(*loaded));
+    else
+        LogEvent(TEventLevel::Warning,
+                 "Results model of " + connection.Info().DatabaseName + ": " + loaded.Message());
+    if (model) {
+        TModelReports reports(*model, record);
+        FillReportFragments([&reports](TReportKind kind) { return reports.Report(kind); }, record);
+    } else {
+        TReportSource reports(connection, record);
+        FillReportFragments([&reports](TReportKind kind) { return reports.Report(kind); }, record);
+    }
     record.OnScaleHtml = "<div>" + LastWeighedTable(connection) + "</div>";
     record.LastWeighInID = ReadLastWeighInID(connection);
-    for (std::string* fragment : {&record.DivResultHtml, &record.DivTotResultHtml,
-                                  &record.ResultsHtml, &record.CatResultsHtml})
-        *fragment += statistics;
-    record.HeavyFishHtml =
-        SectionLines("Heaviest Fish Overall", reports, TReportKind::rkHeaviestFish, record) +
-        SectionLines("Heaviest Fish by Category", reports, TReportKind::rkHeaviestFishByCategory,
-                     record) +
-        SectionLines("Heaviest Fish by Species", reports, TReportKind::rkHeaviestFishBySpecies,
-                     record);
-    record.HeavyBagHtml =
-        SectionLines("Heaviest Bag Overall", reports, TReportKind::rkHeaviestBag, record) +
-        SectionLines("Heaviest Bag by Category", reports, TReportKind::rkHeaviestBagByCategory,
-                     record) +
-        SectionLines("Heaviest Daily Bag", reports, TReportKind::rkDailyBags, record) +
-        SectionLines("Top TEN Bags", reports, TReportKind::rkTopTenBags, record);
+    return model;
 }
 
 bool TryRebuildResultsFragments(const std::string& file, TCompRec& record) {

@@ -3,7 +3,9 @@
 // RefreshResultsAndDashboard, results/refresh.h), never when a page is viewed.
 #include "competition/comp_rec.h"
 #include "db/fb_connection.h"
+#include "results/results_model.h"
 
+#include <memory>
 #include <string>
 
 namespace ws {
@@ -16,6 +18,10 @@ bool TryRebuildResultsFragments(const std::string& file, TCompRec& record);
 void RebuildResultsFragments(const std::string& file, TCompRec& record);
 // The same on the caller's connection: every report of the refresh reads in its one transaction.
 void RebuildResultsFragments(TfbConnection& connection, TCompRec& record);
+// The same, giving the model the reports were computed from (results/results_model.h); null
+// when the rows could not be read and every report read its own statement instead.
+std::shared_ptr<const TResultsModel> RebuildResultsFragmentsFromModel(TfbConnection& connection,
+                                                                      TCompRec& record);
 
 // The most recent weigh-in as a two-column table; empty when there is none. Remembers its
 // team and species for the weigh station page.

@@ -143,7 +143,11 @@ std::vector<std::string> TReportSource::TableLines(TReportKind kind, const std::
 std::string TReportSource::Report(TReportKind kind) {
     std::string text = TableText(kind, NewGUID());
     if (text.empty()) return {};
-    return ReplaceFlags(TermSetPass(text, rules_.tourterm), TFlagLayout::ImageThenName);
+    return FinishedReport(text, rules_);
+}
+
+std::string FinishedReport(const std::string& table, const TTourRules& rules) {
+    return ReplaceFlags(TermSetPass(table, rules.tourterm), TFlagLayout::ImageThenName);
 }
 
 std::string JoinWithLineBreaks(const std::vector<std::string>& lines) {

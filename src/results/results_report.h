@@ -49,6 +49,9 @@ class TReportSource {
     std::map<TReportKind, std::optional<TDayCells>> dayCells_;
 };
 
+// A written table passed through the competition's term set, with the division flags shown.
+std::string FinishedReport(const std::string& table, const TTourRules& rules);
+
 // A single report on a connection of its own.
 std::string ResultsReport(const std::string& file, TReportKind kind, const TCompRec& record);
 

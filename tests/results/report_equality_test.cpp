@@ -1,6 +1,8 @@
-// Every report and dashboard panel the faster statements, the shared team names and the added
-// indexes write is byte for byte the one the statements as first written wrote on the schema
-// without those indexes.
+// Every report and dashboard panel the faster statements, the shared team names, the added
+// indexes and the results model write is byte for byte the one the statements as first written
+// wrote on the schema without those indexes.
+#include "model_oracle.h"
+
 #include "db/competition_schema.h"
 #include "db/fb_connection.h"
 #include "results/dashboard.h"
@@ -141,6 +143,9 @@ TEST(ReportEquality, EveryReportIsTheOneTheStatementsAsFirstWrittenWrite) {
                         ? "\n" + JoinWithLineBreaks(before[kind]) + "\n" + JoinWithLineBreaks(after)
                         : "");
         }
+        // The same tables computed from the results model.
+        testkit::ExpectModelReportsMatch(comp.File(), record, c.Name);
+        testkit::ExpectModelDashboardMatches(comp.File(), record, c.Name);
         TDashboard dashboard = ComputeDashboard(comp.File(), record);
         const std::pair<const char*, std::string TDashboard::*> panels[] = {
             {"overall positions", &TDashboard::OverallPositions},

@@ -1,0 +1,135 @@
+#include "results/results_model.h"
+
+#include <cmath>
+#include <functional>
+
+namespace ws {
+namespace {
+
+TThousandths Thousandths(const TfbConnection& db, int column) {
+    return std::llround(db.AsFloat(column) * 1000);
+}
+
+std::optional<std::string> OptionalText(const TfbConnection& db, int column) {
+    if (db.IsNull(column)) return std::nullopt;
+    return db.AsString(column);
+}
+
+std::optional<long long> OptionalInteger(const TfbConnection& db, int column) {
+    if (db.IsNull(column)) return std::nullopt;
+    return db.AsInteger(column);
+}
+
+// Runs statement and hands every row to read; a statement or fetch that fails fails the load.
+TResult ReadRows(TfbConnection& db, const char* statement,
+                 const std::function<void(const TfbConnection&)>& read) {
+    if (!db.OpenQuery(statement)) return db.LastError();
+    for (; !db.Eof(); db.Next())
+        read(db);
+    TResult fetched = db.LastError();
+    db.CloseQuery();
+    return fetched;
+}
+
+const char* const TeamsStatement =
+    "SELECT T_ID, T_TOUR_TEAM_LINK, T_NAME, T_TAG, T_CATEGORY, T_DIVISION, T_FISH, T_DEAD, "
+    "T_SHORT, T_LATE, T_LENGTH, T_WEIGHT, T_OTHER, T_TOTALPOINTS, T_GPPOINTS FROM TEAM";
+const char* const AnglersStatement = "SELECT A_TEAM_LINK, A_NAME FROM ANGLERS";
+const char* const SpeciesStatement = "SELECT S_ID, S_NAME, S_POINTS FROM SPECIES";
+const char* const WeighInsStatement =
+    "SELECT W_ID, W_TEAM_LINK, W_SPECIES_LINK, W_WHEN, W_FISH, W_DEAD, W_SHORT, W_LATE, "
+    "W_LENGTH, W_WEIGHT, W_OTHER, W_POINTS, W_DISCARD FROM WEIGHIN";
+
+TModelTeam ReadTeam(const TfbConnection& db) {
+    TModelTeam team;
+    team.Id = db.AsInteger(0);
+    team.Link = OptionalInteger(db, 1);
+    team.Name = OptionalText(db, 2);
+    team.Tag = db.AsString(3);
+    team.Category = db.AsString(4);
+    team.Division = db.AsString(5);
+    team.Fish = db.AsInteger(6);
+    team.Dead = db.AsInteger(7);
+    team.Short = db.AsInteger(8);
+    team.Late = db.AsInteger(9);
+    team.Length = Thousandths(db, 10);
+    team.Weight = Thousandths(db, 11);
+    team.Other = Thousandths(db, 12);
+    team.TotalPoints = Thousandths(db, 13);
+    team.TourPoints = Thousandths(db, 14);
+    return team;
+}
+
+TModelWeighIn ReadWeighIn(const TfbConnection& db) {
+    TModelWeighIn weighIn;
+    weighIn.Id = db.AsInteger(0);
+    weighIn.Team = db.IsNull(1) ? -1 : db.AsInteger(1);
+    weighIn.Species = db.IsNull(2) ? -1 : db.AsInteger(2);
+    weighIn.When = db.AsString(3);
+    weighIn.Millisecond = db.AsDateTime(3).Millisecond;
+    weighIn.Fish = db.AsInteger(4);
+    weighIn.Dead = db.AsInteger(5);
+    weighIn.Short = db.AsInteger(6);
+    weighIn.Late = db.AsInteger(7);
+    weighIn.Length = Thousandths(db, 8);
+    weighIn.Weight = Thousandths(db, 9);
+    weighIn.Other = Thousandths(db, 10);
+    weighIn.Points = Thousandths(db, 11);
+    weighIn.Discard = static_cast<int>(db.AsInteger(12));
+    return weighIn;
+}
+
+} // namespace
+
+const TModelTeam* TResultsModel::Team(long long id) const {
+    auto found = teamAt_.find(id);
+    return found == teamAt_.end() ? nullptr : &Teams[found->second];
+}
+
+const TModelSpecies* TResultsModel::SpeciesOf(long long id) const {
+    auto found = speciesAt_.find(id);
+    return found == speciesAt_.end() ? nullptr : &Species[found->second];
+}
+
+void TResultsModel::Index() {
+    teamAt_.clear();
+    speciesAt_.clear();
+    for (std::size_t i = 0; i < Teams.size(); ++i)
+        teamAt_[Teams[i].Id] = i;
+    for (std::size_t i = 0; i < Species.size(); ++i)
+        speciesAt_[Species[i].Id] = i;
+}
+
+TValueOr<TResultsModel> LoadResultsModel(TfbConnection& connection) {
+    TResultsModel model;
+    TResult read = ReadRows(connection, TeamsStatement, [&model](const TfbConnection& db) {
+        model.Teams.push_back(ReadTeam(db));
+    });
+    if (read)
+        read = ReadRows(connection, AnglersStatement, [&model](const TfbConnection& db) {
+            model.Anglers.push_back({OptionalInteger(db, 0), OptionalText(db, 1)});
+        });
+    if (read)
+        read = ReadRows(connection, SpeciesStatement, [&model](const TfbConnection& db) {
+            model.Species.push_back({db.AsInteger(0), db.AsString(1), Thousandths(db, 2)});
+        });
+    if (read)
+        read = ReadRows(connection, WeighInsStatement, [&model](const TfbConnection& db) {
+            model.WeighIns.push_back(ReadWeighIn(db));
+        });
+    if (!read) return read;
+    model.Index();
+    return model;
+}
+
+int CompareText(const std::string& a, const std::string& b) {
+    std::size_t na = a.size(), nb = b.size();
+    while (na > 0 && a[na - 1] == ' ')
+        --na;
+    while (nb > 0 && b[nb - 1] == ' ')
+        --nb;
+    int c = std::string_view(a).substr(0, na).compare(std::string_view(b).substr(0, nb));
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+} // namespace ws
