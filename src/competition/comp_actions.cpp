@@ -142,6 +142,7 @@ TResult OpenCompletedCompetition(const std::string& zipFile) {
     PublishCurrentCompetition(TCurrentCompetition{*copy, GetCompInfo(*copy)});
     SetCurrentDatabaseFile(*copy);
     RefreshAfterChange(*copy);
+    ReloadSharedTranslators();
     return TResult::Success();
 }
 

@@ -349,9 +349,9 @@ std::string ConfirmDeletePage(const std::string& file) {
         "Delete Competition",
         "<H2><tl>It is good practice to delete all your test competitions as it cleans up any "
         "results from Tallyfin Net. Deleted competitions are zipped up and moved to the "
-        "kfs/backup directory. <br><br>To restore a \"deleted\"  competition unzip it and copy "
-        "the unzipped file back to to kfs/competitions directory. It will be listed again when "
-        "you refresh the page. </tl></H2>" +
+        "kfs/backup directory. <br><br>To restore a \"deleted\" competition press Restore "
+        "beside it on the <a href=\"backups\">Backups</a> page; it is listed again at once. "
+        "</tl></H2>" +
             CompButton("Delete this competition", "deletecomp", file,
                        "Proceed with deleting this competition?"));
 }

@@ -148,6 +148,9 @@ TEST_F(Backups, RestoringAsksBeforeReplacingANewerCopy) {
 
 TEST_F(Backups, ADeletedCompetitionComesBackFromItsBackupOrAnUploadedZip) {
     std::string file = NewCompetition("Bass Cup");
+    std::string confirm = Call("confirmdeletecomp", Query({file, ""}));
+    EXPECT_THAT(confirm, HasSubstr("<a href=\"backups\">Backups</a>"));
+    EXPECT_THAT(confirm, Not(HasSubstr("unzip"))) << "no more restoring by hand";
     Call("deletecomp", Query({file, ""}));
     ASSERT_FALSE(fs::exists(file));
     const std::string zip = StationPaths()->Backup() + Guid(file) + ".zip";
