@@ -70,10 +70,10 @@ std::string WindowText(const std::string& pageText) {
     return ReplaceText(ReplaceText(pageText, "<tl>", ""), "</tl>", "");
 }
 
-// Set when the window has closed: an update download still running is abandoned at once.
-std::atomic<bool> closingWindow{false};
-
-TWindowServices WindowServices(TStationServices& services, bool& startAgain) {
+// closing turns true when the window has closed: an update download still running is then
+// abandoned at once.
+TWindowServices WindowServices(TStationServices& services, bool& startAgain,
+                               const std::atomic<bool>& closing) {
     TWindowServices w;
     w.StartServices = [&services] { return services.StartServices(); };
     w.StopServices = [&services] { services.StopServices(); };
@@ -82,8 +82,8 @@ TWindowServices WindowServices(TStationServices& services, bool& startAgain) {
         return TOnlineAnswer{check.Connected,
                              check.Connected ? check.LatestVersion : WindowText(check.Message)};
     };
-    w.DownloadLatest = [](std::string& programFile) {
-        TResult download = DownloadLatest(&closingWindow);
+    w.DownloadLatest = [&closing](std::string& programFile) {
+        TResult download = DownloadLatest(&closing);
         if (!download) return TResult::Failure("DownloadLatest", WindowText(download.Message));
         programFile = LatestProgramPath();
         return TResult::Success();
@@ -120,11 +120,12 @@ int RunWindowStation(int argc, char** argv) {
 
     PrepareStation(paths);
     bool startAgain = false;
+    std::atomic<bool> closing{false};
     {
         TStationServices services(paths);
         TSetupDialog setup(
             {services.SettingsPath(), ListPrinters, [] { return ListSerialPorts(); }});
-        TForm1 window(WindowServices(services, startAgain), &setup);
+        TForm1 window(WindowServices(services, startAgain, closing), &setup);
         window.show();
         std::unique_ptr<QSocketNotifier> endSignals;
         if (CatchEndSignals()) {
@@ -133,7 +134,7 @@ int RunWindowStation(int argc, char** argv) {
                              [&window] { window.close(); });
         }
         application.exec();
-        closingWindow = true;
+        closing = true;
         services.SetRestartListener({});
         services.StopServices();
     }
