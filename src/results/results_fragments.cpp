@@ -37,7 +37,7 @@ std::string Section(const std::string& title, const std::string& venue, const st
 std::string SectionLines(const std::string& title, TReportSource& reports, TReportKind kind,
                          const TCompRec& record) {
     return JoinWithLineBreaks(
-        {"<div class=\"topheader\"><tl>" + title + "</tl> " + record.Venue + "</div>",
+        {"<div class=\"topheader\"><tl>" + title + "</tl> " + EscapeHTML(record.Venue) + "</div>",
          "<div id=\"teamresults\">", reports.Report(kind), "</div>"});
 }
 
@@ -60,7 +60,8 @@ void RebuildResultsFragments(TfbConnection& connection, TCompRec& record) {
     if (!tour)
         LogEvent(TEventLevel::Error,
                  "Tour points of " + connection.Info().DatabaseName + ": " + tour.Message);
-    const std::string& venue = record.Venue;
+    // Typed on the competition form or read from an imported archive: text, never markup.
+    const std::string venue = EscapeHTML(record.Venue);
     TReportSource reports(connection, record);
     std::string statistics = "<div class=\"topheader\"><tl>Competition Statistics</tl> " + venue +
                              "</div><div id=\"teamresults\">" +

@@ -4,6 +4,7 @@
 #include "html/html_text.h"
 #include "html/layout_pieces.h"
 #include "online/lan_certificate.h"
+#include "online/master_results.h"
 #include "scoring/calculator.h"
 #include "support/program_state.h"
 #include "support/settings.h"
@@ -286,6 +287,12 @@ std::string SaveSettingsPage(const TPageRequest& request) {
     if (TResult checked = CheckSetup(posted.Values); !checked) {
         posted.SlaveRefused = true;
         return SetupBody(posted, checked.Message);
+    }
+    // The id is written into every page header and into file names: only the id's own form.
+    if (std::string id = Trim(posted.Values.SLAVEID); !id.empty() && !IsStationId(id)) {
+        posted.SlaveRefused = true;
+        return SetupBody(posted, "<tl>A weigh station ID is three groups of three digits, e.g. "
+                                 "123-456-789. Nothing was saved.</tl>");
     }
     auto hooks = StationHooks();
     if (hooks->SettingsPath.empty() || !SaveSetup(hooks->SettingsPath, posted.Values) ||
