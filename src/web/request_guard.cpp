@@ -11,13 +11,13 @@ namespace ws {
 namespace {
 
 std::string RandomHex(std::size_t bytes) {
-    static constexpr char Digits[] = "0123456789ABCDEF";
+    static constexpr char digits[] = "0123456789ABCDEF";
     std::random_device device;
     std::string text;
     for (std::size_t i = 0; i < bytes; ++i) {
         auto byte = static_cast<unsigned>(device()) & 0xFFU;
-        text += Digits[byte >> 4];
-        text += Digits[byte & 0x0FU];
+        text += digits[byte >> 4];
+        text += digits[byte & 0x0FU];
     }
     return text;
 }
