@@ -265,8 +265,9 @@ std::vector<TRoute> DataRoutes() {
         data("getapicture", A::Any, [](auto&) { return PictureAnswer(); }),
         data("gethelp", A::Any,
              [](auto& r) {
-                 return r.FirstParam().empty() ? std::string("<tl>No Help on this</tl>")
-                                               : HelpText(r.FirstParam(), r.IsLocal);
+                 return r.FirstParam().empty()
+                            ? std::string("<tl>No Help on this</tl>")
+                            : HelpText(r.FirstParam(), r.IsLocal && r.FromStationPage);
              }),
         data("getsponsordefault", A::Any, [](auto&) { return PhotoBanner(); }),
         data("getrulesdefault", A::Any, [](auto&) { return DefaultRules(); }),

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace ws {
 namespace {
@@ -35,11 +36,24 @@ constexpr std::array DroppedElements = {
     "style",    "svg",      "template", "textarea", "title", "video",  "xmp",
 };
 
+// No "id" or "name": an element so named becomes a global of the page's scripts.
 constexpr std::array AllowedAttributes = {
-    "align",   "alt",   "border", "cellpadding", "cellspacing", "class", "color", "colspan",
-    "dir",     "face",  "height", "href",        "id",          "lang",  "name",  "rel",
-    "rowspan", "scope", "size",   "span",        "src",         "start", "style", "summary",
-    "target",  "title", "type",   "valign",      "width",
+    "align",   "alt",    "border", "cellpadding", "cellspacing", "class", "color",
+    "colspan", "dir",    "face",   "height",      "href",        "lang",  "rel",
+    "rowspan", "scope",  "size",   "span",        "src",         "start", "style",
+    "summary", "target", "title",  "type",        "valign",      "width",
+};
+
+// What the editor sets on text, paragraphs, tables and pictures. Nothing that takes an element
+// out of the flow or over the page (position, z-index, display, transform, ...).
+constexpr std::array AllowedStyleProperties = {
+    "background-color", "border",       "border-collapse", "border-color", "border-spacing",
+    "border-style",     "border-width", "color",           "float",        "font-family",
+    "font-size",        "font-style",   "font-weight",     "height",       "line-height",
+    "list-style-type",  "margin",       "margin-bottom",   "margin-left",  "margin-right",
+    "margin-top",       "padding",      "padding-bottom",  "padding-left", "padding-right",
+    "padding-top",      "text-align",   "text-decoration", "text-indent",  "vertical-align",
+    "white-space",      "width",
 };
 
 constexpr std::array VoidElements = {"br", "col", "hr", "img"};
@@ -76,26 +90,62 @@ bool IsDataPicture(const std::string& address) {
     return false;
 }
 
+// "//host/x" (or "\\\\host\\x", which browsers read alike) names another host without a scheme.
+bool NamesAnotherHost(const std::string& address) {
+    std::string compact;
+    for (char c : address)
+        if (static_cast<unsigned char>(c) > ' ') compact += c;
+    return compact.size() >= 2 && (compact[0] == '/' || compact[0] == '\\') &&
+           (compact[1] == '/' || compact[1] == '\\');
+}
+
+// Links may lead anywhere on the web; a picture is the station's own, inline or over https:
+// a picture from a plain-http host would tell that host who reads the page, and when.
 bool AllowedAddress(const std::string& element, const std::string& address) {
     std::string scheme = SchemeOf(address);
-    if (scheme.empty() || scheme == "http" || scheme == "https" || scheme == "mailto") return true;
-    return element == "img" && scheme == "data" && IsDataPicture(address);
+    if (element == "img") {
+        if (scheme.empty()) return !NamesAnotherHost(address);
+        return scheme == "https" || (scheme == "data" && IsDataPicture(address));
+    }
+    return scheme.empty() || scheme == "http" || scheme == "https" || scheme == "mailto";
 }
 
 // Style sheets can load addresses and, in old browsers, run script.
-bool AllowedStyle(const std::string& style) {
-    std::string lower = LowerCase(style);
+bool SafeStyleValue(const std::string& value) {
+    std::string lower = LowerCase(value);
     for (const char* bad : {"expression", "url(", "javascript:", "@import", "behavior", "\\"})
         if (lower.find(bad) != std::string::npos) return false;
     return true;
 }
 
-bool AllowedAttribute(const std::string& element, const std::string& name,
-                      const std::string& value) {
-    if (!Listed(AllowedAttributes, name)) return false;
-    if (name == "href" || name == "src") return AllowedAddress(element, value);
-    if (name == "style") return AllowedStyle(value);
-    return true;
+// The declarations of the allowed properties, "name:value" joined by ";"; empty when none.
+std::string CleanStyle(const std::string& style) {
+    if (!SafeStyleValue(style)) return {};
+    std::string kept;
+    std::size_t start = 0;
+    while (start <= style.size()) {
+        std::size_t end = std::min(style.find(';', start), style.size());
+        std::string declaration = style.substr(start, end - start);
+        start = end + 1;
+        auto colon = declaration.find(':');
+        if (colon == std::string::npos) continue;
+        std::string property = LowerCase(Trim(declaration.substr(0, colon)));
+        std::string value = Trim(declaration.substr(colon + 1));
+        if (value.empty() || !Listed(AllowedStyleProperties, property)) continue;
+        kept += (kept.empty() ? "" : ";") + property + ":" + value;
+    }
+    return kept;
+}
+
+// The value written for an allowed attribute; none drops the attribute.
+std::optional<std::string> CleanAttribute(const std::string& element, const std::string& name,
+                                          const std::string& value) {
+    if (!Listed(AllowedAttributes, name)) return std::nullopt;
+    if ((name == "href" || name == "src") && !AllowedAddress(element, value)) return std::nullopt;
+    if (name != "style") return value;
+    std::string style = CleanStyle(value);
+    if (style.empty()) return std::nullopt;
+    return style;
 }
 
 class TCleaner {
@@ -135,9 +185,8 @@ class TCleaner {
         for (unsigned i = 0; i < element.attributes.length; ++i) {
             auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
             std::string attributeName = LowerCase(attribute->name);
-            std::string value = attribute->value;
-            if (AllowedAttribute(name, attributeName, value))
-                out_ += " " + attributeName + "=\"" + EscapeHTML(value) + "\"";
+            if (auto value = CleanAttribute(name, attributeName, attribute->value))
+                out_ += " " + attributeName + "=\"" + EscapeHTML(*value) + "\"";
         }
         out_ += ">";
         if (Listed(VoidElements, name)) return;

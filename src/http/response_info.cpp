@@ -96,9 +96,20 @@ constexpr std::array<TMimeEntry, 23> MimeTable{{
     {".ogg", "audio/ogg"},       {".csv", "text/csv"},
 }};
 
+// Sent with every answer the station builds (pages, data, events): the browser takes it for the
+// type it names and nothing else, and no page of another site may frame it. Static files go
+// without: the MIME table names no type for .js, and under nosniff Chromium refuses such scripts.
+constexpr std::array<std::string_view, 3> GeneratedAnswerHeaders{
+    "X-Content-Type-Options: nosniff",
+    "Content-Security-Policy: frame-ancestors 'self'",
+    "X-Frame-Options: SAMEORIGIN",
+};
+
 } // namespace
 
 void WritePage(TResponseInfo& response) {
+    for (std::string_view line : GeneratedAnswerHeaders)
+        response.Headers.emplace_back(line);
     if (response.ContentType.empty()) response.ContentType = "text/html";
     if (response.RawBody) return;
     if (response.Prepared) {

@@ -1,5 +1,6 @@
 #include "results/live_pages.h"
 
+#include "html/html_text.h"
 #include "html/layout_pieces.h"
 #include "results/limits.h"
 #include "results/results_report.h"
@@ -212,8 +213,9 @@ std::string ClockText(bool showAll, const std::string& startTime, const std::str
                       TDisplayClock::time_point now) {
     std::string text = ClockTime(now);
     if (!showAll) return text;
-    return text + "<table id=\"startendtimes\"><tr><td><tl>START</tl>&nbsp;" + startTime +
-           "</td><td><tl>END</tl>&nbsp;" + endTime + "</td></tr></table>";
+    return text + "<table id=\"startendtimes\"><tr><td><tl>START</tl>&nbsp;" +
+           EscapeHTML(startTime) + "</td><td><tl>END</tl>&nbsp;" + EscapeHTML(endTime) +
+           "</td></tr></table>";
 }
 
 std::string ClockPanel(bool showAll, const std::string& startTime, const std::string& endTime,

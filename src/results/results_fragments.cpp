@@ -42,13 +42,14 @@ using TReportOf = std::function<std::string(TReportKind)>;
 std::string SectionLines(const std::string& title, const TReportOf& report, TReportKind kind,
                          const TCompRec& record) {
     return JoinWithLineBreaks(
-        {"<div class=\"topheader\"><tl>" + title + "</tl> " + record.Venue + "</div>",
+        {"<div class=\"topheader\"><tl>" + title + "</tl> " + EscapeHTML(record.Venue) + "</div>",
          "<div id=\"teamresults\">", report(kind), "</div>"});
 }
 
 // Every report fragment of the record from report.
 void FillReportFragments(const TReportOf& report, TCompRec& record) {
-    const std::string& venue = record.Venue;
+    // Typed on the competition form or read from an imported archive: text, never markup.
+    const std::string venue = EscapeHTML(record.Venue);
     std::string statistics = "<div class=\"topheader\"><tl>Competition Statistics</tl> " + venue +
                              "</div><div id=\"teamresults\">" + report(TReportKind::rkStatistics) +
                              "</div>";

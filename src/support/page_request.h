@@ -17,6 +17,8 @@ struct TPageRequest {
     // Sent by another site's page or to a host name not the station's: never gets the rights
     // of the station or of the devices.
     bool Foreign = false;
+    // Shown to come from one of the station's own pages (its forms, links and scripts).
+    bool FromStationPage = false;
     std::string Language = "ENGLISH_ZA";
     std::string SessionId;
     std::string UserName;
@@ -57,6 +59,9 @@ struct TRoute {
     // The answer depends on nothing of the request but the page name, the reader's language and
     // whether it comes from the station itself; it changes only with the published state.
     bool Cached = false;
+    // Changes something even when asked for with GET: answered with the access class only to a
+    // request from one of the station's own pages. Every POST is treated so.
+    bool Changes = false;
 };
 
 // Splits a query string at "&" when it holds one, otherwise at "|".

@@ -70,9 +70,11 @@ std::string ModeText(const TSettings& s) {
     case 1:
         return "&nbsp;<span style=\"color : cyan\">Mode:TESTING</span>";
     case 2:
-        return "&nbsp;<span style=\"color : lime\">Mode:MASTER, ID=" + s.MASTERID + "</span>";
+        return "&nbsp;<span style=\"color : lime\">Mode:MASTER, ID=" + EscapeHTML(s.MASTERID) +
+               "</span>";
     case 3:
-        return "&nbsp;<span style=\"color : yellow\">Mode:SLAVE, ID=" + s.SLAVEID + "</span>";
+        return "&nbsp;<span style=\"color : yellow\">Mode:SLAVE, ID=" + EscapeHTML(s.SLAVEID) +
+               "</span>";
     default:
         return "";
     }

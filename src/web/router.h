@@ -16,6 +16,8 @@ class TRouter {
     void AddPageRoutes(const std::vector<TRoute>& routes);
     // The body of a page no route answers (the clock page).
     void SetDefaultPage(TPageHandler handler) { defaultPage_ = std::move(handler); }
+    // Marks the routes of these names as changing something; returns the names no table holds.
+    std::vector<std::string> MarkChanging(const std::vector<std::string>& names);
 
     // The route for the request's document when its access class is satisfied, else null.
     const TRoute* FindData(const TPageRequest& request, const TSettings& settings) const;

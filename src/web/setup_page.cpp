@@ -5,6 +5,7 @@
 #include "html/layout_pieces.h"
 #include "online/lan_certificate.h"
 #include "online/lan_sessions.h"
+#include "online/master_results.h"
 #include "scoring/calculator.h"
 #include "support/program_state.h"
 #include "support/settings.h"
@@ -292,6 +293,12 @@ std::string SaveSettingsPage(const TPageRequest& request) {
         !IsLongEnoughStationPassword(posted.Service.NewLanPassword))
         return SetupBody(posted, "<tl>The station password must have at least 10 characters; "
                                  "nothing was saved.</tl>");
+    // The id is written into every page header and into file names: only the id's own form.
+    if (std::string id = Trim(posted.Values.SLAVEID); !id.empty() && !IsStationId(id)) {
+        posted.SlaveRefused = true;
+        return SetupBody(posted, "<tl>A weigh station ID is three groups of three digits, e.g. "
+                                 "123-456-789. Nothing was saved.</tl>");
+    }
     auto hooks = StationHooks();
     if (hooks->SettingsPath.empty() || !SaveSetup(hooks->SettingsPath, posted.Values) ||
         !SaveServiceSetup(hooks->SettingsPath, posted.Service))

@@ -21,6 +21,12 @@ std::vector<std::vector<TRoute>> StationPageRoutes() {
             ResultsPageRoutes(), WeighInPageRoutes(), OnlinePageRoutes()};
 }
 
+std::vector<std::string> StationChangingRoutes() {
+    return {"discard",      "scalediscard", "deleteteam", "deletespecies", "deletecomp",
+            "setasdefault", "upload",       "reprint",    "setteam",       "uploadresults",
+            "fetchresults", "tfnlogout",    "fetch",      "synccomp"};
+}
+
 TPageHandler StationDefaultPage() {
     return ClockPageBody;
 }

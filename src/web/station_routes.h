@@ -3,12 +3,16 @@
 #include "support/page_request.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace ws {
 
 std::vector<std::vector<TRoute>> StationDataRoutes();
 std::vector<std::vector<TRoute>> StationPageRoutes();
+// The routes that change something on a plain GET (links and scripts of the pages ask for them
+// so): discards, deletions, selecting, finalising and fetching competitions, reprints.
+std::vector<std::string> StationChangingRoutes();
 // The body of every page name no route answers.
 TPageHandler StationDefaultPage();
 // Periodic work of the layers, run by the timer routine.

@@ -13,12 +13,24 @@
 #include "web/layout.h"
 #include "web/limits.h"
 #include "web/request_context.h"
+#include "web/request_guard.h"
 #include "web/station_routes.h"
 
 #include <exception>
 
 namespace ws {
 namespace {
+
+// The page request with what the web application adds: the proof of a station page, and no
+// station rights for a request another site sent or that names another host (DNS rebinding).
+TPageRequest GuardedPageRequest(const http::TRequestInfo& request,
+                                const std::vector<std::string>& params,
+                                const std::vector<std::string>& postFields) {
+    TPageRequest page = MakePageRequest(request, params, postFields, LocalAddresses());
+    if (page.Foreign) page.IsLocal = false;
+    page.FromStationPage = !page.Foreign && FromStationPage(request);
+    return page;
+}
 
 std::string ApplyHandler(const TRoute& route, const TPageRequest& page, TPageResponse& answer) {
     try {
@@ -35,7 +47,8 @@ std::string ApplyHandler(const TRoute& route, const TPageRequest& page, TPageRes
 // dropped unwritten.
 bool TakesFiles(const http::TRequestInfo& request) {
     return (request.Document == "importteamscsv" || request.Document == "importarchivefile") &&
-           IsLocalAddress(request.RemoteIP, LocalAddresses());
+           IsLocalAddress(request.RemoteIP, LocalAddresses()) && !IsForeignRequest(request) &&
+           FromStationPage(request);
 }
 
 // The variant being built on this connection thread, to be kept once it is finished.
@@ -57,7 +70,8 @@ std::uint64_t TranslatorBusySkips() {
 TFrameContext FrameContextFor(const http::TRequestInfo& request) {
     TFrameContext context;
     context.Document = request.Document;
-    context.IsLocal = IsLocalAddress(request.RemoteIP, LocalAddresses());
+    context.IsLocal =
+        IsLocalAddress(request.RemoteIP, LocalAddresses()) && !IsForeignRequest(request);
     context.Language = LanguageOf(request);
     context.UserName = CookieValue(request.Cookies, "USERNAME");
     context.CompName = CurrentCompetition()->CompInfo.CompName;
@@ -88,6 +102,8 @@ void TWebServer::AddRoutes() {
     for (const auto& table : StationPageRoutes())
         router_.AddPageRoutes(table);
     router_.SetDefaultPage(StationDefaultPage());
+    for (const auto& name : router_.MarkChanging(StationChangingRoutes()))
+        LogEvent(TEventLevel::Error, "No route " + name + " to guard as changing");
 }
 
 void TWebServer::InstallHandlers() {
@@ -170,7 +186,7 @@ void TWebServer::TermSetPass(std::string& text) const {
 void TWebServer::HandleData(const std::string&, const std::vector<std::string>& params,
                             http::TRequestInfo& request, http::TResponseInfo& response,
                             bool& handled) {
-    TPageRequest page = MakePageRequest(request, params, {}, LocalAddresses());
+    TPageRequest page = GuardedPageRequest(request, params, {});
     if (AnswerFromCache(page, request, response)) {
         handled = true;
         return;
@@ -229,7 +245,7 @@ void TWebServer::HandlePage(http::TRequestInfo& request, http::TResponseInfo& re
                             std::vector<std::string>& postFields, std::string& body) {
     std::vector<std::string> posted =
         method == "POST" ? DecodePostedFields(postFields) : std::vector<std::string>{};
-    TPageRequest page = MakePageRequest(request, params, posted, LocalAddresses());
+    TPageRequest page = GuardedPageRequest(request, params, posted);
     TPageResponse answer;
     if (const TRoute* route = router_.FindPage(page, *Settings())) {
         body = ApplyHandler(*route, page, answer);
@@ -240,6 +256,9 @@ void TWebServer::HandlePage(http::TRequestInfo& request, http::TResponseInfo& re
         response.Headers.push_back(std::move(line));
     // An empty body is answered by the component's own text, unframed.
     if (body.empty()) return;
+    // Every framed page lets the reader's browser prove that what it asks next comes from a
+    // station page (cached with the page: the value stays for the program's run).
+    response.Headers.push_back(StationPageCookieLine(request.LocalPort));
     TermSetPass(body);
     auto translator = LanguageTranslator();
     body = "<div id=\"body\">" +

@@ -1,5 +1,7 @@
 #pragma once
 // Limits of the weigh station.
+#include <chrono>
+#include <cstddef>
 
 namespace ws::weighin_limits {
 
@@ -15,5 +17,11 @@ inline constexpr long long MaxFishCount = 1000;         // fish, dead, short, pe
 inline constexpr double MaxWeight = 100000.0;           // in the competition's weight unit
 inline constexpr double MaxLength = 10000.0;            // in the competition's length unit
 inline constexpr double MaxTournamentAmount = 100000.0; // bonus or penalty, either sign
+
+// A weigh-in's receipt is printed again at most once in this period, however often the reprint
+// is asked for: every print is a job and a thread of its own.
+inline constexpr std::chrono::seconds ReprintInterval{5};
+// Weigh-ins whose last reprint is remembered; the oldest are forgotten beyond it.
+inline constexpr std::size_t ReprintsRemembered = 256;
 
 } // namespace ws::weighin_limits

@@ -17,6 +17,7 @@
 #include "support/text_utils.h"
 #include "support/translate.h"
 #include "weighin/add_weight.h"
+#include "weighin/reprint_rate.h"
 #include "weighin/team_summary.h"
 #include "weighin/weigh_station_page.h"
 
@@ -135,8 +136,15 @@ std::string ReprintAnswer(const TPageRequest& request, TPageResponse&) {
     if (!id.empty() && !ParseInteger(id)) return "";
     auto current = CurrentCompetition();
     if (current->CompFile.empty()) return "";
+    static TReprintRate rate;
+    if (!rate.Take(current->CompFile + "|" + id, std::chrono::steady_clock::now())) return "";
     PrintReceipt(current->CompInfo.CompName, id, current->CompFile, request.Language);
     return "";
+}
+
+std::string TeamByTagAnswer(const TPageRequest& request, TPageResponse& response) {
+    response.ContentType = "application/json";
+    return TeamByTag(CurrentCompetition()->CompInfo.TeamList, request.Param("tagno"));
 }
 
 } // namespace
@@ -156,12 +164,8 @@ std::vector<TRoute> WeighInPageRoutes() {
 std::vector<TRoute> WeighInDataRoutes() {
     return {
         TRoute{"setteam", TAccess::Local, SetTeamAnswer},
-        TRoute{"findteambytag", TAccess::Any,
-               [](const TPageRequest& request, TPageResponse&) {
-                   return TeamByTag(CurrentCompetition()->CompInfo.TeamList,
-                                    request.Param("tagno"));
-               }},
-        TRoute{"reprint", TAccess::Any, ReprintAnswer},
+        TRoute{"findteambytag", TAccess::Any, TeamByTagAnswer},
+        TRoute{"reprint", TAccess::LocalOrDevices, ReprintAnswer},
     };
 }
 

@@ -133,9 +133,23 @@ std::string JsonEscape(const std::string& text) {
 }
 
 std::string TeamByTag(const std::string& teamList, const std::string& tag) {
-    // Names keep their UTF-8 letters; only what would end the JSON text is escaped.
+    // Names keep their UTF-8 letters; what would end the JSON text is escaped, and markup
+    // characters are written as escapes so that no reader can take the answer for a page.
     auto quoted = [](const std::string& text) {
-        return ReplaceText(ReplaceText(RemoveControlChars(text), "\\", "\\\\"), "\"", "\\\"");
+        std::string out;
+        for (char c : RemoveControlChars(text)) {
+            if (c == '\\' || c == '"')
+                out += std::string("\\") + c;
+            else if (c == '<')
+                out += "\\u003c";
+            else if (c == '>')
+                out += "\\u003e";
+            else if (c == '&')
+                out += "\\u0026";
+            else
+                out += c;
+        }
+        return out;
     };
     if (!Trim(tag).empty()) {
         for (const auto& fields : ListFields(teamList)) {

@@ -15,13 +15,15 @@ const updateTimeoutMs = 20000;
 let station;
 let browser;
 let competition;
+// Changes are taken only from the station's own pages: sent as one of its links would be.
+const fromStation = () => ({ headers: { Referer: station.url + 'selectcomp' } });
 
 before(async () => {
   station = await startStation();
   browser = await startBrowser();
   competition = basename(
     execFileSync(fixture, [join(station.dir, 'competitions') + '/'], { encoding: 'utf8' }).trim());
-  const selected = await fetch(station.url + 'setasdefault?' + competition);
+  const selected = await fetch(station.url + 'setasdefault?' + competition, fromStation());
   assert.equal(selected.status, 200);
 });
 
@@ -48,7 +50,7 @@ test('dashboard panels follow a discard through their event streams', async () =
   assert.equal(await firstTeam(page, 'heaviestfish'), 'Alpha');
   assert.match(await page.textContent('#scaleinfo'), /Charlie/);
 
-  const discarded = await fetch(station.url + 'discard?1|0');
+  const discarded = await fetch(station.url + 'discard?1|0', fromStation());
   assert.equal(discarded.status, 200);
   assert.match(await discarded.text(), /discard\?1\|1/);
 

@@ -37,6 +37,20 @@ TEST(CleanRichText, AttacksLoseTheirActiveParts) {
         {"</textarea><script>alert(1)</script>", "<script>", ""},
         {"<blink>gone tag, kept text</blink>", "blink", "gone tag, kept text"},
         {"1 < 2 & 3 > 2 <b>x</b>", "1 < 2", "1 &lt; 2 &amp; 3 &gt; 2 <b>x</b>"},
+        // An overlay over the whole page, its text kept.
+        {"<div style=\"position:fixed;top:0;left:0;width:100%;height:100%;z-index:9\">Win</div>",
+         "position", "<div style=\"width:100%;height:100%\">Win</div>"},
+        {"<p style=\"z-index: 9; DISPLAY:block; opacity:0\">p</p>", "style", "<p>p</p>"},
+        {"<span style=\"color:red; Position : absolute\">s</span>", "osition",
+         "<span style=\"color:red\">s</span>"},
+        // Names that would replace the page scripts' globals.
+        {"<img id=\"scaleteam\" name=\"showhelp\" src=\"html/a.png\">", "scaleteam",
+         "<img src=\"html/a.png\">"},
+        {"<a name=\"location\" href=\"rules\">r</a>", "location", "<a href=\"rules\">r</a>"},
+        // Pictures from another host over plain http or without a scheme.
+        {"<img src=\"http://x.example/pixel.gif\">", "x.example", "<img>"},
+        {"<img src=\"//x.example/pixel.gif\">", "x.example", "<img>"},
+        {"<img src=\" \\\\x.example\\pixel.gif\">", "x.example", "<img>"},
     };
     for (const auto& c : cases) {
         std::string cleaned = CleanRichText(c.input);
@@ -57,6 +71,14 @@ TEST(CleanRichText, EditorContentSurvives) {
          "<ol start=\"3\"><li>One</li><li>Two</li></ol>"},
         {"<p style=\"text-align:center\"><span style=\"color:#ff0000\">Red</span></p>",
          "<p style=\"text-align:center\"><span style=\"color:#ff0000\">Red</span></p>"},
+        {"<table style=\"width: 500px; border-collapse: collapse;\"><tbody><tr><td>c</td></tr>"
+         "</tbody></table>",
+         "<table style=\"width:500px;border-collapse:collapse\"><tbody><tr><td>c</td></tr>"
+         "</tbody></table>"},
+        {"<img src=\"https://cdn.example.org/logo.png\"><img src=\"pictures/boat.jpg\">",
+         "<img src=\"https://cdn.example.org/logo.png\"><img src=\"pictures/boat.jpg\">"},
+        {"<a href=\"http://club.example.org/\">club</a>",
+         "<a href=\"http://club.example.org/\">club</a>"},
         {"<a href=\"https://www.example.org/a?b=1&amp;c=2\" target=\"_blank\">site</a>",
          "<a href=\"https://www.example.org/a?b=1&amp;c=2\" target=\"_blank\">site</a>"},
         {"<a href=\"mailto:bass@example.org\">mail</a>",
@@ -80,7 +102,7 @@ TEST(CleanRichText, TheSponsorsPhotoBannerKeepsItsClassesAndPictures) {
                          "<img class=\"first\" src=\"html/image-1.jpg\" alt=\"\" />\r\n"
                          "\t    \t<img src=\"html/image-2.jpg\" alt=\"\" />\r\n\t</div>\r\n</div>";
     std::string cleaned = CleanRichText(banner);
-    for (const char* part : {"<div id=\"container\">", "<div class=\"photobanner\">",
+    for (const char* part : {"<div>\n<div class=\"photobanner\">",
                              "<img class=\"first\" src=\"html/image-1.jpg\" alt=\"\">",
                              "<img src=\"html/image-2.jpg\" alt=\"\">"})
         EXPECT_THAT(cleaned, HasSubstr(part)) << part << "\n" << cleaned;

@@ -166,15 +166,19 @@ TRawResponse TStationProcess::Exchange(const std::string& request) {
 }
 
 TRawResponse TStationProcess::Get(const std::string& target, const std::string& cookie) {
-    return Exchange("GET /" + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
-                    "\r\n" + (cookie.empty() ? "" : "Cookie: " + cookie + "\r\n") +
+    // Sent as the station's own pages send it (their address as the origin).
+    const std::string station = "127.0.0.1:" + std::to_string(port_);
+    return Exchange("GET /" + target + " HTTP/1.1\r\nHost: " + station + "\r\nOrigin: http://" +
+                    station + "\r\n" + (cookie.empty() ? "" : "Cookie: " + cookie + "\r\n") +
                     "Connection: close\r\n\r\n");
 }
 
 TRawResponse TStationProcess::Post(const std::string& target, const std::string& form,
                                    const std::string& cookie) {
-    return Exchange("POST /" + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
-                    "\r\n" + (cookie.empty() ? "" : "Cookie: " + cookie + "\r\n") +
+    // Sent as the station's own pages send it (their address as the origin).
+    const std::string station = "127.0.0.1:" + std::to_string(port_);
+    return Exchange("POST /" + target + " HTTP/1.1\r\nHost: " + station + "\r\nOrigin: http://" +
+                    station + "\r\n" + (cookie.empty() ? "" : "Cookie: " + cookie + "\r\n") +
                     "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
                     std::to_string(form.size()) + "\r\nConnection: close\r\n\r\n" + form);
 }

@@ -26,8 +26,9 @@ using testkit::TRawResponse;
 using testkit::Has;
 
 // Markup that must never reach a page as markup.
-const char* const RawMarkup[] = {"<img src=x", "<script>alert", "<b>1</b>",        "<u>x</u>",
-                                 "<i>x</i>",   "<s>x</s>",      "onerror=alert(4)"};
+const char* const RawMarkup[] = {"<img src=x",       "<script>alert", "<b>1</b>",
+                                 "<u>x</u>",         "<i>x</i>",      "<s>x</s>",
+                                 "onerror=alert(4)", "<script>steal"};
 
 class EscapingTest : public ::testing::Test {
   protected:
@@ -37,7 +38,9 @@ class EscapingTest : public ::testing::Test {
         Exec("UPDATE COMPETITION SET C_NAME = 'Cup<s>x</s>', C_TEAM_MAX = 2, C_TOURNAMENT_LINK "
              "= 77, C_CATEGORIES = 'Men''s Open' || ASCII_CHAR(10) || 'Juniors & U18' || "
              "ASCII_CHAR(10) || 'Ladies', C_DIVISIONS = 'North<b>1</b>' || ASCII_CHAR(10) || "
-             "'South', C_GRAND_PRIX_RULES = 'max=10' || ASCII_CHAR(10) || 'min=1'");
+             "'South', C_GRAND_PRIX_RULES = 'max=10' || ASCII_CHAR(10) || 'min=1', C_VENUE = "
+             "'Dam<script>steal(8)</script>', C_STARTTIME = '<s>x</s>', C_ENDTIME = "
+             "'<u>x</u>'");
         Exec(testkit::InsertSpecies(1, 1, "Bass<i>x</i>"));
         Exec(testkit::InsertSpecies(2, 1, "Carp"));
         Team(1, "Sharks<img src=x onerror=alert(1)>", "Men's Open", "North<b>1</b>");
@@ -75,12 +78,16 @@ class EscapingTest : public ::testing::Test {
         client.Send(request);
         return client.Read();
     }
+    // As the links and scripts of the station's pages ask.
     std::string Get(const std::string& target, const char* from) {
-        return Send("GET /" + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", from).Body;
+        return Send("GET /" + target +
+                        " HTTP/1.1\r\nHost: 127.0.0.1\r\nReferer: http://127.0.0.1/home\r\n\r\n",
+                    from)
+            .Body;
     }
     std::string Post(const std::string& target, const std::string& body) {
         return Send("POST /" + target +
-                        " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                        " HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://127.0.0.1\r\nContent-Type: "
                         "application/x-www-form-urlencoded\r\nContent-Length: " +
                         std::to_string(body.size()) + "\r\n\r\n" + body,
                     "127.0.0.1")
@@ -134,6 +141,12 @@ TEST_F(EscapingTest, NamesReachEveryPageAndEventAsText) {
         {"listdiscard", "127.0.0.1", "Carp&quot;&gt;&lt;script&gt;alert(2)"},
         {"onscale", "127.0.0.2", "Bass&lt;i&gt;x&lt;/i&gt;"},
         {"selectcomp", "127.0.0.1", "<td>Cup&lt;s&gt;x&lt;/s&gt;</td>"},
+        {"results", "127.0.0.2", " Dam&lt;script&gt;steal(8)&lt;/script&gt;</div>"},
+        {"heavyfish", "127.0.0.2", " Dam&lt;script&gt;steal(8)&lt;/script&gt;</div>"},
+        {"weighed", "127.0.0.2", " Dam&lt;script&gt;steal(8)&lt;/script&gt;</div>"},
+        {"compinfo", "127.0.0.2", "Dam&lt;script&gt;steal(8)&lt;/script&gt;"},
+        {"currenttime", "127.0.0.2", "START</tl>&nbsp;&lt;s&gt;x&lt;/s&gt;"},
+        {"currenttime", "127.0.0.2", "END</tl>&nbsp;&lt;u&gt;x&lt;/u&gt;"},
     };
     for (const auto& c : cases) {
         std::string body = Get(c.target, c.from);
@@ -142,6 +155,31 @@ TEST_F(EscapingTest, NamesReachEveryPageAndEventAsText) {
         for (const char* raw : RawMarkup)
             EXPECT_THAT(body, Not(HasSubstr(raw))) << label << " holds " << raw;
     }
+}
+
+// The tag lookup of the weigh station page is data, never a page: its name cannot become markup
+// whatever the browser makes of the answer.
+TEST_F(EscapingTest, TheTagLookupAnswersJson) {
+    struct Case {
+        const char* tag;
+        std::string body;
+    } cases[] = {
+        {"1", "{ \"teamid\":\"1\" , \"teamname\":\"Sharks\\u003cimg src=x "
+              "onerror=alert(1)\\u003e "
+              "(Ann\\u003cu\\u003ex\\u003c/u\\u003e)\" }"},
+        {"2", "{ \"teamid\":\"2\" , \"teamname\":\"Carp\\\"\\u003e\\u003cscript\\u003ealert(2)"
+              "\\u003c/script\\u003e (Bob)\" }"},
+        {"9", "{ \"teamid\":\"-1\" , \"teamname\":\"\" }"},
+    };
+    for (const auto& c : cases)
+        for (const char* from : {"127.0.0.1", "127.0.0.2"}) {
+            TRawResponse answer = Send(std::string("GET /findteambytag?tagno=") + c.tag +
+                                           " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+                                       from);
+            EXPECT_EQ(answer.Header("content-type"), "application/json") << c.tag << from;
+            EXPECT_EQ(answer.Header("x-content-type-options"), "nosniff") << c.tag << from;
+            EXPECT_EQ(answer.Body, c.body + "\r\n") << c.tag << from;
+        }
 }
 
 // Texts stored before cleaning existed come out cleaned when the record is loaded.

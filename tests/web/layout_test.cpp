@@ -131,6 +131,24 @@ TEST(Header, LanguageSelectorShowsReadableNamesAndAlwaysTheDefault) {
     }
 }
 
+TEST(Header, StationIdsAreShownAsText) {
+    TFrameContext c = LocalWithoutCompetition();
+    c.CompName = "Cup";
+    c.Settings.MASTERID = "<img src=x onerror=alert(1)>";
+    c.Settings.SLAVEID = "\"><script>alert(2)</script>";
+    c.Settings.MODE = 2;
+    std::string master = HeaderLines(c, {});
+    EXPECT_THAT(master, HasSubstr("ID=&lt;img src=x onerror=alert(1)&gt;</span>")) << master;
+    c.Settings.MODE = 3;
+    std::string slave = HeaderLines(c, {});
+    EXPECT_THAT(slave, HasSubstr("ID=&quot;&gt;&lt;script&gt;alert(2)&lt;/script&gt;</span>"))
+        << slave;
+    for (const auto& header : {master, slave}) {
+        EXPECT_THAT(header, Not(HasSubstr("<img")));
+        EXPECT_THAT(header, Not(HasSubstr("<script")));
+    }
+}
+
 TEST(Header, LoggedInUserGetsALogoutLink) {
     TFrameContext c = LocalWithoutCompetition();
     c.UserName = "JOHN";

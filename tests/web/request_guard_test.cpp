@@ -3,6 +3,7 @@
 // other host names. 127.0.0.1 is the station itself, 127.0.0.2 and 127.0.0.3 other devices.
 #include "app/station_wiring.h"
 #include "support/settings.h"
+#include "support/station_paths.h"
 #include "support/translate.h"
 #include "testkit/raw_client.h"
 #include "testkit/temp_dir.h"
@@ -12,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <unistd.h>
 
@@ -183,18 +186,20 @@ TEST_F(RequestGuardTest, TheUserNameCookieIsShownAsText) {
 TEST_F(RequestGuardTest, OnlyTheLocalTranslationEditorMakesANewLanguage) {
     Start();
     Get("home"); // the station has shown its menu: its phrases are known
+    const std::string own = "Origin: http://127.0.0.1:" + port + "\r\n";
     struct Case {
         const char* name;
         const char* from;
         std::string extraHeaders;
         const char* file; // nullptr: no file is made
     } cases[] = {
-        {"ZULU", "127.0.0.1", "", "station/lang/ZULU.lang"},
-        {"xhosa", "127.0.0.1", "", "station/lang/XHOSA.lang"},
-        {"..%2F..%2FPWNED", "127.0.0.1", "", nullptr},
-        {"%3Cb%3EX", "127.0.0.1", "", nullptr},
-        {"SOTHO", "127.0.0.2", "", nullptr},
+        {"ZULU", "127.0.0.1", own, "station/lang/ZULU.lang"},
+        {"xhosa", "127.0.0.1", own, "station/lang/XHOSA.lang"},
+        {"..%2F..%2FPWNED", "127.0.0.1", own, nullptr},
+        {"%3Cb%3EX", "127.0.0.1", own, nullptr},
+        {"SOTHO", "127.0.0.2", own, nullptr},
         {"VENDA", "127.0.0.1", "Origin: http://evil.example\r\n", nullptr},
+        {"TSONGA", "127.0.0.1", "", nullptr}, // no sign of a station page
     };
     for (const auto& c : cases) {
         std::set<std::string> before = FilesBelowTheTest();
@@ -264,6 +269,7 @@ TEST_F(RequestGuardTest, LocalPagesRefuseOtherSitesAndOtherHostNames) {
          host + "Referer: http://evil.example/\r\n", "127.0.0.1", nullptr, false},
         {"delete link of the station", "deletecomp?none.FDB",
          host + "Referer: http://" + station + "/selectcomp\r\n", "127.0.0.1", nullptr, true},
+        {"delete link without a referer", "deletecomp?none.FDB", host, "127.0.0.1", nullptr, false},
         {"editor from another site", "editlang", host + "Sec-Fetch-Site: cross-site\r\n",
          "127.0.0.1", nullptr, false},
         {"tablet at the station's address", "getweighstation",
@@ -294,11 +300,170 @@ TEST_F(RequestGuardTest, LocalPagesRefuseOtherSitesAndOtherHostNames) {
                 << c.label;
         }
     }
-    // Public pages stay public, whoever links them.
-    TRawResponse licence =
-        Send("GET /license HTTP/1.1", "Host: evil.example\r\nSec-Fetch-Site: cross-site\r\n",
-             "127.0.0.2");
-    EXPECT_THAT(licence.Body, HasSubstr("Short License"));
+    // Public pages stay public, whoever links them, but show what only the station may see
+    // only to the station under its own name.
+    struct Public {
+        const char* label;
+        std::string headers;
+        const char* from;
+        bool stationView;
+    } publicCases[] = {
+        {"station", host, "127.0.0.1", true},
+        {"other device", host, "127.0.0.2", false},
+        {"rebinding host name", "Host: rebind.attacker.example\r\n", "127.0.0.1", false},
+        {"cross-site", host + "Sec-Fetch-Site: cross-site\r\n", "127.0.0.1", false},
+        {"rebinding from a device", "Host: evil.example\r\n", "127.0.0.2", false},
+    };
+    ::setenv("WS_GUARD_TEST_MARK", "visible-to-the-station", 1);
+    for (const auto& c : publicCases) {
+        TRawResponse licence = Send("GET /license HTTP/1.1", c.headers, c.from);
+        EXPECT_THAT(licence.Body, HasSubstr("Short License")) << c.label;
+        EXPECT_EQ(Has(licence.Body, "visible-to-the-station"), c.stationView) << c.label;
+        TRawResponse home = Send("GET /home HTTP/1.1", c.headers, c.from);
+        EXPECT_EQ(Has(home.Body, "href=\"setup\""), c.stationView) << c.label;
+    }
+    ::unsetenv("WS_GUARD_TEST_MARK");
+}
+
+// The cookie the station's pages set, as "NAME=VALUE".
+std::string PageCookie(const TRawResponse& answer) {
+    std::string block = answer.HeaderBlock;
+    auto at = block.find("Set-Cookie: WSPAGE");
+    if (at == std::string::npos) return {};
+    at += std::string("Set-Cookie: ").size();
+    return block.substr(at, block.find(';', at) - at);
+}
+
+TEST_F(RequestGuardTest, ChangesNeedTheSignOfAStationPage) {
+    TSettings settings;
+    settings.MANYDEVICES = true;
+    settings.PRINTER = "NoSuchQueue";
+    Start(settings);
+    const std::string station = "127.0.0.1:" + port;
+    const std::string host = "Host: " + station + "\r\n";
+    TRawResponse home = Get("home");
+    const std::string cookie = PageCookie(home);
+    ASSERT_THAT(cookie, testing::MatchesRegex("WSPAGE[0-9]+=[0-9A-F]{32}")) << home.HeaderBlock;
+    EXPECT_THAT(home.HeaderBlock, HasSubstr(cookie + "; Path=/; SameSite=Strict; HttpOnly"));
+    EXPECT_EQ(cookie.substr(0, cookie.find('=')), "WSPAGE" + port) << "one cookie per station";
+    std::string otherValue = cookie;
+    otherValue.back() = otherValue.back() == 'A' ? 'B' : 'A';
+    const std::string otherPort =
+        "WSPAGE" + std::to_string(web->BoundPort() + 1) + cookie.substr(cookie.find('='));
+
+    struct Proof {
+        const char* label;
+        std::string headers;
+        bool shown;
+    } proofs[] = {
+        {"link of a station page", host + "Referer: http://" + station + "/listdiscard\r\n", true},
+        {"script of a station page", host + "Origin: http://" + station + "\r\n", true},
+        {"same-origin fetch", host + "Sec-Fetch-Site: same-origin\r\n", true},
+        {"the station pages' cookie", host + "Cookie: LANG=X; " + cookie + "\r\n", true},
+        {"nothing (an image with no-referrer)", host, false},
+        {"typed or bookmarked address", host + "Sec-Fetch-Site: none\r\n", false},
+        {"same-site, other origin", host + "Sec-Fetch-Site: same-site\r\n", false},
+        {"a cookie with another value", host + "Cookie: " + otherValue + "\r\n", false},
+        {"the cookie of another station", host + "Cookie: " + otherPort + "\r\n", false},
+        {"referer of another station's port",
+         host + "Referer: http://127.0.0.1:" + std::to_string(web->BoundPort() + 1) + "/\r\n",
+         false},
+        {"referer of another host",
+         "Host: " + HostName() + ":" + port + "\r\nReferer: http://" + station + "/\r\n", false},
+        {"opaque origin", host + "Origin: null\r\n", false},
+    };
+    // Every route that changes something on a GET; a refused one is answered as an unknown name.
+    const char* changes[] = {"discard?1|0",
+                             "scalediscard?1|0",
+                             "deleteteam?compfile=none.FDB&teamid=1",
+                             "deletespecies?compfile=none.FDB&speciesid=1",
+                             "deletecomp?none.FDB",
+                             "setasdefault?none.FDB",
+                             "upload?none.FDB",
+                             "reprint?wid=1",
+                             "setteam?ChangedID=x",
+                             "uploadresults",
+                             "fetchresults",
+                             "tfnlogout",
+                             "fetch?1",
+                             "synccomp?none.FDB"};
+    for (const auto& proof : proofs)
+        for (const char* target : changes) {
+            TRawResponse answer =
+                Send("GET /" + std::string(target) + " HTTP/1.1", proof.headers, "127.0.0.1");
+            bool refused = Has(answer.Body, "id=\"currenttime\"");
+            EXPECT_NE(refused, proof.shown) << target << " with " << proof.label;
+        }
+    // The pages that only show something need no sign: a typed address works.
+    for (const char* view : {"selectcomp", "listdiscard", "getweighstation", "setup"})
+        EXPECT_FALSE(Has(Get(view).Body, "id=\"currenttime\"")) << view;
+}
+
+TEST_F(RequestGuardTest, APostWithTheStationsRightsNeedsTheSignOfAStationPage) {
+    Start();
+    const std::string host = "Host: 127.0.0.1:" + port + "\r\n";
+    const std::string form = "Content-Type: application/x-www-form-urlencoded\r\n";
+    struct Case {
+        const char* label;
+        std::string headers;
+        const char* from;
+        bool shown;
+    } cases[] = {
+        {"form of a station page", "Origin: http://127.0.0.1:" + port + "\r\n", "127.0.0.1", true},
+        {"no sign", "", "127.0.0.1", false},
+        {"another site's form", "Origin: http://evil.example\r\n", "127.0.0.1", false},
+    };
+    for (const auto& c : cases) {
+        TRawResponse answer = Send("POST /setupcalc HTTP/1.1", host + form + c.headers, c.from,
+                                   nullptr, "expression=1");
+        EXPECT_NE(Has(answer.Body, "id=\"currenttime\""), c.shown) << c.label;
+    }
+}
+
+TEST_F(RequestGuardTest, OnlyAStationPageMakesAHelpFile) {
+    Start();
+    const std::string origin = "Origin: http://127.0.0.1:" + port + "\r\n";
+    struct Case {
+        const char* topic;
+        std::string headers;
+        const char* from;
+        bool made;
+    } cases[] = {
+        {"guardtopicone", origin, "127.0.0.1", true},
+        {"guardtopictwo", "", "127.0.0.1", false},
+        {"guardtopicthree", "Referer: http://evil.example/\r\n", "127.0.0.1", false},
+        {"guardtopicfour", origin, "127.0.0.2", false},
+    };
+    for (const auto& c : cases) {
+        std::string file = StationPaths()->Help() + c.topic + ".txt";
+        fs::remove(file);
+        Get(std::string("gethelp?") + c.topic, c.headers, c.from);
+        EXPECT_EQ(fs::exists(file), c.made) << c.topic;
+        fs::remove(file);
+    }
+}
+
+TEST_F(RequestGuardTest, GeneratedAnswersForbidSniffingAndFraming) {
+    dir.Write("station/html/guard.js", "var x = 1;");
+    Start();
+    struct Case {
+        const char* target;
+        bool generated;
+    } cases[] = {
+        {"home", true},                // a framed page
+        {"getcompdate", true},         // data
+        {"getoverallposistion", true}, // an event stream
+        {"nosuchpage", true},          // the clock page
+        {"html/guard.js", false},      // a static file keeps its plain answer
+    };
+    for (const auto& c : cases) {
+        TRawResponse answer = Get(c.target, "", "127.0.0.2");
+        EXPECT_EQ(answer.StatusCode, 200) << c.target;
+        EXPECT_EQ(answer.Header("x-content-type-options") == "nosniff", c.generated) << c.target;
+        EXPECT_EQ(answer.Header("content-security-policy") == "frame-ancestors 'self'", c.generated)
+            << c.target;
+        EXPECT_EQ(answer.Header("x-frame-options") == "SAMEORIGIN", c.generated) << c.target;
+    }
 }
 
 } // namespace

@@ -53,7 +53,8 @@ class SetupPageTest : public ::testing::Test {
     }
     TRawResponse Post(const std::string& body, const char* from = "127.0.0.1") {
         TRawClient client(web->BoundPort(), from);
-        client.Send("POST /setup HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+        client.Send("POST /setup HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://127.0.0.1\r\n"
+                    "Content-Type: "
                     "application/x-www-form-urlencoded\r\nContent-Length: " +
                     std::to_string(body.size()) + "\r\n\r\n" + body);
         return client.Read();
@@ -103,7 +104,7 @@ TEST_F(SetupPageTest, ThePageShowsTheSettingsButNeverThePassword) {
 TEST_F(SetupPageTest, SavingWritesTheFileAndRestartsTheServices) {
     TRawResponse answer =
         Post(Form("PORT=2080&UNITS=1&ASKFORTAG=1&TAGFILTER=Zone+A*&SCALEPORT=%2Fdev%2FttyUSB0+%3D+"
-                  "FTDI&ONLINEURL=https%3A%2F%2Fservice.test%2F&LANPASSWORD="));
+                  "FTDI&ONLINEURL=https%3A%2F%2Fservice.test%2F&LANPASSWORD=&SLAVEID=987-654-321"));
     EXPECT_THAT(answer.Body, HasSubstr("id=\"restarting\" data-port=\"2080\"")) << answer.Body;
     EXPECT_EQ(restarts, 1);
     TSettings back = LoadSettings(dir.File("weighstation.ini"));
@@ -115,6 +116,7 @@ TEST_F(SetupPageTest, SavingWritesTheFileAndRestartsTheServices) {
     EXPECT_EQ(back.PRINTER, "Kitchen");
     EXPECT_EQ(back.MASTERID, "123-456-789");
     EXPECT_EQ(back.ONLINEURL, "https://service.test/");
+    EXPECT_EQ(back.SLAVEID, "987-654-321");
     EXPECT_EQ(back.LANPASSWORD, "hunter2") << "a blank password box keeps the stored one";
     EXPECT_TRUE(Saved().find("PORT=") < Saved().find("TAGFILTER=")) << Saved();
 }
@@ -126,6 +128,10 @@ TEST_F(SetupPageTest, RefusedPostsChangeNothing) {
     const TCase cases[] = {
         {Form("MODE=3&SLAVEID=+++"), "needs the ID of its master"},
         {Form("LANSERVICE=1&LANPASSWORD=short+pw1"), "at least 10 characters"},
+        {Form("MODE=3&SLAVEID=%3Cimg+src%3Dx+onerror%3Dalert(1)%3E"), "three groups"},
+        {Form("MODE=3&SLAVEID=123-456-78a"), "three groups"},
+        {Form("MODE=3&SLAVEID=1234-56-789"), "three groups"},
+        {Form("MODE=0&SLAVEID=123-456-789-0"), "three groups"},
         {"action=save&token=forged&UNITS=1", "The form has expired"},
         {"action=save&UNITS=1", "The form has expired"},
         {"action=date&token=" + SetupFormToken() + "&weighindate=2031-02-30", "not a date"},

@@ -26,7 +26,7 @@ std::string WeighInRequest(long long team) {
     std::string body = "scaleteam=" + std::to_string(team) +
                        "&scalespecies=1&scalefish=1&scaledead=0&scaleshort=0&scalelength=0"
                        "&scaleweight=1.25&scalelate=0&scaletourbonus=0";
-    return "POST /addweight HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+    return "POST /addweight HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://127.0.0.1\r\n"
            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
            std::to_string(body.size()) + "\r\n\r\n" + body;
 }
