@@ -16,4 +16,11 @@ inline constexpr double MaxWeight = 100000.0;           // in the competition's 
 inline constexpr double MaxLength = 10000.0;            // in the competition's length unit
 inline constexpr double MaxTournamentAmount = 100000.0; // bonus or penalty, either sign
 
+// What one fish may weigh and a length may measure before the weigh master must confirm it,
+// unless the competition's limits file says otherwise: metric (kg, cm) and imperial (lb, in).
+inline constexpr double DefaultMaxFishWeightMetric = 15.0;
+inline constexpr double DefaultMaxFishWeightImperial = 33.0;
+inline constexpr double DefaultMaxLengthMetric = 150.0;
+inline constexpr double DefaultMaxLengthImperial = 60.0;
+
 } // namespace ws::weighin_limits
