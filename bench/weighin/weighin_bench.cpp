@@ -134,6 +134,7 @@ class TBenchStation {
         CreateSharedTranslators(dir_.Path().string() + "/");
         TSettings settings;
         settings.MANYDEVICES = manyDevices;
+        settings.PAIRDEVICES = false; // the devices weigh without pairing
         PublishSettings(settings);
         TWebServerOptions options;
         options.Port = 0;

@@ -26,4 +26,17 @@ inline constexpr std::size_t PasswordSaltBytes = 16;
 inline constexpr std::size_t PasswordHashBytes = 32;
 inline constexpr int PasswordHashMaxRounds = 5000000;
 
+// Weigh device pairing: the device's cookie (hex of this many random bytes), the waiting
+// device's ticket, the short code it shows, and how long and how many may wait.
+inline constexpr std::size_t DeviceTokenBytes = 32;
+inline constexpr std::size_t PairingTicketBytes = 16;
+inline constexpr int PairingCodeDigits = 6;
+inline constexpr std::size_t MaxWaitingDevices = 20;
+inline constexpr std::chrono::minutes PairingWaitLimit{15};
+// Wrong station passwords typed on devices from one address before it is locked out a while.
+inline constexpr int PairingPasswordTries = 10;
+inline constexpr std::chrono::minutes PairingLockout{10};
+// Texts kept of a device's browser description.
+inline constexpr std::size_t DeviceBrowserMaxLength = 160;
+
 } // namespace ws::support_limits

@@ -4,6 +4,15 @@
 
 namespace ws {
 
+bool MayWeighIn(bool isLocal, bool pairedDevice, bool manyDevices, bool pairDevices) {
+    return isLocal || (manyDevices && (!pairDevices || pairedDevice));
+}
+
+std::string AuditSender(const TPageRequest& request) {
+    return request.WeighDevice.empty() ? request.RemoteIP
+                                       : request.RemoteIP + " " + request.WeighDevice;
+}
+
 std::vector<std::string> SplitParams(const std::string& params) {
     std::vector<std::string> items;
     if (params.empty()) return items;

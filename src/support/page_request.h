@@ -23,6 +23,11 @@ struct TPageRequest {
     std::string SessionId;
     std::string UserName;
     std::string UploadedFile; // a raw upload saved in the tmp directory, or empty
+    // The paired weigh device that sent it ("Device 123456"), empty for any other sender.
+    std::string WeighDevice;
+    // The ticket cookie of a device waiting to be paired, empty when it holds none.
+    std::string PairingTicket;
+    std::string Browser; // the User-Agent line, as the station lists a waiting device
 
     // The first query item, empty when there is none.
     std::string FirstParam() const;
@@ -42,9 +47,15 @@ struct TPageResponse {
     bool KeepStatus = false;          // StatusCode is sent even with content (else 200)
 };
 
-// Who may reach a page: every client, the station itself, or the station and (with the
-// MANYDEVICES setting) any device on the network.
+// Who may reach a page: every client, the station itself, or the station and the weigh devices:
+// with the MANYDEVICES setting the devices the station paired (PAIRDEVICES, the default), or any
+// device on the network (PAIRDEVICES off).
 enum class TAccess { Any, Local, LocalOrDevices };
+
+// Whether a sender may weigh in (the LocalOrDevices class).
+bool MayWeighIn(bool isLocal, bool pairedDevice, bool manyDevices, bool pairDevices);
+// What the audit trail names as the sender: its address, and the weigh device when paired.
+std::string AuditSender(const TPageRequest& request);
 
 // Builds a page body (page routes: framed and translated by the router) or a complete answer
 // (data routes: sent as returned, even when empty).

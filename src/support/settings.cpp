@@ -60,6 +60,7 @@ TSettings LoadSettings(const std::string& iniPath) {
     if (s.MASTERID.empty()) s.MASTERID = NewStationId();
     s.SLAVEID = ini.ReadString(section, "SLAVEID", s.SLAVEID);
     s.MANYDEVICES = ini.ReadBool(section, "MANYDEVICES", s.MANYDEVICES);
+    s.PAIRDEVICES = ini.ReadBool(section, "PAIRDEVICES", s.PAIRDEVICES);
     s.LASTTEAMNAME = ini.ReadBool(section, "LASTTEAMNAME", s.LASTTEAMNAME);
     s.TAGFILTER = ini.ReadString(section, "TAGFILTER", s.TAGFILTER);
     s.SCALEPORT = ini.ReadString(section, "SCALEPORT", s.SCALEPORT);
@@ -93,6 +94,7 @@ bool SaveSettings(const std::string& iniPath, const TSettings& s) {
     ini.WriteString(section, "MASTERID", s.MASTERID);
     ini.WriteString(section, "SLAVEID", s.SLAVEID);
     ini.WriteBool(section, "MANYDEVICES", s.MANYDEVICES);
+    ini.WriteBool(section, "PAIRDEVICES", s.PAIRDEVICES);
     ini.WriteBool(section, "LASTTEAMNAME", s.LASTTEAMNAME);
     ini.WriteString(section, "TAGFILTER", s.TAGFILTER);
     ini.WriteString(section, "ONLINEURL", s.ONLINEURL);

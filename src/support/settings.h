@@ -27,6 +27,8 @@ struct TSettings {
     std::string MASTERID;
     std::string SLAVEID;
     bool MANYDEVICES = false;
+    // With MANYDEVICES: only devices the station has paired may weigh in.
+    bool PAIRDEVICES = true;
     bool LASTTEAMNAME = false;
     std::string TAGFILTER;
     std::string SCALEPORT;

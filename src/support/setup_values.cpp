@@ -23,6 +23,7 @@ TSetupValues SetupValuesFrom(const TSettings& s) {
     v.UNITS = s.UNITS;
     v.USECKEDITOR = s.USECKEDITOR;
     v.MANYDEVICES = s.MANYDEVICES;
+    v.PAIRDEVICES = s.PAIRDEVICES;
     v.LASTTEAMNAME = s.LASTTEAMNAME;
     v.MODE = s.MODE;
     v.SLAVEID = s.SLAVEID;
@@ -90,6 +91,7 @@ bool SaveSetup(const std::string& iniPath, const TSetupValues& v) {
     ini.WriteString(section, "MASTERID", SettingsLineText(v.MASTERID));
     ini.WriteString(section, "SLAVEID", SettingsLineText(v.SLAVEID));
     ini.WriteBool(section, "MANYDEVICES", v.MANYDEVICES);
+    ini.WriteBool(section, "PAIRDEVICES", v.PAIRDEVICES);
     ini.WriteBool(section, "LASTTEAMNAME", v.LASTTEAMNAME);
     ini.WriteString(section, "TAGFILTER", SettingsLineText(v.TAGFILTER));
     return ini.Save();

@@ -25,6 +25,7 @@ struct TSetupValues {
     int UNITS = 0;
     bool USECKEDITOR = true;
     bool MANYDEVICES = false;
+    bool PAIRDEVICES = true;
     bool LASTTEAMNAME = false;
     int MODE = 0;
     std::string SLAVEID;
@@ -64,7 +65,8 @@ std::string SettingsLineText(const std::string& text);
 
 // Writes the setup keys into section "SETTINGS" in the dialog's order: PORT, AUTOSCROLL,
 // SCROLLDELAY, PRINTER, UNITS, PRINTERWIDTH, PRINTERCOPIES, USECKEDITOR, MODE, SIGNATURE,
-// SCALEPORT, SCALEACTIVE, ASKFORTAG, MASTERID, SLAVEID, MANYDEVICES, LASTTEAMNAME, TAGFILTER.
+// SCALEPORT, SCALEACTIVE, ASKFORTAG, MASTERID, SLAVEID, MANYDEVICES, PAIRDEVICES, LASTTEAMNAME,
+// TAGFILTER.
 // Refuses (false, nothing written) what CheckSetup refuses.
 [[nodiscard]] bool SaveSetup(const std::string& iniPath, const TSetupValues& values);
 // Writes the service keys after them; a new station password as its hash.

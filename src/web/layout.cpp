@@ -2,6 +2,7 @@
 
 #include "html/html_text.h"
 #include "support/language_names.h"
+#include "support/page_request.h"
 #include "support/text_utils.h"
 
 #include <algorithm>
@@ -19,7 +20,8 @@ void AddWeighingMenu(std::vector<std::string>& lines, const TFrameContext& c) {
     const TSettings& s = c.Settings;
     AddMenuHeading(lines, s.MODE == 3 ? "Weigh Slave" : "Weigh Master");
     lines.push_back("<a href=\"getweighstation\"><tl>Weigh Fish</tl></a></span>");
-    lines.push_back("<a href=\"listdiscard\"><tl>Discard Mistakes</tl></a></span>");
+    // The discard list is the station's; a weigh device discards on the weigh station page.
+    if (c.IsLocal) lines.push_back("<a href=\"listdiscard\"><tl>Discard Mistakes</tl></a></span>");
     if (s.MODE == 3 && c.OnlineConnected)
         lines.push_back("<a href=\"uploadresults\"><tl>Send Results to Master</tl></a></span>");
     if (s.MODE == 2 && c.OnlineConnected)
@@ -28,7 +30,8 @@ void AddWeighingMenu(std::vector<std::string>& lines, const TFrameContext& c) {
 }
 
 void AddCompetitionMenus(std::vector<std::string>& lines, const TFrameContext& c) {
-    if (c.IsLocal || c.Settings.MANYDEVICES) AddWeighingMenu(lines, c);
+    if (MayWeighIn(c.IsLocal, c.WeighDevice, c.Settings.MANYDEVICES, c.Settings.PAIRDEVICES))
+        AddWeighingMenu(lines, c);
     AddMenuHeading(lines, "Competition Info");
     lines.insert(lines.end(), {"<a href=\"announcements\"><tl>Announcements</tl></a>",
                                "<a href=\"organisors\"><tl>Organisers</tl></a>",
@@ -152,6 +155,8 @@ std::string HeaderLines(const TFrameContext& c, const std::vector<std::string>& 
         AddMenuHeading(lines, "Manage");
         lines.push_back("<a href=\"selectcomp\"><tl>Competitions</tl></a></span>");
         lines.push_back("<a href=\"setup\"><tl>Setup</tl></a></span>");
+        if (c.Settings.MANYDEVICES && c.Settings.PAIRDEVICES)
+            lines.push_back("<a href=\"weighdevices\"><tl>Weigh devices</tl></a></span>");
         lines.push_back("<a href=\"editlang\"><tl>Translations</tl></a>");
         lines.push_back("<hr />");
     }

@@ -13,6 +13,7 @@ namespace ws {
 struct TFrameContext {
     std::string Document;
     bool IsLocal = false;
+    bool WeighDevice = false; // a paired weigh device
     std::string Language;
     std::string UserName; // the USERNAME cookie, empty when absent
     std::string CompName; // empty when no competition is loaded

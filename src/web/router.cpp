@@ -41,7 +41,8 @@ bool TRouter::Allowed(const TRoute& route, const TPageRequest& request, const TS
     case TAccess::Local:
         return request.IsLocal;
     case TAccess::LocalOrDevices:
-        return request.IsLocal || settings.MANYDEVICES;
+        return MayWeighIn(request.IsLocal, !request.WeighDevice.empty(), settings.MANYDEVICES,
+                          settings.PAIRDEVICES);
     }
     return false;
 }

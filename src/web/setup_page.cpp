@@ -147,6 +147,8 @@ std::string SettingsForm(const TFormState& f, const TStationHooks& hooks) {
     form += RadioRow("Units", "UNITS", {"Metric", "Imperial"}, v.UNITS);
     form += CheckRow("Use a HTML Markup Editor for notes", "USECKEDITOR", v.USECKEDITOR);
     form += CheckRow("Allow multiple Devices to Weigh Fish", "MANYDEVICES", v.MANYDEVICES);
+    form += CheckRow("Only paired Weigh Devices may weigh (see Weigh devices)", "PAIRDEVICES",
+                     v.PAIRDEVICES);
     form += CheckRow("Remember Last Name and Species", "LASTTEAMNAME", v.LASTTEAMNAME);
     form += RadioRow("Mode", "MODE", {"Standalone", "Test", "Master", "Slave"}, v.MODE);
     form += SlaveRow(f);
@@ -249,6 +251,7 @@ TFormState PostedState(const TPageRequest& r) {
     v.UNITS = PostedNumber(r, "UNITS", 0, 1);
     v.USECKEDITOR = r.HasPosted("USECKEDITOR");
     v.MANYDEVICES = r.HasPosted("MANYDEVICES");
+    v.PAIRDEVICES = r.HasPosted("PAIRDEVICES");
     v.LASTTEAMNAME = r.HasPosted("LASTTEAMNAME");
     v.MODE = PostedNumber(r, "MODE", 0, 3);
     v.SLAVEID = r.Posted("SLAVEID");

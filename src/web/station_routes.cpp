@@ -7,6 +7,7 @@
 #include "results/routes.h"
 #include "web/setup_page.h"
 #include "web/system_pages.h"
+#include "web/weigh_device_pages.h"
 #include "weighin/routes.h"
 
 namespace ws {
@@ -17,8 +18,8 @@ std::vector<std::vector<TRoute>> StationDataRoutes() {
 }
 
 std::vector<std::vector<TRoute>> StationPageRoutes() {
-    return {SystemPageRoutes(),  SetupPageRoutes(),   CompetitionPageRoutes(),
-            ResultsPageRoutes(), WeighInPageRoutes(), OnlinePageRoutes()};
+    return {SystemPageRoutes(),  SetupPageRoutes(),  CompetitionPageRoutes(), ResultsPageRoutes(),
+            WeighInPageRoutes(), OnlinePageRoutes(), WeighDevicePageRoutes()};
 }
 
 std::vector<std::string> StationChangingRoutes() {

@@ -10,11 +10,13 @@
 #include "support/settings.h"
 #include "support/text_utils.h"
 #include "support/translate.h"
+#include "support/weigh_device_store.h"
 #include "web/layout.h"
 #include "web/limits.h"
 #include "web/request_context.h"
 #include "web/request_guard.h"
 #include "web/station_routes.h"
+#include "web/weigh_device_pages.h"
 
 #include <exception>
 
@@ -72,6 +74,7 @@ TFrameContext FrameContextFor(const http::TRequestInfo& request) {
     context.Document = request.Document;
     context.IsLocal =
         IsLocalAddress(request.RemoteIP, LocalAddresses()) && !IsForeignRequest(request);
+    context.WeighDevice = !context.IsLocal && IsPairedWeighDevice(request);
     context.Language = LanguageOf(request);
     context.UserName = CookieValue(request.Cookies, "USERNAME");
     context.CompName = CurrentCompetition()->CompInfo.CompName;
@@ -83,6 +86,7 @@ TFrameContext FrameContextFor(const http::TRequestInfo& request) {
 } // namespace
 
 TWebServer::TWebServer(TWebServerOptions options) : options_(std::move(options)) {
+    OpenWeighDeviceStore(options_.Paths.Base + "weighdevices.txt");
     lastTranslationReload_ = std::chrono::steady_clock::now();
     AddRoutes();
     InstallHandlers();
@@ -187,6 +191,7 @@ void TWebServer::HandleData(const std::string&, const std::vector<std::string>& 
                             http::TRequestInfo& request, http::TResponseInfo& response,
                             bool& handled) {
     TPageRequest page = GuardedPageRequest(request, params, {});
+    AddWeighDeviceOf(request, page);
     if (AnswerFromCache(page, request, response)) {
         handled = true;
         return;
@@ -208,8 +213,8 @@ bool TWebServer::AnswerFromCache(const TPageRequest& page, const http::TRequestI
                                  http::TResponseInfo& response) {
     pendingVariant = {};
     if (!cachePages_ || (request.Method != "GET" && request.Method != "HEAD")) return false;
-    // The header greets a signed-in user by name.
-    if (!page.UserName.empty()) return false;
+    // The header greets a signed-in user by name, and shows a weigh device its weigh menu.
+    if (!page.UserName.empty() || !page.WeighDevice.empty()) return false;
     auto settings = Settings();
     const TRoute* data = router_.FindData(page, *settings);
     const TRoute* route = data ? data : router_.FindPage(page, *settings);
@@ -246,9 +251,12 @@ void TWebServer::HandlePage(http::TRequestInfo& request, http::TResponseInfo& re
     std::vector<std::string> posted =
         method == "POST" ? DecodePostedFields(postFields) : std::vector<std::string>{};
     TPageRequest page = GuardedPageRequest(request, params, posted);
+    AddWeighDeviceOf(request, page);
     TPageResponse answer;
     if (const TRoute* route = router_.FindPage(page, *Settings())) {
         body = ApplyHandler(*route, page, answer);
+    } else if (NeedsPairing(page, *Settings(), router_)) {
+        body = ApplyHandler(TRoute{"pairdevice", TAccess::Any, PairingPage}, page, answer);
     } else if (router_.DefaultPage()) {
         body = ApplyHandler(TRoute{"default", TAccess::Any, router_.DefaultPage()}, page, answer);
     }

@@ -1,6 +1,7 @@
 #include "weighin/add_weight.h"
 
 #include "db/database_info.h"
+#include "db/fb_connection.h"
 #include "db/sql_operations.h"
 #include "html/html_text.h"
 #include "scoring/recalc.h"
@@ -74,11 +75,12 @@ bool ImperialPart(const std::vector<std::string>& posted, const char* name, TKin
     if (text.empty()) return true;
     std::optional<double> number;
     if (kind == TKind::Real)
-        number = ParseNumber(text);
+        number = ParseEnteredNumber(text);
     else if (auto whole = ParseInteger(text))
         number = static_cast<double>(*whole);
     if (!number) {
-        error = std::string("<tl>Not a number</tl>: ") + name;
+        error = std::string("<tl>Not a number</tl>: ") + name + " (" + EscapeHTML(text) +
+                "). <tl>" + EnteredNumberRule + "</tl>";
         return false;
     }
     value = *number;
@@ -106,8 +108,11 @@ std::optional<std::string> PostedText(const std::vector<std::string>& posted, co
     return std::nullopt;
 }
 
-std::string NotANumber(const char* label, const std::string& text) {
-    return std::string("<tl>Not a number</tl>: <tl>") + label + "</tl> (" + EscapeHTML(text) + ")";
+std::string NotANumber(const char* label, const std::string& text, TKind kind) {
+    std::string rule =
+        kind == TKind::Real ? std::string(". <tl>") + EnteredNumberRule + "</tl>" : "";
+    return std::string("<tl>Not a number</tl>: <tl>") + label + "</tl> (" + EscapeHTML(text) + ")" +
+           rule;
 }
 
 // The posted number, or a message naming the field.
@@ -117,10 +122,10 @@ std::optional<double> PostedNumber(const std::vector<std::string>& posted, const
     if (!text) return std::nullopt;
     if (kind == TKind::Whole) {
         if (auto whole = ParseInteger(*text)) return static_cast<double>(*whole);
-    } else if (auto real = ParseNumber(*text)) {
+    } else if (auto real = ParseEnteredNumber(*text)) {
         return *real;
     }
-    error = NotANumber(label, *text);
+    error = NotANumber(label, *text, kind);
     return std::nullopt;
 }
 
@@ -130,7 +135,7 @@ std::optional<std::string> CheckedId(const std::vector<std::string>& posted, con
     auto text = PostedText(posted, name, label, error);
     if (!text) return std::nullopt;
     if (auto id = ParseInteger(*text)) return std::to_string(*id);
-    error = NotANumber(label, *text);
+    error = NotANumber(label, *text, TKind::Whole);
     return std::nullopt;
 }
 
@@ -174,7 +179,22 @@ TResult ConvertImperial(std::vector<std::string>& posted) {
     return TResult::Failure("Form", error);
 }
 
-TValueOr<TStoredWeighIn> AddWeight(const TAddWeightInput& input) {
+namespace {
+
+// The fish the team has stored on the weigh-in date (discarded ones not counted).
+long long FishToday(const std::string& file, const std::string& team, const std::string& when) {
+    TfbConnection db(DatabaseInfoFor(file));
+    long long fish = 0;
+    if (db.OpenQuery("SELECT COALESCE(SUM(W_FISH),0) FROM WEIGHIN WHERE W_TEAM_LINK=" + team +
+                     " AND W_DISCARD=0 AND CAST(W_WHEN AS DATE)=" + SQLQuote(when.substr(0, 10))) &&
+        !db.Eof())
+        fish = db.AsInteger(0);
+    db.CloseQuery();
+    return fish;
+}
+
+// The checked values in column order, or the failure naming the field.
+TValueOr<std::vector<std::string>> CheckedValues(const TAddWeightInput& input) {
     std::vector<std::string> posted = input.Posted;
     if (input.Units == 1)
         if (TResult converted = ConvertImperial(posted); !converted) return converted;
@@ -192,6 +212,49 @@ TValueOr<TStoredWeighIn> AddWeight(const TAddWeightInput& input) {
     }
     values.push_back(std::to_string(input.Units));
     values.push_back(input.When);
+    return values;
+}
+
+// Column positions in the checked values.
+enum TValueColumn {
+    TeamColumn = 0,
+    SpeciesColumn = 2,
+    FishColumn = 3,
+    LengthColumn = 6,
+    WeightColumn = 7
+};
+
+std::vector<TConfirmation> ConfirmationsOf(const TAddWeightInput& input,
+                                           const std::vector<std::string>& values) {
+    TEntryFacts facts;
+    facts.Fish = ParseInteger(values[FishColumn]).value_or(0);
+    facts.Length = ParseNumber(values[LengthColumn]).value_or(0);
+    facts.Weight = ParseNumber(values[WeightColumn]).value_or(0);
+    if (input.BagSize > 0) facts.FishToday = FishToday(input.File, values[TeamColumn], input.When);
+    return NeededConfirmations(facts, input.Limits, input.BagSize);
+}
+
+} // namespace
+
+std::vector<TConfirmation> WeighInConfirmations(const TAddWeightInput& input) {
+    auto values = CheckedValues(input);
+    return values ? ConfirmationsOf(input, *values) : std::vector<TConfirmation>{};
+}
+
+TValueOr<TStoredWeighIn> AddWeight(const TAddWeightInput& input) {
+    auto checked = CheckedValues(input);
+    if (!checked) return checked.Failure();
+    const std::vector<std::string>& values = *checked;
+    const std::string* team = &values[TeamColumn];
+    const std::string* species = &values[SpeciesColumn];
+    std::vector<TConfirmation> confirmations = ConfirmationsOf(input, values);
+    std::vector<TConfirmation> left = Unconfirmed(confirmations, ConfirmedKeys(input.Posted));
+    if (!left.empty()) {
+        std::string reasons;
+        for (const auto& c : left)
+            reasons += (reasons.empty() ? "" : "; ") + c.Text;
+        return TResult::Failure(ConfirmClass, reasons);
+    }
 
     bool unknownTeam = false, unknownSpecies = false;
     long long id = 0;
@@ -215,7 +278,7 @@ TValueOr<TStoredWeighIn> AddWeight(const TAddWeightInput& input) {
                                     " class:" + EscapeHTML(stored.ErrorClass));
     // A formula error stores 0 points and is reported; a failed write leaves the default 0.
     TValueOr<TStoredPoints> points = RecalcOne(DatabaseInfoFor(input.File), id, input.Formula);
-    return TStoredWeighIn{id, points ? points->FormulaError : points.Message()};
+    return TStoredWeighIn{id, points ? points->FormulaError : points.Message(), confirmations};
 }
 
 } // namespace ws

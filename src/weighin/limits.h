@@ -23,5 +23,11 @@ inline constexpr double MaxTournamentAmount = 100000.0; // bonus or penalty, eit
 inline constexpr std::chrono::seconds ReprintInterval{5};
 // Weigh-ins whose last reprint is remembered; the oldest are forgotten beyond it.
 inline constexpr std::size_t ReprintsRemembered = 256;
+// What one fish may weigh and a length may measure before the weigh master must confirm it,
+// unless the competition's limits file says otherwise: metric (kg, cm) and imperial (lb, in).
+inline constexpr double DefaultMaxFishWeightMetric = 15.0;
+inline constexpr double DefaultMaxFishWeightImperial = 33.0;
+inline constexpr double DefaultMaxLengthMetric = 150.0;
+inline constexpr double DefaultMaxLengthImperial = 60.0;
 
 } // namespace ws::weighin_limits

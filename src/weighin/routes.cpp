@@ -18,6 +18,7 @@
 #include "support/translate.h"
 #include "weighin/add_weight.h"
 #include "weighin/reprint_rate.h"
+#include "weighin/stored_banner.h"
 #include "weighin/team_summary.h"
 #include "weighin/weigh_station_page.h"
 
@@ -65,6 +66,15 @@ void FollowUpStoredWeighIn(const TCurrentCompetition& current, long long weighIn
     }
 }
 
+// What the weigh master confirmed, for the audit trail (plain text).
+std::string ConfirmedText(const std::vector<TConfirmation>& confirmed) {
+    std::string text;
+    for (const auto& c : confirmed)
+        text +=
+            (text.empty() ? "; confirmed: " : "; ") + RemoveAll(RemoveAll(c.Text, "<tl>"), "</tl>");
+    return text;
+}
+
 std::string AddWeightPage(const TPageRequest& request, TPageResponse&) {
     if (request.Method != "POST") return CurrentWeighStationPage();
     auto current = CurrentCompetition();
@@ -77,28 +87,35 @@ std::string AddWeightPage(const TPageRequest& request, TPageResponse&) {
         current->CompFile,  current->CompInfo.TourLink,
         request.PostFields, ConvertFormulaWording(current->CompInfo.Expression),
         Settings()->UNITS,  DateText(WeighInDate()) + " " + FormatLocalTime("%H:%M:%S")};
+    input.Limits = ReadEntryLimits(current->CompFile, input.Units);
+    input.BagSize = BagSizeOfRules(current->CompInfo.GPRules);
     TValueOr<TStoredWeighIn> result = AddWeight(input);
+    if (!result && result.Failure().ErrorClass == ConfirmClass)
+        return ConfirmationPage(request.PostFields, WeighInConfirmations(input));
     if (!result)
         return Notice("Error", result.Message()) +
                "<a href=\"getweighstation\"><tl>Back to the weigh station</tl></a>";
 
     std::string id = std::to_string(result->WeighInId);
-    AppendAudit(current->CompFile, request.RemoteIP, TAuditKind::WeighIn,
-                "weigh-in " + id + ": " + ReadWeighIn(current->CompFile, id).Text());
+    AppendAudit(current->CompFile, AuditSender(request), TAuditKind::WeighIn,
+                "weigh-in " + id + ": " + ReadWeighIn(current->CompFile, id).Text() +
+                    ConfirmedText(result->Confirmed));
     FollowUpStoredWeighIn(*current, result->WeighInId, request.Language);
     std::string notice = result->PointsError.empty()
                              ? ""
                              : Notice("Points", "<tl>The weigh-in is stored, its points are 0: "
                                                 "</tl>" +
                                                     EscapeHTML(result->PointsError));
-    return AsStationAddress(notice + CurrentWeighStationPage());
+    return AsStationAddress(StoredWeighInBanner(current->CompFile, result->WeighInId, input.Units) +
+                            notice + CurrentWeighStationPage());
 }
 
 std::string ScaleDiscardPage(const TPageRequest& request, TPageResponse&) {
     auto current = CurrentCompetition();
     std::string file = current->Final ? "" : current->CompFile; // final results stay
-    TResult toggled = file.empty() ? TResult::Success()
-                                   : ToggleDiscardAudited(file, request.Params, request.RemoteIP);
+    TResult toggled = file.empty()
+                          ? TResult::Success()
+                          : ToggleDiscardAudited(file, request.Params, AuditSender(request));
     if (!file.empty() && toggled && !request.Params.empty()) RefreshAfterChange(file);
     std::string notice = toggled.Message.empty() ? "" : Notice("Error", toggled.Message);
     return AsStationAddress(notice + CurrentWeighStationPage());
@@ -157,7 +174,8 @@ std::vector<TRoute> WeighInPageRoutes() {
                    return CurrentWeighStationPage();
                }},
         TRoute{"addweight", TAccess::LocalOrDevices, AddWeightPage},
-        TRoute{"scalediscard", TAccess::Local, ScaleDiscardPage},
+        // Whoever may weigh in may take back the station's last weigh-in (audited).
+        TRoute{"scalediscard", TAccess::LocalOrDevices, ScaleDiscardPage},
     };
 }
 

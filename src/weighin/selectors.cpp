@@ -39,11 +39,13 @@ std::string SortedOptions(std::vector<TOption> options) {
 std::string TeamSelect(const std::string& teamList, bool askForTag,
                        const TRememberedNames& remembered) {
     std::vector<TOption> options;
+    bool anySelected = false;
     for (const auto& fields : ListFields(teamList)) {
         std::string name = Field(fields, 1);
         if (name.empty()) continue;
         std::string tag = Field(fields, 4);
-        bool selected = remembered.Remember && name == remembered.Team;
+        bool selected = remembered.Remember && !anySelected && name == remembered.Team;
+        anySelected = anySelected || selected;
         options.push_back(
             {name,
              OptionHtml(Field(fields, 0), name + (tag.empty() ? "" : "(" + tag + ")"), selected)});
@@ -54,8 +56,10 @@ std::string TeamSelect(const std::string& teamList, bool askForTag,
                              "name=\"scaleteam\" id=\"scaleteam\" required>"
                            : "<select title=\"<tl>Please Select a Team</tl>\" "
                              "name=\"scaleteam\" id=\"scaleteam\" required autofocus>";
-    if (!remembered.Remember)
-        html += "<option value=\"\" disabled selected><tl>Select Team</tl></option>";
+    // Without a remembered team the browser would show the first team as chosen, and a catch
+    // could go to it unnoticed.
+    html += std::string("<option value=\"\" disabled") + (anySelected ? "" : " selected") +
+            "><tl>Select Team</tl></option>";
     return html + SortedOptions(std::move(options)) + "</select>";
 }
 

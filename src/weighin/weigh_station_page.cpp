@@ -14,6 +14,10 @@
 namespace ws {
 namespace {
 
+// The typed-number rule of ParseEnteredNumber as a form pattern: a digit somewhere, then either
+// at most one comma, or a point with commas grouping the whole part in threes.
+constexpr const char* DecimalPattern = "(?=.*\\d)-?(\\d*,?\\d*|(\\d{1,3}(,\\d{3})*|\\d*)\\.\\d*)";
+
 // One value the rules may give points for: its form row (or hidden zero) and script member.
 struct TPageParts {
     std::string Rows;
@@ -27,6 +31,15 @@ std::string Label(const std::string& phrase, double points) {
 std::string NumberInput(const std::string& name) {
     return "<td><input value=\"0\" min=\"0\" id=\"" + name + "\" name=\"" + name +
            "\" type=\"number\" required></td></tr>";
+}
+
+// A decimal typed at the scale: a text field, as a number field reads "4,35" as 435. The pattern
+// is the rule the station applies again when storing.
+std::string DecimalInput(const std::string& name, const std::string& value,
+                         const std::string& attributes) {
+    return "<input " + attributes + " value=\"" + value + "\" id=\"" + name + "\" name=\"" + name +
+           "\" type=\"text\" inputmode=\"decimal\" autocomplete=\"off\" pattern=\"" +
+           DecimalPattern + "\" title=\"<tl>" + EnteredNumberRule + "</tl>\" required>";
 }
 
 std::string Hidden(const std::string& name) {
@@ -67,9 +80,8 @@ void AddLengthRow(TPageParts& parts, double points, bool imperial) {
                    ValueOf("scalefeet") + " + 'ft ' + " + ValueOf("scaleinches") + " + 'inch'"));
         return;
     }
-    parts.Rows += Label("Metric Length", points) +
-                  "<td><input value=\"0\" min=\"0\"  step=\"any\" id=\"scalelength\" "
-                  "name=\"scalelength\" type=\"number\" required></td></tr>";
+    parts.Rows += Label("Metric Length", points) + "<td>" + DecimalInput("scalelength", "0", "") +
+                  "</td></tr>";
     parts.ScriptMembers.push_back(Member("Fishlength", ValueOf("scalelength")));
 }
 
@@ -92,9 +104,7 @@ void AddWeightRow(TPageParts& parts, double points, bool imperial, bool scaleAct
         return;
     }
     parts.Rows += "<tr><td id=\"scalelabel\"><tl>Metric Weight</tl> (" + ShortestNumber(points) +
-                  ")</td><td><input " + readonly +
-                  " value=\"\" min=\"0\"  step=\"any\"  id=\"scaleweight\" name=\"scaleweight\" "
-                  "type=\"number\" required></td></tr>";
+                  ")</td><td>" + DecimalInput("scaleweight", "", readonly) + "</td></tr>";
     parts.ScriptMembers.push_back(Member("Weight", ValueOf("scaleweight")));
 }
 
@@ -155,6 +165,37 @@ std::string PageScript(bool speciesDropDown, const std::vector<std::string>& val
            "  updatescaleinfo(event.target.id);\n"
            "});\n"
            "$(document).ready(function() { updatescaleinfo('scaleteam'); });\n"
+           "</script>";
+}
+
+// The browser's own words for a pattern mismatch do not say what is wrong; the rule does.
+std::string DecimalRuleScript() {
+    return "<script>\n"
+           "$(document).on('input', 'input[inputmode=decimal]', function () {\n"
+           "  this.setCustomValidity('');\n"
+           "  if (this.validity.patternMismatch) { this.setCustomValidity(this.title); }\n"
+           "});\n"
+           "</script>";
+}
+
+// Watches the tag look-up's answers: a tag no team has says so and clears the team, so the catch
+// cannot go to the team chosen before.
+std::string UnknownTagScript() {
+    return "<script>\n"
+           "$(document).ajaxComplete(function (event, xhr, options) {\n"
+           "  if (!options.url || options.url.indexOf('findteambytag') !== 0) { return; }\n"
+           "  var data = null;\n"
+           "  try { data = JSON.parse(xhr.responseText); } catch (e) { data = null; }\n"
+           "  var id = data && data.teamid !== undefined && data.teamid !== null ?\n"
+           "    String(data.teamid) : '';\n"
+           "  var known = id !== '' && id !== '-1' && xhr.status === 200;\n"
+           "  $('#tagunknown b').text(known ? '' : $('#tagid').val());\n"
+           "  $('#tagunknown').prop('hidden', known);\n"
+           "  if (!known) {\n"
+           "    $('#scaleteam option[value=\"\"]').prop('selected', true);\n"
+           "    $('#scaleteam').trigger('change');\n"
+           "  }\n"
+           "});\n"
            "</script>";
 }
 
@@ -225,7 +266,8 @@ std::string WeighStationPage(const TCompRec& record, const TStationView& view) {
             "<table id=\"weighstation\">";
     if (view.AskForTag)
         html += "<tr><td><tl>Tag Number</tl></td><td><input id=\"tagid\" name=\"tagid\" "
-                "type=\"text\" autofocus></td></tr>";
+                "type=\"text\" autofocus> <span id=\"tagunknown\" class=\"flash\" hidden><tl>No "
+                "team has this tag</tl>: <b></b></span></td></tr>";
     html += "<tr><td><tl>Team</tl></td><td>" + teams + "</td></tr>" + species.Html;
     html += "<tr><td><tl>Fish</tl></td><td><input value=\"1\" min=\"0\" id=\"scalefish\" "
             "name=\"scalefish\" type=\"number\" required></td></tr>";
@@ -238,6 +280,8 @@ std::string WeighStationPage(const TCompRec& record, const TStationView& view) {
             "</div><div id=\"teaminfo\"></div></td></tr></table>" +
             HelpDialog();
     html += PageScript(species.DropDown, values.ScriptMembers);
+    html += DecimalRuleScript();
+    if (view.AskForTag) html += UnknownTagScript();
     if (view.ScaleActive) html += ScaleScript();
     return html;
 }

@@ -249,6 +249,7 @@ bool TSetupDialog::MasterIdShownRed() const {
 
 TSetupValues TSetupDialog::Values() const {
     TSetupValues v;
+    v.PAIRDEVICES = Settings()->PAIRDEVICES; // set on the setup page only
     v.PORT = S(portEdit_->text());
     v.AUTOSCROLL = autoScrollCheck_->isChecked();
     v.SCROLLDELAY = S(scrollDelayEdit_->text());

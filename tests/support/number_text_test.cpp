@@ -32,6 +32,45 @@ TEST(NumberText, ReadingTakesOnlyWholeNumbersWithAPoint) {
     EXPECT_FALSE(FixedPoint("two", 2));
 }
 
+// What a weigh master types: a comma may be the decimal separator, or group thousands in threes
+// before a point, as the scale's own "#,##0.000" text does; anything else is refused.
+TEST(NumberText, EnteredNumbersTakeADecimalCommaOrGroupedThousands) {
+    struct Case {
+        const char* Text;
+        std::optional<double> Number;
+    } cases[] = {
+        {"4,35", 4.35},
+        {"4.35", 4.35},
+        {" 4,35 ", 4.35},
+        {"0,5", 0.5},
+        {",5", 0.5},
+        {"12", 12},
+        {"1,234.500", 1234.5},
+        {"1,234,567.0", 1234567},
+        {"1234.5", 1234.5},
+        {"-2,5", -2.5},
+        {"+3", 3},
+        {"4,", 4},
+        {"4,3,5", std::nullopt},
+        {"1,23.5", std::nullopt},
+        {"1,2345.6", std::nullopt},
+        {",123.4", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"1.234,5", std::nullopt},
+        {"4kg", std::nullopt},
+        {"abc", std::nullopt},
+        {"1e3", std::nullopt},
+        {"", std::nullopt},
+        {",", std::nullopt},
+        {".", std::nullopt},
+        {"--1", std::nullopt},
+        {"4 35", std::nullopt},
+        {"inf", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseEnteredNumber(c.Text), c.Number) << '"' << c.Text << '"';
+}
+
 TEST(NumberText, WritingIsTheShortestTextThatReadsBack) {
     for (double value : {-1.5, 3.5, 2.0, 0.1, 1e-7, 123456.789})
         EXPECT_EQ(ParseNumber(ShortestNumber(value)), value) << ShortestNumber(value);

@@ -90,6 +90,9 @@ TEST(Settings, ValuesAreTrimmedOnReading) {
     EXPECT_TRUE(s.PrintingOn());
     EXPECT_EQ(s.PortNumber(), 8080);
     EXPECT_TRUE(s.MANYDEVICES);
+    EXPECT_TRUE(s.PAIRDEVICES) << "weigh devices are paired unless the file says otherwise";
+    dir.Write("s.ini", "[SETTINGS]\r\nPAIRDEVICES=0\r\n");
+    EXPECT_FALSE(LoadSettings(dir.File("s.ini")).PAIRDEVICES);
 }
 
 TEST(Settings, WritingBackKeepsCommentsBlankLinesAndOtherKeys) {

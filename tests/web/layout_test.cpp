@@ -68,6 +68,7 @@ TEST(Header, MenusFollowWhoAsksAndTheStationState) {
         TFrameContext c = LocalWithoutCompetition();
         c.IsLocal = k.local;
         c.Settings.MANYDEVICES = k.manyDevices;
+        c.Settings.PAIRDEVICES = false; // any device with MANYDEVICES, as before pairing
         c.Settings.MODE = k.mode;
         c.Settings.MASTERID = "123-456-789";
         c.Settings.SLAVEID = "9-9";
@@ -79,6 +80,26 @@ TEST(Header, MenusFollowWhoAsksAndTheStationState) {
         for (const char* part : k.absent)
             EXPECT_THAT(header, Not(HasSubstr(part))) << k.name << ": " << part;
     }
+}
+
+// With pairing on, a spectator's phone sees no weigh menu; a paired tablet sees Weigh Fish but
+// not the station's discard list, which it could not open; the station links its devices page.
+TEST(Header, TheWeighMenuIsForTheStationAndPairedDevicesOnly) {
+    TFrameContext c = LocalWithoutCompetition();
+    c.CompName = "Cup";
+    c.Settings.MANYDEVICES = true;
+    std::string station = HeaderLines(c, {});
+    EXPECT_THAT(station, HasSubstr("getweighstation"));
+    EXPECT_THAT(station, HasSubstr("listdiscard"));
+    EXPECT_THAT(station, HasSubstr("href=\"weighdevices\""));
+    c.IsLocal = false;
+    std::string phone = HeaderLines(c, {});
+    EXPECT_THAT(phone, Not(HasSubstr("getweighstation")));
+    EXPECT_THAT(phone, Not(HasSubstr("weighdevices")));
+    c.WeighDevice = true;
+    std::string tablet = HeaderLines(c, {});
+    EXPECT_THAT(tablet, HasSubstr("getweighstation"));
+    EXPECT_THAT(tablet, Not(HasSubstr("listdiscard")));
 }
 
 TEST(Header, MarksTheReadersLanguageOnly) {

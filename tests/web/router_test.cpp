@@ -51,6 +51,7 @@ TEST(Router, AccessClassesDecideWhoReachesANameAndOthersFallThrough) {
         if (c.withParam) request.Params = {"x.FDB"};
         TSettings settings;
         settings.MANYDEVICES = c.manyDevices;
+        settings.PAIRDEVICES = false; // as before pairing: any device with MANYDEVICES
         const TRoute* route = router.FindPage(request, settings);
         std::string label = std::string(c.document) + (c.local ? " local" : " remote") +
                             (c.manyDevices ? " many" : "");
@@ -61,6 +62,32 @@ TEST(Router, AccessClassesDecideWhoReachesANameAndOthersFallThrough) {
         ASSERT_NE(route, nullptr) << label;
         TPageResponse response;
         EXPECT_EQ(route->Handler(request, response), c.page) << label;
+    }
+}
+
+// With pairing on (the default) only the station and the devices it paired reach the weigh
+// pages; a waiting device is refused like any other.
+TEST(Router, WithPairingOnlyPairedDevicesReachTheWeighPages) {
+    struct Case {
+        bool local, manyDevices, pairDevices;
+        const char* device; // the paired device's name, empty for none
+        bool reached;
+    } cases[] = {
+        {true, false, true, "", true},           {true, true, true, "", true},
+        {false, true, true, "", false},          {false, true, true, "Device 123456", true},
+        {false, false, true, "Device 1", false}, {false, true, false, "", true},
+    };
+    TRouter router = SampleRouter();
+    for (const auto& c : cases) {
+        TPageRequest request;
+        request.Document = "getweighstation";
+        request.IsLocal = c.local;
+        request.WeighDevice = c.device;
+        TSettings settings;
+        settings.MANYDEVICES = c.manyDevices;
+        settings.PAIRDEVICES = c.pairDevices;
+        EXPECT_EQ(router.FindPage(request, settings) != nullptr, c.reached)
+            << c.local << c.manyDevices << c.pairDevices << " '" << c.device << "'";
     }
 }
 

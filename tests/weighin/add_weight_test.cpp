@@ -62,8 +62,31 @@ TEST_F(WeighInTest, BadInputStoresNothingAndSaysWhy) {
         {"scaleweight", "scaleweight=2,5kg", "Not a number"},
         {"scaleweight", "", "Missing value"},
         {"scaletourbonus", "scaletourbonus=');--", "Not a number"},
+        // A script or an old page posting what the form's rule refuses.
+        {"scaleweight", "scaleweight=4,3,5", "one comma or point as the decimal separator"},
+        {"scaleweight", "scaleweight=1,23.5", "Not a number"},
+        {"scalelength", "scalelength=12 cm", "Not a number"},
     };
     ExpectRefusedWithoutARow(comp, Form(), cases);
+}
+
+// "4,35" typed by a weigh master in a comma-decimal country is 4.35, never 435.
+TEST_F(WeighInTest, ADecimalCommaAndGroupedThousandsAreStoredAsTheirValue) {
+    const struct {
+        const char* Weight;
+        const char* Length;
+        const char* StoredWeight;
+        const char* StoredLength;
+    } cases[] = {{"4,35", "52,5", "4.35", "52.5"}, {"1,234.500", "0,75", "1234.5", "0.75"}};
+    for (const auto& c : cases) {
+        auto form =
+            Replaced(Form("1", c.Weight), "scalelength", std::string("scalelength=") + c.Length);
+        TValueOr<TStoredWeighIn> result = AddWeight(Input(comp.File(), form));
+        ASSERT_TRUE(result) << c.Weight << ": " << result.Message();
+        std::string id = std::to_string(result->WeighInId);
+        EXPECT_EQ(comp.Value("SELECT W_WEIGHT FROM WEIGHIN WHERE W_ID=" + id), c.StoredWeight);
+        EXPECT_EQ(comp.Value("SELECT W_LENGTH FROM WEIGHIN WHERE W_ID=" + id), c.StoredLength);
+    }
 }
 
 TEST_F(WeighInTest, NegativeAndAbsurdValuesAreRefusedWithoutARow) {
@@ -75,11 +98,11 @@ TEST_F(WeighInTest, NegativeAndAbsurdValuesAreRefusedWithoutARow) {
         {"scalelate", "scalelate=-3", "Must not be negative"},
         {"scaleweight", "scaleweight=-1000", "Must not be negative"},
         {"scaleweight", "scaleweight=99999999999", "Value too large"},
-        {"scaleweight", "scaleweight=1e308", "Value too large"},
+        {"scaleweight", "scaleweight=1e308", "Not a number"},
         {"scalelength", "scalelength=-0.5", "Must not be negative"},
-        {"scalelength", "scalelength=1e308", "Value too large"},
-        {"scaletourbonus", "scaletourbonus=1e308", "Value too large"},
-        {"scaletourbonus", "scaletourbonus=-1e308", "Value too small"},
+        {"scalelength", "scalelength=123456789", "Value too large"},
+        {"scaletourbonus", "scaletourbonus=1e308", "Not a number"},
+        {"scaletourbonus", "scaletourbonus=-99999999999", "Value too small"},
     };
     ExpectRefusedWithoutARow(comp, Form(), cases);
     // The limits themselves and a tournament penalty are accepted.

@@ -36,7 +36,11 @@ std::string WeighInRequest(long long team) {
 TEST_F(WeighInTest, ManyDevicesWeighingInAtOnceLoseNothing) {
     testkit::TempDir base;
     CreateSharedTranslators(base.Path().string());
-    UseSettings([](TSettings& s) { s.MANYDEVICES = true; });
+    // Any device may weigh here (pairing off): the devices' pairing is tested in tests/web.
+    UseSettings([](TSettings& s) {
+        s.MANYDEVICES = true;
+        s.PAIRDEVICES = false;
+    });
     TStationWiring wiring(*StationPaths());
     auto web = testkit::StartWebServer({.CompFile = comp.File()});
     ASSERT_TRUE(web);

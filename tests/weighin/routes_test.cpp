@@ -64,6 +64,57 @@ class WeighInRoutesTest : public WeighInTest {
     }
 };
 
+// After Submit the page says what was stored: team, fish, weight with its unit, points, place.
+TEST_F(WeighInRoutesTest, TheBannerNamesWhatWasStoredAndTheTeamsPlace) {
+    // Points here count fish: two weigh-ins put Anchor Crew ahead.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_THAT(Page("addweight", Post(Form("2", "1"))),
+                    HasSubstr("<span id=\"storedplace\"><tl>place</tl> 1 <tl>of</tl> 2</span>"));
+    std::string banner = Page("addweight", Post(Form("1", "2,5")));
+    EXPECT_THAT(banner, HasSubstr("<span id=\"storedteam\">Bream Team</span>")) << banner;
+    EXPECT_THAT(banner, HasSubstr("<span id=\"storedfish\">2 <tl>fish</tl></span>"));
+    EXPECT_THAT(banner, HasSubstr("<span id=\"storedweight\">2.5 kg</span>"));
+    EXPECT_THAT(banner, HasSubstr("<span id=\"storedpoints\">2 <tl>points</tl></span>"));
+    EXPECT_THAT(banner, HasSubstr("<tl>place</tl> 2 <tl>of</tl> 2"));
+}
+
+// Over the bag limit or a plausibility limit nothing is stored until the weigh master confirms
+// on the page; the confirmation and the weigh device go into the audit trail.
+TEST_F(WeighInRoutesTest, OverALimitTheWeighMasterConfirmsAndTheTrailSaysSo) {
+    comp.SetRules("bagsize=2\r\n");
+    MakeCurrent();
+    std::vector<std::string> form = Form("1", "40");
+    std::erase(form, std::string("scalefish=2"));
+    form.push_back("scalefish=3");
+    TPageRequest request = Post(form);
+    request.RemoteIP = "127.0.0.2";
+    request.WeighDevice = "Device 123456";
+    std::string asked = Page("addweight", request);
+    EXPECT_THAT(asked, HasSubstr("id=\"confirmweighin\"")) << asked;
+    EXPECT_THAT(asked, HasSubstr("<tl>Bag Limit!</tl> 3"));
+    EXPECT_THAT(asked, Not(HasSubstr("Weight per fish"))) << "13.333 kg a fish is below 15";
+    EXPECT_THAT(asked, Not(HasSubstr("Length")));
+    EXPECT_THAT(asked, HasSubstr("name=\"confirmed\" value=\"bag\""));
+    EXPECT_EQ(Count(), "0");
+
+    // 15 kg a fish is the default limit: 3 fish of 16 kg ask for both.
+    request.PostFields = form;
+    std::erase(request.PostFields, std::string("scaleweight=40"));
+    request.PostFields.push_back("scaleweight=48");
+    request.PostFields.push_back("confirmed=bag");
+    std::string again = Page("addweight", request);
+    EXPECT_THAT(again, HasSubstr("name=\"confirmed\" value=\"weight,bag\"")) << again;
+    EXPECT_EQ(Count(), "0");
+    request.PostFields.back() = "confirmed=weight,bag";
+    EXPECT_TRUE(IsStationPage(Page("addweight", request)));
+    EXPECT_EQ(Count("W_FISH = 3"), "1");
+    auto trail = ReadAudit(comp.File());
+    ASSERT_FALSE(trail.empty());
+    EXPECT_EQ(trail.back().Address, "127.0.0.2 Device 123456");
+    EXPECT_THAT(trail.back().What, HasSubstr("confirmed: Weight per fish 16 is above the limit "
+                                             "of 15; Bag Limit! 3 fish today"));
+}
+
 TEST_F(WeighInRoutesTest, AStoredWeighInUpdatesResultsDisplaysAndThePage) {
     std::string page = Page("addweight", Post(Form("2", "4")));
     EXPECT_TRUE(IsStationPage(page)) << page;

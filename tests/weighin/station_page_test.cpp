@@ -80,7 +80,13 @@ TEST(Selectors, TeamsSortedTaggedAndTheRememberedOneSelected) {
     std::string remembered = TeamSelect(teams, true, {true, "zebra", ""});
     EXPECT_THAT(remembered, HasSubstr("<select tabindex=\"-1\""));
     EXPECT_THAT(remembered, HasSubstr("<option selected value=\"3\">zebra</option>"));
-    EXPECT_THAT(remembered, Not(HasSubstr("Select Team")));
+    EXPECT_THAT(remembered, HasSubstr("<option value=\"\" disabled><tl>Select Team</tl>"));
+    // Remembering on but nothing remembered yet (or a team since renamed): no team is chosen.
+    for (const std::string& last : {std::string(), std::string("Gone")}) {
+        std::string none = TeamSelect(teams, false, {true, last, ""});
+        EXPECT_THAT(none, HasSubstr("<option value=\"\" disabled selected><tl>Select Team</tl>"));
+        EXPECT_THAT(none, Not(HasSubstr("<option selected"))) << last;
+    }
     EXPECT_EQ(TeamSelect("", false, {}), "");
 
     TSpeciesSelect species =

@@ -169,6 +169,7 @@ TEST_F(SetupDialogTest, CloseSavesEveryKeyInOrderAsTyped) {
                        "MASTERID=123-456-789\n"
                        "SLAVEID=555-666-777\n"
                        "MANYDEVICES=1\n"
+                       "PAIRDEVICES=1\n"
                        "LASTTEAMNAME=1\n"
                        "TAGFILTER=Zone A*\n");
     // An empty numbers-only field reads back as its default.
