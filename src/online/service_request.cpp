@@ -295,7 +295,9 @@ TResult UploadArchive(const std::string& localFile, const std::string& url,
 }
 
 std::string EncodeServiceParam(std::string_view value) {
-    return PercentEncode(value, [](unsigned char c) { return c <= 0x20 || c == '#' || c >= 0x7F; });
+    // "%" too: the listener decodes the target, so a raw "%41" would arrive as "A".
+    return PercentEncode(
+        value, [](unsigned char c) { return c <= 0x20 || c == '#' || c == '%' || c >= 0x7F; });
 }
 
 std::string ServiceParams(const std::vector<std::string>& values) {
