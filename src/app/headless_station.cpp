@@ -1,5 +1,6 @@
 #include "app/headless_station.h"
 
+#include "app/end_signals.h"
 #include "app/station_services.h"
 #include "app/station_start.h"
 #include "online/online_monitor.h"
@@ -18,31 +19,15 @@ namespace {
 constexpr int ExitAnotherInstance = 1;
 constexpr int ExitNoLockFile = 2;
 
-void IgnoreWhileBlocked(int) {}
-
 void PrintLines(const std::vector<std::string>& lines) {
     for (const auto& line : lines)
         std::cout << line << std::endl;
 }
 
-// Signals are taken by sigwait on the main thread only; every thread started later inherits
-// the mask. A shell starts background programs with SIGINT ignored, and an ignored signal never
-// reaches sigwait, so both get a handler of their own first.
-sigset_t BlockEndSignals() {
-    std::signal(SIGINT, IgnoreWhileBlocked);
-    std::signal(SIGTERM, IgnoreWhileBlocked);
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
-    return signals;
-}
-
 } // namespace
 
 int RunHeadlessStation() {
+    // Signals are taken by sigwait on this thread only.
     sigset_t endSignals = BlockEndSignals();
     const TStationPaths paths = TStationPaths::At(AppDir());
     SetStationPaths(paths);

@@ -12,6 +12,7 @@
 #include "support/program_state.h"
 #include "support/reopen_state.h"
 #include "support/settings.h"
+#include "support/text_utils.h"
 #include "web/web_application.h"
 
 namespace ws {
@@ -88,8 +89,7 @@ std::vector<std::string> TStationServices::StartLocked() {
     std::string status = StartWebServer(CurrentDatabaseFile());
     std::vector<std::string> lines = StatusLines(status);
     if (lan_)
-        lines.push_back("Venue network service URL=https://" + LocalAddresses() + ":" +
-                        std::to_string(settings.LANPORT) + "/");
+        lines.push_back(VenueNetworkLine(LocalAddresses(), settings.LANPORT));
     else if (!lanProblem.empty())
         lines.push_back(lanProblem);
     return lines;
@@ -164,6 +164,20 @@ std::string TStationServices::StopWebServer() {
 
 int TStationServices::BoundPort() const {
     return web_ ? web_->BoundPort() : 0;
+}
+
+std::string VenueNetworkLine(const std::string& addresses, int port) {
+    std::string urls;
+    std::string rest = addresses;
+    while (!rest.empty()) {
+        std::string address = Trim(GetToken(rest, ','));
+        if (address.empty()) continue;
+        if (!urls.empty()) urls += ", ";
+        urls += "https://" + address + ":" + std::to_string(port) + "/";
+    }
+    // Without a known address the station itself still reaches its service.
+    if (urls.empty()) urls = "https://127.0.0.1:" + std::to_string(port) + "/";
+    return "Venue network service URL=" + urls;
 }
 
 std::vector<std::string> StatusLines(const std::string& statusMessage) {

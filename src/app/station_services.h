@@ -79,5 +79,8 @@ class TStationServices {
 
 // The lines the station shows about itself after a start.
 std::vector<std::string> StatusLines(const std::string& statusMessage);
+// The venue-network service's line: one URL per local address (the comma-separated list),
+// separated by ", ".
+std::string VenueNetworkLine(const std::string& addresses, int port);
 
 } // namespace ws

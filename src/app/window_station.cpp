@@ -1,11 +1,13 @@
 #include "app/window_station.h"
 
+#include "app/end_signals.h"
 #include "app/self_update.h"
 #include "app/station_services.h"
 #include "app/station_start.h"
 #include "devices/raw_printer.h"
 #include "devices/receipt.h"
 #include "devices/serial_port.h"
+#include "html/html_text.h"
 #include "online/online_service.h"
 #include "support/file_utils.h"
 #include "support/instance_lock.h"
@@ -17,14 +19,11 @@
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSocketNotifier>
 #include <QUrl>
 
 #include <atomic>
-#include <csignal>
-#include <fcntl.h>
 #include <iostream>
-#include <unistd.h>
+#include <mutex>
 
 namespace ws {
 namespace {
@@ -34,25 +33,42 @@ constexpr int ExitNoLockFile = 2;
 constexpr const char* TestCompetitionName = "This is a test Competition";
 constexpr const char* TestReceiptLanguage = "ENGLISH_ZA";
 
-int endSignalPipe[2] = {-1, -1};
+// An end signal may come before the application object exists, or while the question of a
+// second start is open: it is remembered, and quits the Qt loop as soon as there is one.
+class TEndRequest {
+  public:
+    // Called on the signal thread.
+    void Request() {
+        std::lock_guard guard(mutex_);
+        requested_ = true;
+        QuitLoop();
+    }
+    void Attach(QCoreApplication* application) {
+        std::lock_guard guard(mutex_);
+        application_ = application;
+        if (requested_) QuitLoop();
+    }
+    void Detach() {
+        std::lock_guard guard(mutex_);
+        application_ = nullptr;
+    }
+    bool Requested() {
+        std::lock_guard guard(mutex_);
+        return requested_;
+    }
 
-void OnEndSignal(int) {
-    char one = 1;
-    [[maybe_unused]] auto ignored = ::write(endSignalPipe[1], &one, 1);
-}
+  private:
+    // The loop quits on its own thread.
+    void QuitLoop() {
+        if (application_)
+            QMetaObject::invokeMethod(
+                application_, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    }
 
-// SIGINT and SIGTERM close the window as its "Close" button does, so the services stop and
-// the lock file goes; the handler only writes to a pipe the main thread watches.
-bool CatchEndSignals() {
-    if (::pipe2(endSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-    struct sigaction action {};
-    action.sa_handler = OnEndSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
-    return true;
-}
+    std::mutex mutex_;
+    bool requested_ = false;
+    QCoreApplication* application_ = nullptr;
+};
 
 // The question of a second start: "Exit" (the default) or "Ignore", which takes the lock over.
 bool UserIgnoresOtherInstance() {
@@ -62,12 +78,6 @@ bool UserIgnoresOtherInstance() {
     box.setDefaultButton(exit);
     box.exec();
     return box.clickedButton() != exit;
-}
-
-// The online client's texts are written for the pages: the window shows them without the
-// translation markers.
-std::string WindowText(const std::string& pageText) {
-    return ReplaceText(ReplaceText(pageText, "<tl>", ""), "</tl>", "");
 }
 
 // closing turns true when the window has closed: an update download still running is then
@@ -108,15 +118,36 @@ TWindowServices WindowServices(TStationServices& services, bool& startAgain,
 
 } // namespace
 
+std::string WindowText(const std::string& pageText) {
+    std::string text = pageText;
+    for (const char* lineBreak : {"<br>", "<br/>", "<br />"})
+        text = ReplaceText(text, lineBreak, " ", true);
+    std::string plain;
+    bool inTag = false;
+    for (char c : text) {
+        if (c == '<') inTag = true;
+        if (!inTag) plain += c;
+        if (c == '>') inTag = false;
+    }
+    return UnescapeHTML(ReplaceText(plain, "&nbsp;", " "));
+}
+
 int RunWindowStation(int argc, char** argv) {
-    std::signal(SIGPIPE, SIG_IGN);
+    // Before any thread starts (Qt's, the database engine's, the services'), so all of them
+    // inherit the mask and only the watcher takes the signals.
+    const sigset_t endSignals = BlockEndSignals();
+    TEndRequest end;
+    TEndSignalWatcher watcher(endSignals, [&end] { end.Request(); });
     const std::string executable = OwnExecutablePath();
     const TStationPaths paths = TStationPaths::At(AppDir());
     QApplication application(argc, argv);
+    end.Attach(&application);
 
     TInstanceLock lock;
-    if (lock.State() != TLockState::Free && !UserIgnoresOtherInstance()) return ExitAnotherInstance;
-    if (!lock.Take()) return ExitNoLockFile;
+    if (lock.State() != TLockState::Free && (end.Requested() || !UserIgnoresOtherInstance()))
+        return ExitAnotherInstance;
+    // Ended while the question was open: the lock stays the other station's.
+    if (end.Requested() || !lock.Take()) return end.Requested() ? 0 : ExitNoLockFile;
 
     PrepareStation(paths);
     bool startAgain = false;
@@ -127,17 +158,14 @@ int RunWindowStation(int argc, char** argv) {
             {services.SettingsPath(), ListPrinters, [] { return ListSerialPorts(); }});
         TForm1 window(WindowServices(services, startAgain, closing), &setup);
         window.show();
-        std::unique_ptr<QSocketNotifier> endSignals;
-        if (CatchEndSignals()) {
-            endSignals = std::make_unique<QSocketNotifier>(endSignalPipe[0], QSocketNotifier::Read);
-            QObject::connect(endSignals.get(), &QSocketNotifier::activated, &window,
-                             [&window] { window.close(); });
-        }
         application.exec();
         closing = true;
+        // A signal quit the loop with the window still open: closed as its "Close" button does.
+        if (window.isVisible()) window.close();
         services.SetRestartListener({});
         services.StopServices();
     }
+    end.Detach();
     EndStation();
     lock.Release();
     if (startAgain) {

@@ -91,6 +91,11 @@ bool WriteResultsDocument(const std::string& file, const std::string& action,
     return WriteFileText(html, ResultsDocument(action, record));
 }
 
+std::mutex& ResultsArchiveLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 bool QueueCompetitionAction(const std::string& file, const std::string& action,
                             const TCompRec& record) {
     if (!WriteResultsDocument(file, action, record)) return false;
@@ -102,6 +107,7 @@ bool QueueCompetitionAction(const std::string& file, const std::string& action,
 }
 
 bool DeleteCompetition(const std::string& file) {
+    std::lock_guard archive(ResultsArchiveLock());
     TCompRec record = GetCompInfo(file);
     if (!QueueCompetitionAction(file, "DELETE", record))
         LogEvent(TEventLevel::Warning, "DeleteCompetition: cannot queue DELETE for " + file);
@@ -110,20 +116,22 @@ bool DeleteCompetition(const std::string& file) {
     return true;
 }
 
-void FinaliseCompetition(const std::string& file, const std::string& session) {
+std::string FinaliseCompetition(const std::string& file, const std::string& session) {
+    std::lock_guard archive(ResultsArchiveLock());
     std::error_code error;
-    if (!fs::is_regular_file(file, error)) return;
+    if (!fs::is_regular_file(file, error)) return "";
     TCompRec record = CompInfoWithReports(file);
     std::string html = WithExtension(file, ".html");
     if (!WriteResultsDocument(file, "FINAL", record) ||
         !ZipFiles(std::vector<std::string>{file, html}, WithExtension(file, ".upl"))) {
         LogEvent(TEventLevel::Error,
                  "FinaliseCompetition: cannot write the final archive of " + file);
-        return; // the database stays listed, so finalising can be tried again
+        return ""; // the database stays listed, so finalising can be tried again
     }
     auto hooks = StationHooks();
+    std::string note;
     if (Settings()->Mode() == TStationMode::Slave && hooks->FinalSlaveSend)
-        hooks->FinalSlaveSend(file, session);
+        note = hooks->FinalSlaveSend(file, session);
     const bool current = CurrentCompetition()->CompFile == file;
     const std::string guid = GuidOf(record, file);
     // The completed competition stays on every screen, read from its backup, until another
@@ -133,6 +141,7 @@ void FinaliseCompetition(const std::string& file, const std::string& session) {
             !opened)
             LogEvent(TEventLevel::Error, "FinaliseCompetition: " + opened.Message);
     fs::remove(html, error);
+    return note;
 }
 
 TResult OpenCompletedCompetition(const std::string& zipFile) {

@@ -4,6 +4,7 @@
 #include "competition/comp_rec.h"
 #include "support/result.h"
 
+#include <mutex>
 #include <string>
 
 namespace ws {
@@ -16,8 +17,14 @@ std::string ResultsDocument(const std::string& action, const TCompRec& record);
 // Writes the document beside the file (".html") unless that file is in use.
 bool WriteResultsDocument(const std::string& file, const std::string& action,
                           const TCompRec& record);
+// One writer at a time for a competition's results archive (".upl"): the upload-file worker,
+// finalising, deleting, and the upload that deletes a sent archive. Finalising holds it until
+// the database has left the competitions directory, so no UPDATE can replace its FINAL.
+std::mutex& ResultsArchiveLock();
+
 // Writes the document and zips it alone into the ".upl" file; the ".html" is removed once
-// zipped. False when the document is in use or cannot be written or zipped.
+// zipped. False when the document is in use or cannot be written or zipped. The caller holds
+// ResultsArchiveLock.
 bool QueueCompetitionAction(const std::string& file, const std::string& action,
                             const TCompRec& record);
 
@@ -27,8 +34,9 @@ bool DeleteCompetition(const std::string& file);
 
 // Final archive (".upl" with the database and a "FINAL" document), then the database zipped
 // into the backup directory. Nothing happens when the file does not exist. A current
-// competition stays current, read-only from its backup (OpenCompletedCompetition).
-void FinaliseCompetition(const std::string& file, const std::string& session);
+// competition stays current, read-only from its backup (OpenCompletedCompetition). What the
+// page says about the final send of a slave (HTML; empty otherwise).
+std::string FinaliseCompetition(const std::string& file, const std::string& session);
 
 // Makes the competition of a backup zip the current one, read-only and marked final, until
 // another is selected. Plain-text messages.

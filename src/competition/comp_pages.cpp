@@ -340,8 +340,8 @@ std::string FinaliseConfirmPage(const std::string& file) {
 }
 
 std::string UploadPage(const std::string& file, const std::string& session) {
-    if (!file.empty()) FinaliseCompetition(file, session);
-    return WaitingOrList(session);
+    std::string note = file.empty() ? "" : FinaliseCompetition(file, session);
+    return note + WaitingOrList(session);
 }
 
 std::string ConfirmDeletePage(const std::string& file) {

@@ -31,7 +31,8 @@ struct TStationHooks {
         ListTournaments;
     // The final send of a slave's weigh-ins to the master with the user's session (online
     // layer); the weigh-ins are read before it returns. Fallback: nothing.
-    std::function<void(const std::string& file, const std::string& session)> FinalSlaveSend;
+    // Returns what the finalise page says about it (HTML).
+    std::function<std::string(const std::string& file, const std::string& session)> FinalSlaveSend;
     // The selected competition changed (empty: none is selected), so the station can open it
     // again after a restart (start-up code). Fallback: nothing.
     std::function<void(const std::string& file)> SelectionChanged;

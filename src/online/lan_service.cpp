@@ -5,6 +5,7 @@
 #include "competition/comp_files.h"
 #include "competition/current_competition.h"
 #include "html/html_text.h"
+#include "online/lan_archives.h"
 #include "online/lan_certificate.h"
 #include "online/limits.h"
 #include "online/master_results.h"
@@ -404,10 +405,10 @@ void TLanService::Upload(http::TRequestInfo& request, http::TResponseInfo& respo
     std::string path;
     if (!FindNamedValue(request.PostFields, "uploadfile", path) || !request.ClaimUpload(path))
         return Status(response, 400, "No archive was uploaded");
-    std::error_code ignored;
-    const std::string kept = KeptUploadsDirectory();
-    std::string moved;
-    if (FilesIn(kept) >= MaxLanKeptUploads || !MoveFileInto(path, kept, moved)) {
+    // Every archive here is the station's own: none is refused, and only what a newer one made
+    // useless goes.
+    if (!KeepUploadedArchive(path, KeptUploadsDirectory())) {
+        std::error_code ignored;
         fs::remove(path, ignored);
         return Status(response, 503, "The archive cannot be kept");
     }

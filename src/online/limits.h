@@ -54,9 +54,12 @@ inline constexpr int LanStationConnections = 8;
 inline constexpr int MaxLanConnectionsPerAddress = 16;
 // A kept-alive connection may idle this long between requests.
 inline constexpr std::chrono::seconds LanReceiveTimeout{30};
-// Bytes the uploads in progress may hold at once, and archives kept in the uploads folder.
+// Bytes the uploads in progress may hold at once.
 inline constexpr long long MaxLanUploadsTotal = 128LL * 1024 * 1024;
-inline constexpr std::size_t MaxLanKeptUploads = 500;
+// Finalising on a slave while a send runs waits this long for it before queuing its own.
+inline constexpr std::chrono::seconds FinalSendWait{15};
+// Bytes read of a kept archive's results document to find its action and competition.
+inline constexpr std::size_t ArchiveHeaderBytes = 4096;
 // Slave weigh-ins the service stores in all, and of one slave in one competition; beyond them
 // new ones are refused (a weigh-in sent again still replaces its row).
 inline constexpr long long MaxLanStoredWeighIns = 1000000;

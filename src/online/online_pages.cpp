@@ -74,12 +74,18 @@ std::string LogoutPage(const TPageRequest& request, TPageResponse& response) {
 
 std::string FetchCompPage(const TPageRequest& request, TPageResponse& response) {
     if (request.SessionId.empty()) return LoginBox();
-    std::string answer = ListMyTournaments(request.SessionId, ProgramVersion());
-    if (answer.find("error") != std::string::npos) {
+    auto answer = FetchMyTournaments(request.SessionId, ProgramVersion());
+    // Only the service's own answer tells that the session ended; a request that failed (no
+    // network, a time-out) keeps the official logged in.
+    if (!answer)
+        return SectionBox("My Tournaments",
+                          "<p><tl>The list could not be fetched</tl>: " + answer.Message() +
+                              "</p><p><a href=\"fetchcomp\"><tl>Try again</tl></a></p>");
+    if (answer->find("error") != std::string::npos) {
         ClearSessionCookies(response);
         return LoginBox();
     }
-    return SectionBox("My Tournaments", answer);
+    return SectionBox("My Tournaments", *answer);
 }
 
 std::string FetchPage(const TPageRequest& request, TPageResponse&) {

@@ -126,12 +126,18 @@ void RemoteLogout(const std::string& session) {
     (void)FetchText(OnlineBase() + "remotelogout?" + ServiceParams({session}));
 }
 
-std::string ListMyTournaments(const std::string& session, const std::string& version) {
-    if (TResult allowed = SecretsAllowed(); !allowed) return "error: " + allowed.Message;
+TValueOr<std::string> FetchMyTournaments(const std::string& session, const std::string& version) {
+    if (TResult allowed = SecretsAllowed(); !allowed) return allowed;
     auto answer =
         FetchText(OnlineBase() + "listmytournaments?" + ServiceParams({session, version}));
+    if (!answer) return answer;
     // The list is shown as HTML: only what the pages themselves would write survives.
-    return answer ? CleanRichText(*answer) : "error: " + answer.Message();
+    return CleanRichText(*answer);
+}
+
+std::string ListMyTournaments(const std::string& session, const std::string& version) {
+    auto list = FetchMyTournaments(session, version);
+    return list ? *list : "error: " + list.Message();
 }
 
 bool IsArchiveName(const std::string& name) {

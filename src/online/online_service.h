@@ -31,8 +31,10 @@ TValueOr<TLogin> RemoteLogin(const std::string& email, const std::string& passwo
 void RemoteLogout(const std::string& session);
 // The service's HTML list of the user's tournaments, cleaned like every rich text from outside
 // (scripts, forms and event attributes go; the links to "fetch" stay). An answer holding
-// "error" means that the session is no longer valid (a failed request answers with its reason,
-// which says "error").
+// "error" means that the session is no longer valid. The failure is the request's own (no
+// answer, a time-out): it says nothing about the session. Its message is HTML for a page.
+TValueOr<std::string> FetchMyTournaments(const std::string& session, const std::string& version);
+// The same as one text: a failed request answers with "error: " and its reason.
 std::string ListMyTournaments(const std::string& session, const std::string& version);
 // Downloads "tmp/" + name under the same name into a folder of its own below the temporary
 // directory (two downloads never meet); the value is the local file, to be let go with

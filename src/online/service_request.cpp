@@ -320,7 +320,9 @@ bool TrustOnly(void* sslContext, const std::string& caFile) {
 }
 
 std::string EncodeServiceParam(std::string_view value) {
-    return PercentEncode(value, [](unsigned char c) { return c <= 0x20 || c == '#' || c >= 0x7F; });
+    // "%" too: the listener decodes the target, so a raw "%41" would arrive as "A".
+    return PercentEncode(
+        value, [](unsigned char c) { return c <= 0x20 || c == '#' || c == '%' || c >= 0x7F; });
 }
 
 std::string ServiceParams(const std::vector<std::string>& values) {

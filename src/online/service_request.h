@@ -65,7 +65,8 @@ TResult UploadArchive(const std::string& localFile, const std::string& url,
 bool TrustOnly(void* sslContext, const std::string& caFile);
 
 // One request parameter as the service expects it: sent as typed ("|" kept), but a blank, "#",
-// control bytes and bytes from 0x80 up percent-encoded so the address stays one valid URL.
+// "%", control bytes and bytes from 0x80 up percent-encoded so the address stays one valid URL
+// and the listener's decoding gives back what was typed.
 std::string EncodeServiceParam(std::string_view value);
 // Parameters each followed by "|", encoded as above.
 std::string ServiceParams(const std::vector<std::string>& values);

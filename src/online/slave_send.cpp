@@ -11,8 +11,11 @@
 #include "support/url_coding.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 namespace ws {
@@ -20,6 +23,15 @@ namespace {
 
 std::atomic<int> progress{0};
 std::atomic<bool> running{false};
+
+// The send waiting for the running one, and the end of a send for those who wait.
+struct TQueuedSend {
+    std::string File, Address, Session;
+    std::vector<std::string> Lines;
+};
+std::mutex queueMutex;
+std::condition_variable sendEnded;
+std::optional<TQueuedSend> queued;
 
 const char* const ProgressScript =
     "<script>\r\n"
@@ -104,14 +116,50 @@ bool TSendSlaveData::Start(const std::string& file, const std::string& address,
         std::thread(Run, file, address, std::move(lines), session).detach();
     } catch (const std::exception& e) {
         LogEvent(TEventLevel::Error, std::string("Cannot start the send: ") + e.what());
+        std::lock_guard guard(queueMutex);
         running = false;
+        sendEnded.notify_all();
         return false;
     }
     return true;
 }
 
+bool TSendSlaveData::QueueAfterRunning(const std::string& file, const std::string& address,
+                                       std::vector<std::string> lines, const std::string& session) {
+    std::lock_guard guard(queueMutex);
+    if (!running) return false;
+    queued = TQueuedSend{file, address, session, std::move(lines)};
+    return true;
+}
+
+bool TSendSlaveData::WaitUntilDone(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(queueMutex);
+    return sendEnded.wait_for(lock, timeout, [] { return !running; });
+}
+
 void TSendSlaveData::Run(std::string file, std::string address, std::vector<std::string> lines,
                          std::string session) {
+    for (;;) {
+        SendAll(file, address, lines, session);
+        std::lock_guard guard(queueMutex);
+        if (!queued) {
+            progress = 101;
+            running = false;
+            sendEnded.notify_all();
+            return;
+        }
+        // The queued send follows on this thread, so no other can start in between.
+        file = std::move(queued->File);
+        address = std::move(queued->Address);
+        session = std::move(queued->Session);
+        lines = std::move(queued->Lines);
+        queued.reset();
+        progress = 0;
+    }
+}
+
+void TSendSlaveData::SendAll(const std::string& file, const std::string& address,
+                             const std::vector<std::string>& lines, const std::string& session) {
     try {
         TfbConnection db(DatabaseInfoFor(file));
         TServiceConnection service;
@@ -129,8 +177,6 @@ void TSendSlaveData::Run(std::string file, std::string address, std::vector<std:
     } catch (...) {
         LogEvent(TEventLevel::Error, "Send to master failed");
     }
-    progress = 101;
-    running = false;
 }
 
 std::string SendToMaster(const std::string& file, const std::string& session) {
@@ -149,6 +195,33 @@ std::string SendToMaster(const std::string& file, const std::string& session) {
     if (!TSendSlaveData::Start(file, OnlineBase() + "updatefromslave?", *std::move(lines), session))
         return "<tl>A send to the master is still running</tl>" + ProgressPage();
     return ProgressPage();
+}
+
+std::string SendFinalToMaster(const std::string& file, const std::string& session,
+                              std::chrono::milliseconds wait) {
+    auto settings = Settings();
+    std::string masterId = Trim(settings->MASTERID), slaveId = Trim(settings->SLAVEID);
+    const std::string nothing = "<p><tl>Nothing was sent to the master</tl>: ";
+    if (masterId.empty() || slaveId.empty())
+        return nothing + "MasterID=" + EscapeHTML(masterId) + " SlaveID=" + EscapeHTML(slaveId) +
+               "</p>";
+    if (!OnlineServiceSetUp()) return "<p>" + std::string(OfflineText) + "</p>";
+    auto lines = WeighInLines(file, masterId, slaveId);
+    if (!lines) return nothing + EscapeHTML(lines.Message()) + "</p>";
+    const std::string address = OnlineBase() + "updatefromslave?";
+    const bool waited = SendRunning() && TSendSlaveData::WaitUntilDone(wait);
+    // The running send may end between the tries: one of them takes the lines.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (TSendSlaveData::Start(file, address, *lines, session))
+            return waited ? "<p><tl>The final send to the master started after the send that "
+                            "was running had ended.</tl></p>"
+                          : "<p><tl>The final send to the master started.</tl></p>";
+        if (TSendSlaveData::QueueAfterRunning(file, address, *lines, session))
+            return "<p><tl>A send to the master is still running: the final send is queued and "
+                   "starts as soon as it ends. Keep the station on until it has been sent.</tl>"
+                   "</p>";
+    }
+    return nothing + "<tl>a send to the master could not be started</tl></p>";
 }
 
 } // namespace ws

@@ -3,6 +3,7 @@
 // each time, on a thread of its own with its own connection; the browser follows the progress.
 #include "support/result.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -28,13 +29,29 @@ class TSendSlaveData {
     static bool Start(const std::string& file, const std::string& address,
                       std::vector<std::string> lines, const std::string& session);
 
+    // Queues a send to start when the running one ends; false (nothing queued) when none runs.
+    // A send queued earlier is replaced: the newer lines hold every weigh-in.
+    static bool QueueAfterRunning(const std::string& file, const std::string& address,
+                                  std::vector<std::string> lines, const std::string& session);
+    // Waits until no send runs; false when one still runs after timeout.
+    static bool WaitUntilDone(std::chrono::milliseconds timeout);
+
   private:
     static void Run(std::string file, std::string address, std::vector<std::string> lines,
                     std::string session);
+    static void SendAll(const std::string& file, const std::string& address,
+                        const std::vector<std::string>& lines, const std::string& session);
 };
 
 // Starts the send of file's weigh-ins and answers with the progress page, or says why nothing
 // was sent.
 std::string SendToMaster(const std::string& file, const std::string& session);
+
+// The final send of a slave (the competition is archived right after): the weigh-ins are read
+// now. While another send runs it waits for it up to wait and then sends, or, when that send is
+// still running, queues this one to start as soon as it ends. What the page says (HTML): sent,
+// sent after the running send, queued, or why nothing was sent.
+std::string SendFinalToMaster(const std::string& file, const std::string& session,
+                              std::chrono::milliseconds wait);
 
 } // namespace ws

@@ -1,5 +1,6 @@
 #include "online/upload_queue.h"
 
+#include "competition/comp_actions.h"
 #include "competition/comp_files.h"
 #include "online/online_service.h"
 #include "support/event_log.h"
@@ -86,6 +87,9 @@ void TUpLoadFile::Run(const std::string& archive) {
         TFileIdentity before;
         if (IdentityOf(archive, before)) {
             TResult sent = UploadArchive(archive, UploadAddress(), &cancelled);
+            // A writer may be replacing the archive right now: the check and the deletion
+            // happen while none can.
+            std::lock_guard guard(ResultsArchiveLock());
             TFileIdentity after;
             if (sent && IdentityOf(archive, after) && after == before) {
                 std::error_code ignored;

@@ -17,6 +17,9 @@ class TIniFile {
                           long long fallback) const;
     // "1" reads as true; a missing key gives the fallback.
     bool ReadBool(const std::string& section, const std::string& key, bool fallback) const;
+    bool KeyExists(const std::string& section, const std::string& key) const {
+        return FindKey(section, key) >= 0;
+    }
 
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, long long value);

@@ -5,6 +5,7 @@
 #include "support/text_utils.h"
 
 #include <cctype>
+#include <functional>
 
 namespace ws {
 
@@ -70,31 +71,91 @@ std::string SettingsLineText(const std::string& text) {
     return RemoveControlChars(text);
 }
 
-bool SaveSetup(const std::string& iniPath, const TSetupValues& v) {
+namespace {
+
+// Writes a key unless keep says the file's own text stays.
+class TSetupWriter {
+  public:
+    TSetupWriter(TIniFile& ini, std::function<bool(const char* key)> keep)
+        : ini_(ini), keep_(std::move(keep)) {}
+    void Text(const char* key, const std::string& value) {
+        if (!Kept(key)) ini_.WriteString(SettingsSection, key, value);
+    }
+    void Bool(const char* key, bool value) {
+        if (!Kept(key)) ini_.WriteBool(SettingsSection, key, value);
+    }
+    void Integer(const char* key, int value) {
+        if (!Kept(key)) ini_.WriteInteger(SettingsSection, key, value);
+    }
+
+  private:
+    bool Kept(const char* key) {
+        return keep_ && keep_(key) && ini_.KeyExists(SettingsSection, key);
+    }
+
+    TIniFile& ini_;
+    std::function<bool(const char* key)> keep_;
+};
+
+bool WriteSetup(const std::string& iniPath, const TSetupValues& v,
+                std::function<bool(const char* key)> unchanged) {
     if (!CheckSetup(v)) return false;
     TIniFile ini(iniPath);
-    const char* section = SettingsSection;
-    ini.WriteString(section, "PORT", DigitsOnly(v.PORT));
-    ini.WriteBool(section, "AUTOSCROLL", v.AUTOSCROLL);
-    ini.WriteString(section, "SCROLLDELAY", DigitsOnly(v.SCROLLDELAY));
-    ini.WriteString(section, "PRINTER",
-                    v.PRINTER.empty() ? std::string(NoPrinter) : SettingsLineText(v.PRINTER));
-    ini.WriteInteger(section, "UNITS", v.UNITS);
-    ini.WriteString(section, "PRINTERWIDTH", DigitsOnly(v.PRINTERWIDTH));
-    ini.WriteString(section, "PRINTERCOPIES", DigitsOnly(v.PRINTERCOPIES));
-    ini.WriteBool(section, "USECKEDITOR", v.USECKEDITOR);
-    ini.WriteInteger(section, "MODE", v.MODE);
-    ini.WriteBool(section, "SIGNATURE", v.SIGNATURE);
-    ini.WriteString(section, "SCALEPORT", SettingsLineText(ScalePortFromText(v.ScalePortText)));
-    ini.WriteBool(section, "SCALEACTIVE", v.SCALEACTIVE);
-    ini.WriteBool(section, "ASKFORTAG", v.ASKFORTAG);
-    ini.WriteString(section, "MASTERID", SettingsLineText(v.MASTERID));
-    ini.WriteString(section, "SLAVEID", SettingsLineText(v.SLAVEID));
-    ini.WriteBool(section, "MANYDEVICES", v.MANYDEVICES);
-    ini.WriteBool(section, "PAIRDEVICES", v.PAIRDEVICES);
-    ini.WriteBool(section, "LASTTEAMNAME", v.LASTTEAMNAME);
-    ini.WriteString(section, "TAGFILTER", SettingsLineText(v.TAGFILTER));
+    TSetupWriter w(ini, std::move(unchanged));
+    w.Text("PORT", DigitsOnly(v.PORT));
+    w.Bool("AUTOSCROLL", v.AUTOSCROLL);
+    w.Text("SCROLLDELAY", DigitsOnly(v.SCROLLDELAY));
+    w.Text("PRINTER", v.PRINTER.empty() ? std::string(NoPrinter) : SettingsLineText(v.PRINTER));
+    w.Integer("UNITS", v.UNITS);
+    w.Text("PRINTERWIDTH", DigitsOnly(v.PRINTERWIDTH));
+    w.Text("PRINTERCOPIES", DigitsOnly(v.PRINTERCOPIES));
+    w.Bool("USECKEDITOR", v.USECKEDITOR);
+    w.Integer("MODE", v.MODE);
+    w.Bool("SIGNATURE", v.SIGNATURE);
+    w.Text("SCALEPORT", SettingsLineText(ScalePortFromText(v.ScalePortText)));
+    w.Bool("SCALEACTIVE", v.SCALEACTIVE);
+    w.Bool("ASKFORTAG", v.ASKFORTAG);
+    w.Text("MASTERID", SettingsLineText(v.MASTERID));
+    w.Text("SLAVEID", SettingsLineText(v.SLAVEID));
+    w.Bool("MANYDEVICES", v.MANYDEVICES);
+    w.Bool("PAIRDEVICES", v.PAIRDEVICES);
+    w.Bool("LASTTEAMNAME", v.LASTTEAMNAME);
+    w.Text("TAGFILTER", SettingsLineText(v.TAGFILTER));
     return ini.Save();
+}
+
+// Whether a key's value is the same in both, by the key's name.
+bool SameValue(const char* key, const TSetupValues& a, const TSetupValues& b) {
+    const std::string k = key;
+    if (k == "PORT") return a.PORT == b.PORT;
+    if (k == "AUTOSCROLL") return a.AUTOSCROLL == b.AUTOSCROLL;
+    if (k == "SCROLLDELAY") return a.SCROLLDELAY == b.SCROLLDELAY;
+    if (k == "PRINTER") return a.PRINTER == b.PRINTER;
+    if (k == "UNITS") return a.UNITS == b.UNITS;
+    if (k == "PRINTERWIDTH") return a.PRINTERWIDTH == b.PRINTERWIDTH;
+    if (k == "PRINTERCOPIES") return a.PRINTERCOPIES == b.PRINTERCOPIES;
+    if (k == "USECKEDITOR") return a.USECKEDITOR == b.USECKEDITOR;
+    if (k == "MODE") return a.MODE == b.MODE;
+    if (k == "SIGNATURE") return a.SIGNATURE == b.SIGNATURE;
+    if (k == "SCALEPORT") return a.ScalePortText == b.ScalePortText;
+    if (k == "SCALEACTIVE") return a.SCALEACTIVE == b.SCALEACTIVE;
+    if (k == "ASKFORTAG") return a.ASKFORTAG == b.ASKFORTAG;
+    if (k == "MASTERID") return a.MASTERID == b.MASTERID;
+    if (k == "SLAVEID") return a.SLAVEID == b.SLAVEID;
+    if (k == "MANYDEVICES") return a.MANYDEVICES == b.MANYDEVICES;
+    if (k == "LASTTEAMNAME") return a.LASTTEAMNAME == b.LASTTEAMNAME;
+    if (k == "TAGFILTER") return a.TAGFILTER == b.TAGFILTER;
+    return false;
+}
+
+} // namespace
+
+bool SaveSetup(const std::string& iniPath, const TSetupValues& v) {
+    return WriteSetup(iniPath, v, {});
+}
+
+bool SaveSetup(const std::string& iniPath, const TSetupValues& v, const TSetupValues& shown) {
+    return WriteSetup(iniPath, v, [&](const char* key) { return SameValue(key, v, shown); });
 }
 
 bool SaveServiceSetup(const std::string& iniPath, const TServiceSetup& v) {

@@ -69,6 +69,11 @@ std::string SettingsLineText(const std::string& text);
 // TAGFILTER.
 // Refuses (false, nothing written) what CheckSetup refuses.
 [[nodiscard]] bool SaveSetup(const std::string& iniPath, const TSetupValues& values);
+// As above, for an editor that showed the values shown: a key whose value the official left as
+// shown keeps the text the file holds (a hand-edited "PORT=abc", a MODE out of range), so only
+// what was changed is rewritten. A key missing from the file is written.
+[[nodiscard]] bool SaveSetup(const std::string& iniPath, const TSetupValues& values,
+                             const TSetupValues& shown);
 // Writes the service keys after them; a new station password as its hash.
 [[nodiscard]] bool SaveServiceSetup(const std::string& iniPath, const TServiceSetup& service);
 

@@ -20,6 +20,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <utility>
+
 namespace ws {
 namespace {
 
@@ -244,13 +246,20 @@ std::vector<std::string> TForm1::StatusLines() const {
 
 void TForm1::StartServices() {
     Memo1->clear();
-    CheckOnline(true);
     std::vector<std::string> lines =
         services_.StartServices ? services_.StartServices() : std::vector<std::string>{};
     for (const auto& line : lines)
         AddLine(line);
     ShowSettings();
+    CheckAfterStart();
     Timer1->start();
+}
+
+// The check asks the service the settings name, which may be the station's own: only once the
+// settings are published and the services listen. Its lines still come first.
+void TForm1::CheckAfterStart() {
+    answerLinesFirst_ = true;
+    CheckOnline(true);
 }
 
 std::function<void(const std::vector<std::string>&)> TForm1::RestartPoster() {
@@ -265,6 +274,8 @@ void TForm1::ShowServicesRestarted(const std::vector<std::string>& lines) {
         AddLine(line);
     ShowSettings();
     EnableTestPrinter();
+    // New settings may name another service, or start the station's own.
+    CheckAfterStart();
 }
 
 // Steps after a start that show the settings now current.
@@ -290,8 +301,14 @@ void TForm1::ShowSettings() {
 void TForm1::CheckOnline(bool verbose) {
     if (!services_.LatestVersion) return;
     if (onlineBusy_.exchange(true)) {
-        // The running check reports for this one as well.
-        verbosePending_ = verbosePending_ || verbose;
+        if (answerLinesFirst_) {
+            // Asked by a start while an older check runs: that one may have asked before the
+            // services listened, so another follows it.
+            checkAgain_ = true;
+        } else {
+            // The running check reports for this one as well.
+            verbosePending_ = verbosePending_ || verbose;
+        }
         return;
     }
     verbosePending_ = verbose;
@@ -300,6 +317,11 @@ void TForm1::CheckOnline(bool verbose) {
         TOnlineAnswer answer = query();
         mailbox->Post([this, answer] {
             onlineBusy_ = false;
+            if (std::exchange(checkAgain_, false)) {
+                ShowOnlineAnswer(answer, false);
+                CheckOnline(true);
+                return;
+            }
             ShowOnlineAnswer(answer, verbosePending_);
         });
     });
@@ -308,20 +330,27 @@ void TForm1::CheckOnline(bool verbose) {
 void TForm1::ShowOnlineAnswer(const TOnlineAnswer& answer, bool verbose) {
     latestVersion_ = answer.Connected ? answer.Text : "";
     SetOnlineConnected(answer.Connected);
+    std::vector<std::string> lines;
     if (answer.Connected) {
-        if (verbose) {
-            // "Succesfully" (sic): the line operators know; keep it.
-            AddLine("Succesfully connected to Tallyfin Net");
-            AddLine("Latest Scale Station Software version = " + answer.Text);
-        }
+        // "Succesfully" (sic): the line operators know; keep it.
+        lines = {"Succesfully connected to Tallyfin Net",
+                 "Latest Scale Station Software version = " + answer.Text};
         Panel1->setText("Connected to Tallyfin Net");
         Panel1->SetColours(Lime);
     } else {
-        if (verbose) AddLine("Failed to connect to Tallyfin Net Message returned = " + answer.Text);
+        lines = {"Failed to connect to Tallyfin Net Message returned = " + answer.Text};
         Panel1->setText("Not Connected to Tallyfin Net");
         Panel1->SetColours(Qt::red);
     }
     Panel2->setVisible(UpdatePanelWanted(OnlineConnected(), latestVersion_, VersionControl()));
+    if (!verbose) return;
+    if (std::exchange(answerLinesFirst_, false)) {
+        std::vector<std::string> status = StatusLines();
+        Memo1->clear();
+        lines.insert(lines.end(), status.begin(), status.end());
+    }
+    for (const auto& line : lines)
+        AddLine(line);
 }
 
 std::function<void(const std::string&)> TForm1::ScaleReadingPoster() {

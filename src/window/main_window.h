@@ -107,6 +107,7 @@ class TForm1 : public QWidget {
     void BuildControls();
     void AddLine(const std::string& line);
     void ShowSettings();
+    void CheckAfterStart();
     void ShowOnlineAnswer(const TOnlineAnswer& answer, bool verbose);
     void ShowScaleReading(const std::string& weightText);
     void ShowServicesRestarted(const std::vector<std::string>& lines);
@@ -121,6 +122,9 @@ class TForm1 : public QWidget {
     std::atomic<bool> onlineBusy_{false};
     std::atomic<bool> downloadBusy_{false};
     bool verbosePending_ = false;
+    // The answer of the check a start asked for goes above the start's status lines.
+    bool answerLinesFirst_ = false;
+    bool checkAgain_ = false;
     std::jthread onlineWorker_;
     std::jthread downloadWorker_;
 

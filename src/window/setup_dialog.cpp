@@ -229,6 +229,7 @@ void TSetupDialog::LoadCurrentSettings() {
     ModeClick();
     ColourMasterId();
     pageControl1_->setCurrentIndex(TabIndex(TTab::WebServer));
+    shown_ = Values();
 }
 
 void TSetupDialog::ModeClick() {
@@ -279,7 +280,7 @@ void TSetupDialog::CloseClick() {
         ColourMasterId();
         return;
     }
-    if (!SaveSetup(sources_.SettingsPath, values)) {
+    if (!SaveSetup(sources_.SettingsPath, values, shown_)) {
         QMessageBox::warning(this, "Setup",
                              "The settings file could not be written: " + Q(sources_.SettingsPath));
         return;

@@ -59,6 +59,9 @@ class TSetupDialog : public QDialog {
 
     TSetupSources sources_;
     std::string masterId_;
+    // The values as the controls showed them when loaded: what the official left alone is
+    // written back as the file had it.
+    TSetupValues shown_;
 
     QTabWidget* pageControl1_;
     QLineEdit* portEdit_;

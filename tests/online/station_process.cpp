@@ -105,11 +105,17 @@ bool TStationProcess::StartOnce(const std::map<std::string, std::string>& settin
     const std::size_t logStart = Output().size();
     // Its own temporary directory, and no display: the station runs without its window.
     std::vector<std::string> environment{"TMPDIR=" + dir_};
+    for (const auto& [name, value] : extraEnvironment_)
+        environment.push_back(name + "=" + value);
+    auto replaced = [this](std::string_view variable) {
+        for (const auto& [name, value] : extraEnvironment_)
+            if (variable.starts_with(name + "=")) return true;
+        return variable.starts_with("TMPDIR=") || variable.starts_with("DISPLAY=") ||
+               variable.starts_with("WAYLAND_DISPLAY=");
+    };
     for (char** entry = environ; *entry; ++entry) {
         std::string_view variable(*entry);
-        if (!variable.starts_with("TMPDIR=") && !variable.starts_with("DISPLAY=") &&
-            !variable.starts_with("WAYLAND_DISPLAY="))
-            environment.emplace_back(variable);
+        if (!replaced(variable)) environment.emplace_back(variable);
     }
     std::vector<char*> envp;
     for (auto& variable : environment)
@@ -138,18 +144,25 @@ bool TStationProcess::StartOnce(const std::map<std::string, std::string>& settin
 }
 
 void TStationProcess::Stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    auto until = std::chrono::steady_clock::now() + StopTimeout;
+    (void)EndBy(SIGTERM, StopTimeout);
+}
+
+bool TStationProcess::EndBy(int signal, std::chrono::milliseconds within) {
+    if (pid_ <= 0) return true;
+    ::kill(pid_, signal);
+    auto until = std::chrono::steady_clock::now() + within;
+    bool ended = true;
     while (!Exited(pid_)) {
         if (std::chrono::steady_clock::now() > until) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
+            ended = false;
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     pid_ = -1;
+    return ended;
 }
 
 std::string TStationProcess::Output() const {

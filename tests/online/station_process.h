@@ -4,6 +4,7 @@
 // single-instance lock, its own ports), reached over loopback only.
 #include "testkit/raw_client.h"
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <sys/types.h>
@@ -27,6 +28,14 @@ class TStationProcess {
     bool Start(const std::map<std::string, std::string>& settings);
     // Ends it as a user would (SIGTERM) and waits for it.
     void Stop();
+    // Sends signal and waits up to within for the program to exit; killed and false when it
+    // did not.
+    bool EndBy(int signal, std::chrono::milliseconds within);
+    // Variables added to the program's environment from the next start; naming DISPLAY or
+    // WAYLAND_DISPLAY here keeps the window mode (which otherwise is taken away).
+    void AddEnvironment(std::map<std::string, std::string> variables) {
+        extraEnvironment_ = std::move(variables);
+    }
     int Port() const { return port_; }
     pid_t Process() const { return pid_; }
     const std::string& Dir() const { return dir_; }
@@ -44,6 +53,7 @@ class TStationProcess {
     TRawResponse Exchange(const std::string& request);
 
     std::string dir_;
+    std::map<std::string, std::string> extraEnvironment_;
     int port_ = 0;
     pid_t pid_ = -1;
 };
