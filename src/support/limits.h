@@ -26,4 +26,8 @@ inline constexpr std::size_t PasswordSaltBytes = 16;
 inline constexpr std::size_t PasswordHashBytes = 32;
 inline constexpr int PasswordHashMaxRounds = 5000000;
 
+// The station's interface addresses are read again when the list is older than this, so an
+// address the network gives the computer later counts within moments.
+inline constexpr std::chrono::milliseconds StationAddressRefresh{2000};
+
 } // namespace ws::support_limits

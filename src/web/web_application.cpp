@@ -35,7 +35,7 @@ std::string ApplyHandler(const TRoute& route, const TPageRequest& page, TPageRes
 // dropped unwritten.
 bool TakesFiles(const http::TRequestInfo& request) {
     return (request.Document == "importteamscsv" || request.Document == "importarchivefile") &&
-           IsLocalAddress(request.RemoteIP, LocalAddresses());
+           IsLocalAddress(request.RemoteIP);
 }
 
 // The variant being built on this connection thread, to be kept once it is finished.
@@ -57,7 +57,7 @@ std::uint64_t TranslatorBusySkips() {
 TFrameContext FrameContextFor(const http::TRequestInfo& request) {
     TFrameContext context;
     context.Document = request.Document;
-    context.IsLocal = IsLocalAddress(request.RemoteIP, LocalAddresses());
+    context.IsLocal = IsLocalAddress(request.RemoteIP);
     context.Language = LanguageOf(request);
     context.UserName = CookieValue(request.Cookies, "USERNAME");
     context.CompName = CurrentCompetition()->CompInfo.CompName;
@@ -170,7 +170,7 @@ void TWebServer::TermSetPass(std::string& text) const {
 void TWebServer::HandleData(const std::string&, const std::vector<std::string>& params,
                             http::TRequestInfo& request, http::TResponseInfo& response,
                             bool& handled) {
-    TPageRequest page = MakePageRequest(request, params, {}, LocalAddresses());
+    TPageRequest page = MakePageRequest(request, params, {});
     if (AnswerFromCache(page, request, response)) {
         handled = true;
         return;
@@ -229,7 +229,7 @@ void TWebServer::HandlePage(http::TRequestInfo& request, http::TResponseInfo& re
                             std::vector<std::string>& postFields, std::string& body) {
     std::vector<std::string> posted =
         method == "POST" ? DecodePostedFields(postFields) : std::vector<std::string>{};
-    TPageRequest page = MakePageRequest(request, params, posted, LocalAddresses());
+    TPageRequest page = MakePageRequest(request, params, posted);
     TPageResponse answer;
     if (const TRoute* route = router_.FindPage(page, *Settings())) {
         body = ApplyHandler(*route, page, answer);
