@@ -65,15 +65,18 @@ def forms(count):
 
 def halfsent(count, hold):
     body = b"text=" + b"x" * (form_size - 5)
-    kept = []
-    for i in range(count):
+    # In parallel: a body the station has no room for is not read until it is refused.
+    def one(i):
         s = socket.create_connection(("127.0.0.1", port), source_address=("127.0.0.2", 0))
         try:
             s.sendall(form_head(len(body)) + body[: len(body) // 2])
         except OSError:
             pass
-        kept.append(s)
-    time.sleep(hold)
+        return s
+    with ThreadPoolExecutor(count) as pool:
+        futures = [pool.submit(one, i) for i in range(count)]
+        time.sleep(hold)
+        kept = [f.result() for f in futures]
     return kept, {"held": len(kept)}
 
 def video(readers, seconds):
