@@ -1,6 +1,7 @@
 #include "http/http_server.h"
 
 #include "support/file_utils.h"
+#include "support/station_addresses.h"
 #include "support/station_paths.h"
 #include "support/text_utils.h"
 
@@ -13,13 +14,15 @@
 #include <cstring>
 #include <cxxabi.h>
 #include <filesystem>
+#include <malloc.h>
 #include <memory>
-#include <netdb.h>
+#include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <typeinfo>
@@ -45,6 +48,15 @@ timeval ToTimeval(std::chrono::milliseconds duration) {
 // Status codes whose answers never carry a body.
 bool BodyAllowed(int statusCode) {
     return !(statusCode >= 100 && statusCode < 200) && statusCode != 204 && statusCode != 304;
+}
+
+// Large request bodies and pages are freed on many connection threads. By default the
+// allocator raises its threshold for giving such blocks their own mapping once one is freed,
+// after which each thread's pool keeps the freed bodies: a few hundred megabytes that are never
+// given back. A fixed threshold returns every large block to the system when it is freed.
+void KeepLargeBlocksUnpooled() {
+    static std::once_flag once;
+    std::call_once(once, [] { ::mallopt(M_MMAP_THRESHOLD, http_limits::UnpooledBlockSize); });
 }
 
 std::unique_ptr<TByteSource> NewSource(int socket, TTlsConnection* tls,
@@ -116,20 +128,44 @@ void TClientThread::EndRequest() {
     Request.Uploads.BudgetBytes = 0;
 }
 
+void TClientThread::ReleaseRequest() {
+    const long long held = Request.MemoryBudgetBytes;
+    // Moved out and dropped: clearing a text, or assigning an empty one over it, keeps its
+    // buffer, and a large body's would stay with the connection.
+    { [[maybe_unused]] TRequestInfo spent = std::move(Request); }
+    { [[maybe_unused]] TResponseInfo spent = std::move(Response); }
+    Request = TRequestInfo{};
+    Response = TResponseInfo{};
+    Server.bodyBudget_.Give(held);
+}
+
 bool TClientThread::ServeOneRequest() {
     struct TEndGuard {
         TClientThread& Client;
-        ~TEndGuard() { Client.EndRequest(); }
+        ~TEndGuard() {
+            Client.EndRequest();
+            Client.ReleaseRequest();
+        }
     } endGuard{*this};
+    if (served_++ > 0) {
+        // A kept-alive connection between requests: the slot may go to a newcomer meanwhile.
+        Server.SetIdle(*this, true, answeredEventStream_);
+        const bool more = reader_.WaitForNextRequest();
+        if (!Server.SetIdle(*this, false, false) || !more) return false;
+    }
     Request.RemoteIP = PeerIP;
     TRequestHead head;
-    const TBodyOptions options{Server.UploadDir, Server.TakesFiles, &Server.uploadBudget_};
+    TBodyOptions options{Server.UploadDir, Server.TakesFiles, &Server.uploadBudget_};
+    options.Memory = &Server.bodyBudget_;
+    options.MemoryWait = Server.BodyMemoryWait;
+    options.BodyGrace = Server.BodyGrace;
+    options.MinBytesPerSecond = Server.MinBodyBytesPerSecond;
     TReadStatus status = ReadRequest(reader_, Request, head, options, [this] {
         return SendAll("HTTP/1.1 100 Continue\r\n\r\n", {});
     });
-    if (status == TReadStatus::TooLarge) {
+    if (status == TReadStatus::TooLarge || status == TReadStatus::Busy) {
         EndRequest();
-        RefuseTooLarge();
+        Refuse(status == TReadStatus::Busy ? 503 : 413);
     }
     if (status != TReadStatus::Ok) return false;
     Request.LocalIP = LocalIP;
@@ -146,17 +182,52 @@ bool TClientThread::ServeOneRequest() {
             Response.ContentLength = static_cast<long long>(body.size());
         AppendHeaders(headLines, Response, head.Close);
     }
-    if (!SendAll(headLines, Request.Method == "HEAD" ? std::string_view{} : body)) return false;
+    const bool withBody = Request.Method != "HEAD";
+    if (!SendAll(headLines, withBody && !Response.File ? body : std::string_view{})) return false;
+    if (withBody && Response.File && BodyAllowed(Response.StatusCode) && !SendFile(*Response.File))
+        return false;
+    answeredEventStream_ = Response.ContentType == "text/event-stream";
     return !head.Close;
 }
 
-// A body the server will not take: the client is told so, and the connection ends, since the
-// rest of the body may still be on its way.
-void TClientThread::RefuseTooLarge() {
+// A part of a file, a piece at a time: straight from the page cache to the socket, or through
+// a small buffer into a TLS session.
+bool TClientThread::SendFile(const TFileBody& file) {
+    off_t offset = file.Offset;
+    long long left = file.Length;
+    std::string buffer;
+    while (left > 0) {
+        const auto piece = static_cast<std::size_t>(
+            std::min<long long>(left, static_cast<long long>(http_limits::FileSendChunk)));
+        ssize_t sent = 0;
+        if (tls_) {
+            buffer.resize(piece);
+            sent = ::pread(file.Fd, buffer.data(), piece, offset);
+            if (sent > 0 &&
+                !tls_->WriteAll(std::string_view(buffer.data(), static_cast<std::size_t>(sent)),
+                                http_limits::SendTimeout))
+                return false;
+            if (sent > 0) offset += sent;
+        } else {
+            sent = ::sendfile(Socket, file.Fd, &offset, piece);
+        }
+        if (sent < 0 && errno == EINTR) continue;
+        // The file shrank, or the client stopped taking it within the send time-out.
+        if (sent <= 0) return false;
+        left -= sent;
+        if (Server.Stopping()) return false;
+    }
+    return true;
+}
+
+// A body the server will not take (413) or cannot take now (503): the client is told so, and
+// the connection ends, since the rest of the body may still be on its way.
+void TClientThread::Refuse(int status) {
     Response.Reset();
-    Response.StatusCode = 413;
+    Response.StatusCode = status;
+    if (status == 503) Response.Headers.push_back("Retry-After: 5");
     std::string answer;
-    AppendStatusLine(answer, Request.Protocol.empty() ? "HTTP/1.1" : Request.Protocol, 413);
+    AppendStatusLine(answer, Request.Protocol.empty() ? "HTTP/1.1" : Request.Protocol, status);
     AppendHeaders(answer, Response, true);
     if (!SendAll(answer, {})) return;
     if (tls_) return; // a TLS session cannot be half closed; the answer is out
@@ -298,10 +369,9 @@ TResult THTTPServer::DoStart() {
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd_ < 0) return failure("listen");
 
-    // The station's own connections are never capped per address and may use the kept slots.
-    stationAddresses_ = SplitList(LocalAddresses(), ',');
-    stationAddresses_.push_back("127.0.0.1");
+    KeepLargeBlocksUnpooled();
     uploadBudget_.SetCapacity(MaxUploadsTotal);
+    bodyBudget_.SetCapacity(BodyMemoryBudget);
     stopRequested_ = false;
     isActive_ = true;
     listener_ = std::jthread([this](std::stop_token stop) { Listen(stop); });
@@ -394,25 +464,90 @@ void THTTPServer::Accept() {
     }
 }
 
-bool THTTPServer::IsStationAddress(const std::string& ip) const {
-    return std::find(stationAddresses_.begin(), stationAddresses_.end(), ip) !=
-           stationAddresses_.end();
+void THTTPServer::MarkTrusted(const std::string& address) {
+    std::lock_guard guard(registryLock_);
+    const auto now = std::chrono::steady_clock::now();
+    for (auto it = trustedUntil_.begin(); it != trustedUntil_.end();)
+        it = it->second <= now ? trustedUntil_.erase(it) : std::next(it);
+    if (!trustedUntil_.contains(address) &&
+        trustedUntil_.size() >= http_limits::MaxTrustedAddresses)
+        trustedUntil_.erase(
+            std::min_element(trustedUntil_.begin(), trustedUntil_.end(),
+                             [](const auto& a, const auto& b) { return a.second < b.second; }));
+    trustedUntil_[address] = now + http_limits::TrustedAddressLifetime;
 }
 
-// Admits a connection unless it would take one of the slots kept for the station, or its
-// device already holds its share: so no device can lock the station or the others out.
+// Under the registry lock.
+TClientThread::TPeerClass THTTPServer::ClassOf(const std::string& address) {
+    // The station's own connections are never capped per address and may use the kept slots.
+    if (ws::IsStationAddress(address)) return TClientThread::TPeerClass::Station;
+    auto trusted = trustedUntil_.find(address);
+    if (trusted != trustedUntil_.end() && trusted->second > std::chrono::steady_clock::now())
+        return TClientThread::TPeerClass::Trusted;
+    return TClientThread::TPeerClass::Other;
+}
+
+// Under the registry lock. Each class may use the slots kept for the classes below it.
+bool THTTPServer::HasSlot(TClientThread::TPeerClass peer) const {
+    int limit = MaxConnections;
+    if (peer != TClientThread::TPeerClass::Station) limit -= StationConnections;
+    if (peer == TClientThread::TPeerClass::Other) limit -= TrustedConnections;
+    return connections_ < limit;
+}
+
+// Under the registry lock.
+bool THTTPServer::EvictIdle(TClientThread::TPeerClass peer, const std::string* address) {
+    const auto now = std::chrono::steady_clock::now();
+    TClientThread* longest = nullptr;
+    for (TClientThread* client : clients_) {
+        if (!client->idle_ || client->evicted_ || client->class_ > peer) continue;
+        if (address && client->PeerIP != *address) continue;
+        const auto idle = now - client->idleSince_;
+        // A live screen's event stream asks again within moments: it is not idle.
+        if (idle < EvictableIdle ||
+            (client->lastWasEventStream_ && idle < http_limits::EventStreamIdle))
+            continue;
+        if (!longest || client->idleSince_ < longest->idleSince_) longest = client;
+    }
+    if (!longest) return false;
+    longest->evicted_ = true;
+    if (auto entry = connectionsByAddress_.find(longest->PeerIP);
+        entry != connectionsByAddress_.end() && --entry->second <= 0)
+        connectionsByAddress_.erase(entry);
+    --connections_;
+    // Wakes its thread, which ends the connection; the descriptor is closed when it unregisters.
+    ::shutdown(longest->Socket, SHUT_RDWR);
+    if (LogConnections)
+        Log(TEventLevel::Info, "Idle connection of " + longest->PeerIP + " closed for a new one");
+    return true;
+}
+
+bool THTTPServer::SetIdle(TClientThread& client, bool idle, bool eventStream) {
+    std::lock_guard guard(registryLock_);
+    client.idle_ = idle && !client.evicted_;
+    client.lastWasEventStream_ = eventStream;
+    if (idle) client.idleSince_ = std::chrono::steady_clock::now();
+    return !client.evicted_;
+}
+
+// Admits a connection unless it would take one of the slots kept for the station (or for
+// trusted devices), or its device already holds its share: so no device can lock the station
+// or the others out. When slots run short, idle kept-alive connections make room, the longest
+// idle first.
 bool THTTPServer::Register(TClientThread* client) {
     std::lock_guard guard(registryLock_);
     if (stopRequested_) return false;
-    const bool station = IsStationAddress(client->PeerIP);
-    const int total = connections_;
-    if (total >= MaxConnections) return false;
-    if (!station) {
-        if (total >= MaxConnections - StationConnections) return false;
-        auto [entry, added] = connectionsByAddress_.try_emplace(client->PeerIP, 0);
-        if (entry->second >= MaxConnectionsPerAddress) return false;
-        ++entry->second;
+    const auto peer = ClassOf(client->PeerIP);
+    if (peer != TClientThread::TPeerClass::Station) {
+        auto held = connectionsByAddress_.find(client->PeerIP);
+        if (held != connectionsByAddress_.end() && held->second >= MaxConnectionsPerAddress &&
+            !EvictIdle(peer, &client->PeerIP))
+            return false;
     }
+    while (!HasSlot(peer))
+        if (!EvictIdle(peer, nullptr)) return false;
+    if (peer != TClientThread::TPeerClass::Station) ++connectionsByAddress_[client->PeerIP];
+    client->class_ = peer;
     clients_.insert(client);
     ++connections_;
     return true;
@@ -421,37 +556,21 @@ bool THTTPServer::Register(TClientThread* client) {
 void THTTPServer::Unregister(TClientThread* client) {
     std::lock_guard guard(registryLock_);
     clients_.erase(client);
-    if (auto entry = connectionsByAddress_.find(client->PeerIP);
-        entry != connectionsByAddress_.end() && --entry->second <= 0)
-        connectionsByAddress_.erase(entry);
+    // An evicted connection was uncounted when it was closed.
+    if (!client->evicted_) {
+        if (auto entry = connectionsByAddress_.find(client->PeerIP);
+            entry != connectionsByAddress_.end() && --entry->second <= 0)
+            connectionsByAddress_.erase(entry);
+        --connections_;
+    }
     ::close(client->Socket); // under the lock, so Stop never shuts down a reused descriptor
     delete client;
-    --connections_;
     // Notified under the lock: once it is released, Stop may return and free the server.
     if (clients_.empty()) registryEmpty_.notify_all();
 }
 
 std::string THTTPServer::LocalAddresses() {
-    char host[256] = "";
-    if (::gethostname(host, sizeof host - 1) != 0) return {};
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(host, nullptr, &hints, &found) != 0) return {};
-    std::string addresses;
-    for (addrinfo* item = found; item; item = item->ai_next) {
-        char ip[INET_ADDRSTRLEN] = "";
-        ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(item->ai_addr)->sin_addr, ip,
-                    sizeof ip);
-        std::string text = ip;
-        if (text.empty() || text.find(':') != std::string::npos) continue;
-        if (("," + addresses + ",").find("," + text + ",") != std::string::npos) continue;
-        if (!addresses.empty()) addresses += ',';
-        addresses += text;
-    }
-    ::freeaddrinfo(found);
-    return addresses;
+    return HostNameAddresses();
 }
 
 } // namespace ws::http

@@ -2,6 +2,7 @@
 // The listener: accepts TCP connections and serves each on a thread of its own, which reads
 // requests, lets the page callback or the static-file writers answer them, and sends the
 // answers, keeping the connection open between requests.
+#include "http/body_budget.h"
 #include "http/byte_source.h"
 #include "http/limits.h"
 #include "http/request_info.h"
@@ -42,14 +43,32 @@ class TClientThread {
 
   private:
     friend class THTTPServer;
+    // Who holds a connection, for the slots it may take and the idle ones it may close.
+    enum class TPeerClass { Other = 0, Trusted = 1, Station = 2 };
+
     TClientThread(THTTPServer& server, int socket, std::string peerIP);
     static void* ThreadMain(void* self);
     void Run();
     bool ServeOneRequest(); // false ends the connection
     bool Process();         // false ends the connection
     bool SendAll(std::string_view head, std::string_view body);
-    void RefuseTooLarge();
+    bool SendFile(const TFileBody& file);
+    // Refuses the request with status (413, 503) and ends the connection.
+    void Refuse(int status);
     void EndRequest();
+    // Frees what the request and its answer held, and gives back its share of the bodies'
+    // memory budget.
+    void ReleaseRequest();
+
+    // Guarded by the server's registry lock.
+    TPeerClass class_ = TPeerClass::Other;
+    bool idle_ = false;    // waiting for the next request of a kept-alive connection
+    bool evicted_ = false; // closed for a new connection; no longer counted
+    bool lastWasEventStream_ = false;
+    std::chrono::steady_clock::time_point idleSince_;
+    // The connection's own thread only.
+    int served_ = 0;
+    bool answeredEventStream_ = false;
 
     // Set in TLS mode; the reader then gets its bytes through the session.
     std::unique_ptr<TTlsConnection> tls_;
@@ -82,8 +101,17 @@ class THTTPServer {
     int StationConnections = http_limits::StationConnections;
     // Connections one other device may hold at a time.
     int MaxConnectionsPerAddress = http_limits::MaxConnectionsPerAddress;
+    // Of MaxConnections, these are kept for trusted addresses (see MarkTrusted).
+    int TrustedConnections = 0;
     std::chrono::milliseconds ReceiveTimeout = http_limits::ReceiveTimeout;
     std::chrono::milliseconds RequestHeadDeadline = http_limits::RequestHeadDeadline;
+    std::chrono::milliseconds BodyGrace = http_limits::BodyGracePeriod;
+    long long MinBodyBytesPerSecond = http_limits::MinBodyBytesPerSecond;
+    std::chrono::milliseconds EvictableIdle = http_limits::EvictableIdle;
+    // Bytes of bodies all connections may hold in memory at once, and how long a body waits
+    // for room before it is refused with 503.
+    long long BodyMemoryBudget = http_limits::BodyMemoryBudget;
+    std::chrono::milliseconds BodyMemoryWait = http_limits::BodyMemoryWait;
     // The requests whose file parts and raw uploads are saved (the pages that take files);
     // every other request's files are dropped unwritten. Unset: none.
     std::function<bool(const TRequestInfo&)> TakesFiles;
@@ -110,10 +138,16 @@ class THTTPServer {
     TImageCache& ImageCache() { return images_; }
     // What the uploads of all requests in progress hold now.
     std::int64_t UploadBytesHeld() const { return uploadBudget_.InUse(); }
+    // What the bodies of all requests in progress hold of the memory budget now.
+    std::int64_t BodyBytesHeld() const { return bodyBudget_.InUse(); }
+    // Marks a device as trusted (it logged in with the station password): its connections
+    // may use the slots kept by TrustedConnections for a while after the last mark.
+    void MarkTrusted(const std::string& address);
     TFileCache& FileCache() { return files_; }
     void Log(TEventLevel level, const std::string& message) const;
 
-    // The computer's IPv4 addresses joined by ",".
+    // The IPv4 addresses the computer's host name resolves to, joined by ",": shown to people,
+    // never used to decide which connections are the station's.
     static std::string LocalAddresses();
 
   private:
@@ -121,8 +155,14 @@ class THTTPServer {
     void Listen(std::stop_token stop);
     void Accept();
     bool Register(TClientThread* client);
-    bool IsStationAddress(const std::string& ip) const;
     void Unregister(TClientThread* client);
+    TClientThread::TPeerClass ClassOf(const std::string& address);
+    bool HasSlot(TClientThread::TPeerClass peer) const;
+    // Closes the longest-idle kept-alive connection that a newcomer of class peer may displace
+    // (of address only, when given); false when there is none.
+    bool EvictIdle(TClientThread::TPeerClass peer, const std::string* address);
+    // Between two requests of a connection: idle or busy again. False when it was evicted.
+    bool SetIdle(TClientThread& client, bool idle, bool eventStream);
     bool Stopping() const { return stopRequested_; }
 
     std::atomic<bool> isActive_{false};
@@ -134,12 +174,13 @@ class THTTPServer {
     TImageCache images_;
     TFileCache files_;
     TUploadBudget uploadBudget_{http_limits::MaxUploadsTotal};
+    TBodyBudget bodyBudget_{http_limits::BodyMemoryBudget};
 
     std::mutex registryLock_;
     std::condition_variable registryEmpty_;
     std::unordered_set<TClientThread*> clients_;
     std::unordered_map<std::string, int> connectionsByAddress_;
-    std::vector<std::string> stationAddresses_; // set at start
+    std::unordered_map<std::string, std::chrono::steady_clock::time_point> trustedUntil_;
 
     std::jthread listener_;
 };

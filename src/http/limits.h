@@ -19,6 +19,14 @@ inline constexpr std::size_t MaxFormBodySize = 8 * 1024 * 1024;
 // The head of one multipart part (its first four lines, a text field's value included) and of
 // a raw upload; a longer one gives no field.
 inline constexpr std::size_t MaxPartHeadLength = 64 * 1024;
+// Bytes of request bodies that all connections may hold in memory at once (forms and the
+// fields of multipart bodies; files go to disk). A body over it waits for others to be
+// answered, and gets 503 when they are not within the wait. A form is copied a few times while
+// it is parsed and answered, so the memory it takes is a few times its size. Bodies up to the
+// uncounted size never wait: each connection holds at most one, so together they stay small.
+inline constexpr long long BodyMemoryBudget = 16LL * 1024 * 1024;
+inline constexpr std::chrono::milliseconds BodyMemoryWait{10000};
+inline constexpr std::size_t UncountedBodySize = 64 * 1024;
 // Bytes that the uploads of all requests in progress may hold in the upload directory at once.
 inline constexpr long long MaxUploadsTotal = 256LL * 1024 * 1024;
 // Connections served at the same time; one more is closed as soon as it is accepted.
@@ -29,6 +37,15 @@ inline constexpr int StationConnections = 32;
 // Connections one other device may hold at once: a dashboard tab holds several event streams.
 // The station itself is not capped.
 inline constexpr int MaxConnectionsPerAddress = 64;
+// When a new connection finds no free slot, kept-alive connections idle at least this long are
+// closed for it, the longest idle first. A connection whose last answer was an event stream is
+// not idle until its page would have asked again (the streams' retry time, with a margin).
+inline constexpr std::chrono::milliseconds EvictableIdle{1000};
+inline constexpr std::chrono::milliseconds EventStreamIdle{15000};
+// Addresses marked trusted (a device that logged in on the venue-network port) stay so this
+// long after their last mark; at most this many are remembered (the oldest forgotten first).
+inline constexpr std::chrono::hours TrustedAddressLifetime{12};
+inline constexpr std::size_t MaxTrustedAddresses = 256;
 
 // Waiting for the next byte of a request line, header line or body; also how long a kept-alive
 // connection may idle between requests.
@@ -36,6 +53,11 @@ inline constexpr std::chrono::milliseconds ReceiveTimeout{120000};
 // The request line and headers of one request must arrive within this time, however steadily
 // their bytes trickle in.
 inline constexpr std::chrono::milliseconds RequestHeadDeadline{10000};
+// A body must keep up this average rate after a grace period: by any moment of its reading, at
+// least (time since the body began - grace) x rate of its bytes have arrived. A phone on weak
+// Wi-Fi sends far faster; a device trickling a byte now and then is closed after the grace.
+inline constexpr std::chrono::milliseconds BodyGracePeriod{10000};
+inline constexpr long long MinBodyBytesPerSecond = 4096;
 // Waiting until a slow client has taken an answer.
 inline constexpr std::chrono::milliseconds SendTimeout{120000};
 // After refusing a body, how long its remaining bytes are read and dropped before closing, so
@@ -52,6 +74,10 @@ inline constexpr int ListenBacklog = 511;
 inline constexpr std::size_t ConnectionStackSize = 1024 * 1024;
 // Bytes read from a socket at a time.
 inline constexpr std::size_t ReceiveBufferSize = 16 * 1024;
+// Blocks of at least this size get a mapping of their own, given back to the system when freed.
+inline constexpr int UnpooledBlockSize = 256 * 1024;
+// Bytes of a file sent at a time: large files are sent from the open file in pieces.
+inline constexpr std::size_t FileSendChunk = 256 * 1024;
 
 // Image cache: an entry expires this long after its last use (Expires header), the purge
 // looks at the clock this often, runs this often, and drops entries idle this long.

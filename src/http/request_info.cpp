@@ -161,11 +161,13 @@ bool TRequestInfo::ParseBody(const TUploadTarget& target) {
     if (Body.empty()) return true;
     if (MentionsOctetStream(Body)) return SaveRawUpload(*this, target);
     if (IsBlank(Body)) return true;
-    PostData = Body;
+    // Moved, not copied: a large form is held once, not twice, while it is answered.
+    PostData = std::move(Body);
+    Body.clear();
     for (char& c : PostData)
         if (c == '&') c = '\0';
-    std::string fields = PostData;
-    if (!fields.empty() && fields.front() == ':') fields.erase(0, 1);
+    std::string_view fields = PostData;
+    if (!fields.empty() && fields.front() == ':') fields.remove_prefix(1);
     PostFields = SplitList(ReplaceText(fields, "%20", " "), '\0');
     return true;
 }
@@ -198,7 +200,16 @@ bool ParseRequestLine(std::string_view line, TRequestInfo& request) {
     if (request.URI.empty()) return false;
     request.Protocol =
         blank == std::string::npos ? std::string() : Trim(std::string_view(rest).substr(blank + 1));
-    return true;
+    // Method, target and protocol are all a request line holds; more is no request.
+    return request.Protocol.find_first_of(" \t") == std::string::npos;
+}
+
+std::size_t HeaderCount(const TRequestInfo& request, std::string_view upperName) {
+    return static_cast<std::size_t>(
+        std::count_if(request.Headers.begin(), request.Headers.end(), [&](const auto& entry) {
+            return entry.size() > upperName.size() && entry[upperName.size()] == '=' &&
+                   std::string_view(entry).substr(0, upperName.size()) == upperName;
+        }));
 }
 
 long long ContentLengthOf(const TRequestInfo& request) {

@@ -29,11 +29,14 @@ struct TRequestInfo {
     std::vector<std::string> PostFields;
     std::vector<std::string> Cookies;
     std::string PostData;
+    // The body as read; a form's bytes move on to PostData when it is parsed.
     std::string Body;
     std::string Protocol;
     std::string UploadedFile;
     // Files this request saved that nobody claimed: deleted when the request ends.
     TSavedUploads Uploads;
+    // What the body holds of the memory budget for bodies; given back once it is answered.
+    long long MemoryBudgetBytes = 0;
 
     // Value of the first header with this (upper-case) name; empty when missing.
     std::string_view Header(std::string_view upperName) const;
@@ -60,11 +63,13 @@ struct TRequestInfo {
 };
 
 // Request line: Method, URI (through SetURI) and Protocol. False when the line is malformed
-// (no target, empty method), which ends the connection.
+// (no target, empty method, tokens after the protocol), which ends the connection.
 bool ParseRequestLine(std::string_view line, TRequestInfo& request);
 
 // Value of CONTENT-LENGTH; -1 when missing or not a decimal number.
 long long ContentLengthOf(const TRequestInfo& request);
+// Header lines with this (upper-case) name.
+std::size_t HeaderCount(const TRequestInfo& request, std::string_view upperName);
 
 // Kind of a request from its lower-cased extension.
 TRequestKind KindOfExtension(std::string_view extension);

@@ -70,6 +70,8 @@ TReadStatus TRequestReader::ReadHead(TRequestInfo& request, TRequestHead& head) 
             if (request.Headers.size() >= http_limits::MaxHeaderCount) return TReadStatus::Closed;
             request.AddHeaderLine(line);
         }
+        // Two lengths could be read differently by a proxy in front: no request.
+        if (HeaderCount(request, "CONTENT-LENGTH") > 1) return TReadStatus::Closed;
         head.ContentLength = ContentLengthOf(request);
         if (request.Header("CONNECTION") == "CLOSE") head.Close = true;
         // A body in chunks would be read as the next request: refuse it.
@@ -82,27 +84,47 @@ TReadStatus TRequestReader::ReadHead(TRequestInfo& request, TRequestHead& head) 
     return TReadStatus::Ok;
 }
 
+bool TRequestReader::WaitForNextRequest() {
+    return Buffered() > 0 || Fill();
+}
+
+void TRequestReader::PaceBody(std::size_t received) {
+    if (minBytesPerSecond_ <= 0) return;
+    using namespace std::chrono;
+    const auto earned = milliseconds(static_cast<long long>(received) * 1000 / minBytesPerSecond_);
+    source_.SetDeadline(bodyStart_ + bodyGrace_ + earned);
+}
+
 TReadStatus TRequestReader::StreamBody(std::size_t length,
                                        const std::function<bool(std::string_view)>& feed) {
+    std::size_t received = 0;
     while (length > 0) {
-        if (Buffered() == 0 && !Fill()) return TReadStatus::Closed;
+        if (Buffered() == 0) {
+            PaceBody(received);
+            if (!Fill()) return TReadStatus::Closed;
+        }
         std::size_t count = std::min(length, Buffered());
         if (!feed(std::string_view(buffer_ + start_, count))) return TReadStatus::TooLarge;
         start_ += count;
         length -= count;
+        received += count;
     }
     return TReadStatus::Ok;
 }
 
 TReadStatus TRequestReader::ReadBodyInMemory(std::string& body, std::size_t length) {
     std::size_t buffered = std::min(length, Buffered());
+    // Room for all of it at once (its share of the memory budget is taken): growing step by
+    // step would copy it each time. Reserved pages cost nothing until the bytes arrive.
+    body.reserve(length);
     body.assign(buffer_ + start_, buffered);
     start_ += buffered;
-    // Grow as the bytes arrive, so a large announced length costs nothing until it is sent.
+    // Filled as the bytes arrive, so a large announced length costs little until it is sent.
     constexpr std::size_t step = 1 << 20;
     std::size_t filled = buffered;
     while (filled < length) {
         body.resize(std::min(length, std::max(filled + step, body.size())));
+        PaceBody(filled);
         std::size_t got = source_.Read(body.data() + filled, body.size() - filled);
         if (got == 0) return TReadStatus::Closed;
         filled += got;
@@ -113,14 +135,31 @@ TReadStatus TRequestReader::ReadBodyInMemory(std::string& body, std::size_t leng
 
 TReadStatus TRequestReader::ReadBody(TRequestInfo& request, const TRequestHead& head,
                                      const TBodyOptions& options) {
+    struct TPaceEnd {
+        TByteSource& Source;
+        ~TPaceEnd() { Source.SetDeadline(std::nullopt); }
+    } paceEnd{source_};
     request.Body.clear();
     request.UploadedFile.clear();
     const auto length = static_cast<std::size_t>(std::max<long long>(head.ContentLength, 0));
     const TUploadTarget target{options.UploadDir, options.TakesFiles && options.TakesFiles(request),
                                options.Budget};
+    bodyStart_ = std::chrono::steady_clock::now();
+    bodyGrace_ = options.BodyGrace;
+    minBytesPerSecond_ = options.MinBytesPerSecond;
+    std::string boundary = MultipartBoundary(request.Header("CONTENT-TYPE"));
+    // What the body will hold in memory: all of a form, the fields of a multipart body (which
+    // are capped at the form size), nothing of a raw upload (it goes to disk).
+    const bool rawUpload = boundary.empty() && length > http_limits::MaxFormBodySize;
+    const auto inMemory = rawUpload ? 0 : std::min(length, http_limits::MaxFormBodySize);
+    if (options.Memory && inMemory > http_limits::UncountedBodySize) {
+        if (!options.Memory->Take(static_cast<std::int64_t>(inMemory), options.MemoryWait))
+            return TReadStatus::Busy;
+        request.MemoryBudgetBytes = static_cast<long long>(inMemory);
+        bodyStart_ = std::chrono::steady_clock::now(); // the wait is not the sender's
+    }
     TReadStatus status = TReadStatus::Ok;
-    if (std::string boundary = MultipartBoundary(request.Header("CONTENT-TYPE"));
-        !boundary.empty()) {
+    if (!boundary.empty()) {
         TMultipartParser parser(boundary, target, request.Uploads);
         status =
             StreamBody(length, [&parser](std::string_view bytes) { return parser.Feed(bytes); });

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <utility>
 
 namespace ws::http {
@@ -16,6 +17,10 @@ const std::string_view NotFoundPage =
     "<html><head></head><body><br>Sorry but this information was not found!<br><br>Kind "
     "Regards<br>Corvane Rizuzavu Team<br><font color=\"red\"><b>Error 404</b></font></body></html>";
 const std::string_view ServerHeader = "Server: Corvane Rizuzavu HTTP server Version 2016";
+
+TFileBody::~TFileBody() {
+    if (Fd >= 0) ::close(Fd);
+}
 
 void TResponseInfo::Reset() {
     Content.clear();
@@ -26,6 +31,7 @@ void TResponseInfo::Reset() {
     Stream.clear();
     SharedStream.reset();
     Prepared.reset();
+    File.reset();
     DeleteUpload = false;
     KeepStatus = false;
     RawBody = false;
@@ -207,6 +213,7 @@ std::string_view ReasonPhrase(int statusCode) {
         {405, "Method Not Allowed"},
         {408, "Request Timeout"},
         {413, "Content Too Large"},
+        {416, "Range Not Satisfiable"},
         {500, "Internal Server Error"},
         {501, "Not Implemented"},
         {503, "Service Unavailable"},

@@ -11,6 +11,18 @@
 
 namespace ws::http {
 
+// Part of an open file, sent after the head straight from the file (large static files and
+// byte ranges), so its bytes never lie in memory whole. Closes the file when freed.
+struct TFileBody {
+    int Fd = -1;
+    long long Offset = 0;
+    long long Length = 0;
+    TFileBody() = default;
+    TFileBody(const TFileBody&) = delete;
+    TFileBody& operator=(const TFileBody&) = delete;
+    ~TFileBody();
+};
+
 struct TResponseInfo {
     std::string Content;
     // Extra header lines, each complete ("Name: value") without its line end.
@@ -25,6 +37,8 @@ struct TResponseInfo {
     std::shared_ptr<const std::string> SharedStream;
     // A body made once for many answers; sent as it is, plain or compressed as the client takes.
     TPreparedBodyPtr Prepared;
+    // Set: the body is this part of a file instead (ContentLength is its length).
+    std::shared_ptr<TFileBody> File;
     bool DeleteUpload = false;
     // The handler's status is sent as it is even with content (a finished task's 401 that a
     // page script waits for); otherwise any content is sent with status 200.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <stdexcept>
@@ -310,9 +311,136 @@ void ServeImage(const TRequestInfo& request, TResponseInfo& response, const std:
     response.Headers.push_back("Last-Modified: " + entry->Content->LastModified);
 }
 
+TRangeAsk ParseRange(std::string_view header, long long size, TByteRange& range) {
+    if (!header.starts_with("BYTES=")) return TRangeAsk::Whole;
+    header.remove_prefix(6);
+    auto dash = header.find('-');
+    if (dash == std::string_view::npos || header.find(',') != std::string_view::npos)
+        return TRangeAsk::Whole;
+    auto number = [](std::string_view text, long long& value) {
+        if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != text.npos)
+            return false;
+        value = std::stoll(std::string(text));
+        return true;
+    };
+    const std::string first = Trim(header.substr(0, dash)), last = Trim(header.substr(dash + 1));
+    long long from = 0, to = 0;
+    if (first.empty()) {
+        if (!number(last, to)) return TRangeAsk::Whole;
+        if (to == 0 || size == 0) return TRangeAsk::Unsatisfiable;
+        range = {std::max(0LL, size - to), std::min(to, size)};
+        return TRangeAsk::Part;
+    }
+    if (!number(first, from)) return TRangeAsk::Whole;
+    if (last.empty())
+        to = size - 1;
+    else if (!number(last, to) || to < from)
+        return TRangeAsk::Whole;
+    if (from >= size) return TRangeAsk::Unsatisfiable;
+    to = std::min(to, size - 1);
+    range = {from, to - from + 1};
+    return TRangeAsk::Part;
+}
+
+namespace {
+
+// Headers every file answer carries beside its body.
+void AddFileHeaders(const TRequestInfo& request, TResponseInfo& response,
+                    const std::string& lastModified, const std::string& tag) {
+    if (IsDownloadExtension(request.Extension)) {
+        // The name goes inside a quoted header value: no quotes or line ends may reach it.
+        std::string name = RemoveAll(RemoveControlChars(request.Document), "\"");
+        response.Headers.push_back("Content-Disposition: attachment; filename=\"" + name + "\"");
+    }
+    response.Headers.push_back("Last-Modified: " + lastModified);
+    response.Headers.push_back("Accept-Ranges: bytes");
+    response.Headers.push_back("ETag: " + tag);
+}
+
+// The range asked for, unless If-Range names another version of the file than tag or
+// lastModified (the client's copy is then stale, and gets the whole file).
+TRangeAsk RangeAsked(const TRequestInfo& request, long long size, const std::string& tag,
+                     const std::string& lastModified, TByteRange& range) {
+    if (!request.HasHeader("RANGE")) return TRangeAsk::Whole;
+    if (request.HasHeader("IF-RANGE")) {
+        std::string_view wanted = request.Header("IF-RANGE");
+        if (!SameText(wanted, tag) && !SameText(wanted, lastModified)) return TRangeAsk::Whole;
+    }
+    return ParseRange(request.Header("RANGE"), size, range);
+}
+
+// The answer's body from the open file fd of stamp: the whole file, or the range asked for.
+void AnswerFromFile(const TRequestInfo& request, TResponseInfo& response, int fd,
+                    const TFileStamp& stamp, const std::string& tag,
+                    const std::string& lastModified) {
+    auto body = std::make_shared<TFileBody>();
+    body->Fd = fd;
+    body->Length = stamp.Size;
+    TByteRange range;
+    switch (RangeAsked(request, stamp.Size, tag, lastModified, range)) {
+    case TRangeAsk::Unsatisfiable:
+        response.StatusCode = 416;
+        response.KeepStatus = true;
+        response.Headers.push_back("Content-Range: bytes */" + std::to_string(stamp.Size));
+        response.Content = "416 Range Not Satisfiable";
+        response.Stream = response.Content;
+        return;
+    case TRangeAsk::Part:
+        response.StatusCode = 206;
+        response.Headers.push_back("Content-Range: bytes " + std::to_string(range.First) + "-" +
+                                   std::to_string(range.First + range.Length - 1) + "/" +
+                                   std::to_string(stamp.Size));
+        body->Offset = range.First;
+        body->Length = range.Length;
+        break;
+    case TRangeAsk::Whole:
+        response.StatusCode = 200;
+        break;
+    }
+    response.ContentLength = body->Length;
+    response.File = std::move(body);
+}
+
+// A file too large to keep in memory: tagged by its stamp instead of its digest, and sent from
+// the open file.
+bool ServeLargeFile(const TRequestInfo& request, TResponseInfo& response, const std::string& path,
+                    const std::string& contentType) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) return false;
+        response.StatusCode = 404;
+        return true;
+    }
+    TFileDescriptor file(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    const TFileStamp stamp = StampOf(info);
+    char tag[64];
+    std::snprintf(tag, sizeof tag, "%llx-%llx-%llx", static_cast<unsigned long long>(stamp.Inode),
+                  static_cast<unsigned long long>(stamp.Size),
+                  static_cast<unsigned long long>(stamp.ModifiedNs));
+    const std::string lastModified = Rfc822Time(stamp.ModifiedSeconds());
+    if (request.HasHeader("IF-NONE-MATCH") && SameText(request.Header("IF-NONE-MATCH"), tag)) {
+        response.StatusCode = 304;
+        response.Content = "304 Not Modified";
+        return true;
+    }
+    AddFileHeaders(request, response, lastModified, tag);
+    response.ContentType = contentType;
+    file.Fd = -1; // the answer's body owns it now
+    AnswerFromFile(request, response, fd, stamp, tag, lastModified);
+    return true;
+}
+
+} // namespace
+
 bool ServeFile(const TRequestInfo& request, TResponseInfo& response, const std::string& root,
                const std::vector<std::string>& staticDirs, TFileCache& cache) {
     auto path = StaticFilePath(root, staticDirs, request.Directory, request.Document);
+    TFileStamp stamp;
+    if (path && StatRegularFile(*path, stamp) &&
+        static_cast<std::size_t>(stamp.Size) > http_limits::FileCacheMaxFileSize)
+        return ServeLargeFile(request, response, *path, std::string(MimeType(*path)));
     TFileContentPtr content;
     auto load = path ? cache.Get(*path, content) : TFileCache::TLoad::Missing;
     if (load == TFileCache::TLoad::ReadError) return false;
@@ -328,17 +456,30 @@ bool ServeFile(const TRequestInfo& request, TResponseInfo& response, const std::
         response.Content = "304 Not Modified";
         return true;
     }
-    if (IsDownloadExtension(request.Extension)) {
-        // The name goes inside a quoted header value: no quotes or line ends may reach it.
-        std::string name = RemoveAll(RemoveControlChars(request.Document), "\"");
-        response.Headers.push_back("Content-Disposition: attachment; filename=\"" + name + "\"");
-    }
+    AddFileHeaders(request, response, content->LastModified, tag);
     response.ContentType = content->ContentType;
+    TByteRange range;
+    if (RangeAsked(request, content->Stamp.Size, content->ETag, content->LastModified, range) !=
+        TRangeAsk::Whole) {
+        // Parts come from the file as loaded; a file changed since then is sent whole below.
+        TFileDescriptor file(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
+        struct stat info {};
+        if (file.Fd >= 0 && ::fstat(file.Fd, &info) == 0 && StampOf(info) == content->Stamp) {
+            // Ranges are of the plain bytes: the answer is never compressed.
+            response.Headers.erase(
+                std::remove(response.Headers.begin(), response.Headers.end(), "ETag: " + tag),
+                response.Headers.end());
+            response.Headers.push_back("ETag: " + content->ETag);
+            int fd = file.Fd;
+            file.Fd = -1;
+            AnswerFromFile(request, response, fd, content->Stamp, content->ETag,
+                           content->LastModified);
+            return true;
+        }
+    }
     response.StatusCode = 200;
     response.SharedStream =
         gzip ? std::shared_ptr<const std::string>(content, &content->Gzip) : SharedData(content);
-    response.Headers.push_back("Last-Modified: " + content->LastModified);
-    response.Headers.push_back("ETag: " + tag);
     if (gzip) response.Headers.push_back("Content-Encoding: gzip");
     return true;
 }

@@ -115,13 +115,25 @@ std::optional<std::string> StaticFilePath(const std::string& root,
                                           const std::vector<std::string>& staticDirs,
                                           std::string_view directory, std::string_view document);
 
+// One byte range a request asks for: the first byte and the count.
+struct TByteRange {
+    long long First = 0;
+    long long Length = 0;
+};
+enum class TRangeAsk { Whole, Part, Unsatisfiable };
+// Reads a Range header value (upper case, "BYTES=FIRST-LAST", "BYTES=FIRST-" or
+// "BYTES=-SUFFIX") for a file of size bytes. Whole for anything else (several ranges, another
+// unit, bad syntax): the whole file is then sent, as if no range had been asked for.
+TRangeAsk ParseRange(std::string_view header, long long size, TByteRange& range);
+
 // Answer an image request from the cache; 404 with an empty body when there is no image.
 void ServeImage(const TRequestInfo& request, TResponseInfo& response, const std::string& root,
                 const std::vector<std::string>& staticDirs, TImageCache& cache);
 // Answer a file request from disk (through the file cache): 404 when missing, 304 when the
 // client holds the entity tag of the form it takes, otherwise the file (gzip-compressed when it is
-// text of some size and the client takes gzip). False when the file exists but
-// cannot be read, which ends the connection.
+// text of some size and the client takes gzip). A file larger than the cache takes, and a byte
+// range (206, or 416 when it lies past the end), is sent from the open file in pieces. False
+// when the file exists but cannot be read, which ends the connection.
 bool ServeFile(const TRequestInfo& request, TResponseInfo& response, const std::string& root,
                const std::vector<std::string>& staticDirs, TFileCache& cache);
 

@@ -250,6 +250,7 @@ TResult TLanService::Start() {
     server_.MaxConnections = MaxLanConnections;
     server_.StationConnections = LanStationConnections;
     server_.MaxConnectionsPerAddress = MaxLanConnectionsPerAddress;
+    server_.TrustedConnections = LanLoggedInConnections;
     server_.ReceiveTimeout = LanReceiveTimeout;
     server_.MaxUploadsTotal = MaxLanUploadsTotal;
     // The sender is known before the body is read: file parts of anyone else are never saved
@@ -307,6 +308,7 @@ std::string TLanService::Login(const std::string& params, const std::string& add
     std::string session;
     switch (sessions_.Login(rest, address, session)) {
     case TLanLogin::Ok:
+        server_.MarkTrusted(address);
         return session + "|" + UserNameFrom(email) + "|";
     case TLanLogin::TooManyFailures:
         return "error: Too many wrong passwords from this address. Please wait a few minutes.|";

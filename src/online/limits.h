@@ -52,6 +52,9 @@ inline constexpr std::size_t MaxLanFailingAddresses = 1024;
 inline constexpr int MaxLanConnections = 64;
 inline constexpr int LanStationConnections = 8;
 inline constexpr int MaxLanConnectionsPerAddress = 16;
+// Of the service's connections, kept for devices that logged in with the station password, so
+// a new slave gets in while other devices hold the rest.
+inline constexpr int LanLoggedInConnections = 16;
 // A kept-alive connection may idle this long between requests.
 inline constexpr std::chrono::seconds LanReceiveTimeout{30};
 // Bytes the uploads in progress may hold at once.

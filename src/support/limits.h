@@ -38,5 +38,8 @@ inline constexpr int PairingPasswordTries = 10;
 inline constexpr std::chrono::minutes PairingLockout{10};
 // Texts kept of a device's browser description.
 inline constexpr std::size_t DeviceBrowserMaxLength = 160;
+// The station's interface addresses are read again when the list is older than this, so an
+// address the network gives the computer later counts within moments.
+inline constexpr std::chrono::milliseconds StationAddressRefresh{2000};
 
 } // namespace ws::support_limits

@@ -1,5 +1,6 @@
 #include "web/request_context.h"
 
+#include "support/station_addresses.h"
 #include "support/text_utils.h"
 #include "support/translate.h"
 #include "support/url_coding.h"
@@ -81,8 +82,8 @@ bool IsForeignRequest(const http::TRequestInfo& request) {
     return false;
 }
 
-bool IsLocalAddress(const std::string& remoteIP, const std::string& localAddresses) {
-    return remoteIP == "127.0.0.1" || (!remoteIP.empty() && remoteIP == localAddresses);
+bool IsLocalAddress(const std::string& remoteIP) {
+    return IsStationAddress(remoteIP);
 }
 
 std::string CookieValue(const std::vector<std::string>& cookies, const std::string& name) {
@@ -121,15 +122,14 @@ std::vector<std::string> DecodePostedFields(const std::vector<std::string>& fiel
 
 TPageRequest MakePageRequest(const http::TRequestInfo& request,
                              const std::vector<std::string>& params,
-                             const std::vector<std::string>& postFields,
-                             const std::string& localAddresses) {
+                             const std::vector<std::string>& postFields) {
     TPageRequest page;
     page.Document = request.Document;
     page.Method = request.Method;
     page.Params = params;
     page.PostFields = postFields;
     page.RemoteIP = request.RemoteIP;
-    page.IsLocal = IsLocalAddress(request.RemoteIP, localAddresses);
+    page.IsLocal = IsLocalAddress(request.RemoteIP);
     page.Foreign = IsForeignRequest(request);
     page.Language = LanguageOf(request);
     page.SessionId = CookieValue(request.Cookies, "SESSIONID");

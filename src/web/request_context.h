@@ -11,9 +11,9 @@ namespace ws {
 
 inline constexpr const char* DefaultLanguage = "ENGLISH_ZA";
 
-// The station itself: the loopback address, or the whole local-address text (with several
-// addresses that text holds commas, so only 127.0.0.1 qualifies then).
-bool IsLocalAddress(const std::string& remoteIP, const std::string& localAddresses);
+// The station itself: 127.0.0.1 or one of the computer's own interface addresses, decided from
+// the connection alone (never from a name lookup).
+bool IsLocalAddress(const std::string& remoteIP);
 // True when the request was sent by a page of another site (Sec-Fetch-Site "cross-site", or an
 // Origin or Referer naming another host than Host), or to a host name that is not the station's
 // own (localhost, 127.0.0.1, the computer's host name, the address the connection reached), with
@@ -33,7 +33,6 @@ std::vector<std::string> DecodePostedFields(const std::vector<std::string>& fiel
 // (empty for data requests).
 TPageRequest MakePageRequest(const http::TRequestInfo& request,
                              const std::vector<std::string>& params,
-                             const std::vector<std::string>& postFields,
-                             const std::string& localAddresses);
+                             const std::vector<std::string>& postFields);
 
 } // namespace ws

@@ -28,7 +28,7 @@ namespace {
 TPageRequest GuardedPageRequest(const http::TRequestInfo& request,
                                 const std::vector<std::string>& params,
                                 const std::vector<std::string>& postFields) {
-    TPageRequest page = MakePageRequest(request, params, postFields, LocalAddresses());
+    TPageRequest page = MakePageRequest(request, params, postFields);
     if (page.Foreign) page.IsLocal = false;
     page.FromStationPage = !page.Foreign && FromStationPage(request);
     return page;
@@ -49,7 +49,7 @@ std::string ApplyHandler(const TRoute& route, const TPageRequest& page, TPageRes
 // dropped unwritten.
 bool TakesFiles(const http::TRequestInfo& request) {
     return (request.Document == "importteamscsv" || request.Document == "importarchivefile") &&
-           IsLocalAddress(request.RemoteIP, LocalAddresses()) && !IsForeignRequest(request) &&
+           IsLocalAddress(request.RemoteIP) && !IsForeignRequest(request) &&
            FromStationPage(request);
 }
 
@@ -73,7 +73,7 @@ TFrameContext FrameContextFor(const http::TRequestInfo& request) {
     TFrameContext context;
     context.Document = request.Document;
     context.IsLocal =
-        IsLocalAddress(request.RemoteIP, LocalAddresses()) && !IsForeignRequest(request);
+        IsLocalAddress(request.RemoteIP) && !IsForeignRequest(request);
     context.WeighDevice = !context.IsLocal && IsPairedWeighDevice(request);
     context.Language = LanguageOf(request);
     context.UserName = CookieValue(request.Cookies, "USERNAME");

@@ -86,6 +86,12 @@ TEST_F(HttpServerTest, MalformedRequestsAreClosedWithoutAnAnswer) {
         "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
         "POST / HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\n",
         std::string("\0\0\0\r\n", 5),
+        // Tokens after the protocol, and a body length given twice (even the same one twice).
+        "GET / HTTP/1.1 extra\r\nHost: test\r\n\r\n",
+        "GET /a b HTTP/1.1\r\nHost: test\r\n\r\n",
+        "GET / HTTP/1.1\tx\r\nHost: test\r\n\r\n",
+        "POST / HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 20\r\n\r\nabc",
+        "POST / HTTP/1.1\r\nContent-Length: 3\r\ncontent-length: 3\r\n\r\nabc",
     };
     for (const auto& bytes : cases) {
         TRawClient client(Port);
@@ -176,7 +182,7 @@ TEST_F(HttpServerTest, FormPostReachesTheHandler) {
 
 TEST_F(HttpServerTest, ExpectContinueGetsAnInterimAnswer) {
     Handler = [](TRequestInfo& request, TResponseInfo& response) {
-        response.Content = request.Body;
+        response.Content = request.PostData;
     };
     Start();
     TRawClient client(Port);

@@ -105,11 +105,9 @@ TEST(Router, DataNamesAreSeparateFromPageNames) {
 }
 
 TEST(RequestContext, LocalityPostDecodingAndCookies) {
-    EXPECT_TRUE(IsLocalAddress("127.0.0.1", "10.0.0.5"));
-    EXPECT_TRUE(IsLocalAddress("10.0.0.5", "10.0.0.5"));
-    EXPECT_FALSE(IsLocalAddress("10.0.0.5", "10.0.0.5,192.168.1.2"));
-    EXPECT_FALSE(IsLocalAddress("127.0.0.2", "10.0.0.5"));
-    EXPECT_FALSE(IsLocalAddress("", ""));
+    EXPECT_TRUE(IsLocalAddress("127.0.0.1"));
+    EXPECT_FALSE(IsLocalAddress("127.0.0.2"));
+    EXPECT_FALSE(IsLocalAddress(""));
 
     auto posted = DecodePostedFields({"a=A%2BB+C", "pct=50%25", "my+name=x%3Dy", "flag"});
     EXPECT_EQ(posted, (std::vector<std::string>{"a=A+B C", "pct=50%", "my name=x=y", "flag"}));
