@@ -216,13 +216,8 @@ TValueOr<std::vector<std::string>> CheckedValues(const TAddWeightInput& input) {
 }
 
 // Column positions in the checked values.
-enum TValueColumn {
-    TeamColumn = 0,
-    SpeciesColumn = 2,
-    FishColumn = 3,
-    LengthColumn = 6,
-    WeightColumn = 7
-};
+constexpr std::size_t TeamColumn = 0, SpeciesColumn = 2, FishColumn = 3, LengthColumn = 6,
+                      WeightColumn = 7;
 
 std::vector<TConfirmation> ConfirmationsOf(const TAddWeightInput& input,
                                            const std::vector<std::string>& values) {

@@ -29,7 +29,10 @@ std::string StoredWeighInBanner(const std::string& file, long long weighInId, in
     }
     const char* unit = units == 1 ? "lb" : "kg";
     std::string html =
-        "<div id=\"storedbanner\" class=\"storedbanner\" role=\"status\"><b><tl>Stored</tl>:</b> " +
+        "<div id=\"storedbanner\" class=\"storedbanner\" role=\"status\" "
+        "style=\"background:#e6f4ea;"
+        "border:2px solid #2e7d32;border-radius:4px;padding:6px 10px;margin:4px 0;"
+        "font-size:1.2em\"><b><tl>Stored</tl>:</b> " +
         Part("storedteam", EscapeHTML(db.AsString(0))) + " &middot; " +
         Part("storedfish", EscapeHTML(db.AsString(1)) + " <tl>fish</tl>") + " &middot; " +
         Part("storedweight", EscapeHTML(db.AsString(2)) + " " + unit) + " &middot; " +

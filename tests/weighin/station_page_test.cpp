@@ -3,6 +3,10 @@
 #include "weighin/weigh_station_page.h"
 #include "weighin_fixture.h"
 
+#include "support/number_text.h"
+
+#include <regex>
+
 namespace ws {
 namespace {
 
@@ -28,6 +32,22 @@ TEST(WeighStationPage, OnlyValuesTheRulesScoreAreAskedFor) {
     EXPECT_THAT(page, Not(HasSubstr("\"Deadfish\"")));
     EXPECT_THAT(page, HasSubstr("<input type=\"submit\" value=\"<tl>Submit</tl>\">"));
     EXPECT_THAT(page, Not(HasSubstr("EventSource")));
+}
+
+// The form refuses what the station would refuse when storing, and lets through what it takes:
+// the weight field's pattern read as the browser reads it, against the station's own rule.
+TEST(WeighStationPage, TheWeightPatternAgreesWithTheStationsNumberRule) {
+    std::string page = WeighStationPage(Record("fishweight=1\r\n"), {});
+    std::smatch found;
+    ASSERT_TRUE(
+        std::regex_search(page, found, std::regex("id=\"scaleweight\"[^>]*pattern=\"([^\"]+)\"")))
+        << page;
+    std::regex pattern("^(?:" + found[1].str() + ")$");
+    for (const char* text :
+         {"4,35",    "4.35", "12",    "0,5",    ",5",       "1,234.500", "1,234,567.0",
+          "4,",      "-2,5", "4,3,5", "1,23.5", "1,2345.6", ",123.4",    "1.2.3",
+          "1.234,5", "4kg",  "1e3",   ",",      ".",        "--1",       "4 35"})
+        EXPECT_EQ(std::regex_match(text, pattern), ParseEnteredNumber(text).has_value()) << text;
 }
 
 TEST(WeighStationPage, WeightAndLengthInBothUnitsAndReadonlyWithAScale) {
