@@ -1,6 +1,7 @@
 #include "app/station_services.h"
 
 #include "app/limits.h"
+#include "competition/backups.h"
 #include "competition/current_competition.h"
 #include "db/competition_schema.h"
 #include "devices/print_receipt_thread.h"
@@ -20,6 +21,16 @@ namespace {
 
 constexpr auto ReceiptDrainTime = std::chrono::seconds(10);
 
+std::string CompletedCopyOf(const std::string& guid) {
+    std::string zip = guid.empty() ? "" : BackupZipOf(guid);
+    if (zip.empty()) return "";
+    TValueOr<std::string> copy = UnpackFinalCopy(zip);
+    if (!copy)
+        LogEvent(TEventLevel::Warning,
+                 "Cannot reopen the completed competition: " + copy.Message());
+    return copy ? *copy : "";
+}
+
 const char* YesOrFalse(bool value) {
     return value ? "Yes" : "False";
 }
@@ -32,8 +43,12 @@ TStationServices::TStationServices(TStationPaths paths)
       wiring_(paths_, [this] { RestartInBackground(); }),
       restarter_([this](std::stop_token stop) { RestartLoop(stop); }) {
     // After a power cut or an update the competition that was selected comes back.
-    if (CurrentDatabaseFile().empty())
-        SetCurrentDatabaseFile(SelectedCompetitionToReopen(statePath_, paths_.Competitions()));
+    if (CurrentDatabaseFile().empty()) {
+        std::string file = SelectedCompetitionToReopen(statePath_, paths_.Competitions());
+        // One completed while selected is read from its backup again, still final.
+        if (file.empty()) file = CompletedCopyOf(SelectedCompetitionGuid(statePath_));
+        SetCurrentDatabaseFile(file);
+    }
     // A date set by hand earlier today (day 2 of a competition) survives the restart.
     if (auto kept = HandSetWeighInDateToKeep(statePath_, Today())) SetWeighInDateByHand(*kept);
     SetWeighInDateListener([statePath = statePath_] {

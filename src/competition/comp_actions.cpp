@@ -150,6 +150,7 @@ TResult OpenCompletedCompetition(const std::string& zipFile) {
     CheckDatabaseVersion(*copy);
     PublishCurrentCompetition(TCurrentCompetition{*copy, GetCompInfo(*copy)});
     SetCurrentDatabaseFile(*copy);
+    NoteSelection(*copy); // its GUID: a restart opens it from the backup again
     RefreshAfterChange(*copy);
     ReloadSharedTranslators();
     return TResult::Success();

@@ -116,14 +116,16 @@ std::optional<TDate> HandSetWeighInDateToKeep(const std::string& statePath, TDat
     return date;
 }
 
+std::string SelectedCompetitionGuid(const std::string& statePath) {
+    std::lock_guard guard(StateMutex());
+    std::string guid = ReadState(statePath).Guid;
+    return PlainGuid(guid) ? guid : "";
+}
+
 std::string SelectedCompetitionToReopen(const std::string& statePath,
                                         const std::string& competitionsDir) {
-    std::string guid;
-    {
-        std::lock_guard guard(StateMutex());
-        guid = ReadState(statePath).Guid;
-    }
-    if (!PlainGuid(guid)) return "";
+    std::string guid = SelectedCompetitionGuid(statePath);
+    if (guid.empty()) return "";
     std::string file = IncludeTrailingDelimiter(competitionsDir) + guid + CompetitionExtension;
     std::error_code error;
     return fs::is_regular_file(file, error) ? file : "";

@@ -24,6 +24,9 @@ std::string ReopenStatePath(const std::string& settingsPath);
 std::string SelectedCompetitionToReopen(const std::string& statePath,
                                         const std::string& competitionsDir);
 
+// The GUID the state file names, whether or not its file exists; empty when none or broken.
+std::string SelectedCompetitionGuid(const std::string& statePath);
+
 // Records a weigh-in date set by hand on the calendar day setOn; no date records that the date
 // follows the calendar. The selected competition's line stays as it was.
 [[nodiscard]] bool SaveHandSetWeighInDate(const std::string& statePath, std::optional<TDate> date,

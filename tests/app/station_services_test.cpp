@@ -1,7 +1,12 @@
 #include "app/station_services.h"
+#include "competition/backups.h"
+#include "competition/comp_files.h"
 #include "competition/station_hooks.h"
 #include "support/program_state.h"
+#include "support/reopen_state.h"
 #include "support/settings.h"
+#include "testkit/competition_file.h"
+#include "testkit/station_dir.h"
 #include "testkit/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +102,21 @@ TEST_F(StationServicesTest, AHandSetWeighInDateSurvivesARestartOnTheSameDay) {
     TStationServices services(TStationPaths::At(dir.Path().string()));
     EXPECT_EQ(WeighInDate(), Today());
     EXPECT_FALSE(WeighInDateSetByHand());
+}
+
+TEST_F(StationServicesTest, ACompetitionCompletedWhileSelectedComesBackReadOnlyAfterARestart) {
+    testkit::EmptyStation();
+    const TStationPaths paths = TStationPaths::At(testkit::Station().Path().string());
+    std::string file = testkit::NewCompetitionFile(paths.Competitions());
+    const std::string guid = std::filesystem::path(file).stem().string();
+    ASSERT_TRUE(ZipFiles(std::vector<std::string>{file}, paths.Backup() + guid + ".zip"));
+    std::filesystem::remove(file); // completed: only its backup is left
+    ASSERT_TRUE(SaveSelectedCompetition(ReopenStatePath(paths.SettingsFile()), file));
+
+    TStationServices services(paths);
+    EXPECT_TRUE(IsFinalCopy(CurrentDatabaseFile())) << CurrentDatabaseFile();
+    EXPECT_EQ(std::filesystem::path(CurrentDatabaseFile()).stem().string(), guid);
+    EXPECT_FALSE(std::filesystem::exists(file)) << "never back among the competitions";
 }
 
 } // namespace

@@ -27,6 +27,7 @@ TEST(ReopenState, ASelectedCompetitionComesBackWhileItsFileExists) {
 
     std::filesystem::remove(file);
     EXPECT_EQ(SelectedCompetitionToReopen(state, competitions), "") << "moved to the backup";
+    EXPECT_EQ(SelectedCompetitionGuid(state), Guid) << "still named, for its backup";
 
     ASSERT_TRUE(SaveSelectedCompetition(state, ""));
     EXPECT_EQ(SelectedCompetitionToReopen(state, competitions), "");
