@@ -20,7 +20,7 @@ TEST(ServiceParams, KeepBarsAndEncodeWhatWouldBreakTheAddress) {
     } cases[] = {
         {"pa|ss", "pa|ss"},          {"two words", "two%20words"},     {"a#b", "a%23b"},
         {"tab\there", "tab%09here"}, {"line\r\nend", "line%0D%0Aend"}, {"caf\xC3\xA9", "caf%C3%A9"},
-        {"del\x7F", "del%7F"},       {"50%+x&y=z", "50%+x&y=z"},
+        {"del\x7F", "del%7F"},       {"50%+x&y=z", "50%25+x&y=z"}, {"%41", "%2541"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(EncodeServiceParam(c.typed), c.sent) << c.typed;

@@ -11,6 +11,8 @@
 
 #include "testkit/temp_dir.h"
 
+#include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace ws {
@@ -172,6 +174,60 @@ TEST_F(MainWindowTest, OnlineCheckRunsInTheBackgroundAndColoursThePanel) {
     ASSERT_TRUE(WaitFor([&] {
         return MemoHas(form, "Failed to connect to Tallyfin Net Message returned = timed out");
     }));
+}
+
+// The check asks the service the settings name (maybe the station's own venue-network
+// service): it runs only once the services have started, and again after each restart, its
+// lines above the status lines.
+TEST_F(MainWindowTest, TheOnlineCheckRunsAfterEachStartOfTheServices) {
+    std::atomic<int> starts{0};
+    std::mutex seenMutex;
+    std::vector<int> startsSeenByChecks;
+    TWindowServices services = station.Services();
+    services.StartServices = [&, start = services.StartServices] {
+        auto lines = start();
+        ++starts;
+        return lines;
+    };
+    services.LatestVersion = [&] {
+        std::lock_guard guard(seenMutex);
+        startsSeenByChecks.push_back(starts);
+        return TOnlineAnswer{true, "99999"};
+    };
+    auto checks = [&] {
+        std::lock_guard guard(seenMutex);
+        return startsSeenByChecks;
+    };
+    const std::vector<std::string> answer{"Succesfully connected to Tallyfin Net",
+                                          "Latest Scale Station Software version = 99999"};
+    auto withAnswerFirst = [&](std::vector<std::string> lines) {
+        lines.insert(lines.begin(), answer.begin(), answer.end());
+        return lines;
+    };
+
+    testkit::TempDir dir;
+    TSetupDialog setup({dir.File("weighstation.ini"), {}, {}});
+    TForm1 form(services, &setup);
+    ASSERT_TRUE(WaitFor([&] { return checks().size() == 1 && !form.BackgroundBusy(); }));
+    EXPECT_EQ(checks(), std::vector<int>{1});
+    EXPECT_TRUE(WaitFor([&] { return Memo(form) == withAnswerFirst(station.Lines); }))
+        << Memo(form).front();
+
+    // A restart the setup page asked for: checked again once the services listen.
+    std::vector<std::string> restarted{"KFS Webserver Succesfully started!", "Tag Filter=B"};
+    std::thread([&] { station.Restarts(restarted); }).join();
+    ASSERT_TRUE(WaitFor([&] { return checks().size() == 2 && !form.BackgroundBusy(); }));
+    EXPECT_TRUE(WaitFor([&] { return Memo(form) == withAnswerFirst(restarted); }));
+
+    // Setup, then Close: the check follows the second start.
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    form.Button4Click();
+    ASSERT_TRUE(WaitFor([&] { return checks().size() == 3 && !form.BackgroundBusy(); }));
+    EXPECT_EQ(checks(), (std::vector<int>{1, 1, 2}));
+    EXPECT_TRUE(WaitFor([&] { return Memo(form) == withAnswerFirst(station.Lines); }));
 }
 
 TEST_F(MainWindowTest, WithoutAnOnlineClientNothingIsAskedOrShown) {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace ws {
@@ -174,6 +175,34 @@ TEST_F(SetupDialogTest, CloseSavesEveryKeyInOrderAsTyped) {
                        "TAGFILTER=Zone A*\n");
     // An empty numbers-only field reads back as its default.
     EXPECT_EQ(LoadSettings(dir.File("weighstation.ini")).SCROLLDELAY, 200);
+}
+
+// A hand-edited file the dialog cannot show as it is: closing without touching a field writes
+// that field back as the file had it; a field the official changed is written as typed.
+TEST_F(SetupDialogTest, FieldsLeftAloneKeepTheirTextFromTheFile) {
+    struct Case {
+        const char* line;
+        const char* touch; // a control to change, or nothing
+    } cases[] = {{"PORT=abc", nullptr},         {"MODE=7", nullptr},
+                 {"UNITS=5", nullptr},          {"MODE=-1", nullptr},
+                 {"SCROLLDELAY=soon", nullptr}, {"PRINTERWIDTH=wide", nullptr},
+                 {"PORT=abc", "PortEdit"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        dir.Write("weighstation.ini", std::string("[SETTINGS]\n") + c.line + "\nMASTERID=1-2-3\n");
+        PublishSettings(LoadSettings(dir.File("weighstation.ini")));
+        TSetupDialog dialog(Sources());
+        dialog.LoadCurrentSettings();
+        if (c.touch) Child<QLineEdit>(dialog, c.touch)->setText("8081");
+        dialog.CloseClick();
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        if (c.touch)
+            EXPECT_THAT(Saved(), testing::HasSubstr("\nPORT=8081\n"));
+        else
+            EXPECT_THAT(Saved(), testing::HasSubstr(std::string("\n") + c.line + "\n"));
+        // The other keys are written, so the file holds every setting afterwards.
+        EXPECT_THAT(Saved(), testing::HasSubstr("\nTAGFILTER="));
+    }
 }
 
 TEST_F(SetupDialogTest, AChosenPrinterIsSavedByName) {
