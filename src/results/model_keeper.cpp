@@ -17,6 +17,7 @@ struct TKept {
 
 std::mutex keptLock;
 TKept kept;
+long long wholeReads = 0;
 
 std::shared_ptr<TResultsModel> ReadWhole(TfbConnection& connection) {
     TValueOr<TResultsModel> loaded = LoadResultsModel(connection);
@@ -37,8 +38,14 @@ std::shared_ptr<const TResultsModel> KeptResultsModel(TfbConnection& connection)
         if (kept.Model.use_count() > 1) kept.Model = std::make_shared<TResultsModel>(*kept.Model);
         if (AddStoredWeighIns(connection, *kept.Model)) return kept.Model;
     }
+    ++wholeReads;
     kept = {file, changes, ReadWhole(connection)};
     return kept.Model;
+}
+
+long long ResultsModelWholeReads() {
+    std::lock_guard guard(keptLock);
+    return wholeReads;
 }
 
 void ForgetResultsModel() {

@@ -16,5 +16,7 @@ namespace ws {
 std::shared_ptr<const TResultsModel> KeptResultsModel(TfbConnection& connection);
 // Drops the kept model (the next refresh reads it whole).
 void ForgetResultsModel();
+// How often the model was read whole so far.
+long long ResultsModelWholeReads();
 
 } // namespace ws

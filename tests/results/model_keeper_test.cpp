@@ -53,6 +53,7 @@ class ModelKeeper : public ::testing::Test, protected testkit::TResultsCompetiti
 
 TEST_F(ModelKeeper, StoredWeighInsJoinInPlaceEvenWhenTheyCommitOutOfOrder) {
     const std::size_t before = first_->WeighIns.size();
+    const long long wholeReads = ResultsModelWholeReads();
     AddWeighIn({.Team = 3, .Weight = 2.5, .Points = 25, .Id = last_ + 2});
     auto second = Kept(*this);
     ExpectSameRows(*second, Fresh(*this), "after one weigh-in");
@@ -61,6 +62,7 @@ TEST_F(ModelKeeper, StoredWeighInsJoinInPlaceEvenWhenTheyCommitOutOfOrder) {
     auto third = Kept(*this);
     ExpectSameRows(*third, Fresh(*this), "after a weigh-in of a lower id");
     EXPECT_EQ(third->WeighIns.size(), before + 2);
+    EXPECT_EQ(ResultsModelWholeReads(), wholeReads) << "the weigh-ins were not added in place";
     // What was handed out before stays as it was.
     EXPECT_EQ(first_->WeighIns.size(), before);
     EXPECT_EQ(second->WeighIns.size(), before + 1);
@@ -71,20 +73,23 @@ TEST_F(ModelKeeper, OtherChangesAnnouncedOrNotAreReadWhole) {
         const char* Name;
         const char* Statement;
         bool Announced;
+        bool WholeRead; // else the teams read again in place show it
     } changes[] = {
-        {"a team renamed", "UPDATE TEAM SET T_NAME = 'Renamed' WHERE T_ID = 2", false},
+        {"a team renamed", "UPDATE TEAM SET T_NAME = 'Renamed' WHERE T_ID = 2", false, false},
         {"a weigh-in discarded", "UPDATE WEIGHIN SET W_DISCARD = 1 WHERE W_DISCARD = 0 ROWS 1",
-         false},
+         false, true},
         {"a weigh-in restored", "UPDATE WEIGHIN SET W_DISCARD = 0 WHERE W_DISCARD = 1 ROWS 1",
-         false},
-        {"an angler replaced", "UPDATE ANGLERS SET A_NAME = 'New' ROWS 1", true},
-        {"a species renamed", "UPDATE SPECIES SET S_NAME = 'ZANDER' WHERE S_ID = 2", true},
-        {"a team added", "INSERT INTO TEAM (T_ID, T_NAME) VALUES (99, 'Late')", false},
+         false, true},
+        {"an angler replaced", "UPDATE ANGLERS SET A_NAME = 'New' ROWS 1", true, true},
+        {"a species renamed", "UPDATE SPECIES SET S_NAME = 'ZANDER' WHERE S_ID = 2", true, true},
+        {"a team added", "INSERT INTO TEAM (T_ID, T_NAME) VALUES (99, 'Late')", false, true},
     };
     for (const auto& change : changes) {
+        const long long wholeReads = ResultsModelWholeReads();
         Exec(change.Statement);
         if (change.Announced) RefreshAfterChange(File());
         ExpectSameRows(*Kept(*this), Fresh(*this), change.Name);
+        EXPECT_EQ(ResultsModelWholeReads(), wholeReads + (change.WholeRead ? 1 : 0)) << change.Name;
     }
 }
 
