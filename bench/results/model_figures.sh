@@ -7,7 +7,8 @@
 #     $POSTS) while wrk reads the results page with gzip on 100 connections, beside the quiet
 #     round trip of the same station;
 #   - the results page against nginx serving the same bytes, plain and gzip, 200 connections.
-#   Usage: bench/results/model_figures.sh   (BUILD_DIR=..., DURATION=10s, POSTS=15, RUNS=15)
+#   Usage: bench/results/model_figures.sh   (BUILD_DIR=..., DURATION=10s, POSTS=15, RUNS=15;
+#          FIGURES=0 leaves out the first part)
 source "$(dirname "$0")/../http/common.sh"
 duration=${DURATION:-10s}
 posts=${POSTS:-15}
@@ -19,7 +20,9 @@ cmake --build "$build" -j"$(nproc)" --target results_model_figures results_bench
   weighstation >/dev/null
 
 echo "figure                                                         measured       reference (same run)                     target"
-"$build/results_model_figures" "${RUNS:-15}" 2>"$scratch/figures.txt"
+if [ "${FIGURES:-1}" != 0 ]; then
+  "$build/results_model_figures" "${RUNS:-15}" 2>"$scratch/figures.txt"
+fi
 
 start_station
 mkdir -p "$station/competitions"
