@@ -4,8 +4,12 @@
 #include "competition/current_competition.h"
 #include "competition/station_hooks.h"
 
+#include <atomic>
+
 namespace ws {
 namespace {
+
+std::atomic<long long> changeCount{0};
 
 // The reloaded record keeps the report fragments until the results refresh replaces them, so
 // public pages never go blank while it runs (or when it is skipped under a busy lock).
@@ -22,8 +26,14 @@ void RunResultsRefresh(const std::string& file) {
 
 } // namespace
 
+long long ResultsChangeCount() {
+    return changeCount.load();
+}
+
 void RefreshAfterChange(const std::string& file) {
     if (file.empty()) return;
+    // Counted before the refresh reads, so that refresh already reads the model whole.
+    ++changeCount;
     ReloadCurrentRecord(file);
     RunResultsRefresh(file);
 }

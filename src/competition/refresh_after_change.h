@@ -13,6 +13,9 @@ namespace ws {
 
 // Reloads the record when file is the current competition, then runs the results refresh.
 void RefreshAfterChange(const std::string& file);
+// How many changes RefreshAfterChange has announced so far, for every file: a results model read
+// before the count moved is read again whole, while a stored weigh-in only adds its rows to it.
+long long ResultsChangeCount();
 // After a stored weigh-in, which changes no field of the record but the last weigh-in id: that
 // id is taken as given instead of reloading the record, then the results refresh runs.
 void RefreshAfterWeighIn(const std::string& file, long long weighInId);

@@ -35,6 +35,9 @@ inline constexpr int WeightPollMilliseconds = 200;
 // Rows of the top bags table ("first 10" of its statement) and of the dashboard's short lists.
 inline constexpr std::size_t TopBagsRows = 10;
 inline constexpr std::size_t DashboardListRows = 8;
+// The results model, updated after a weigh-in, reads again the weigh-ins of this many ids below
+// its last one: one stored at the same time may have committed after a higher id.
+inline constexpr long long ModelIdsLookedAtAgain = 64;
 // Decimals of weights and other exact numbers in report cells and subtotals.
 inline constexpr int ReportDecimals = 3;
 

@@ -4,6 +4,7 @@
 #include "db/database_holder.h"
 #include "db/fb_connection.h"
 #include "html/html_text.h"
+#include "results/model_keeper.h"
 #include "results/model_reports.h"
 #include "results/results_report.h"
 #include "scoring/results_lock.h"
@@ -102,14 +103,9 @@ std::shared_ptr<const TResultsModel> RebuildResultsFragmentsFromModel(TfbConnect
     if (!tour)
         LogEvent(TEventLevel::Error,
                  "Tour points of " + connection.Info().DatabaseName + ": " + tour.Message);
-    // The rows are read once into the model and every report is computed from it; when they
-    // cannot be read, each report reads its own statement.
-    std::shared_ptr<const TResultsModel> model;
-    if (TValueOr<TResultsModel> loaded = LoadResultsModel(connection); loaded)
-        model = std::make_shared<const TResultsModel>(std::move(*loaded));
-    else
-        LogEvent(TEventLevel::Warning,
-                 "Results model of " + connection.Info().DatabaseName + ": " + loaded.Message());
+    // Every report is computed from the model (read whole, or only the weigh-ins stored since the
+    // last refresh); when it cannot be read, each report reads its own statement.
+    std::shared_ptr<const TResultsModel> model = KeptResultsModel(connection);
     if (model) {
         TModelReports reports(*model, record);
         FillReportFragments([&reports](TReportKind kind) { return reports.Report(kind); }, record);

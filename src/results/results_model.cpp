@@ -1,5 +1,8 @@
 #include "results/results_model.h"
 
+#include "results/limits.h"
+
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -94,10 +97,16 @@ const TModelSpecies* TResultsModel::SpeciesOf(long long id) const {
 void TResultsModel::Index() {
     teamAt_.clear();
     speciesAt_.clear();
+    weighInAt_.clear();
+    lastWeighInId_ = 0;
     for (std::size_t i = 0; i < Teams.size(); ++i)
         teamAt_[Teams[i].Id] = i;
     for (std::size_t i = 0; i < Species.size(); ++i)
         speciesAt_[Species[i].Id] = i;
+    for (std::size_t i = 0; i < WeighIns.size(); ++i) {
+        weighInAt_[WeighIns[i].Id] = i;
+        lastWeighInId_ = std::max(lastWeighInId_, WeighIns[i].Id);
+    }
 }
 
 TValueOr<TResultsModel> LoadResultsModel(TfbConnection& connection) {
@@ -120,6 +129,48 @@ TValueOr<TResultsModel> LoadResultsModel(TfbConnection& connection) {
     if (!read) return read;
     model.Index();
     return model;
+}
+
+TResult AddStoredWeighIns(TfbConnection& connection, TResultsModel& model) {
+    // Ids come from a generator before the rows commit, so a weigh-in stored at the same time
+    // may commit after one with a higher id: the last ids are looked at again.
+    const long long from = model.LastWeighInId() - results_limits::ModelIdsLookedAtAgain;
+    TResult read =
+        ReadRows(connection,
+                 (std::string(WeighInsStatement) + " WHERE W_ID > " + std::to_string(from)).c_str(),
+                 [&](const TfbConnection& db) {
+                     TModelWeighIn weighIn = ReadWeighIn(db);
+                     if (model.HasWeighIn(weighIn.Id)) return;
+                     model.WeighIns.push_back(std::move(weighIn));
+                 });
+    if (!read) return read;
+    model.Index();
+    long long count = -1, discards = -1;
+    read = ReadRows(connection, "SELECT COUNT(*), COALESCE(SUM(W_DISCARD), 0) FROM WEIGHIN",
+                    [&](const TfbConnection& db) {
+                        count = db.AsInteger(0);
+                        discards = db.AsInteger(1);
+                    });
+    if (!read) return read;
+    long long held = 0;
+    for (const TModelWeighIn& w : model.WeighIns)
+        held += w.Discard;
+    if (count != static_cast<long long>(model.WeighIns.size()) || discards != held)
+        return TResult::Failure("TResultsModel", "the weigh-ins changed otherwise");
+    // The teams are read again whole: their totals and tour points move with every weigh-in,
+    // and a change made without announcing it shows at once.
+    std::vector<TModelTeam> fresh;
+    fresh.reserve(model.Teams.size());
+    read = ReadRows(connection, TeamsStatement,
+                    [&fresh](const TfbConnection& db) { fresh.push_back(ReadTeam(db)); });
+    if (!read) return read;
+    if (fresh.size() != model.Teams.size())
+        return TResult::Failure("TResultsModel", "the teams changed otherwise");
+    for (std::size_t i = 0; i < fresh.size(); ++i)
+        if (fresh[i].Id != model.Teams[i].Id)
+            return TResult::Failure("TResultsModel", "the teams changed otherwise");
+    model.Teams = std::move(fresh);
+    return TResult::Success();
 }
 
 int CompareText(const std::string& a, const std::string& b) {

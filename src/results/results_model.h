@@ -22,17 +22,20 @@ struct TModelTeam {
     std::string Tag, Category, Division;
     long long Fish = 0, Dead = 0, Short = 0, Late = 0;
     TThousandths Length = 0, Weight = 0, Other = 0, TotalPoints = 0, TourPoints = 0;
+    bool operator==(const TModelTeam&) const = default;
 };
 
 struct TModelAngler {
     std::optional<long long> TeamLink;
     std::optional<std::string> Name;
+    bool operator==(const TModelAngler&) const = default;
 };
 
 struct TModelSpecies {
     long long Id = 0;
     std::string Name;
     TThousandths Points = 0;
+    bool operator==(const TModelSpecies&) const = default;
 };
 
 struct TModelWeighIn {
@@ -46,6 +49,7 @@ struct TModelWeighIn {
     int Discard = 0;
     std::string Day() const { return When.substr(0, 10); }
     bool Counted() const { return Discard == 0; }
+    bool operator==(const TModelWeighIn&) const = default;
 };
 
 // Every list in the tables' record order, which is also the order of equal rows in every
@@ -58,15 +62,23 @@ struct TResultsModel {
 
     const TModelTeam* Team(long long id) const;
     const TModelSpecies* SpeciesOf(long long id) const;
+    bool HasWeighIn(long long id) const { return weighInAt_.contains(id); }
+    long long LastWeighInId() const { return lastWeighInId_; }
     // Rebuilds the lookups after the lists changed.
     void Index();
 
   private:
-    std::unordered_map<long long, std::size_t> teamAt_, speciesAt_;
+    std::unordered_map<long long, std::size_t> teamAt_, speciesAt_, weighInAt_;
+    long long lastWeighInId_ = 0;
 };
 
 // Reads the whole model on the caller's connection (in its transaction).
 TValueOr<TResultsModel> LoadResultsModel(TfbConnection& connection);
+// After weigh-ins were stored (and nothing else changed): adds the weigh-ins the model does not
+// hold yet and reads the teams again (their totals and tour points).
+// A failure (a read failed, or the weigh-ins no longer agree with the table in number or
+// discards: something else changed them) leaves the model to be read again whole.
+TResult AddStoredWeighIns(TfbConnection& connection, TResultsModel& model);
 
 // Text compared as the database compares it: trailing blanks do not count.
 int CompareText(const std::string& a, const std::string& b);
