@@ -15,10 +15,10 @@
 #include "support/page_request.h"
 #include "support/password_hash.h"
 #include "support/program_state.h"
+#include "support/station_addresses.h"
 #include "support/text_utils.h"
 
 #include <arpa/inet.h>
-#include <ifaddrs.h>
 #include <netinet/in.h>
 
 #include <algorithm>
@@ -166,24 +166,6 @@ bool KnownTeamAndSpecies(const TCompRec& record, const TSlaveWeighIn& weighIn) {
     return teamKnown && speciesKnown;
 }
 
-// The station itself: 127.0.0.1 or one of this computer's interface addresses, read when asked,
-// so an address the station gets after the service started counts too. Never a name lookup.
-bool IsOwnAddress(std::string_view address) {
-    if (address == "127.0.0.1") return true;
-    ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) != 0) return false;
-    bool own = false;
-    for (ifaddrs* item = list; item && !own; item = item->ifa_next) {
-        if (!item->ifa_addr || item->ifa_addr->sa_family != AF_INET) continue;
-        char ip[INET_ADDRSTRLEN] = "";
-        ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(item->ifa_addr)->sin_addr, ip,
-                    sizeof ip);
-        own = address == ip;
-    }
-    ::freeifaddrs(list);
-    return own;
-}
-
 } // namespace
 
 bool LanServiceWanted(const TSettings& settings) {
@@ -256,7 +238,7 @@ TResult TLanService::Start() {
     // The sender is known before the body is read: file parts of anyone else are never saved
     // and take nothing of the uploads' budget.
     server_.TakesFiles = [](const http::TRequestInfo& request) {
-        return request.Document == "upload" && IsOwnAddress(request.RemoteIP);
+        return request.Document == "upload" && IsStationAddress(request.RemoteIP);
     };
     server_.StaticDirs.clear();
     server_.PagesOnly = true;
@@ -402,7 +384,7 @@ std::string TLanService::UpdateFromSlave(const std::string& params) {
 }
 
 void TLanService::Upload(http::TRequestInfo& request, http::TResponseInfo& response) {
-    if (!IsOwnAddress(request.RemoteIP))
+    if (!IsStationAddress(request.RemoteIP))
         return Status(response, 403, "Only the station itself uploads here");
     std::string path;
     if (!FindNamedValue(request.PostFields, "uploadfile", path) || !request.ClaimUpload(path))

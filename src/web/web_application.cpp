@@ -72,8 +72,7 @@ std::uint64_t TranslatorBusySkips() {
 TFrameContext FrameContextFor(const http::TRequestInfo& request) {
     TFrameContext context;
     context.Document = request.Document;
-    context.IsLocal =
-        IsLocalAddress(request.RemoteIP) && !IsForeignRequest(request);
+    context.IsLocal = IsLocalAddress(request.RemoteIP) && !IsForeignRequest(request);
     context.WeighDevice = !context.IsLocal && IsPairedWeighDevice(request);
     context.Language = LanguageOf(request);
     context.UserName = CookieValue(request.Cookies, "USERNAME");
