@@ -64,6 +64,12 @@ stage "Unit tests (sanitizers)"
 stage "Build (station)"
 scripts/build.sh --target browser_test_programs build -DWS_WERROR=ON
 
+# The peak-memory test means something only without the sanitizers, which hold freed memory
+# back a while.
+stage "Memory budget (plain build)"
+scripts/build.sh --target http_tests build -DWS_WERROR=ON
+build/http_tests --gtest_filter='BodyMemoryTest.*'
+
 stage "Naming"
 scripts/check-naming.sh build
 

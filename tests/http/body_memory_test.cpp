@@ -46,6 +46,11 @@ class BodyMemoryTest : public HttpServerTest {
 };
 
 TEST_F(BodyMemoryTest, LargeFormsOnKeptAliveConnectionsStayWithinTheMemoryBudget) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer holds freed blocks back for a while, so the peak says nothing here; the
+    // test script runs this test in the plain build as well.
+    GTEST_SKIP() << "peak memory is measured in the plain build";
+#endif
     Server.BodyMemoryWait = 60s;
     Start();
     const std::string form = "text=" + std::string(http_limits::MaxFormBodySize - 5, 'x');
