@@ -156,7 +156,8 @@ bool TClientThread::ServeOneRequest() {
     Request.RemoteIP = PeerIP;
     TRequestHead head;
     TBodyOptions options{Server.UploadDir, Server.TakesFiles, &Server.uploadBudget_};
-    options.Memory = &Server.bodyBudget_;
+    // The station's own requests never wait behind bodies that other devices hold.
+    if (class_ != TPeerClass::Station) options.Memory = &Server.bodyBudget_;
     options.MemoryWait = Server.BodyMemoryWait;
     options.BodyGrace = Server.BodyGrace;
     options.MinBytesPerSecond = Server.MinBodyBytesPerSecond;

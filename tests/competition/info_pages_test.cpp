@@ -17,6 +17,7 @@ using InfoPages = StationTest;
 TEST_F(InfoPages, AHelpTopicIsCreatedOnceAndThenReadBack) {
     TPageRequest request;
     request.Params = {"nosuchtopic"};
+    request.FromStationPage = true; // a help file is made only for the station's own pages
     EXPECT_EQ(Call("gethelp", request, true), "<tl>Sorry no help on this yet </tl>");
     ASSERT_TRUE(std::filesystem::exists(StationPaths()->Help() + "nosuchtopic.txt"));
     dir.Write("help/nosuchtopic.txt", "The name\r\ncomes from the tournament\r\n");
@@ -61,6 +62,7 @@ TEST_F(InfoPages, HelpFilesOverrideTheBuiltInTextsUnlessTheyOnlySaySorry) {
         TPageRequest request;
         request.Params = {c.topic};
         request.IsLocal = c.local;
+        request.FromStationPage = c.local;
         request.Document = "gethelp";
         TPageResponse response;
         std::string answer;
