@@ -62,7 +62,9 @@ test('a completed competition stays readable and final until another is selected
 
   // Read-only: the weigh station refuses a catch.
   const refused = await fetch(station.url + 'addweight', {
-    method: 'POST', headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+    method: 'POST',
+    // As the station's own page sends it: changes need that sign.
+    headers: { 'Content-Type': 'application/x-www-form-urlencoded', Origin: new URL(station.url).origin },
     body: 'scalespecies=1&scalefish=1&scaleweight=1',
   });
   assert.match(await refused.text(), /This competition is complete/);
