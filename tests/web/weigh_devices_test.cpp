@@ -55,6 +55,9 @@ class WeighDevicesTest : public ::testing::Test {
                               " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(web->BoundPort()) +
                               "\r\nUser-Agent: TESTTABLET/1.0\r\n";
         if (!cookies.empty()) request += "Cookie: " + cookies + "\r\n";
+        // Every page here comes from the station, so its forms post with the station's origin.
+        if (method == "POST")
+            request += "Origin: http://127.0.0.1:" + std::to_string(web->BoundPort()) + "\r\n";
         if (method == "POST")
             request += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
                        std::to_string(body.size()) + "\r\n";
