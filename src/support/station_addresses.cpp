@@ -73,11 +73,11 @@ std::vector<std::string> CurrentAddresses() {
 
 } // namespace
 
-bool IsStationAddress(std::string_view peer_address) {
-    if (peer_address.empty()) return false;
-    if (peer_address == "127.0.0.1") return true;
+bool IsStationAddress(std::string_view peerAddress) {
+    if (peerAddress.empty()) return false;
+    if (peerAddress == "127.0.0.1") return true;
     auto addresses = CurrentAddresses();
-    return std::find(addresses.begin(), addresses.end(), peer_address) != addresses.end();
+    return std::find(addresses.begin(), addresses.end(), peerAddress) != addresses.end();
 }
 
 std::vector<std::string> StationAddresses() {

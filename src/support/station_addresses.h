@@ -11,7 +11,7 @@ namespace ws {
 
 // True for 127.0.0.1 and for an address of one of the machine's own interfaces (as they are
 // now: the list is read again when it may have changed).
-bool IsStationAddress(std::string_view peer_address);
+bool IsStationAddress(std::string_view peerAddress);
 
 // The IPv4 addresses of the machine's interfaces, 127.0.0.1 among them.
 std::vector<std::string> StationAddresses();
