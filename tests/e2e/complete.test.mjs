@@ -2,14 +2,15 @@
 // every screen, read-only and marked final, until another is selected, and can be opened again
 // from its backup. The backups page backs a competition up as a download.
 import assert from 'node:assert/strict';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { createCompetition, screenshot, weighIn } from './forms.mjs';
 import { startBrowser, startStation } from './station.mjs';
 
-const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
-const shots = join(root, 'docs', 'screenshots');
+// WS_SCREENSHOTS=docs/screenshots keeps the pictures for the documentation.
+const shots = process.env.WS_SCREENSHOTS || mkdtempSync(join(tmpdir(), 'ws-complete-shots-'));
 
 let station;
 let browser;
