@@ -1,26 +1,13 @@
 #include "web/request_guard.h"
 
 #include "support/page_request.h"
+#include "support/weigh_device_store.h"
 
-#include <array>
 #include <optional>
-#include <random>
 #include <string_view>
 
 namespace ws {
 namespace {
-
-std::string RandomHex(std::size_t bytes) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::random_device device;
-    std::string text;
-    for (std::size_t i = 0; i < bytes; ++i) {
-        auto byte = static_cast<unsigned>(device()) & 0xFFU;
-        text += digits[byte >> 4];
-        text += digits[byte & 0x0FU];
-    }
-    return text;
-}
 
 // "HOST[:PORT]" without the scheme's default port; header values arrive upper-cased.
 std::string WithoutDefaultPort(std::string_view authority, std::string_view scheme) {
