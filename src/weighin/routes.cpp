@@ -41,6 +41,13 @@ std::string Translated(const std::string& text, const std::string& language) {
     return translator ? translator->TranslateText(text, language) : text;
 }
 
+// A data answer gets only the term-set pass after its route: the reader's language is applied
+// here, and the markers stay for that pass.
+std::string TranslatedMarked(const std::string& text, const std::string& language) {
+    auto translator = LanguageTranslator();
+    return translator ? translator->TranslateMarked(text, language) : text;
+}
+
 void ShowLastWeighInOnScale() {
     std::string onScale = OneLine(CurrentCompetition()->CompInfo.OnScaleHtml);
     UpdateDisplayState([&](TDisplayState& state) { state.Dashboard.ScaleInfo = onScale; });
@@ -134,7 +141,8 @@ std::string SetTeamAnswer(const TPageRequest& request, TPageResponse& response) 
     if (changed == "scaleteam" || changed == "scalefish") {
         TTeamSummary summary = TeamSummary(current->CompFile, request.Params, current->CompInfo,
                                            DateText(WeighInDate()));
-        answer = "{ \"teaminfo\":\"" + JsonEscape(summary.Html) + "\" }";
+        answer = "{ \"teaminfo\":\"" +
+                 JsonEscape(TranslatedMarked(summary.Html, request.Language)) + "\" }";
         UpdateDisplayState([&](TDisplayState& state) {
             state.Dashboard.ScaleInfo = scaleInfo;
             state.Dashboard.TeamDailyTotal = summary.DailyTotal;
