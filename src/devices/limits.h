@@ -28,6 +28,16 @@ inline constexpr int TestReceiptBodyLines = 10;
 // How often a shutdown waiting for receipt threads looks again.
 inline constexpr std::chrono::milliseconds ReceiptIdlePoll{10};
 
+// QR codes: the longest text one carries (a page address or a tag), and the receipt printer's
+// module size in dots.
+inline constexpr std::size_t QrTextMaxBytes = 512;
+inline constexpr int ReceiptQrModuleDots = 6;
+
+// PDF documents: A4 in points, and the margin around every page's content.
+inline constexpr double PdfPageWidth = 595.28;
+inline constexpr double PdfPageHeight = 841.89;
+inline constexpr double PdfMargin = 42;
+
 } // namespace ws::devices_limits
 
 namespace ws {
