@@ -23,3 +23,6 @@ pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET gumbo)
 
 # HTTPS requests to the online service.
 find_package(CURL REQUIRED)
+
+# Catch photos: turned upright, stripped of metadata and scaled by an image library.
+pkg_check_modules(VIPS REQUIRED IMPORTED_TARGET vips)

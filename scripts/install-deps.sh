@@ -8,6 +8,7 @@ PACKAGES=(
   firebird3.0-server-core libfbclient2 firebird-dev firebird3.0-utils
   libssl-dev libcurl4-openssl-dev libzip-dev zlib1g-dev libmuparser-dev libgumbo-dev
   libcups2-dev cups socat
+  libvips-dev libimage-exiftool-perl
   clang libclang-rt-14-dev clang-tidy lld
   wrk nginx curl python3
   chromium
