@@ -9,6 +9,7 @@ PACKAGES=(
   libssl-dev libcurl4-openssl-dev libzip-dev zlib1g-dev libmuparser-dev libgumbo-dev
   libcups2-dev cups socat
   libcairo2-dev libpango1.0-dev libqrencode-dev fonts-dejavu-core poppler-utils
+  libvips-dev libimage-exiftool-perl
   clang libclang-rt-14-dev clang-tidy lld
   wrk nginx curl python3
   chromium
