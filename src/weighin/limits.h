@@ -30,4 +30,8 @@ inline constexpr double DefaultMaxFishWeightImperial = 33.0;
 inline constexpr double DefaultMaxLengthMetric = 150.0;
 inline constexpr double DefaultMaxLengthImperial = 60.0;
 
+// How soon a weigh station page asks for the scale's state again: "stable" should show about
+// as soon as the scale has settled.
+inline constexpr int ScaleStateRetryMilliseconds = 1000;
+
 } // namespace ws::weighin_limits

@@ -47,7 +47,8 @@ TEST(ResultsRoutes, EveryNameOnceWithItsAccess) {
     for (const auto* table : {&pages, &data})
         for (const auto& route : *table) {
             EXPECT_TRUE(names.insert(route.Name).second) << route.Name;
-            bool local = route.Name == "listdiscard" || route.Name == "discard";
+            bool local = route.Name == "listdiscard" || route.Name == "discard" ||
+                         route.Name == "prizegiving";
             EXPECT_EQ(route.Access, local ? TAccess::Local : TAccess::Any) << route.Name;
         }
     for (const char* name : {"results", "dashboard", "", "home", "currentweight", "teamprofile"})
