@@ -39,6 +39,6 @@ if ! command -v npm >/dev/null 2>&1; then
 fi
 cd "$(dirname "$0")/.."
 if [ ! -f node_modules/jquery/package.json ] || [ ! -f node_modules/ckeditor4/package.json ] ||
-   [ ! -f node_modules/playwright-core/package.json ]; then
+   [ ! -f node_modules/playwright-core/package.json ] || [ ! -f node_modules/s3rver/package.json ]; then
   npm install --no-audit --no-fund --no-package-lock >/dev/null
 fi
