@@ -40,7 +40,7 @@ std::string Translated(const std::string& text, const std::string& language) {
 }
 
 void ShowLastWeighInOnScale() {
-    std::string onScale = OneLine(CurrentCompetition()->CompInfo.OnScaleHtml);
+    std::string onScale = OneLine(CurrentCompetition()->CompInfo.Fragment(TResultsPage::OnScale));
     UpdateDisplayState([&](TDisplayState& state) { state.Dashboard.ScaleInfo = onScale; });
 }
 
