@@ -101,14 +101,6 @@ std::string ClockPageBody(const TPageRequest&, TPageResponse&) {
 
 std::vector<TRoute> ResultsPageRoutes() {
     std::vector<TRoute> routes{
-        ResultsPage("results", TResultsPage::Overall),
-        ResultsPage("catresults", TResultsPage::Category),
-        ResultsPage("weighed", TResultsPage::Weighed),
-        ResultsPage("heavyfish", TResultsPage::HeavyFish),
-        ResultsPage("heavybag", TResultsPage::HeavyBag),
-        ResultsPage("divresult", TResultsPage::DivResult),
-        ResultsPage("divtotresult", TResultsPage::DivTotal),
-        ResultsPage("onscale", TResultsPage::OnScale),
         Page("listdiscard", TAccess::Local,
              [](const TPageRequest&, TPageResponse&) {
                  auto current = CurrentCompetition();
@@ -159,21 +151,15 @@ std::vector<TRoute> ResultsPageRoutes() {
         Page("currentweight", TAccess::Any,
              [](const TPageRequest&, TPageResponse&) { return WeightPanel(ScaleWeightText()); }),
     };
+    for (const TResultsPageRow& row : ResultsPageRows())
+        routes.push_back(ResultsPage(row.Route, row.Page));
     for (const char* name : {"currenttime", "home", "index", ""})
         routes.push_back(Page(name, TAccess::Any, ClockPageBody));
     return routes;
 }
 
 std::vector<TRoute> ResultsDataRoutes() {
-    return {
-        RawPage("rawresults", TResultsPage::Overall),
-        RawPage("rawcatresults", TResultsPage::Category),
-        RawPage("rawweighed", TResultsPage::Weighed),
-        RawPage("rawonscale", TResultsPage::OnScale),
-        RawPage("rawheavyfish", TResultsPage::HeavyFish),
-        RawPage("rawheavybag", TResultsPage::HeavyBag),
-        RawPage("rawdivresult", TResultsPage::DivResult),
-        RawPage("rawdivtotresult", TResultsPage::DivTotal),
+    std::vector<TRoute> routes{
         // "posistion" (sic): screens already running ask for this name; keep it.
         EventRoute("getoverallposistion", [](const TDashboard& d) { return d.OverallPositions; }),
         EventRoute("getcategories", [](const TDashboard& d) { return d.CategoryWinners; }),
@@ -199,6 +185,9 @@ std::vector<TRoute> ResultsDataRoutes() {
         Page("getcurrentweight", TAccess::Any,
              [](const TPageRequest&, TPageResponse&) { return ScaleWeightText(); }),
     };
+    for (const TResultsPageRow& row : ResultsPageRows())
+        routes.push_back(RawPage(row.RawRoute, row.Page));
+    return routes;
 }
 
 } // namespace ws

@@ -49,7 +49,7 @@ std::string TranslatedMarked(const std::string& text, const std::string& languag
 }
 
 void ShowLastWeighInOnScale() {
-    std::string onScale = OneLine(CurrentCompetition()->CompInfo.OnScaleHtml);
+    std::string onScale = OneLine(CurrentCompetition()->CompInfo.Fragment(TResultsPage::OnScale));
     UpdateDisplayState([&](TDisplayState& state) { state.Dashboard.ScaleInfo = onScale; });
 }
 

@@ -297,7 +297,8 @@ std::string WeighStationPage(const TCompRec& record, const TStationView& view) {
     if (!teams.empty()) html += "<input type=\"submit\" value=\"<tl>Submit</tl>\">";
     html += "</form></fieldset>";
     html += LastWeighInButtons(record.LastWeighInID, view);
-    html += SectionBox("Scale information", "<div>" + record.OnScaleHtml + "</div>");
+    html += SectionBox("Scale information",
+                       "<div>" + record.Fragment(TResultsPage::OnScale) + "</div>");
     html += "</td><td  valign=\"top\" ><div id=\"weighindate\"><red><b><tl>Checks</tl></b></red>"
             "</div><div id=\"teaminfo\"></div></td></tr></table>" +
             HelpDialog();

@@ -123,8 +123,8 @@ TEST_F(WeighInRoutesTest, AStoredWeighInUpdatesResultsDisplaysAndThePage) {
     EXPECT_EQ(Count("W_TEAM_LINK = 2"), "1");
     auto current = CurrentCompetition();
     EXPECT_EQ(current->CompInfo.LastWeighInID, comp.Value("SELECT MAX(W_ID) FROM WEIGHIN"));
-    EXPECT_THAT(current->CompInfo.ResultsHtml, HasSubstr("Anchor Crew"))
-        << current->CompInfo.ResultsHtml;
+    EXPECT_THAT(current->CompInfo.Fragment(TResultsPage::Overall), HasSubstr("Anchor Crew"))
+        << current->CompInfo.Fragment(TResultsPage::Overall);
     EXPECT_THAT(DisplayState()->Dashboard.ScaleInfo, HasSubstr("Anchor Crew"));
     EXPECT_THAT(page, HasSubstr("scalediscard?" + current->CompInfo.LastWeighInID + "|0"));
 }
