@@ -202,6 +202,45 @@ function findteambytag(tagno) {
   });
 }
 
+// The weigh station's scale: the weight field takes a weight only while the scale is stable or
+// held ("stable 1.234", "held 1.234", "moving"); Hold freezes it until the weigh-in is stored.
+var scaleState = 'moving';
+
+function showscalestate(text) {
+  var parts = String(text).trim().split(/\s+/);
+  var state = parts[0] === 'stable' || parts[0] === 'held' ? parts[0] : 'moving';
+  var weight = state === 'moving' ? '' : (parts[1] || '');
+  scaleState = state;
+  var label = $('#scalestate');
+  label.text(label.attr('data-' + state) || state).attr('class', 'scalestate ' + state);
+  var hold = $('#scalehold');
+  hold.text(hold.attr(state === 'held' ? 'data-release' : 'data-hold'));
+  hold.prop('disabled', state === 'moving');
+  if (state !== 'moving') { $('#scalenotice').prop('hidden', true); }
+  var field = $('#scaleweight');
+  if (field.val() !== weight) {
+    field.val(weight);
+    if (typeof updatescaleinfo === 'function') { updatescaleinfo('scaleweight'); }
+  }
+}
+
+// Starts from the state the page was made with, then follows the station's state events.
+function followscalestate(initial) {
+  showscalestate(initial);
+  var source = new EventSource('getscalestate');
+  source.onmessage = function (event) { showscalestate(event.data); };
+  $('#scalehold').on('click', function () {
+    var hold = scaleState === 'held' ? '0' : '1';
+    $.ajax({ type: 'GET', url: 'scalehold?hold=' + hold, async: true, success: showscalestate });
+  });
+  $('#weighstation').on('submit', function (e) {
+    if (scaleState === 'moving') {
+      e.preventDefault();
+      $('#scalenotice').prop('hidden', false);
+    }
+  });
+}
+
 $(document).ready(function () {
   // The language selector sets the language cookie, then shows the page again in it.
   $('#language').on('change', function () {

@@ -172,7 +172,7 @@ void RebuildDashboard(TfbConnection& connection, const TCompRec& record,
                       const TResultsModel* model) {
     TDashboard dashboard =
         model ? ComputeModelDashboard(*model, record) : ComputeDashboard(connection, record);
-    dashboard.ScaleInfo = OneLine(record.OnScaleHtml);
+    dashboard.ScaleInfo = OneLine(record.Fragment(TResultsPage::OnScale));
     UpdateDisplayState([&dashboard](TDisplayState& state) { state.Dashboard = dashboard; });
 }
 

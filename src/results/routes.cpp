@@ -7,8 +7,10 @@
 #include "results/discard.h"
 #include "results/limits.h"
 #include "results/live_pages.h"
+#include "results/prize_pages.h"
 #include "results/refresh.h"
 #include "results/results_pages.h"
+#include "results/standings_hold.h"
 #include "results/team_profile.h"
 #include "support/program_state.h"
 #include "support/settings.h"
@@ -34,23 +36,24 @@ TRoute ResultsPage(std::string name, TResultsPage page) {
     return CachedRoute(
         Page(std::move(name), TAccess::Any, [page](const TPageRequest& request, TPageResponse&) {
             auto settings = Settings();
-            return ResultsPageBody(CurrentCompetition()->CompInfo, page, request.IsLocal,
+            return ResultsPageBody(*CompRecordFor(request), page, request.IsLocal,
                                    settings->AUTOSCROLL, settings->SCROLLDELAY);
         }));
 }
 
 TRoute RawPage(std::string name, TResultsPage page) {
     return CachedRoute(
-        Page(std::move(name), TAccess::Any, [page](const TPageRequest&, TPageResponse&) {
-            return RawResultsBody(CurrentCompetition()->CompInfo, page);
+        Page(std::move(name), TAccess::Any, [page](const TPageRequest& request, TPageResponse&) {
+            return RawResultsBody(*CompRecordFor(request), page);
         }));
 }
 
 TRoute EventRoute(std::string name, TDashboardText text) {
-    return CachedRoute(
-        Page(std::move(name), TAccess::Any, [text](const TPageRequest&, TPageResponse& response) {
-            return EventAnswer(text(DisplayState()->Dashboard), response);
-        }));
+    return CachedRoute(Page(std::move(name), TAccess::Any,
+                            [text](const TPageRequest& request, TPageResponse& response) {
+                                return EventAnswer(text(DisplayStateFor(request)->Dashboard),
+                                                   response);
+                            }));
 }
 
 std::string ClockPage(bool showAll) {
@@ -76,10 +79,10 @@ std::string CurrentTimeAnswer(const TPageRequest& request, TPageResponse&) {
     return translator ? translator->TranslateText(text, request.Language) : text;
 }
 
-std::string TeamProfileAnswer(const TPageRequest&, TPageResponse&) {
+std::string TeamProfileAnswer(const TPageRequest& request, TPageResponse&) {
     auto settings = Settings();
-    return TeamProfileOrMiniDashboard(*DisplayState(), settings->AUTOSCROLL, settings->SCROLLDELAY,
-                                      TDisplayClock::now());
+    return TeamProfileOrMiniDashboard(*DisplayStateFor(request), settings->AUTOSCROLL,
+                                      settings->SCROLLDELAY, TDisplayClock::now());
 }
 
 } // namespace
@@ -98,30 +101,26 @@ std::string ClockPageBody(const TPageRequest&, TPageResponse&) {
 
 std::vector<TRoute> ResultsPageRoutes() {
     std::vector<TRoute> routes{
-        ResultsPage("results", TResultsPage::Overall),
-        ResultsPage("catresults", TResultsPage::Category),
-        ResultsPage("weighed", TResultsPage::Weighed),
-        ResultsPage("heavyfish", TResultsPage::HeavyFish),
-        ResultsPage("heavybag", TResultsPage::HeavyBag),
-        ResultsPage("divresult", TResultsPage::DivResult),
-        ResultsPage("divtotresult", TResultsPage::DivTotal),
-        ResultsPage("onscale", TResultsPage::OnScale),
         Page("listdiscard", TAccess::Local,
              [](const TPageRequest&, TPageResponse&) {
                  auto current = CurrentCompetition();
                  return DiscardListBody(current->CompFile, current->CompInfo);
              }),
         Page("discard", TAccess::Local, DiscardPage),
+        Page("prizegiving", TAccess::Local,
+             [](const TPageRequest& request, TPageResponse&) {
+                 return PrizeGivingPage(request, TDisplayClock::now());
+             }),
         Page("dashboard", TAccess::Any,
-             [](const TPageRequest&, TPageResponse&) {
+             [](const TPageRequest& request, TPageResponse&) {
                  auto settings = Settings();
-                 return DashboardPage(DisplayState()->Dashboard, settings->AUTOSCROLL,
+                 return DashboardPage(DisplayStateFor(request)->Dashboard, settings->AUTOSCROLL,
                                       settings->SCROLLDELAY);
              }),
         Page("minidashboard2", TAccess::Any,
-             [](const TPageRequest&, TPageResponse&) {
+             [](const TPageRequest& request, TPageResponse&) {
                  auto settings = Settings();
-                 return MiniDashboard(DisplayState()->Dashboard, settings->AUTOSCROLL,
+                 return MiniDashboard(DisplayStateFor(request)->Dashboard, settings->AUTOSCROLL,
                                       settings->SCROLLDELAY);
              }),
         Page("showscalepage", TAccess::Any,
@@ -135,12 +134,15 @@ std::vector<TRoute> ResultsPageRoutes() {
                  return TeamInfoPollPage(TDisplayClock::now());
              }),
         Page("shownextteaminfo", TAccess::Any,
-             [](const TPageRequest&, TPageResponse&) {
-                 return NextTeamOfCurrentCompetition() +
+             [](const TPageRequest& request, TPageResponse&) {
+                 std::string mark = StandingsHoldMarkFor(request);
+                 return (mark.empty() ? NextTeamOfCurrentCompetition() : mark) +
                         AutoRefresh(results_limits::TeamRotationSeconds, true);
              }),
         Page("teamprofile", TAccess::Any,
              [](const TPageRequest& request, TPageResponse&) {
+                 // A team's page reads its weigh-ins from the file: held back as a whole.
+                 if (std::string mark = StandingsHoldMarkFor(request); !mark.empty()) return mark;
                  return TeamInformation(CurrentCompetition()->CompFile, request.Param("teamid"),
                                         TProfileMode::SideBySide);
              }),
@@ -149,21 +151,15 @@ std::vector<TRoute> ResultsPageRoutes() {
         Page("currentweight", TAccess::Any,
              [](const TPageRequest&, TPageResponse&) { return WeightPanel(ScaleWeightText()); }),
     };
+    for (const TResultsPageRow& row : ResultsPageRows())
+        routes.push_back(ResultsPage(row.Route, row.Page));
     for (const char* name : {"currenttime", "home", "index", ""})
         routes.push_back(Page(name, TAccess::Any, ClockPageBody));
     return routes;
 }
 
 std::vector<TRoute> ResultsDataRoutes() {
-    return {
-        RawPage("rawresults", TResultsPage::Overall),
-        RawPage("rawcatresults", TResultsPage::Category),
-        RawPage("rawweighed", TResultsPage::Weighed),
-        RawPage("rawonscale", TResultsPage::OnScale),
-        RawPage("rawheavyfish", TResultsPage::HeavyFish),
-        RawPage("rawheavybag", TResultsPage::HeavyBag),
-        RawPage("rawdivresult", TResultsPage::DivResult),
-        RawPage("rawdivtotresult", TResultsPage::DivTotal),
+    std::vector<TRoute> routes{
         // "posistion" (sic): screens already running ask for this name; keep it.
         EventRoute("getoverallposistion", [](const TDashboard& d) { return d.OverallPositions; }),
         EventRoute("getcategories", [](const TDashboard& d) { return d.CategoryWinners; }),
@@ -189,6 +185,9 @@ std::vector<TRoute> ResultsDataRoutes() {
         Page("getcurrentweight", TAccess::Any,
              [](const TPageRequest&, TPageResponse&) { return ScaleWeightText(); }),
     };
+    for (const TResultsPageRow& row : ResultsPageRows())
+        routes.push_back(RawPage(row.RawRoute, row.Page));
+    return routes;
 }
 
 } // namespace ws

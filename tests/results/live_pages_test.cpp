@@ -159,9 +159,9 @@ TEST(LivePages, ClockShowsStartAndEndOnlyWhenAsked) {
 
 TEST(ResultsPages, OnlyNetworkReadersScrollAndReload) {
     TCompRec record;
-    record.ResultsHtml = "OVERALL";
-    record.DivTotResultHtml = "DIVTOTAL";
-    record.OnScaleHtml = "ONSCALE";
+    record.Fragment(TResultsPage::Overall) = "OVERALL";
+    record.Fragment(TResultsPage::DivTotal) = "DIVTOTAL";
+    record.Fragment(TResultsPage::OnScale) = "ONSCALE";
     std::string local = ResultsPageBody(record, TResultsPage::Overall, true, true, 100);
     EXPECT_THAT(local, HasSubstr("OVERALL"));
     EXPECT_THAT(local, Not(HasSubstr("<marquee")));
@@ -181,6 +181,20 @@ TEST(ResultsPages, OnlyNetworkReadersScrollAndReload) {
     std::string raw = RawResultsBody(record, TResultsPage::OnScale);
     EXPECT_EQ(raw.rfind("<table class=\"resultsmenu\">", 0), 0u);
     EXPECT_THAT(raw, HasSubstr("ONSCALE<script>"));
+}
+
+TEST(ResultsPages, EveryPageButDivisionStandingsAndTheScaleScrollsForNetworkReaders) {
+    const std::pair<TResultsPage, bool> cases[] = {
+        {TResultsPage::Overall, true},   {TResultsPage::Category, true},
+        {TResultsPage::Weighed, true},   {TResultsPage::HeavyFish, true},
+        {TResultsPage::HeavyBag, true},  {TResultsPage::OnScale, false},
+        {TResultsPage::DivResult, true}, {TResultsPage::DivTotal, false},
+    };
+    TCompRec record;
+    for (const auto& [page, scrolls] : cases) {
+        std::string body = ResultsPageBody(record, page, false, true, 100);
+        EXPECT_EQ(body.find("<marquee") != std::string::npos, scrolls) << static_cast<int>(page);
+    }
 }
 
 class TeamProfiles : public ::testing::Test {
