@@ -263,7 +263,7 @@ std::vector<TSiteObject> BuildResultsSite(const TSiteSource& source) {
     };
     add("index.html", Page(source, "Results", IndexBody()));
     for (const TSitePage& page : SitePages)
-        add(page.Key, Page(source, page.Title, ResultsFragment(source.Record, page.Page)));
+        add(page.Key, Page(source, page.Title, source.Record.Fragment(page.Page)));
     add("dashboard.html", Page(source, "Dashboard", DashboardBody(source.Dashboard)));
     add("results.json", ResultsJson(source.Record, source.Model));
     AddPictures(source.AssetRoot, site);
