@@ -8,7 +8,9 @@
 #include "results/limits.h"
 #include "results/live_pages.h"
 #include "results/refresh.h"
+#include "results/results_fragments.h"
 #include "results/results_pages.h"
+#include "results/team_page.h"
 #include "results/team_profile.h"
 #include "support/program_state.h"
 #include "support/settings.h"
@@ -64,7 +66,10 @@ std::string DiscardPage(const TPageRequest& request, TPageResponse&) {
     std::string file = current->Final ? "" : current->CompFile; // final results stay
     TResult toggled = file.empty() ? TResult::Success()
                                    : ToggleDiscardAudited(file, request.Params, request.RemoteIP);
-    if (!file.empty() && toggled && !request.Params.empty()) RefreshAfterChange(file);
+    if (!file.empty() && toggled && !request.Params.empty()) {
+        ReleaseStoredResult(); // the result shown may be the one taken back
+        RefreshAfterChange(file);
+    }
     return toggled.Message + DiscardListBody(file, CurrentCompetition()->CompInfo);
 }
 
@@ -80,6 +85,14 @@ std::string TeamProfileAnswer(const TPageRequest&, TPageResponse&) {
     auto settings = Settings();
     return TeamProfileOrMiniDashboard(*DisplayState(), settings->AUTOSCROLL, settings->SCROLLDELAY,
                                       TDisplayClock::now());
+}
+
+std::string TeamPageAnswer(const TPageRequest& request, TPageResponse&) {
+    auto current = CurrentCompetition();
+    auto team =
+        current->CompFile.empty() ? std::nullopt : TeamOfRequest(current->CompFile, request.Params);
+    if (!team) return ResultsMenu("") + "<h3><tl>No such team</tl></h3>";
+    return ResultsMenu("") + TeamPageBody(current->CompFile, current->CompInfo, *team);
 }
 
 } // namespace
@@ -115,8 +128,10 @@ std::vector<TRoute> ResultsPageRoutes() {
         Page("dashboard", TAccess::Any,
              [](const TPageRequest&, TPageResponse&) {
                  auto settings = Settings();
+                 std::string end = CurrentCompetition()->CompInfo.EndTime;
                  return DashboardPage(DisplayState()->Dashboard, settings->AUTOSCROLL,
-                                      settings->SCROLLDELAY);
+                                      settings->SCROLLDELAY,
+                                      CountdownText(SecondsToEnd(end, TDisplayClock::now())));
              }),
         Page("minidashboard2", TAccess::Any,
              [](const TPageRequest&, TPageResponse&) {
@@ -143,6 +158,11 @@ std::vector<TRoute> ResultsPageRoutes() {
              [](const TPageRequest& request, TPageResponse&) {
                  return TeamInformation(CurrentCompetition()->CompFile, request.Param("teamid"),
                                         TProfileMode::SideBySide);
+             }),
+        Page("teampage", TAccess::Any, TeamPageAnswer),
+        Page("overlay", TAccess::Any,
+             [](const TPageRequest& request, TPageResponse&) {
+                 return OverlayPage(OverlayShowSeconds(request.Param("show")));
              }),
         Page("currenttime2", TAccess::Any,
              [](const TPageRequest&, TPageResponse&) { return ClockPage(false); }),
@@ -176,6 +196,10 @@ std::vector<TRoute> ResultsDataRoutes() {
         EventRoute("getscaleonly", [](const TDashboard& d) { return d.ScaleInfo; }),
         EventRoute("getscale", ScaleEventText),
         EventRoute("getteamprofile", [](const TDashboard& d) { return d.TeamProfile; }),
+        CachedRoute(Page("getlastweighin", TAccess::Any,
+                         [](const TPageRequest&, TPageResponse& response) {
+                             return EventAnswer(DisplayState()->LastWeighIn, response);
+                         })),
         Page("getweightonscale", TAccess::Any,
              [](const TPageRequest&, TPageResponse& response) {
                  return EventAnswer(ScaleWeightText(), response);
