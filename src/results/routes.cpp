@@ -9,8 +9,10 @@
 #include "results/live_pages.h"
 #include "results/prize_pages.h"
 #include "results/refresh.h"
+#include "results/results_fragments.h"
 #include "results/results_pages.h"
 #include "results/standings_hold.h"
+#include "results/team_page.h"
 #include "results/team_profile.h"
 #include "support/program_state.h"
 #include "support/settings.h"
@@ -67,7 +69,10 @@ std::string DiscardPage(const TPageRequest& request, TPageResponse&) {
     std::string file = current->Final ? "" : current->CompFile; // final results stay
     TResult toggled = file.empty() ? TResult::Success()
                                    : ToggleDiscardAudited(file, request.Params, request.RemoteIP);
-    if (!file.empty() && toggled && !request.Params.empty()) RefreshAfterChange(file);
+    if (!file.empty() && toggled && !request.Params.empty()) {
+        ReleaseStoredResult(); // the result shown may be the one taken back
+        RefreshAfterChange(file);
+    }
     return toggled.Message + DiscardListBody(file, CurrentCompetition()->CompInfo);
 }
 
@@ -83,6 +88,14 @@ std::string TeamProfileAnswer(const TPageRequest& request, TPageResponse&) {
     auto settings = Settings();
     return TeamProfileOrMiniDashboard(*DisplayStateFor(request), settings->AUTOSCROLL,
                                       settings->SCROLLDELAY, TDisplayClock::now());
+}
+
+std::string TeamPageAnswer(const TPageRequest& request, TPageResponse&) {
+    auto current = CurrentCompetition();
+    auto team =
+        current->CompFile.empty() ? std::nullopt : TeamOfRequest(current->CompFile, request.Params);
+    if (!team) return ResultsMenu("") + "<h3><tl>No such team</tl></h3>";
+    return ResultsMenu("") + TeamPageBody(current->CompFile, current->CompInfo, *team);
 }
 
 } // namespace
@@ -114,8 +127,10 @@ std::vector<TRoute> ResultsPageRoutes() {
         Page("dashboard", TAccess::Any,
              [](const TPageRequest& request, TPageResponse&) {
                  auto settings = Settings();
+                 std::string end = CurrentCompetition()->CompInfo.EndTime;
                  return DashboardPage(DisplayStateFor(request)->Dashboard, settings->AUTOSCROLL,
-                                      settings->SCROLLDELAY);
+                                      settings->SCROLLDELAY,
+                                      CountdownText(SecondsToEnd(end, TDisplayClock::now())));
              }),
         Page("minidashboard2", TAccess::Any,
              [](const TPageRequest& request, TPageResponse&) {
@@ -146,6 +161,11 @@ std::vector<TRoute> ResultsPageRoutes() {
                  return TeamInformation(CurrentCompetition()->CompFile, request.Param("teamid"),
                                         TProfileMode::SideBySide);
              }),
+        Page("teampage", TAccess::Any, TeamPageAnswer),
+        Page("overlay", TAccess::Any,
+             [](const TPageRequest& request, TPageResponse&) {
+                 return OverlayPage(OverlayShowSeconds(request.Param("show")));
+             }),
         Page("currenttime2", TAccess::Any,
              [](const TPageRequest&, TPageResponse&) { return ClockPage(false); }),
         Page("currentweight", TAccess::Any,
@@ -172,6 +192,10 @@ std::vector<TRoute> ResultsDataRoutes() {
         EventRoute("getscaleonly", [](const TDashboard& d) { return d.ScaleInfo; }),
         EventRoute("getscale", ScaleEventText),
         EventRoute("getteamprofile", [](const TDashboard& d) { return d.TeamProfile; }),
+        CachedRoute(Page("getlastweighin", TAccess::Any,
+                         [](const TPageRequest&, TPageResponse& response) {
+                             return EventAnswer(DisplayState()->LastWeighIn, response);
+                         })),
         Page("getweightonscale", TAccess::Any,
              [](const TPageRequest&, TPageResponse& response) {
                  return EventAnswer(ScaleWeightText(), response);

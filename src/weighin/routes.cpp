@@ -50,7 +50,25 @@ std::string TranslatedMarked(const std::string& text, const std::string& languag
 
 void ShowLastWeighInOnScale() {
     std::string onScale = OneLine(CurrentCompetition()->CompInfo.Fragment(TResultsPage::OnScale));
-    UpdateDisplayState([&](TDisplayState& state) { state.Dashboard.ScaleInfo = onScale; });
+    UpdateDisplayState([&](TDisplayState& state) {
+        if (!state.HoldsStoredResult) state.Dashboard.ScaleInfo = onScale;
+    });
+}
+
+// The crowd sees what was stored, not the emptied form, until the operator starts the next
+// entry.
+void ShowStoredResultOnScale(const TStoredFacts& facts, long long weighInId,
+                             const std::string& language) {
+    int units = Settings()->UNITS;
+    std::string panel = OneLine(Translated(StoredResultPanel(facts, units), language));
+    std::string strip = OneLine(Translated(LastWeighInStrip(facts, units, weighInId), language));
+    UpdateDisplayState([&](TDisplayState& state) {
+        state.LastWeighIn = strip;
+        state.Dashboard.ScaleInfo = panel;
+        state.Dashboard.TeamDailyTotal.clear();
+        state.Dashboard.TeamCompetitionTotal.clear();
+        state.HoldsStoredResult = true;
+    });
 }
 
 // What follows a stored weigh-in only brings results, displays and receipt up to date. A
@@ -112,13 +130,15 @@ std::string AddWeightPage(const TPageRequest& request, TPageResponse&) {
     // The held reading belonged to this catch: the next one starts from the scale again.
     ReleaseScaleHold();
     FollowUpStoredWeighIn(*current, result->WeighInId, request.Language);
+    auto facts = ReadStoredFacts(current->CompFile, result->WeighInId);
+    if (facts) ShowStoredResultOnScale(*facts, result->WeighInId, request.Language);
     std::string notice = result->PointsError.empty()
                              ? ""
                              : Notice("Points", "<tl>The weigh-in is stored, its points are 0: "
                                                 "</tl>" +
                                                     EscapeHTML(result->PointsError));
-    return AsStationAddress(StoredWeighInBanner(current->CompFile, result->WeighInId, input.Units) +
-                            notice + CurrentWeighStationPage());
+    return AsStationAddress((facts ? StoredWeighInBanner(*facts, input.Units) : "") + notice +
+                            CurrentWeighStationPage());
 }
 
 std::string ScaleDiscardPage(const TPageRequest& request, TPageResponse&) {
@@ -127,7 +147,10 @@ std::string ScaleDiscardPage(const TPageRequest& request, TPageResponse&) {
     TResult toggled = file.empty()
                           ? TResult::Success()
                           : ToggleDiscardAudited(file, request.Params, AuditSender(request));
-    if (!file.empty() && toggled && !request.Params.empty()) RefreshAfterChange(file);
+    if (!file.empty() && toggled && !request.Params.empty()) {
+        ReleaseStoredResult(); // the result shown may be the one taken back
+        RefreshAfterChange(file);
+    }
     std::string notice = toggled.Message.empty() ? "" : Notice("Error", toggled.Message);
     return AsStationAddress(notice + CurrentWeighStationPage());
 }
@@ -138,12 +161,18 @@ std::string SetTeamAnswer(const TPageRequest& request, TPageResponse& response) 
     FindNamedValue(request.Params, "ChangedID", changed);
     std::string answer = "ok";
     std::string scaleInfo = Translated(ScaleInfoTable(request.Params), request.Language);
-    if (changed == "scaleteam" || changed == "scalefish") {
+    // "opened": the page was (re)loaded, nothing chosen yet; a change without an element is the
+    // scale's own reading. Neither takes a stored result off the scale screens.
+    const bool opened = changed == "opened";
+    const bool byOperator = !opened && !changed.empty();
+    if (changed == "scaleteam" || changed == "scalefish" || opened) {
         TTeamSummary summary = TeamSummary(current->CompFile, request.Params, current->CompInfo,
                                            DateText(WeighInDate()));
         answer = "{ \"teaminfo\":\"" +
                  JsonEscape(TranslatedMarked(summary.Html, request.Language)) + "\" }";
         UpdateDisplayState([&](TDisplayState& state) {
+            if (state.HoldsStoredResult && !byOperator) return;
+            state.HoldsStoredResult = false;
             state.Dashboard.ScaleInfo = scaleInfo;
             state.Dashboard.TeamDailyTotal = summary.DailyTotal;
             state.Dashboard.TeamCompetitionTotal = summary.CompetitionTotal;
@@ -152,7 +181,11 @@ std::string SetTeamAnswer(const TPageRequest& request, TPageResponse& response) 
             if (!summary.Html.empty()) state.LastProfileUpdate = TDisplayClock::now();
         });
     } else {
-        UpdateDisplayState([&](TDisplayState& state) { state.Dashboard.ScaleInfo = scaleInfo; });
+        UpdateDisplayState([&](TDisplayState& state) {
+            if (state.HoldsStoredResult && !byOperator) return;
+            state.HoldsStoredResult = false;
+            state.Dashboard.ScaleInfo = scaleInfo;
+        });
     }
     response.StatusCode = 200;
     return answer;

@@ -169,7 +169,8 @@ std::string PageScript(bool speciesDropDown, const std::vector<std::string>& val
            "\n    },\n"
            "    success : function(data) {\n"
            "      var teaminfo = data.teaminfo;\n"
-           "      if (ObjectID == 'scaleteam' || ObjectID == 'scalefish') {\n"
+           "      if (ObjectID == 'scaleteam' || ObjectID == 'scalefish' || ObjectID == 'opened') "
+           "{\n"
            "        $(\"#teaminfo\").html(teaminfo);\n"
            "      }\n"
            "    }\n"
@@ -178,7 +179,7 @@ std::string PageScript(bool speciesDropDown, const std::vector<std::string>& val
            "$(\"#weighstation\").on(\"change keyup\", function(event) {\n"
            "  updatescaleinfo(event.target.id);\n"
            "});\n"
-           "$(document).ready(function() { updatescaleinfo('scaleteam'); });\n"
+           "$(document).ready(function() { updatescaleinfo('opened'); });\n"
            "</script>";
 }
 

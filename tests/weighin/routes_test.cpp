@@ -308,6 +308,60 @@ TEST_F(WeighInRoutesTest, SetTeamAnswersTheSummaryAndFeedsTheOnScaleScreens) {
                 HasSubstr("<span class=\"scaleweight\">7</span>"));
 }
 
+// After Submit the scale screens show the stored result, not the emptied form the reloaded page
+// sends, until the operator starts the next entry; a discard gives the screens back.
+TEST_F(WeighInRoutesTest, TheScaleScreensHoldTheStoredResultUntilTheNextEntry) {
+    auto scaleInfo = [] { return DisplayState()->Dashboard.ScaleInfo; };
+    auto shown = [](const std::string& part) { return HasSubstr(part); };
+    Page("addweight", Post(Form("1", "2,5")));
+    std::string stored = scaleInfo();
+    EXPECT_THAT(stored, shown("id=\"storedresult\"")) << stored;
+    EXPECT_THAT(stored, shown("<td class=\"storedteam\">Bream Team</td>"));
+    EXPECT_THAT(stored, shown("<span class=\"scaleweight\">2.5 kg</span>"));
+    EXPECT_THAT(stored, shown("<td class=\"storedplace\">1 <tl>of</tl> 2</td>"));
+    EXPECT_EQ(stored.find('\n'), std::string::npos) << "one event-stream data line";
+    EXPECT_EQ(ScaleEventText(DisplayState()->Dashboard).find("Daily Total"), std::string::npos);
+    // The stream overlay's line, marked with the weigh-in so it shows a new one only once.
+    std::string strip = DisplayState()->LastWeighIn;
+    EXPECT_THAT(strip, shown("data-id=\"" + comp.Value("SELECT MAX(W_ID) FROM WEIGHIN") + "\""));
+    EXPECT_THAT(strip, shown("<span class=\"lwteam\">Bream Team</span>"));
+
+    // What does not start the next entry: the reloaded page, the scale's own reading, a refresh
+    // after another change, opening the weigh station page again.
+    struct TKeeps {
+        const char* Name;
+        std::function<void()> Act;
+    } keeps[] = {
+        {"page opened",
+         [&] {
+             Call(WeighInDataRoutes(), "setteam", Get({"ChangedID=opened", "TeamID=1"}));
+         }},
+        {"scale reading",
+         [&] {
+             Call(WeighInDataRoutes(), "setteam", Get({"ChangedID=", "Weight=0.3"}));
+         }},
+        {"refresh", [&] { RefreshAfterChange(comp.File()); }},
+        {"station page", [&] { Page("getweighstation", Get({})); }},
+    };
+    for (const auto& keep : keeps) {
+        keep.Act();
+        EXPECT_EQ(scaleInfo(), stored) << keep.Name;
+        EXPECT_EQ(DisplayState()->LastWeighIn, strip) << keep.Name;
+    }
+    // The operator chooses a team: the entry goes on the screens again.
+    Call(WeighInDataRoutes(), "setteam",
+         Get({"ChangedID=scaleteam", "Team=Anchor%20Crew", "TeamID=2", "Fish=1"}));
+    EXPECT_THAT(scaleInfo(), AllOf(shown("<td>Anchor Crew</td>"), Not(shown("storedresult"))));
+    Call(WeighInDataRoutes(), "setteam", Get({"ChangedID=", "Weight=0.3"}));
+    EXPECT_THAT(scaleInfo(), shown("<span class=\"scaleweight\">0.3</span>"));
+
+    // A discard of the weigh-in shown puts the last weigh-in back.
+    Page("addweight", Post(Form("2", "4")));
+    EXPECT_THAT(scaleInfo(), shown("storedresult"));
+    Page("scalediscard", Get({comp.Value("SELECT MAX(W_ID) FROM WEIGHIN"), "0"}));
+    EXPECT_THAT(scaleInfo(), AllOf(Not(shown("storedresult")), shown("YES")));
+}
+
 TEST_F(WeighInRoutesTest, OnlyATeamSummaryStartsTheProfileTime) {
     auto profileTime = [] { return DisplayState()->LastProfileUpdate; };
     UpdateDisplayState([](TDisplayState& state) {
