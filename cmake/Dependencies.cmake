@@ -30,3 +30,5 @@ pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo cairo-pdf)
 
 # QR codes of team cards and receipts.
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
+# Catch photos: turned upright, stripped of metadata and scaled by an image library.
+pkg_check_modules(VIPS REQUIRED IMPORTED_TARGET vips)

@@ -102,7 +102,136 @@ function stickLeadingColumns(table) {
 }
 
 function stickAllTables() {
-  $('table.teamresulttable, table.prettytable').each(function () { stickLeadingColumns(this); });
+  $('table.teamresulttable, table.prettytable').each(function () {
+    $(this.rows).children('.stickcol').removeClass('stickcol').css('left', '');
+    if (!$(this).hasClass('compact')) { stickLeadingColumns(this); }
+  });
+}
+
+var narrowScreen = window.matchMedia ? window.matchMedia('(max-width: 700px)') : null;
+
+function isNarrowScreen() {
+  return !!(narrowScreen && narrowScreen.matches);
+}
+
+// The columns a phone shows of a report: its place, who (team, else division or name) and the
+// figure it ranks by (marked by the station, else the weight or total it lists).
+function keyColumns(table) {
+  var header = table.rows.length ? table.rows[0].cells : [];
+  var names = [];
+  for (var i = 0; i < header.length; i++) { names.push($(header[i]).text().trim().toUpperCase()); }
+  var find = function (pattern) {
+    for (var n = 0; n < names.length; n++) { if (pattern.test(names[n])) { return n; } }
+    return -1;
+  };
+  var place = find(/^(#|POS)$/);
+  var who = find(/^TEAM$/);
+  if (who < 0) { who = find(/^(DIVISION|NAME|T_NAME)$/); }
+  var figure = $(header).filter('.rankby').index();
+  var wanted = [/^BAG WEIGHT$/, /^BAG$/, /^TOTAL$/, /^WEIGHT$/, /^POINTS$/];
+  for (var w = 0; figure < 0 && w < wanted.length; w++) { figure = find(wanted[w]); }
+  // Ranked by tour results, the points stay in view too.
+  var points = find(/^POINTS$/);
+  var keys = [place, who, points === figure ? -1 : points, figure].filter(function (k) { return k >= 0; });
+  keys.who = who;
+  return keys.length >= 2 && keys.length < names.length ? keys : [];
+}
+
+// Marks the cells of the other columns, so a compact table hides them; a cell spanning columns
+// stays when it covers a key column.
+function markExtraColumns(table, keys) {
+  $(table.rows).each(function () {
+    var column = 0;
+    for (var i = 0; i < this.cells.length; i++) {
+      var span = this.cells[i].colSpan || 1;
+      var key = false;
+      for (var c = column; c < column + span; c++) { if (keys.indexOf(c) >= 0) { key = true; } }
+      $(this.cells[i]).toggleClass('extracol', !key).toggleClass('whocol', span === 1 && column === keys.who);
+      column += span;
+    }
+  });
+}
+
+// On a phone a report starts with its key columns only; a button beside it shows the others.
+function compactTable(table) {
+  if ($(table).data('compactdone')) { return; }
+  var keys = keyColumns(table);
+  if (!keys.length) { return; }
+  $(table).data('compactdone', true);
+  markExtraColumns(table, keys);
+  $(table).addClass('compact');
+  var button = $('<button type="button" class="morecolumns">All columns</button>');
+  button.on('click', function () {
+    var compact = !$(table).hasClass('compact');
+    $(table).toggleClass('compact', compact);
+    button.text(compact ? 'All columns' : 'Fewer columns');
+    stickAllTables();
+  });
+  $(table).before($('<div class="columnchoice"></div>').append(button));
+}
+
+function compactTables() {
+  if (!isNarrowScreen()) { return; }
+  $('table.teamresulttable').each(function () { compactTable(this); });
+}
+
+// A countdown the station wrote counts on in the browser; the clock page gets a new one from the
+// station every second instead.
+function tickCountdowns() {
+  $('.countdown[data-left]').each(function () {
+    var countdown = $(this);
+    if (countdown.closest('#currenttime').length) { return; }
+    var end = countdown.data('end');
+    if (!end) {
+      end = Date.now() + 1000 * parseInt(countdown.attr('data-left'), 10);
+      countdown.data('end', end);
+    }
+    var left = Math.max(0, Math.round((end - Date.now()) / 1000));
+    var two = function (n) { return (n < 10 ? '0' : '') + n; };
+    countdown.find('.countdowntime').text(Math.floor(left / 3600) + ':' +
+      two(Math.floor(left / 60) % 60) + ':' + two(left % 60));
+  });
+}
+
+// A team's name in a report opens the team's page; the station finds the team by the name as the
+// report shows it.
+function linkTeamNames(table) {
+  var header = table.rows.length ? table.rows[0].cells : [];
+  var column = -1;
+  for (var i = 0; i < header.length; i++) {
+    if ($(header[i]).text().trim().toUpperCase() === 'TEAM') { column = i; }
+  }
+  if (column < 0) { return; }
+  for (var r = 1; r < table.rows.length; r++) {
+    var cell = table.rows[r].cells[column];
+    if (!cell || (cell.colSpan || 1) !== 1 || $(cell).find('a').length) { continue; }
+    var name = $(cell).text().trim();
+    if (!name) { continue; }
+    $(cell).wrapInner($('<a class="teamlink"></a>').attr('href', 'teampage?name=' + encodeURIComponent(name)));
+  }
+}
+
+function linkAllTeamNames() {
+  $('table.teamresulttable').each(function () { linkTeamNames(this); });
+}
+
+// The report menu as one select on a phone; the buttons stay for wider screens and readers
+// without scripts.
+function addReportChoice() {
+  $('table.resultsmenu').each(function () {
+    var menu = $(this);
+    if (menu.prev('select.reportchoice').length) { return; }
+    var choice = $('<select class="reportchoice" aria-label="Report"></select>');
+    var here = window.location.pathname.split('/').pop();
+    menu.find('a').each(function () {
+      var target = $(this).attr('href');
+      var option = $('<option></option>').val(target).text($(this).text().trim());
+      if (target.split('?')[0].split('/').pop() === here) { option.prop('selected', true); }
+      choice.append(option);
+    });
+    choice.on('change', function () { window.location.href = $(this).val(); });
+    menu.addClass('haschoice').before(choice);
+  });
 }
 
 // The category panel's stream numbers its rows straight through; each category starts at 1.
@@ -202,6 +331,45 @@ function findteambytag(tagno) {
   });
 }
 
+// The weigh station's scale: the weight field takes a weight only while the scale is stable or
+// held ("stable 1.234", "held 1.234", "moving"); Hold freezes it until the weigh-in is stored.
+var scaleState = 'moving';
+
+function showscalestate(text) {
+  var parts = String(text).trim().split(/\s+/);
+  var state = parts[0] === 'stable' || parts[0] === 'held' ? parts[0] : 'moving';
+  var weight = state === 'moving' ? '' : (parts[1] || '');
+  scaleState = state;
+  var label = $('#scalestate');
+  label.text(label.attr('data-' + state) || state).attr('class', 'scalestate ' + state);
+  var hold = $('#scalehold');
+  hold.text(hold.attr(state === 'held' ? 'data-release' : 'data-hold'));
+  hold.prop('disabled', state === 'moving');
+  if (state !== 'moving') { $('#scalenotice').prop('hidden', true); }
+  var field = $('#scaleweight');
+  if (field.val() !== weight) {
+    field.val(weight);
+    if (typeof updatescaleinfo === 'function') { updatescaleinfo('scaleweight'); }
+  }
+}
+
+// Starts from the state the page was made with, then follows the station's state events.
+function followscalestate(initial) {
+  showscalestate(initial);
+  var source = new EventSource('getscalestate');
+  source.onmessage = function (event) { showscalestate(event.data); };
+  $('#scalehold').on('click', function () {
+    var hold = scaleState === 'held' ? '0' : '1';
+    $.ajax({ type: 'GET', url: 'scalehold?hold=' + hold, async: true, success: showscalestate });
+  });
+  $('#weighstation').on('submit', function (e) {
+    if (scaleState === 'moving') {
+      e.preventDefault();
+      $('#scalenotice').prop('hidden', false);
+    }
+  });
+}
+
 $(document).ready(function () {
   // The language selector sets the language cookie, then shows the page again in it.
   $('#language').on('change', function () {
@@ -231,6 +399,10 @@ $(document).ready(function () {
   });
 
   addTableTools();
+  addReportChoice();
+  if ($('.countdown[data-left]').length) { setInterval(tickCountdowns, 1000); }
+  linkAllTeamNames();
+  compactTables();
   stickAllTables();
   $(window).on('resize', stickAllTables);
 

@@ -38,8 +38,7 @@ const char* YesOrFalse(bool value) {
 } // namespace
 
 TStationServices::TStationServices(TStationPaths paths)
-    : paths_(std::move(paths)), settingsPath_(paths_.SettingsFile()),
-      statePath_(ReopenStatePath(settingsPath_)),
+    : paths_(std::move(paths)), statePath_(ReopenStatePath(paths_.SettingsFile())),
       wiring_(paths_, [this] { RestartInBackground(); }),
       restarter_([this](std::stop_token stop) { RestartLoop(stop); }) {
     // After a power cut or an update the competition that was selected comes back.
@@ -87,14 +86,14 @@ void TStationServices::StopServices() {
 }
 
 std::vector<std::string> TStationServices::StartLocked() {
-    TSettings settings = LoadSettings(settingsPath_);
+    TSettings settings = LoadSettings(paths_.SettingsFile());
     // A generated station identifier is kept from now on.
-    (void)SaveMasterId(settingsPath_, settings.MASTERID);
+    (void)SaveMasterId(paths_.SettingsFile(), settings.MASTERID);
     // A station password typed into the file is replaced by its hash at once.
     if (!settings.LANPASSWORD.empty() && !IsPasswordHash(settings.LANPASSWORD)) {
         std::string hash = HashPassword(settings.LANPASSWORD);
         settings.LANPASSWORD = hash;
-        if (hash.empty() || !SaveLanPassword(settingsPath_, hash))
+        if (hash.empty() || !SaveLanPassword(paths_.SettingsFile(), hash))
             LogEvent(TEventLevel::Error, "The station password could not be stored as a hash");
     }
     PublishSettings(settings);

@@ -49,7 +49,6 @@ class TStationServices {
     void SetRestartListener(TStatusListener listener);
 
     int BoundPort() const;
-    const std::string& SettingsPath() const { return settingsPath_; }
 
   private:
     std::vector<std::string> StartLocked();
@@ -60,7 +59,6 @@ class TStationServices {
     void RestartLoop(std::stop_token stop);
 
     TStationPaths paths_;
-    std::string settingsPath_;
     std::string statePath_;
     std::function<void(const std::string&)> weightListener_;
     TStatusListener restartListener_;

@@ -70,7 +70,6 @@ TStationWiring::TStationWiring(const TStationPaths& paths, std::function<void()>
     // web -> start-up code
     hooks.FinishUploadFiles = FinishOn(uploadWorker_);
     // setup page -> start-up code, devices
-    hooks.SettingsPath = paths.SettingsFile();
     hooks.RestartServices = std::move(restartServices);
     hooks.Printers = ListPrinters;
     hooks.SerialPorts = [] { return ListSerialPorts(); };

@@ -154,8 +154,7 @@ int RunWindowStation(int argc, char** argv) {
     std::atomic<bool> closing{false};
     {
         TStationServices services(paths);
-        TSetupDialog setup(
-            {services.SettingsPath(), ListPrinters, [] { return ListSerialPorts(); }});
+        TSetupDialog setup({ListPrinters, [] { return ListSerialPorts(); }});
         TForm1 window(WindowServices(services, startAgain, closing), &setup);
         window.show();
         application.exec();

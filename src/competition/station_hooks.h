@@ -50,8 +50,6 @@ struct TStationHooks {
     // queued upload files are written. Fallback: nothing is waited for.
     std::function<void()> FinishUploadFiles;
 
-    // The settings file the page saves. Fallback (empty): saving fails with a message.
-    std::string SettingsPath;
     // Returns at once: the restart runs on another thread, after this request is answered.
     // Fallback: the saved settings wait for the next start.
     std::function<void()> RestartServices;

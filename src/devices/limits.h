@@ -14,6 +14,13 @@ inline constexpr std::size_t ScaleReadChunk = 256;
 // A scale line is a few dozen characters; longer runs without a line feed are noise (wrong
 // baud rate, binary protocol) and are dropped instead of growing without bound.
 inline constexpr std::size_t ScaleLineMaxBytes = 1024;
+// A reading counts as stable after this many readings in a row, all within the tolerance (kg) of
+// each other, spread over at least this time; a scale that says so in its lines is believed.
+inline constexpr std::size_t ScaleStableReadings = 5;
+inline constexpr double ScaleStableToleranceKg = 0.005;
+inline constexpr std::chrono::milliseconds ScaleStableSpan{1000};
+// The readings kept for the check: a fast scale sends far fewer than this within the span.
+inline constexpr std::size_t ScaleStableWindowMax = 256;
 
 // Receipts.
 inline constexpr int ReceiptSignatureBlankLines = 3;

@@ -151,6 +151,10 @@ void RetireTeamProfileAfterWeighIn() {
     });
 }
 
+void ReleaseStoredResult() {
+    UpdateDisplayState([](TDisplayState& state) { state.HoldsStoredResult = false; });
+}
+
 void AgeTeamProfile(TDisplayClock::time_point now) {
     UpdateDisplayState([now](TDisplayState& state) {
         auto age = now - state.LastProfileUpdate;
@@ -172,8 +176,12 @@ void RebuildDashboard(TfbConnection& connection, const TCompRec& record,
                       const TResultsModel* model) {
     TDashboard dashboard =
         model ? ComputeModelDashboard(*model, record) : ComputeDashboard(connection, record);
-    dashboard.ScaleInfo = OneLine(record.OnScaleHtml);
-    UpdateDisplayState([&dashboard](TDisplayState& state) { state.Dashboard = dashboard; });
+    dashboard.ScaleInfo = OneLine(record.Fragment(TResultsPage::OnScale));
+    UpdateDisplayState([&dashboard](TDisplayState& state) {
+        std::string held = state.HoldsStoredResult ? state.Dashboard.ScaleInfo : "";
+        state.Dashboard = dashboard;
+        if (state.HoldsStoredResult) state.Dashboard.ScaleInfo = std::move(held);
+    });
 }
 
 } // namespace ws

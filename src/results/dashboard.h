@@ -35,6 +35,12 @@ struct TDisplayState {
     TDashboard Dashboard;
     // When the weigh station page last produced a team summary.
     TDisplayClock::time_point LastProfileUpdate;
+    // The scale screens show a weigh-in's stored result (in ScaleInfo) until the operator starts
+    // the next entry; a results refresh leaves it there.
+    bool HoldsStoredResult = false;
+    // The last stored weigh-in as one line of HTML for the stream overlay, marked with its id;
+    // a results refresh keeps it.
+    std::string LastWeighIn;
 };
 
 // The panels that come from the database; ScaleInfo and the team fields stay empty. A
@@ -55,6 +61,8 @@ void UpdateDisplayState(const std::function<void(TDisplayState&)>& change);
 // The team profile screens (timing in results/limits.h): a weigh-in retires the profile of the
 // team just weighed; the web application's timer ages a profile that is no longer recent.
 void RetireTeamProfileAfterWeighIn();
+// Lets the next refresh put the last weigh-in back on the scale screens (after a discard).
+void ReleaseStoredResult();
 void AgeTeamProfile(TDisplayClock::time_point now);
 
 // After a results refresh: the whole dashboard replaced (team fields emptied), then what is on

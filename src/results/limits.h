@@ -24,6 +24,12 @@ inline constexpr std::chrono::minutes ProfileStaleAge{5};
 //   instead of holding the team just weighed.
 inline constexpr std::chrono::minutes ProfileAgeAfterWeighIn{5};
 
+// The stream overlay shows a weigh-in this long unless its address names another time
+// ("overlay?show=20"), within these bounds.
+inline constexpr int OverlayShowSeconds = 15;
+inline constexpr int OverlayShowMinSeconds = 3;
+inline constexpr int OverlayShowMaxSeconds = 600;
+
 // Teams per category the dashboard's category winners list.
 inline constexpr int CategoryWinnersTop = 20;
 // Reconnection delay sent with every event answer, so public screens refresh at a known rate

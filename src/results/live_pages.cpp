@@ -4,7 +4,12 @@
 #include "html/layout_pieces.h"
 #include "results/limits.h"
 #include "results/results_report.h"
+#include "support/number_text.h"
+#include "support/text_utils.h"
 
+#include <algorithm>
+
+#include <cstdio>
 #include <ctime>
 #include <vector>
 
@@ -101,8 +106,10 @@ std::string EventSourceScript(const std::vector<std::pair<std::string, std::stri
     return Join(lines);
 }
 
-std::string DashboardPage(const TDashboard& d, bool autoScroll, int scrollDelay) {
+std::string DashboardPage(const TDashboard& d, bool autoScroll, int scrollDelay,
+                          const std::string& countdown) {
     return Join({
+        countdown.empty() ? "" : "<div class=\"dashcountdown\">" + countdown + "</div>",
         "<table id=\"dashboard\">",
         // The element id "overallposistion" (sic) matches the event name below; keep both.
         "<tr><td>" +
@@ -157,6 +164,43 @@ std::string ScalePage(bool scaleOnly) {
                  EventSourceScript({{scaleOnly ? "getscaleonly" : "getscale", "onthescale"}})});
 }
 
+std::string OverlayPage(int showSeconds) {
+    return Join({
+        "<div id=\"overlay\" class=\"overlay\">",
+        "<div class=\"overlaytop\"><div class=\"topheader\"><tl>Top Five</tl></div>"
+        "<div id=\"overlaytop\"></div></div>", // the style sheet shows its first five rows
+        "<div class=\"lowerthird\" id=\"lowerthird\" hidden></div>",
+        "</div>",
+        EventSourceScript({{"getoverallposistion", "overlaytop"}}),
+        // The first answer is the weigh-in before the page opened: it is remembered, not shown.
+        "<script>",
+        "var overlayShown = null, overlayTimer = null;",
+        "if (typeof(EventSource) !== \"undefined\") {",
+        "    var lastWeighIn = new EventSource(\"getlastweighin\");",
+        "    lastWeighIn.onmessage = function(event) {",
+        "        var id = $(\"<div>\" + event.data + "
+        "\"</div>\").children().first().attr(\"data-id\") "
+        "|| \"\";",
+        "        if (overlayShown === null || id === overlayShown) { overlayShown = id; return; }",
+        "        overlayShown = id;",
+        "        $(\"#lowerthird\").html(event.data).prop(\"hidden\", false);",
+        "        clearTimeout(overlayTimer);",
+        "        overlayTimer = setTimeout(function() { $(\"#lowerthird\").prop(\"hidden\", true); "
+        "}, " +
+            std::to_string(showSeconds * 1000) + ");",
+        "    };",
+        "}",
+        "</script>",
+    });
+}
+
+int OverlayShowSeconds(const std::string& asked) {
+    auto seconds = ParseInteger(Trim(asked));
+    if (!seconds) return results_limits::OverlayShowSeconds;
+    return static_cast<int>(std::clamp<long long>(*seconds, results_limits::OverlayShowMinSeconds,
+                                                  results_limits::OverlayShowMaxSeconds));
+}
+
 std::string TeamInfoEventPage() {
     return Join({"<div class=\"teamprofile\" id=\"teamprofile\"><h1><tl>This will be updated as "
                  "teams are selected on the Weigh Fish page</tl></h1></div>",
@@ -209,13 +253,46 @@ std::string ClockTime(TDisplayClock::time_point time) {
     return Formatted(time, "%H:%M:%S");
 }
 
+std::optional<long long> SecondsToEnd(const std::string& endTime, TDisplayClock::time_point now) {
+    // Two or three parts of one or two digits each.
+    std::vector<int> parts{0};
+    int digits = 0;
+    for (char c : endTime) {
+        if (c == ':' && digits > 0 && parts.size() < 3) {
+            parts.push_back(0);
+            digits = 0;
+        } else if (c >= '0' && c <= '9' && digits < 2) {
+            parts.back() = parts.back() * 10 + (c - '0');
+            ++digits;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (parts.size() < 2 || digits == 0) return std::nullopt;
+    int hours = parts[0], minutes = parts[1], seconds = parts.size() == 3 ? parts[2] : 0;
+    if (hours > 23 || minutes > 59 || seconds > 59) return std::nullopt;
+    std::tm local = LocalTime(now);
+    long long nowSeconds = local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
+    return hours * 3600LL + minutes * 60LL + seconds - nowSeconds;
+}
+
+std::string CountdownText(std::optional<long long> left) {
+    if (!left) return "";
+    if (*left <= 0) return "<span class=\"countdown ended\"><tl>Weigh-in closed</tl></span>";
+    char time[32];
+    std::snprintf(time, sizeof time, "%lld:%02lld:%02lld", *left / 3600, *left / 60 % 60,
+                  *left % 60);
+    return "<span class=\"countdown\" data-left=\"" + std::to_string(*left) +
+           "\"><tl>Weigh-in ends in</tl> <span class=\"countdowntime\">" + time + "</span></span>";
+}
+
 std::string ClockText(bool showAll, const std::string& startTime, const std::string& endTime,
                       TDisplayClock::time_point now) {
     std::string text = ClockTime(now);
     if (!showAll) return text;
     return text + "<table id=\"startendtimes\"><tr><td><tl>START</tl>&nbsp;" +
            EscapeHTML(startTime) + "</td><td><tl>END</tl>&nbsp;" + EscapeHTML(endTime) +
-           "</td></tr></table>";
+           "</td></tr></table>" + CountdownText(SecondsToEnd(endTime, now));
 }
 
 std::string ClockPanel(bool showAll, const std::string& startTime, const std::string& endTime,

@@ -140,8 +140,10 @@ template <class TRows> class TReportWriter {
     void WriteHeader() {
         Line("<tr>");
         if (IsNumbered(kind_)) Line("<th><tl>POS</tl></th>");
-        for (const TFieldInfo& field : query_.Fields())
-            Line("<th><tl>" + ReplaceText(field.Name, "_", " ") + "</tl></th>");
+        // The column the places follow is marked: a phone keeps it in view.
+        for (int f = 0; f < static_cast<int>(query_.Fields().size()); ++f)
+            Line(std::string(f == columns_.Ranking ? "<th class=\"rankby\">" : "<th>") + "<tl>" +
+                 ReplaceText(query_.Fields()[f].Name, "_", " ") + "</tl></th>");
         Line("</tr>");
     }
 

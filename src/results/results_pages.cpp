@@ -7,40 +7,19 @@
 
 namespace ws {
 
-const std::string& ResultsFragment(const TCompRec& record, TResultsPage page) {
-    switch (page) {
-    case TResultsPage::Overall:
-        return record.ResultsHtml;
-    case TResultsPage::Category:
-        return record.CatResultsHtml;
-    case TResultsPage::Weighed:
-        return record.WeighedHtml;
-    case TResultsPage::HeavyFish:
-        return record.HeavyFishHtml;
-    case TResultsPage::HeavyBag:
-        return record.HeavyBagHtml;
-    case TResultsPage::DivResult:
-        return record.DivResultHtml;
-    case TResultsPage::DivTotal:
-        return record.DivTotResultHtml;
-    case TResultsPage::OnScale:
-        break;
-    }
-    return record.OnScaleHtml;
-}
-
 std::string ResultsPageBody(const TCompRec& record, TResultsPage page, bool isLocal,
                             bool autoScroll, int scrollDelay) {
-    const std::string& fragment = ResultsFragment(record, page);
-    if (page == TResultsPage::OnScale)
-        return ResultsMenu("") + SectionBox("Last at the Scale", fragment);
-    bool scrolls = page != TResultsPage::DivTotal && autoScroll && !isLocal;
+    const TResultsPageRow& row = ResultsPageRow(page);
+    const std::string& fragment = record.Fragment(page);
+    if (row.Layout == TFragmentLayout::LastWeighed)
+        return ResultsMenu("") + SectionBox(row.MenuLabel, fragment);
+    bool scrolls = row.Scrolls && autoScroll && !isLocal;
     return ResultsMenu("") + Marquee(scrolls, scrollDelay, fragment) +
            AutoRefresh(results_limits::ResultsRefreshSeconds, !isLocal);
 }
 
 std::string RawResultsBody(const TCompRec& record, TResultsPage page) {
-    return ResultsMenu("") + ResultsFragment(record, page) +
+    return ResultsMenu("") + record.Fragment(page) +
            AutoRefresh(results_limits::ResultsRefreshSeconds, true);
 }
 

@@ -7,20 +7,6 @@
 
 namespace ws {
 
-enum class TResultsPage {
-    Overall,
-    Category,
-    Weighed,
-    HeavyFish,
-    HeavyBag,
-    DivResult,
-    DivTotal,
-    OnScale
-};
-
-// The cached fragment that page shows.
-const std::string& ResultsFragment(const TCompRec& record, TResultsPage page);
-
 // A framed results page. Readers on the network get the marquee (when autoScroll is on and
 // the page scrolls) and a reload after a minute; the station itself gets neither.
 std::string ResultsPageBody(const TCompRec& record, TResultsPage page, bool isLocal,

@@ -13,8 +13,10 @@
 #include "results/prize_documents.h"
 #include "results/prize_pages.h"
 #include "results/refresh.h"
+#include "results/results_fragments.h"
 #include "results/results_pages.h"
 #include "results/standings_hold.h"
+#include "results/team_page.h"
 #include "results/team_profile.h"
 #include "support/program_state.h"
 #include "support/settings.h"
@@ -73,7 +75,10 @@ std::string DiscardPage(const TPageRequest& request, TPageResponse&) {
     std::string file = current->Final ? "" : current->CompFile; // final results stay
     TResult toggled = file.empty() ? TResult::Success()
                                    : ToggleDiscardAudited(file, request.Params, request.RemoteIP);
-    if (!file.empty() && toggled && !request.Params.empty()) RefreshAfterChange(file);
+    if (!file.empty() && toggled && !request.Params.empty()) {
+        ReleaseStoredResult(); // the result shown may be the one taken back
+        RefreshAfterChange(file);
+    }
     return toggled.Message + DiscardListBody(file, CurrentCompetition()->CompInfo);
 }
 
@@ -128,6 +133,17 @@ std::string PresentationAnswer(const TPageRequest&, TPageResponse&) {
                             sponsors.empty() ? PhotoBanner() : sponsors);
 }
 
+std::string TeamPageAnswer(const TPageRequest& request, TPageResponse&) {
+    // A team's page reads its weigh-ins from the file: held back as a whole.
+    if (std::string mark = StandingsHoldMarkFor(request); !mark.empty())
+        return ResultsMenu("") + mark;
+    auto current = CurrentCompetition();
+    auto team =
+        current->CompFile.empty() ? std::nullopt : TeamOfRequest(current->CompFile, request.Params);
+    if (!team) return ResultsMenu("") + "<h3><tl>No such team</tl></h3>";
+    return ResultsMenu("") + TeamPageBody(current->CompFile, current->CompInfo, *team);
+}
+
 } // namespace
 
 std::string EventAnswer(const std::string& text, TPageResponse& response) {
@@ -144,14 +160,6 @@ std::string ClockPageBody(const TPageRequest&, TPageResponse&) {
 
 std::vector<TRoute> ResultsPageRoutes() {
     std::vector<TRoute> routes{
-        ResultsPage("results", TResultsPage::Overall),
-        ResultsPage("catresults", TResultsPage::Category),
-        ResultsPage("weighed", TResultsPage::Weighed),
-        ResultsPage("heavyfish", TResultsPage::HeavyFish),
-        ResultsPage("heavybag", TResultsPage::HeavyBag),
-        ResultsPage("divresult", TResultsPage::DivResult),
-        ResultsPage("divtotresult", TResultsPage::DivTotal),
-        ResultsPage("onscale", TResultsPage::OnScale),
         Page("listdiscard", TAccess::Local,
              [](const TPageRequest&, TPageResponse&) {
                  auto current = CurrentCompetition();
@@ -165,8 +173,10 @@ std::vector<TRoute> ResultsPageRoutes() {
         Page("dashboard", TAccess::Any,
              [](const TPageRequest& request, TPageResponse&) {
                  auto settings = Settings();
+                 std::string end = CurrentCompetition()->CompInfo.EndTime;
                  return DashboardPage(DisplayStateFor(request)->Dashboard, settings->AUTOSCROLL,
-                                      settings->SCROLLDELAY);
+                                      settings->SCROLLDELAY,
+                                      CountdownText(SecondsToEnd(end, TDisplayClock::now())));
              }),
         Page("minidashboard2", TAccess::Any,
              [](const TPageRequest& request, TPageResponse&) {
@@ -197,26 +207,25 @@ std::vector<TRoute> ResultsPageRoutes() {
                  return TeamInformation(CurrentCompetition()->CompFile, request.Param("teamid"),
                                         TProfileMode::SideBySide);
              }),
+        Page("teampage", TAccess::Any, TeamPageAnswer),
+        Page("overlay", TAccess::Any,
+             [](const TPageRequest& request, TPageResponse&) {
+                 return OverlayPage(OverlayShowSeconds(request.Param("show")));
+             }),
         Page("currenttime2", TAccess::Any,
              [](const TPageRequest&, TPageResponse&) { return ClockPage(false); }),
         Page("currentweight", TAccess::Any,
              [](const TPageRequest&, TPageResponse&) { return WeightPanel(ScaleWeightText()); }),
     };
+    for (const TResultsPageRow& row : ResultsPageRows())
+        routes.push_back(ResultsPage(row.Route, row.Page));
     for (const char* name : {"currenttime", "home", "index", ""})
         routes.push_back(Page(name, TAccess::Any, ClockPageBody));
     return routes;
 }
 
 std::vector<TRoute> ResultsDataRoutes() {
-    return {
-        RawPage("rawresults", TResultsPage::Overall),
-        RawPage("rawcatresults", TResultsPage::Category),
-        RawPage("rawweighed", TResultsPage::Weighed),
-        RawPage("rawonscale", TResultsPage::OnScale),
-        RawPage("rawheavyfish", TResultsPage::HeavyFish),
-        RawPage("rawheavybag", TResultsPage::HeavyBag),
-        RawPage("rawdivresult", TResultsPage::DivResult),
-        RawPage("rawdivtotresult", TResultsPage::DivTotal),
+    std::vector<TRoute> routes{
         // "posistion" (sic): screens already running ask for this name; keep it.
         EventRoute("getoverallposistion", [](const TDashboard& d) { return d.OverallPositions; }),
         EventRoute("getcategories", [](const TDashboard& d) { return d.CategoryWinners; }),
@@ -229,6 +238,10 @@ std::vector<TRoute> ResultsDataRoutes() {
         EventRoute("getscaleonly", [](const TDashboard& d) { return d.ScaleInfo; }),
         EventRoute("getscale", ScaleEventText),
         EventRoute("getteamprofile", [](const TDashboard& d) { return d.TeamProfile; }),
+        CachedRoute(Page("getlastweighin", TAccess::Any,
+                         [](const TPageRequest&, TPageResponse& response) {
+                             return EventAnswer(DisplayState()->LastWeighIn, response);
+                         })),
         Page("getweightonscale", TAccess::Any,
              [](const TPageRequest&, TPageResponse& response) {
                  return EventAnswer(ScaleWeightText(), response);
@@ -251,6 +264,9 @@ std::vector<TRoute> ResultsDataRoutes() {
         Page("getcurrentweight", TAccess::Any,
              [](const TPageRequest&, TPageResponse&) { return ScaleWeightText(); }),
     };
+    for (const TResultsPageRow& row : ResultsPageRows())
+        routes.push_back(RawPage(row.RawRoute, row.Page));
+    return routes;
 }
 
 } // namespace ws

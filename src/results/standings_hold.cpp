@@ -32,13 +32,12 @@ std::string MarkOf(TStandingsMode mode, TDisplayClock::time_point since) {
 
 // Every text the public could read standings or weigh-ins from.
 template <class TVisit> void ForEachStandingsText(TCompRec& r, TDashboard& d, TVisit visit) {
-    for (std::string* text : {&r.ResultsHtml,     &r.CatResultsHtml,   &r.WeighedHtml,
-                              &r.OnScaleHtml,     &r.HeavyBagHtml,     &r.HeavyFishHtml,
-                              &r.DivResultHtml,   &r.DivTotResultHtml, &d.OverallPositions,
-                              &d.DailyBags,       &d.HeaviestFish,     &d.DivisionStandings,
-                              &d.CategoryWinners, &d.ScaleInfo,        &d.Everybody,
-                              &d.TeamProfile,     &d.TeamDailyTotal,   &d.TeamCompetitionTotal,
-                              &d.DivisionDetail,  &d.EverybodyDetail})
+    for (std::string& fragment : r.Fragments)
+        visit(fragment);
+    for (std::string* text :
+         {&d.OverallPositions, &d.DailyBags, &d.HeaviestFish, &d.DivisionStandings,
+          &d.CategoryWinners, &d.ScaleInfo, &d.Everybody, &d.TeamProfile, &d.TeamDailyTotal,
+          &d.TeamCompetitionTotal, &d.DivisionDetail, &d.EverybodyDetail})
         visit(*text);
 }
 

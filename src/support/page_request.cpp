@@ -67,3 +67,47 @@ bool TPageRequest::HasPosted(const std::string& name) const {
 }
 
 } // namespace ws
+
+namespace ws {
+namespace {
+
+// "1", "on", "yes", "true" and an empty value (the bare item) switch an option on.
+std::optional<bool> SwitchValue(const std::vector<std::string>& params, const std::string& name) {
+    for (const auto& item : params) {
+        auto equals = item.find('=');
+        if (!SameText(std::string_view(item).substr(0, equals), name)) continue;
+        if (equals == std::string::npos) return true;
+        std::string value = Trim(item.substr(equals + 1));
+        return value.empty() || value == "1" || SameText(value, "on") || SameText(value, "yes") ||
+               SameText(value, "true");
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool TScreenOptions::Scrolls(bool stationSetting) const {
+    return Scroll.value_or(Kiosk && stationSetting);
+}
+
+std::string TScreenOptions::VariantKey() const {
+    std::string key = Kiosk ? "kiosk" : "";
+    if (Scroll) key += *Scroll ? "+scroll" : "-scroll";
+    return key;
+}
+
+std::string TScreenOptions::Query() const {
+    std::string query = Kiosk ? "kiosk=1" : "";
+    if (Scroll)
+        query += std::string(query.empty() ? "" : "&") + (*Scroll ? "scroll=1" : "scroll=0");
+    return query;
+}
+
+TScreenOptions ScreenOptionsOf(const std::vector<std::string>& params) {
+    TScreenOptions options;
+    options.Kiosk = SwitchValue(params, "kiosk").value_or(false);
+    options.Scroll = SwitchValue(params, "scroll");
+    return options;
+}
+
+} // namespace ws

@@ -2,10 +2,28 @@
 // What a page builder knows of the request that asked for its page: the router fills it, the
 // builders in the feature layers read it. Builders never see the HTTP records themselves.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace ws {
+
+// How a public screen asked to be shown. "kiosk" (or kiosk=1) drops menu, header and footer and
+// hides the pointer, for a screen nobody touches; scroll=1 or scroll=0 turns the crawl of long
+// lists on or off for this screen only.
+struct TScreenOptions {
+    bool Kiosk = false;
+    std::optional<bool> Scroll;
+
+    // Whether long lists crawl: the screen's own choice, else the station's setting on kiosk
+    // screens only (a phone never crawls unless asked to).
+    bool Scrolls(bool stationSetting) const;
+    // What tells apart the variants of one page in the page cache; empty without options.
+    std::string VariantKey() const;
+    // The options as query items ("kiosk=1&scroll=0"), to carry them to the screen's own links.
+    std::string Query() const;
+};
+TScreenOptions ScreenOptionsOf(const std::vector<std::string>& params);
 
 struct TPageRequest {
     std::string Document;                // page name
@@ -28,6 +46,7 @@ struct TPageRequest {
     // The ticket cookie of a device waiting to be paired, empty when it holds none.
     std::string PairingTicket;
     std::string Browser; // the User-Agent line, as the station lists a waiting device
+    TScreenOptions Screen;
 
     // The first query item, empty when there is none.
     std::string FirstParam() const;

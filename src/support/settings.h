@@ -50,9 +50,9 @@ struct TSettings {
 };
 
 // Reads the file; missing keys and non-numbers give the defaults. A missing MASTERID gets a new
-// station identifier (not yet written back).
+// station identifier (not yet written back). Each key's row is in support/setting_fields.h; the
+// setup saves them (support/setup_values.h).
 TSettings LoadSettings(const std::string& iniPath);
-[[nodiscard]] bool SaveSettings(const std::string& iniPath, const TSettings& settings);
 // Writes only MASTERID back, so a generated identifier persists.
 [[nodiscard]] bool SaveMasterId(const std::string& iniPath, const std::string& masterId);
 // Writes only LANPASSWORD back: the hash that replaces a password typed into the file.

@@ -5,43 +5,41 @@
 #include "support/text_utils.h"
 
 #include <cctype>
-#include <functional>
+#include <charconv>
+#include <optional>
 
 namespace ws {
 
-TSetupValues SetupValuesFrom(const TSettings& s) {
-    TSetupValues v;
-    v.PORT = s.PORT;
-    v.AUTOSCROLL = s.AUTOSCROLL;
-    v.SCROLLDELAY = std::to_string(s.SCROLLDELAY);
-    v.SCALEACTIVE = s.SCALEACTIVE;
-    v.ScalePortText = s.SCALEPORT;
-    v.ASKFORTAG = s.ASKFORTAG;
-    v.SIGNATURE = s.SIGNATURE;
-    v.PRINTERWIDTH = std::to_string(s.PRINTERWIDTH);
-    v.PRINTERCOPIES = std::to_string(s.PRINTERCOPIES);
-    v.PRINTER = s.PRINTER;
-    v.UNITS = s.UNITS;
-    v.USECKEDITOR = s.USECKEDITOR;
-    v.MANYDEVICES = s.MANYDEVICES;
-    v.PAIRDEVICES = s.PAIRDEVICES;
-    v.LASTTEAMNAME = s.LASTTEAMNAME;
-    v.MODE = s.MODE;
-    v.SLAVEID = s.SLAVEID;
-    v.TAGFILTER = s.TAGFILTER;
-    v.MASTERID = s.MASTERID;
-    return v;
+const std::string& TSetupValues::Text(std::string_view key) const {
+    static const std::string none;
+    auto found = texts_.find(key);
+    return found == texts_.end() ? none : found->second;
 }
 
-TServiceSetup ServiceSetupFrom(const TSettings& s) {
-    TServiceSetup v;
-    v.ONLINEURL = s.ONLINEURL;
-    v.UPLOADURL = s.UPLOADURL;
-    v.ONLINECAFILE = s.ONLINECAFILE;
-    v.UPDATEKEY = s.UPDATEKEY;
-    v.LANSERVICE = s.LANSERVICE;
-    v.LANPORT = std::to_string(s.LANPORT);
-    return v;
+void TSetupValues::Set(std::string_view key, std::string text) {
+    texts_.insert_or_assign(std::string(key), std::move(text));
+}
+
+int TSetupValues::Number(std::string_view key) const {
+    const std::string& text = Text(key);
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
+bool EditorShows(TSetupEditor editor, const TSettingField& field) {
+    return editor == TSetupEditor::Page || (field.Section != TSetupSection::OnlineService &&
+                                            field.Section != TSetupSection::VenueService);
+}
+
+TSetupValues SetupValuesFrom(const TSettings& settings, TSetupEditor editor) {
+    TSetupValues values;
+    for (const TSettingField& field : SettingFields())
+        if (EditorShows(editor, field))
+            values.Set(field.Key, field.Kind == TSettingKind::Password
+                                      ? std::string()
+                                      : SettingText(settings, field));
+    return values;
 }
 
 bool MasterIdMissing(const std::string& slaveId) {
@@ -49,7 +47,8 @@ bool MasterIdMissing(const std::string& slaveId) {
 }
 
 TResult CheckSetup(const TSetupValues& values) {
-    if (values.MODE == static_cast<int>(TStationMode::Slave) && MasterIdMissing(values.SLAVEID))
+    if (values.Number("MODE") == static_cast<int>(TStationMode::Slave) &&
+        MasterIdMissing(values.Text("SLAVEID")))
         return TResult::Failure("SlaveWithoutMaster",
                                 "<tl>A slave station needs the ID of its master weigh "
                                 "station. Nothing was saved.</tl>");
@@ -73,107 +72,60 @@ std::string SettingsLineText(const std::string& text) {
 
 namespace {
 
-// Writes a key unless keep says the file's own text stays.
-class TSetupWriter {
-  public:
-    TSetupWriter(TIniFile& ini, std::function<bool(const char* key)> keep)
-        : ini_(ini), keep_(std::move(keep)) {}
-    void Text(const char* key, const std::string& value) {
-        if (!Kept(key)) ini_.WriteString(SettingsSection, key, value);
+// The text a key is written with; none for a blank password (the stored one stays).
+std::optional<std::string> CleanedText(const TSettingField& field, const TSetupValues& values) {
+    const std::string& text = values.Text(field.Key);
+    switch (field.Kind) {
+    case TSettingKind::Digits:
+        return DigitsOnly(text);
+    case TSettingKind::Flag:
+        return values.Flag(field.Key) ? "1" : "0";
+    case TSettingKind::Choice:
+        return std::to_string(values.Number(field.Key));
+    case TSettingKind::PrinterName:
+        return text.empty() ? std::string(NoPrinter) : SettingsLineText(text);
+    case TSettingKind::ScalePort:
+        return SettingsLineText(ScalePortFromText(text));
+    case TSettingKind::Trimmed:
+        return SettingsLineText(Trim(text));
+    case TSettingKind::Password:
+        // Only the hash is kept: the settings file is readable by whoever uses the computer.
+        if (text.empty()) return std::nullopt;
+        return HashPassword(text);
+    case TSettingKind::Text:
+    case TSettingKind::Hidden:
+        break;
     }
-    void Bool(const char* key, bool value) {
-        if (!Kept(key)) ini_.WriteBool(SettingsSection, key, value);
-    }
-    void Integer(const char* key, int value) {
-        if (!Kept(key)) ini_.WriteInteger(SettingsSection, key, value);
-    }
-
-  private:
-    bool Kept(const char* key) {
-        return keep_ && keep_(key) && ini_.KeyExists(SettingsSection, key);
-    }
-
-    TIniFile& ini_;
-    std::function<bool(const char* key)> keep_;
-};
-
-bool WriteSetup(const std::string& iniPath, const TSetupValues& v,
-                std::function<bool(const char* key)> unchanged) {
-    if (!CheckSetup(v)) return false;
-    TIniFile ini(iniPath);
-    TSetupWriter w(ini, std::move(unchanged));
-    w.Text("PORT", DigitsOnly(v.PORT));
-    w.Bool("AUTOSCROLL", v.AUTOSCROLL);
-    w.Text("SCROLLDELAY", DigitsOnly(v.SCROLLDELAY));
-    w.Text("PRINTER", v.PRINTER.empty() ? std::string(NoPrinter) : SettingsLineText(v.PRINTER));
-    w.Integer("UNITS", v.UNITS);
-    w.Text("PRINTERWIDTH", DigitsOnly(v.PRINTERWIDTH));
-    w.Text("PRINTERCOPIES", DigitsOnly(v.PRINTERCOPIES));
-    w.Bool("USECKEDITOR", v.USECKEDITOR);
-    w.Integer("MODE", v.MODE);
-    w.Bool("SIGNATURE", v.SIGNATURE);
-    w.Text("SCALEPORT", SettingsLineText(ScalePortFromText(v.ScalePortText)));
-    w.Bool("SCALEACTIVE", v.SCALEACTIVE);
-    w.Bool("ASKFORTAG", v.ASKFORTAG);
-    w.Text("MASTERID", SettingsLineText(v.MASTERID));
-    w.Text("SLAVEID", SettingsLineText(v.SLAVEID));
-    w.Bool("MANYDEVICES", v.MANYDEVICES);
-    w.Bool("PAIRDEVICES", v.PAIRDEVICES);
-    w.Bool("LASTTEAMNAME", v.LASTTEAMNAME);
-    w.Text("TAGFILTER", SettingsLineText(v.TAGFILTER));
-    return ini.Save();
+    return SettingsLineText(text);
 }
 
-// Whether a key's value is the same in both, by the key's name.
-bool SameValue(const char* key, const TSetupValues& a, const TSetupValues& b) {
-    const std::string k = key;
-    if (k == "PORT") return a.PORT == b.PORT;
-    if (k == "AUTOSCROLL") return a.AUTOSCROLL == b.AUTOSCROLL;
-    if (k == "SCROLLDELAY") return a.SCROLLDELAY == b.SCROLLDELAY;
-    if (k == "PRINTER") return a.PRINTER == b.PRINTER;
-    if (k == "UNITS") return a.UNITS == b.UNITS;
-    if (k == "PRINTERWIDTH") return a.PRINTERWIDTH == b.PRINTERWIDTH;
-    if (k == "PRINTERCOPIES") return a.PRINTERCOPIES == b.PRINTERCOPIES;
-    if (k == "USECKEDITOR") return a.USECKEDITOR == b.USECKEDITOR;
-    if (k == "MODE") return a.MODE == b.MODE;
-    if (k == "SIGNATURE") return a.SIGNATURE == b.SIGNATURE;
-    if (k == "SCALEPORT") return a.ScalePortText == b.ScalePortText;
-    if (k == "SCALEACTIVE") return a.SCALEACTIVE == b.SCALEACTIVE;
-    if (k == "ASKFORTAG") return a.ASKFORTAG == b.ASKFORTAG;
-    if (k == "MASTERID") return a.MASTERID == b.MASTERID;
-    if (k == "SLAVEID") return a.SLAVEID == b.SLAVEID;
-    if (k == "MANYDEVICES") return a.MANYDEVICES == b.MANYDEVICES;
-    if (k == "LASTTEAMNAME") return a.LASTTEAMNAME == b.LASTTEAMNAME;
-    if (k == "TAGFILTER") return a.TAGFILTER == b.TAGFILTER;
-    return false;
+// Writes every key values holds unless unchanged says the file's own text stays.
+bool WriteSetup(const std::string& iniPath, const TSetupValues& values,
+                const std::function<bool(const char* key)>& unchanged) {
+    if (!CheckSetup(values)) return false;
+    TIniFile ini(iniPath);
+    for (const TSettingField& field : SettingFields()) {
+        if (!values.Holds(field.Key)) continue;
+        if (unchanged && unchanged(field.Key) && ini.KeyExists(SettingsSection, field.Key))
+            continue;
+        std::optional<std::string> text = CleanedText(field, values);
+        if (!text) continue;
+        if (field.Kind == TSettingKind::Password && text->empty()) return false; // no hash
+        ini.WriteString(SettingsSection, field.Key, *text);
+    }
+    return ini.Save();
 }
 
 } // namespace
 
-bool SaveSetup(const std::string& iniPath, const TSetupValues& v) {
-    return WriteSetup(iniPath, v, {});
+bool SaveSetup(const std::string& iniPath, const TSetupValues& values) {
+    return WriteSetup(iniPath, values, {});
 }
 
-bool SaveSetup(const std::string& iniPath, const TSetupValues& v, const TSetupValues& shown) {
-    return WriteSetup(iniPath, v, [&](const char* key) { return SameValue(key, v, shown); });
-}
-
-bool SaveServiceSetup(const std::string& iniPath, const TServiceSetup& v) {
-    TIniFile ini(iniPath);
-    const char* section = SettingsSection;
-    ini.WriteString(section, "ONLINEURL", SettingsLineText(Trim(v.ONLINEURL)));
-    ini.WriteString(section, "UPLOADURL", SettingsLineText(Trim(v.UPLOADURL)));
-    ini.WriteString(section, "ONLINECAFILE", SettingsLineText(Trim(v.ONLINECAFILE)));
-    ini.WriteString(section, "UPDATEKEY", SettingsLineText(Trim(v.UPDATEKEY)));
-    ini.WriteBool(section, "LANSERVICE", v.LANSERVICE);
-    ini.WriteString(section, "LANPORT", DigitsOnly(v.LANPORT));
-    if (!v.NewLanPassword.empty()) {
-        // Only the hash is kept: the settings file is readable by whoever uses the computer.
-        std::string hash = HashPassword(v.NewLanPassword);
-        if (hash.empty()) return false;
-        ini.WriteString(section, "LANPASSWORD", hash);
-    }
-    return ini.Save();
+bool SaveSetup(const std::string& iniPath, const TSetupValues& values, const TSetupValues& shown) {
+    return WriteSetup(iniPath, values, [&](const char* key) {
+        return shown.Holds(key) && shown.Text(key) == values.Text(key);
+    });
 }
 
 } // namespace ws

@@ -1,53 +1,45 @@
 #pragma once
 // What the station's setup edits, as typed, with the rules both the setup dialog and the setup
 // page apply before saving: numbers-only fields, the master id a slave needs, the scale port
-// cut at "=", and "DO NOT PRINT" when no printer is chosen.
+// cut at "=", and "DO NOT PRINT" when no printer is chosen. Each key's rule is its kind in
+// SettingFields() (support/settings.h).
 #include "support/result.h"
-#include "support/settings.h"
+#include "support/setting_fields.h"
 
+#include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 
 namespace ws {
 
-struct TSetupValues {
-    // Numbers-only fields keep their text as typed (empty included); reading the file later
-    // gives the defaults for what is not a number.
-    std::string PORT = "1080";
-    bool AUTOSCROLL = false;
-    std::string SCROLLDELAY = "200";
-    bool SCALEACTIVE = false;
-    std::string ScalePortText; // the port box's text, e.g. "/dev/ttyUSB0=USB serial"
-    bool ASKFORTAG = false;
-    bool SIGNATURE = false;
-    std::string PRINTERWIDTH = "40";
-    std::string PRINTERCOPIES = "1";
-    std::string PRINTER; // the chosen printer; empty when none is chosen
-    int UNITS = 0;
-    bool USECKEDITOR = true;
-    bool MANYDEVICES = false;
-    bool PAIRDEVICES = true;
-    bool LASTTEAMNAME = false;
-    int MODE = 0;
-    std::string SLAVEID;
-    std::string TAGFILTER;
-    std::string MASTERID; // not edited; written back unchanged
+// One text per key of SettingFields() as the setup shows or took it: "1" or "0" for a flag, a
+// choice's position, numbers-only fields as typed (empty included: reading the file later
+// gives the default). A key it does not hold is not written.
+class TSetupValues {
+  public:
+    bool Holds(std::string_view key) const { return texts_.find(key) != texts_.end(); }
+    // Empty when not held.
+    const std::string& Text(std::string_view key) const;
+    void Set(std::string_view key, std::string text);
+    bool Flag(std::string_view key) const { return Text(key) == "1"; }
+    void SetFlag(std::string_view key, bool on) { Set(key, on ? "1" : "0"); }
+    // The text as a number; 0 when it is not one.
+    int Number(std::string_view key) const;
+    void SetNumber(std::string_view key, int value) { Set(key, std::to_string(value)); }
+    bool operator==(const TSetupValues&) const = default;
+
+  private:
+    std::map<std::string, std::string, std::less<>> texts_;
 };
 
-// The online service and the venue-network service, edited on the setup page only.
-struct TServiceSetup {
-    std::string ONLINEURL;
-    std::string UPLOADURL;
-    std::string ONLINECAFILE;
-    std::string UPDATEKEY;
-    bool LANSERVICE = false;
-    std::string LANPORT = "1443";
-    // Empty keeps the stored password: it is never shown back, so a blank box means unchanged.
-    // Saved as its salted hash only.
-    std::string NewLanPassword;
-};
+// Which keys an editor holds: the page every one, the dialog those of its four tabs and those
+// shown nowhere (so a key only the page shows is left as the file has it).
+enum class TSetupEditor { Page, Dialog };
+bool EditorShows(TSetupEditor editor, const TSettingField& field);
 
-TSetupValues SetupValuesFrom(const TSettings& settings);
-TServiceSetup ServiceSetupFrom(const TSettings& settings);
+// The values an editor starts from. A password is never shown back: it is held empty.
+TSetupValues SetupValuesFrom(const TSettings& settings, TSetupEditor editor = TSetupEditor::Page);
 
 // The one rule that stops a save: a slave must name its master. The failure's message is HTML
 // for a page (fixed text with translation markers).
@@ -63,10 +55,8 @@ std::string DigitsOnly(const std::string& text);
 // break cannot start another key.
 std::string SettingsLineText(const std::string& text);
 
-// Writes the setup keys into section "SETTINGS" in the dialog's order: PORT, AUTOSCROLL,
-// SCROLLDELAY, PRINTER, UNITS, PRINTERWIDTH, PRINTERCOPIES, USECKEDITOR, MODE, SIGNATURE,
-// SCALEPORT, SCALEACTIVE, ASKFORTAG, MASTERID, SLAVEID, MANYDEVICES, PAIRDEVICES, LASTTEAMNAME,
-// TAGFILTER.
+// Writes the keys values holds into section "SETTINGS", in the order of SettingFields(), each
+// cleaned by its kind; a new password as its salted hash, a blank one not at all.
 // Refuses (false, nothing written) what CheckSetup refuses.
 [[nodiscard]] bool SaveSetup(const std::string& iniPath, const TSetupValues& values);
 // As above, for an editor that showed the values shown: a key whose value the official left as
@@ -74,7 +64,5 @@ std::string SettingsLineText(const std::string& text);
 // what was changed is rewritten. A key missing from the file is written.
 [[nodiscard]] bool SaveSetup(const std::string& iniPath, const TSetupValues& values,
                              const TSetupValues& shown);
-// Writes the service keys after them; a new station password as its hash.
-[[nodiscard]] bool SaveServiceSetup(const std::string& iniPath, const TServiceSetup& service);
 
 } // namespace ws

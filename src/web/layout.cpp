@@ -150,6 +150,8 @@ std::string HeadLinks() {
 }
 
 std::string HeaderLines(const TFrameContext& c, const std::vector<std::string>& selector) {
+    // The style sheet fits the page to the screen and hides the pointer when it sees the mark.
+    if (c.Screen.Kiosk) return "<div id=\"kioskscreen\" hidden></div>";
     std::vector<std::string> lines{"<header>", "<div class=\"dropdown\"><span>&#9776;</span>",
                                    "<div class=\"dropdown-content\">"};
     if (c.IsLocal) {
@@ -178,7 +180,9 @@ std::string HeaderLines(const TFrameContext& c, const std::vector<std::string>& 
     return JoinCrLf(lines);
 }
 
-std::string FooterLines(int mode) {
+std::string FooterLines(int mode, bool kiosk) {
+    const char* script = "<script type=\"text/javascript\" src=\"html/weighstation.js\"></script>";
+    if (kiosk) return script;
     static const char* const openings[] = {"<footer style=\"background : red; color : black\">",
                                            "<footer style=\"background : blue\">",
                                            "<footer style=\"background : lime; color : black\">",
@@ -191,7 +195,7 @@ std::string FooterLines(int mode) {
     lines.push_back("<div id=\"footernote\">Weigh Station Software</div>");
     lines.push_back("</div>");
     lines.push_back("</footer>");
-    lines.push_back("<script type=\"text/javascript\" src=\"html/weighstation.js\"></script>");
+    lines.push_back(script);
     return JoinCrLf(lines);
 }
 

@@ -2,6 +2,7 @@
 // The frame every full page shares (head, header with the navigation menu, footer) and the
 // small layout pieces page builders insert into their bodies.
 #include "html/layout_pieces.h"
+#include "support/page_request.h"
 #include "support/settings.h"
 
 #include <string>
@@ -18,6 +19,7 @@ struct TFrameContext {
     std::string UserName; // the USERNAME cookie, empty when absent
     std::string CompName; // empty when no competition is loaded
     bool OnlineConnected = false;
+    TScreenOptions Screen; // a kiosk screen gets no header nor footer
     TSettings Settings;
 };
 
@@ -30,6 +32,6 @@ std::string HeadLines(const TFrameContext& context);
 std::string HeadLinks();
 // The header before translation; the caller translates it into the reader's language.
 std::string HeaderLines(const TFrameContext& context, const std::vector<std::string>& selector);
-std::string FooterLines(int mode);
+std::string FooterLines(int mode, bool kiosk = false);
 
 } // namespace ws

@@ -93,9 +93,9 @@ std::size_t TPageCache::Count() const {
 }
 
 std::string PageVariantKey(const std::string& document, bool framed, const std::string& language,
-                           bool isLocal) {
+                           bool isLocal, const std::string& screen) {
     if (!framed) return document;
-    return document + '\n' + language + '\n' + (isLocal ? "local" : "network");
+    return document + '\n' + language + '\n' + (isLocal ? "local" : "network") + '\n' + screen;
 }
 
 } // namespace ws

@@ -71,9 +71,9 @@ class TPageCache {
     std::uint64_t uses_ = 0;
 };
 
-// The key of a variant: the page name, and for framed pages the reader's language and whether
-// the reader is the station itself.
+// The key of a variant: the page name, and for framed pages the reader's language, whether the
+// reader is the station itself and the screen's options (a kiosk screen has no frame).
 std::string PageVariantKey(const std::string& document, bool framed, const std::string& language,
-                           bool isLocal);
+                           bool isLocal, const std::string& screen = "");
 
 } // namespace ws

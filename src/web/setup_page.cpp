@@ -10,6 +10,7 @@
 #include "support/program_state.h"
 #include "support/settings.h"
 #include "support/setup_values.h"
+#include "support/station_paths.h"
 #include "support/text_utils.h"
 
 #include <charconv>
@@ -20,6 +21,7 @@ namespace ws {
 namespace {
 
 const char* const CrLf = "\r\n";
+
 const char* const CalculatorFields[] = {
     "numfish",    "numdead", "numshort", "numpenalty", "valweight", "vallen", "valline",
     "pntspecies", "pntdead", "pntshort", "pntpenalty", "pntweight", "pntlen"};
@@ -83,20 +85,23 @@ std::string Heading(const std::string& title) {
     return "<tr><th colspan=\"2\"><tl>" + title + "</tl></th></tr>" + CrLf;
 }
 
-std::string PrinterRow(const std::vector<std::string>& printers, const std::string& current) {
+std::string PrinterRow(const TSettingField& field, const std::vector<std::string>& printers,
+                       const std::string& current) {
     std::vector<std::string> names = printers;
     names.push_back(NoPrinter);
-    std::string row = "<tr><td><label for=\"PRINTER\"><tl>Select your Receipt Printer</tl>"
-                      "</label></td><td><select id=\"PRINTER\" name=\"PRINTER\" size=\"" +
-                      std::to_string(names.size() < 2 ? 2 : names.size()) + "\">";
+    const std::string key = field.Key;
+    std::string row = "<tr><td><label for=\"" + key + "\"><tl>" + field.Label +
+                      "</tl></label></td><td><select id=\"" + key + "\" name=\"" + key +
+                      "\" size=\"" + std::to_string(names.size() < 2 ? 2 : names.size()) + "\">";
     for (const auto& name : names)
         row += "<option value=\"" + E(name) + "\"" + (name == current ? " selected" : "") + ">" +
                E(name) + "</option>";
     return row + "</select></td></tr>" + CrLf;
 }
 
-std::string ScalePortRow(const std::vector<std::string>& ports, const std::string& current) {
-    std::string row = TextRow("Comm Port", "SCALEPORT", current, " list=\"serialports\"");
+std::string ScalePortRow(const TSettingField& field, const std::vector<std::string>& ports,
+                         const std::string& current) {
+    std::string row = TextRow(field.Label, field.Key, current, " list=\"serialports\"");
     row += "<datalist id=\"serialports\">";
     for (const auto& port : ports)
         row += "<option value=\"" + E(port) + "\">";
@@ -105,72 +110,91 @@ std::string ScalePortRow(const std::vector<std::string>& ports, const std::strin
 
 struct TFormState {
     TSetupValues Values;
-    TServiceSetup Service;
     bool PasswordSet = false;
     bool SlaveRefused = false;
 };
 
-std::string SlaveRow(const TFormState& f) {
-    bool red = f.SlaveRefused || MasterIdMissing(f.Values.SLAVEID);
+// The master's id: shown for a slave only, red while it is missing.
+std::string SlaveRow(const TFormState& f, const TSettingField& field) {
+    const std::string& id = f.Values.Text(field.Key);
+    bool red = f.SlaveRefused || MasterIdMissing(id);
     std::string style = red ? " style=\"background : red\"" : "";
-    return "<tr id=\"slaveidrow\"" +
-           std::string(f.Values.MODE == 3 ? "" : " style=\"display : none\"") +
-           "><td><label for=\"SLAVEID\"><tl>ID of Master Weigh Station</tl></label></td>"
-           "<td><input type=\"text\" id=\"SLAVEID\" name=\"SLAVEID\" value=\"" +
-           E(f.Values.SLAVEID) + "\"" + style + "></td></tr>" + CrLf;
+    bool slave = f.Values.Number("MODE") == static_cast<int>(TStationMode::Slave);
+    return "<tr id=\"slaveidrow\"" + std::string(slave ? "" : " style=\"display : none\"") +
+           "><td><label for=\"" + field.Key + "\"><tl>" + field.Label +
+           "</tl></label></td><td><input type=\"text\" id=\"" + field.Key + "\" name=\"" +
+           field.Key + "\" value=\"" + E(id) + "\"" + style + "></td></tr>" + CrLf;
+}
+
+// Never shown back; the placeholder says whether one is stored.
+std::string PasswordRow(const TSettingField& field, bool set) {
+    const std::string key = field.Key;
+    return "<tr><td><label for=\"" + key + "\"><tl>" + field.Label +
+           "</tl></label></td><td><input type=\"password\" id=\"" + key + "\" name=\"" + key +
+           "\" value=\"\" autocomplete=\"new-password\" placeholder=\"" +
+           std::string(set ? "unchanged" : "not set") + "\"></td></tr>" + CrLf;
+}
+
+// What the page shows below a field: the fingerprint of the certificate it names or serves.
+std::string AfterRow(const TSettingField& field, const TFormState& f) {
+    const std::string key = field.Key;
+    if (key == "ONLINECAFILE")
+        return FingerprintRow("cafingerprint",
+                              CertificateFileFingerprint(Trim(f.Values.Text(field.Key))), "");
+    if (key == "LANPASSWORD")
+        return FingerprintRow("lanfingerprint", CertificateFileFingerprint(LanCertificateFile()),
+                              "<a href=\"lancertificate\" id=\"lancertificate\" download>"
+                              "<tl>Certificate file for the slaves</tl></a>");
+    return "";
+}
+
+std::string TitleAttribute(const TSettingField& field) {
+    return *field.Hint ? " title=\"" + E(field.Hint) + "\"" : "";
+}
+
+std::string FieldRow(const TSettingField& field, const TFormState& f, const TStationHooks& hooks) {
+    const TSetupValues& v = f.Values;
+    const std::string& text = v.Text(field.Key);
+    switch (field.Kind) {
+    case TSettingKind::Digits:
+        return NumberRow(field.Label, field.Key, text, field.Hint);
+    case TSettingKind::Flag:
+        return CheckRow(field.Label, field.Key, v.Flag(field.Key));
+    case TSettingKind::Choice:
+        return RadioRow(field.Label, field.Key, {field.Choices.begin(), field.Choices.end()},
+                        v.Number(field.Key));
+    case TSettingKind::PrinterName:
+        return PrinterRow(field, hooks.Printers ? hooks.Printers() : std::vector<std::string>{},
+                          text);
+    case TSettingKind::ScalePort:
+        return ScalePortRow(
+            field, hooks.SerialPorts ? hooks.SerialPorts() : std::vector<std::string>{}, text);
+    case TSettingKind::Password:
+        return PasswordRow(field, f.PasswordSet);
+    case TSettingKind::Hidden:
+        return "";
+    case TSettingKind::Text:
+    case TSettingKind::Trimmed:
+        break;
+    }
+    if (std::string_view(field.Key) == "SLAVEID") return SlaveRow(f, field);
+    return TextRow(field.Label, field.Key, text, TitleAttribute(field));
 }
 
 std::string SettingsForm(const TFormState& f, const TStationHooks& hooks) {
-    const TSetupValues& v = f.Values;
-    const TServiceSetup& s = f.Service;
     std::string form = "<form method=\"post\" action=\"setup\" id=\"setupform\">" +
                        std::string(CrLf) +
                        "<input type=\"hidden\" name=\"action\" value=\"save\">" +
                        "<input type=\"hidden\" name=\"token\" value=\"" + SetupFormToken() + "\">" +
                        CrLf + "<table class=\"setup\">" + CrLf;
-    form += Heading("Local Web Server");
-    form += NumberRow("Web Server Port", "PORT", v.PORT);
-    form += CheckRow("Autoscroll on remote screens", "AUTOSCROLL", v.AUTOSCROLL);
-    form += NumberRow("Scroll Delay", "SCROLLDELAY", v.SCROLLDELAY,
-                      "Bigger is slower and smaller is faster");
-    form += Heading("Scale");
-    form += CheckRow("Is there a Scale Connected via a Serial Port", "SCALEACTIVE", v.SCALEACTIVE);
-    form += ScalePortRow(hooks.SerialPorts ? hooks.SerialPorts() : std::vector<std::string>{},
-                         v.ScalePortText);
-    form += CheckRow("Use Tags Numbers to Identify Teams", "ASKFORTAG", v.ASKFORTAG);
-    form += Heading("Printer");
-    form += CheckRow("Leave Space for Angler Signature on Receipt", "SIGNATURE", v.SIGNATURE);
-    form += NumberRow("Printer Width", "PRINTERWIDTH", v.PRINTERWIDTH);
-    form += NumberRow("Copies", "PRINTERCOPIES", v.PRINTERCOPIES);
-    form += PrinterRow(hooks.Printers ? hooks.Printers() : std::vector<std::string>{}, v.PRINTER);
-    form += Heading("Other");
-    form += RadioRow("Units", "UNITS", {"Metric", "Imperial"}, v.UNITS);
-    form += CheckRow("Use a HTML Markup Editor for notes", "USECKEDITOR", v.USECKEDITOR);
-    form += CheckRow("Allow multiple Devices to Weigh Fish", "MANYDEVICES", v.MANYDEVICES);
-    form += CheckRow("Only paired Weigh Devices may weigh (see Weigh devices)", "PAIRDEVICES",
-                     v.PAIRDEVICES);
-    form += CheckRow("Remember Last Name and Species", "LASTTEAMNAME", v.LASTTEAMNAME);
-    form += RadioRow("Mode", "MODE", {"Standalone", "Test", "Master", "Slave"}, v.MODE);
-    form += SlaveRow(f);
-    form += TextRow("Filter Teams by Tags", "TAGFILTER", v.TAGFILTER,
-                    " title=\"If blank then no filter is applied.  Filters are applied "
-                    "partiallly matched left e.g. Zone A*\"");
-    form += Heading("Online Service");
-    form += TextRow("Service address", "ONLINEURL", s.ONLINEURL);
-    form += TextRow("Upload address", "UPLOADURL", s.UPLOADURL);
-    form += TextRow("Extra CA certificates (PEM file)", "ONLINECAFILE", s.ONLINECAFILE);
-    form += FingerprintRow("cafingerprint", CertificateFileFingerprint(Trim(s.ONLINECAFILE)), "");
-    form += TextRow("Update signing key (PEM file)", "UPDATEKEY", s.UPDATEKEY);
-    form += Heading("Venue Network Service");
-    form += CheckRow("Serve the slaves on the venue network", "LANSERVICE", s.LANSERVICE);
-    form += NumberRow("Service port", "LANPORT", s.LANPORT);
-    form += "<tr><td><label for=\"LANPASSWORD\"><tl>Station password</tl></label></td><td>"
-            "<input type=\"password\" id=\"LANPASSWORD\" name=\"LANPASSWORD\" value=\"\" "
-            "autocomplete=\"new-password\" placeholder=\"" +
-            std::string(f.PasswordSet ? "unchanged" : "not set") + "\"></td></tr>" + CrLf;
-    form += FingerprintRow("lanfingerprint", CertificateFileFingerprint(LanCertificateFile()),
-                           "<a href=\"lancertificate\" id=\"lancertificate\" download>"
-                           "<tl>Certificate file for the slaves</tl></a>");
+    // The groups in the order of TSetupSection; None is shown nowhere.
+    for (int s = static_cast<int>(TSetupSection::WebServer);
+         s <= static_cast<int>(TSetupSection::VenueService); ++s) {
+        auto section = static_cast<TSetupSection>(s);
+        form += Heading(SetupSectionTitle(section));
+        for (const TSettingField& field : SettingFields())
+            if (field.Section == section) form += FieldRow(field, f, hooks) + AfterRow(field, f);
+    }
     form += "</table>" + std::string(CrLf) +
             "<input type=\"submit\" id=\"savesetup\" value=\"Save\">" + CrLf + "</form>" + CrLf;
     return form;
@@ -230,42 +254,30 @@ std::string SetupBody(const TFormState& f, const std::string& message) {
 
 TFormState CurrentState() {
     auto settings = Settings();
-    return {SetupValuesFrom(*settings), ServiceSetupFrom(*settings), !settings->LANPASSWORD.empty(),
-            false};
+    return {SetupValuesFrom(*settings), !settings->LANPASSWORD.empty(), false};
+}
+
+// One field as posted; a check box that is not ticked is not posted at all.
+std::string PostedText(const TPageRequest& r, const TSettingField& field) {
+    switch (field.Kind) {
+    case TSettingKind::Flag:
+        return r.HasPosted(field.Key) ? "1" : "0";
+    case TSettingKind::Digits:
+        return DigitsOnly(r.Posted(field.Key));
+    case TSettingKind::Choice:
+        return std::to_string(
+            PostedNumber(r, field.Key, 0, static_cast<int>(field.Choices.size()) - 1));
+    default:
+        return r.Posted(field.Key);
+    }
 }
 
 TFormState PostedState(const TPageRequest& r) {
     auto settings = Settings();
-    TFormState f;
-    TSetupValues& v = f.Values;
-    v.PORT = DigitsOnly(r.Posted("PORT"));
-    v.AUTOSCROLL = r.HasPosted("AUTOSCROLL");
-    v.SCROLLDELAY = DigitsOnly(r.Posted("SCROLLDELAY"));
-    v.SCALEACTIVE = r.HasPosted("SCALEACTIVE");
-    v.ScalePortText = r.Posted("SCALEPORT");
-    v.ASKFORTAG = r.HasPosted("ASKFORTAG");
-    v.SIGNATURE = r.HasPosted("SIGNATURE");
-    v.PRINTERWIDTH = DigitsOnly(r.Posted("PRINTERWIDTH"));
-    v.PRINTERCOPIES = DigitsOnly(r.Posted("PRINTERCOPIES"));
-    v.PRINTER = r.Posted("PRINTER");
-    v.UNITS = PostedNumber(r, "UNITS", 0, 1);
-    v.USECKEDITOR = r.HasPosted("USECKEDITOR");
-    v.MANYDEVICES = r.HasPosted("MANYDEVICES");
-    v.PAIRDEVICES = r.HasPosted("PAIRDEVICES");
-    v.LASTTEAMNAME = r.HasPosted("LASTTEAMNAME");
-    v.MODE = PostedNumber(r, "MODE", 0, 3);
-    v.SLAVEID = r.Posted("SLAVEID");
-    v.TAGFILTER = r.Posted("TAGFILTER");
-    v.MASTERID = settings->MASTERID;
-    TServiceSetup& s = f.Service;
-    s.ONLINEURL = r.Posted("ONLINEURL");
-    s.UPLOADURL = r.Posted("UPLOADURL");
-    s.ONLINECAFILE = r.Posted("ONLINECAFILE");
-    s.UPDATEKEY = r.Posted("UPDATEKEY");
-    s.LANSERVICE = r.HasPosted("LANSERVICE");
-    s.LANPORT = DigitsOnly(r.Posted("LANPORT"));
-    s.NewLanPassword = r.Posted("LANPASSWORD");
-    f.PasswordSet = !settings->LANPASSWORD.empty() || !s.NewLanPassword.empty();
+    TFormState f{SetupValuesFrom(*settings), false, false};
+    for (const TSettingField& field : SettingFields())
+        if (field.Kind != TSettingKind::Hidden) f.Values.Set(field.Key, PostedText(r, field));
+    f.PasswordSet = !settings->LANPASSWORD.empty() || !f.Values.Text("LANPASSWORD").empty();
     return f;
 }
 
@@ -292,23 +304,21 @@ std::string SaveSettingsPage(const TPageRequest& request) {
         posted.SlaveRefused = true;
         return SetupBody(posted, checked.Message);
     }
-    if (!posted.Service.NewLanPassword.empty() &&
-        !IsLongEnoughStationPassword(posted.Service.NewLanPassword))
+    const std::string& password = posted.Values.Text("LANPASSWORD");
+    if (!password.empty() && !IsLongEnoughStationPassword(password))
         return SetupBody(posted, "<tl>The station password must have at least 10 characters; "
                                  "nothing was saved.</tl>");
     // The id is written into every page header and into file names: only the id's own form.
-    if (std::string id = Trim(posted.Values.SLAVEID); !id.empty() && !IsStationId(id)) {
+    if (std::string id = Trim(posted.Values.Text("SLAVEID")); !id.empty() && !IsStationId(id)) {
         posted.SlaveRefused = true;
         return SetupBody(posted, "<tl>A weigh station ID is three groups of three digits, e.g. "
                                  "123-456-789. Nothing was saved.</tl>");
     }
-    auto hooks = StationHooks();
-    if (hooks->SettingsPath.empty() || !SaveSetup(hooks->SettingsPath, posted.Values) ||
-        !SaveServiceSetup(hooks->SettingsPath, posted.Service))
+    if (!SaveSetup(StationPaths()->SettingsFile(), posted.Values))
         return SetupBody(posted, "<tl>The settings file could not be written.</tl>");
-    if (hooks->RestartServices) hooks->RestartServices();
+    if (auto hooks = StationHooks(); hooks->RestartServices) hooks->RestartServices();
     TSettings saved;
-    saved.PORT = posted.Values.PORT;
+    saved.PORT = posted.Values.Text("PORT");
     return RestartingBody(saved.PortNumber());
 }
 

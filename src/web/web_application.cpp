@@ -69,6 +69,13 @@ std::uint64_t TranslatorBusySkips() {
     return skips;
 }
 
+// The stream overlay is always a kiosk page: streaming software shows it as it comes.
+TScreenOptions ScreenOf(const http::TRequestInfo& request) {
+    TScreenOptions options = ScreenOptionsOf(SplitParams(request.Params));
+    if (request.Document == "overlay") options.Kiosk = true;
+    return options;
+}
+
 TFrameContext FrameContextFor(const http::TRequestInfo& request) {
     TFrameContext context;
     context.Document = request.Document;
@@ -78,6 +85,7 @@ TFrameContext FrameContextFor(const http::TRequestInfo& request) {
     context.UserName = CookieValue(request.Cookies, "USERNAME");
     context.CompName = CurrentCompetition()->CompInfo.CompName;
     context.OnlineConnected = OnlineConnected();
+    context.Screen = ScreenOf(request);
     context.Settings = *Settings();
     return context;
 }
@@ -117,6 +125,8 @@ void TWebServer::InstallHandlers() {
     c.UploadDir = options_.Paths.Tmp();
     c.StaticDirs = {"html", "pictures", "videos"}; // what the pages link; nothing else is served
     c.TakesFiles = TakesFiles;
+    // A paired weigh device weighs in: its requests never queue behind the public readers.
+    c.ServedAhead = IsPairedWeighDevice;
     c.ServerTitle = StationTitle;
     c.TimerInterval = web_limits::TimerIntervalSeconds;
     c.TimerEnabled = true;
@@ -138,8 +148,8 @@ void TWebServer::InstallHandlers() {
     c.OnHeader = [this](http::TRequestInfo& request, std::string& text) {
         text = FrameHeader(request);
     };
-    c.OnFooter = [](http::TRequestInfo&, std::string& text) {
-        text = FooterLines(Settings()->MODE);
+    c.OnFooter = [](http::TRequestInfo& request, std::string& text) {
+        text = FooterLines(Settings()->MODE, ScreenOf(request).Kiosk);
     };
     c.OnTimer = [this](http::TcvxWebServer&) { TimerRoutine(); };
     c.OnAnswered = [this](http::TRequestInfo&, http::TResponseInfo& response) {
@@ -225,7 +235,8 @@ bool TWebServer::AnswerFromCache(const TPageRequest& page, const http::TRequestI
     const TRoute* data = router_.FindData(page, *settings);
     const TRoute* route = data ? data : router_.FindPage(page, *settings);
     if (!route || !route->Cached) return false;
-    std::string key = PageVariantKey(page.Document, data == nullptr, page.Language, page.IsLocal);
+    std::string key = PageVariantKey(page.Document, data == nullptr, page.Language, page.IsLocal,
+                                     page.Screen.VariantKey());
     TPageStamp now = TPageStamp::Now();
     if (TCachedAnswerPtr answer = pageCache_.Find(key, now)) {
         response.Prepared = answer->Body;

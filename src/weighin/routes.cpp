@@ -5,6 +5,7 @@
 #include "competition/refresh_after_change.h"
 #include "competition/station_hooks.h"
 #include "devices/receipt.h"
+#include "devices/scale_state.h"
 #include "html/html_text.h"
 #include "html/layout_pieces.h"
 #include "results/dashboard.h"
@@ -17,6 +18,7 @@
 #include "support/text_utils.h"
 #include "support/translate.h"
 #include "weighin/add_weight.h"
+#include "weighin/limits.h"
 #include "weighin/reprint_rate.h"
 #include "weighin/stored_banner.h"
 #include "weighin/team_summary.h"
@@ -39,9 +41,34 @@ std::string Translated(const std::string& text, const std::string& language) {
     return translator ? translator->TranslateText(text, language) : text;
 }
 
+// A data answer gets only the term-set pass after its route: the reader's language is applied
+// here, and the markers stay for that pass.
+std::string TranslatedMarked(const std::string& text, const std::string& language) {
+    auto translator = LanguageTranslator();
+    return translator ? translator->TranslateMarked(text, language) : text;
+}
+
 void ShowLastWeighInOnScale() {
-    std::string onScale = OneLine(CurrentCompetition()->CompInfo.OnScaleHtml);
-    UpdateDisplayState([&](TDisplayState& state) { state.Dashboard.ScaleInfo = onScale; });
+    std::string onScale = OneLine(CurrentCompetition()->CompInfo.Fragment(TResultsPage::OnScale));
+    UpdateDisplayState([&](TDisplayState& state) {
+        if (!state.HoldsStoredResult) state.Dashboard.ScaleInfo = onScale;
+    });
+}
+
+// The crowd sees what was stored, not the emptied form, until the operator starts the next
+// entry.
+void ShowStoredResultOnScale(const TStoredFacts& facts, long long weighInId,
+                             const std::string& language) {
+    int units = Settings()->UNITS;
+    std::string panel = OneLine(Translated(StoredResultPanel(facts, units), language));
+    std::string strip = OneLine(Translated(LastWeighInStrip(facts, units, weighInId), language));
+    UpdateDisplayState([&](TDisplayState& state) {
+        state.LastWeighIn = strip;
+        state.Dashboard.ScaleInfo = panel;
+        state.Dashboard.TeamDailyTotal.clear();
+        state.Dashboard.TeamCompetitionTotal.clear();
+        state.HoldsStoredResult = true;
+    });
 }
 
 // What follows a stored weigh-in only brings results, displays and receipt up to date. A
@@ -100,14 +127,18 @@ std::string AddWeightPage(const TPageRequest& request, TPageResponse&) {
     AppendAudit(current->CompFile, AuditSender(request), TAuditKind::WeighIn,
                 "weigh-in " + id + ": " + ReadWeighIn(current->CompFile, id).Text() +
                     ConfirmedText(result->Confirmed));
+    // The held reading belonged to this catch: the next one starts from the scale again.
+    ReleaseScaleHold();
     FollowUpStoredWeighIn(*current, result->WeighInId, request.Language);
+    auto facts = ReadStoredFacts(current->CompFile, result->WeighInId);
+    if (facts) ShowStoredResultOnScale(*facts, result->WeighInId, request.Language);
     std::string notice = result->PointsError.empty()
                              ? ""
                              : Notice("Points", "<tl>The weigh-in is stored, its points are 0: "
                                                 "</tl>" +
                                                     EscapeHTML(result->PointsError));
-    return AsStationAddress(StoredWeighInBanner(current->CompFile, result->WeighInId, input.Units) +
-                            notice + CurrentWeighStationPage());
+    return AsStationAddress((facts ? StoredWeighInBanner(*facts, input.Units) : "") + notice +
+                            CurrentWeighStationPage());
 }
 
 std::string ScaleDiscardPage(const TPageRequest& request, TPageResponse&) {
@@ -116,7 +147,10 @@ std::string ScaleDiscardPage(const TPageRequest& request, TPageResponse&) {
     TResult toggled = file.empty()
                           ? TResult::Success()
                           : ToggleDiscardAudited(file, request.Params, AuditSender(request));
-    if (!file.empty() && toggled && !request.Params.empty()) RefreshAfterChange(file);
+    if (!file.empty() && toggled && !request.Params.empty()) {
+        ReleaseStoredResult(); // the result shown may be the one taken back
+        RefreshAfterChange(file);
+    }
     std::string notice = toggled.Message.empty() ? "" : Notice("Error", toggled.Message);
     return AsStationAddress(notice + CurrentWeighStationPage());
 }
@@ -127,11 +161,18 @@ std::string SetTeamAnswer(const TPageRequest& request, TPageResponse& response) 
     FindNamedValue(request.Params, "ChangedID", changed);
     std::string answer = "ok";
     std::string scaleInfo = Translated(ScaleInfoTable(request.Params), request.Language);
-    if (changed == "scaleteam" || changed == "scalefish") {
+    // "opened": the page was (re)loaded, nothing chosen yet; a change without an element is the
+    // scale's own reading. Neither takes a stored result off the scale screens.
+    const bool opened = changed == "opened";
+    const bool byOperator = !opened && !changed.empty();
+    if (changed == "scaleteam" || changed == "scalefish" || opened) {
         TTeamSummary summary = TeamSummary(current->CompFile, request.Params, current->CompInfo,
                                            DateText(WeighInDate()));
-        answer = "{ \"teaminfo\":\"" + JsonEscape(summary.Html) + "\" }";
+        answer = "{ \"teaminfo\":\"" +
+                 JsonEscape(TranslatedMarked(summary.Html, request.Language)) + "\" }";
         UpdateDisplayState([&](TDisplayState& state) {
+            if (state.HoldsStoredResult && !byOperator) return;
+            state.HoldsStoredResult = false;
             state.Dashboard.ScaleInfo = scaleInfo;
             state.Dashboard.TeamDailyTotal = summary.DailyTotal;
             state.Dashboard.TeamCompetitionTotal = summary.CompetitionTotal;
@@ -140,7 +181,11 @@ std::string SetTeamAnswer(const TPageRequest& request, TPageResponse& response) 
             if (!summary.Html.empty()) state.LastProfileUpdate = TDisplayClock::now();
         });
     } else {
-        UpdateDisplayState([&](TDisplayState& state) { state.Dashboard.ScaleInfo = scaleInfo; });
+        UpdateDisplayState([&](TDisplayState& state) {
+            if (state.HoldsStoredResult && !byOperator) return;
+            state.HoldsStoredResult = false;
+            state.Dashboard.ScaleInfo = scaleInfo;
+        });
     }
     response.StatusCode = 200;
     return answer;
@@ -157,6 +202,26 @@ std::string ReprintAnswer(const TPageRequest& request, TPageResponse&) {
     if (!rate.Take(current->CompFile + "|" + id, std::chrono::steady_clock::now())) return "";
     PrintReceipt(current->CompInfo.CompName, id, current->CompFile, request.Language);
     return "";
+}
+
+// The scale's state as an event of its own: the reading's event stays the bare weight.
+std::string ScaleStateAnswer(const TPageRequest&, TPageResponse& response) {
+    response.ContentType = "text/event-stream";
+    response.Headers.push_back("Cache-Control: no-cache");
+    return "retry:" + std::to_string(weighin_limits::ScaleStateRetryMilliseconds) +
+           "\ndata:" + ScaleStateText() + "\n\n";
+}
+
+// hold=1 freezes the stable weight, hold=0 lets it go; the answer is the state afterwards (still
+// "moving" when a hold was refused).
+std::string ScaleHoldAnswer(const TPageRequest& request, TPageResponse& response) {
+    response.ContentType = "text/plain";
+    if (request.Param("hold") == "0") {
+        ReleaseScaleHold();
+    } else if (TResult held = HoldScaleWeight(); !held) {
+        LogEvent(TEventLevel::Info, "Scale hold refused: " + held.Message);
+    }
+    return ScaleStateText();
 }
 
 std::string TeamByTagAnswer(const TPageRequest& request, TPageResponse& response) {
@@ -184,6 +249,8 @@ std::vector<TRoute> WeighInDataRoutes() {
         TRoute{"setteam", TAccess::Local, SetTeamAnswer},
         TRoute{"findteambytag", TAccess::Any, TeamByTagAnswer},
         TRoute{"reprint", TAccess::LocalOrDevices, ReprintAnswer},
+        TRoute{"getscalestate", TAccess::LocalOrDevices, ScaleStateAnswer},
+        TRoute{"scalehold", TAccess::LocalOrDevices, ScaleHoldAnswer},
     };
 }
 

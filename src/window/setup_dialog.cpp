@@ -1,6 +1,7 @@
 #include "window/setup_dialog.h"
 
 #include "support/settings.h"
+#include "support/station_paths.h"
 #include "window/calculator_tab.h"
 
 #include <QApplication>
@@ -65,6 +66,39 @@ QButtonGroup* RadioGroup(const char* title, const char* name, const QStringList&
     return group;
 }
 
+void Select(QButtonGroup* group, int id);
+
+// A bound control shows a setting's text: "1"/"0" for a check box, a choice's position for a
+// radio group, the name of the selected printer for the list (none selected when it is gone).
+void Show(QObject* control, const std::string& text) {
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        edit->setText(Q(text));
+    } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
+        box->setChecked(text == "1");
+    } else if (auto* group = qobject_cast<QButtonGroup*>(control)) {
+        Select(group, QString::fromStdString(text).toInt());
+    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        combo->setEditText(Q(text));
+    } else if (auto* list = qobject_cast<QListWidget*>(control)) {
+        const auto matches = list->findItems(Q(text), Qt::MatchExactly);
+        list->setCurrentItem(matches.isEmpty() ? nullptr : matches.first());
+        if (matches.isEmpty()) list->clearSelection();
+    }
+}
+
+std::string TextOf(const QObject* control) {
+    if (auto* edit = qobject_cast<const QLineEdit*>(control)) return S(edit->text());
+    if (auto* box = qobject_cast<const QCheckBox*>(control)) return box->isChecked() ? "1" : "0";
+    if (auto* group = qobject_cast<const QButtonGroup*>(control))
+        return std::to_string(std::max(group->checkedId(), 0));
+    if (auto* combo = qobject_cast<const QComboBox*>(control)) return S(combo->currentText());
+    if (auto* list = qobject_cast<const QListWidget*>(control)) {
+        const auto selected = list->selectedItems();
+        return selected.isEmpty() ? "" : S(selected.first()->text());
+    }
+    return "";
+}
+
 void Select(QButtonGroup* group, int id) {
     if (QAbstractButton* button = group->button(id)) {
         button->setChecked(true);
@@ -87,6 +121,23 @@ TSetupDialog::TSetupDialog(TSetupSources sources, QWidget* parent)
     pageControl1_->addTab(BuildScaleTab(), "Scale");
     pageControl1_->addTab(BuildPrinterTab(), "Printer");
     pageControl1_->addTab(BuildOtherTab(), "Other");
+    Bind("PORT", portEdit_);
+    Bind("AUTOSCROLL", autoScrollCheck_);
+    Bind("SCROLLDELAY", scrollDelayEdit_);
+    Bind("SCALEACTIVE", scaleActiveCheck_);
+    Bind("SCALEPORT", portCombo_);
+    Bind("ASKFORTAG", askForTagCheck_);
+    Bind("SIGNATURE", signatureCheck_);
+    Bind("PRINTERWIDTH", printerWidthEdit_);
+    Bind("PRINTERCOPIES", copiesEdit_);
+    Bind("PRINTER", printerList_);
+    Bind("UNITS", unitsGroup_);
+    Bind("USECKEDITOR", ckEditorCheck_);
+    Bind("MANYDEVICES", manyDevicesCheck_);
+    Bind("LASTTEAMNAME", lastTeamNameCheck_);
+    Bind("MODE", modeGroup_);
+    Bind("SLAVEID", masterIdEdit_);
+    Bind("TAGFILTER", tagFilterEdit_);
     calculator_ = new TCalculatorTab(this);
     pageControl1_->addTab(calculator_, "Calculator");
 
@@ -191,40 +242,24 @@ void TSetupDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-void TSetupDialog::LoadCurrentSettings() {
-    TSetupValues v = SetupValuesFrom(*Settings());
-    masterId_ = v.MASTERID;
+void TSetupDialog::Bind(const char* key, QObject* control) {
+    bound_.emplace_back(key, control);
+}
 
+void TSetupDialog::LoadCurrentSettings() {
     printerList_->clear();
     if (sources_.Printers)
         for (const auto& name : sources_.Printers())
             printerList_->addItem(Q(name));
     printerList_->addItem(NoPrinter);
-    const auto matches = printerList_->findItems(Q(v.PRINTER), Qt::MatchExactly);
-    printerList_->setCurrentItem(matches.isEmpty() ? nullptr : matches.first());
-    if (matches.isEmpty()) printerList_->clearSelection();
-
-    portEdit_->setText(Q(v.PORT));
-    autoScrollCheck_->setChecked(v.AUTOSCROLL);
-    scrollDelayEdit_->setText(Q(v.SCROLLDELAY));
-    scaleActiveCheck_->setChecked(v.SCALEACTIVE);
-    askForTagCheck_->setChecked(v.ASKFORTAG);
-    signatureCheck_->setChecked(v.SIGNATURE);
-    printerWidthEdit_->setText(Q(v.PRINTERWIDTH));
-    copiesEdit_->setText(Q(v.PRINTERCOPIES));
-    Select(unitsGroup_, v.UNITS);
-    ckEditorCheck_->setChecked(v.USECKEDITOR);
-    manyDevicesCheck_->setChecked(v.MANYDEVICES);
-    lastTeamNameCheck_->setChecked(v.LASTTEAMNAME);
-    Select(modeGroup_, v.MODE);
-    masterIdEdit_->setText(Q(v.SLAVEID));
-    tagFilterEdit_->setText(Q(v.TAGFILTER));
-
     portCombo_->clear();
     if (sources_.SerialPorts)
         for (const auto& port : sources_.SerialPorts())
             portCombo_->addItem(Q(port));
-    portCombo_->setEditText(Q(v.ScalePortText));
+
+    TSetupValues v = SetupValuesFrom(*Settings(), TSetupEditor::Dialog);
+    for (const auto& [key, control] : bound_)
+        Show(control, v.Text(key));
 
     ModeClick();
     ColourMasterId();
@@ -249,27 +284,11 @@ bool TSetupDialog::MasterIdShownRed() const {
 }
 
 TSetupValues TSetupDialog::Values() const {
-    TSetupValues v;
-    v.PAIRDEVICES = Settings()->PAIRDEVICES; // set on the setup page only
-    v.PORT = S(portEdit_->text());
-    v.AUTOSCROLL = autoScrollCheck_->isChecked();
-    v.SCROLLDELAY = S(scrollDelayEdit_->text());
-    v.SCALEACTIVE = scaleActiveCheck_->isChecked();
-    v.ScalePortText = S(portCombo_->currentText());
-    v.ASKFORTAG = askForTagCheck_->isChecked();
-    v.SIGNATURE = signatureCheck_->isChecked();
-    v.PRINTERWIDTH = S(printerWidthEdit_->text());
-    v.PRINTERCOPIES = S(copiesEdit_->text());
-    const auto selected = printerList_->selectedItems();
-    v.PRINTER = selected.isEmpty() ? "" : S(selected.first()->text());
-    v.UNITS = std::max(unitsGroup_->checkedId(), 0);
-    v.USECKEDITOR = ckEditorCheck_->isChecked();
-    v.MANYDEVICES = manyDevicesCheck_->isChecked();
-    v.LASTTEAMNAME = lastTeamNameCheck_->isChecked();
-    v.MODE = std::max(modeGroup_->checkedId(), 0);
-    v.SLAVEID = S(masterIdEdit_->text());
-    v.TAGFILTER = S(tagFilterEdit_->text());
-    v.MASTERID = masterId_;
+    // Keys without a control here (the station's own id, what the setup page alone shows) are
+    // written back as the settings hold them.
+    TSetupValues v = SetupValuesFrom(*Settings(), TSetupEditor::Dialog);
+    for (const auto& [key, control] : bound_)
+        v.Set(key, TextOf(control));
     return v;
 }
 
@@ -280,9 +299,9 @@ void TSetupDialog::CloseClick() {
         ColourMasterId();
         return;
     }
-    if (!SaveSetup(sources_.SettingsPath, values, shown_)) {
-        QMessageBox::warning(this, "Setup",
-                             "The settings file could not be written: " + Q(sources_.SettingsPath));
+    const std::string path = StationPaths()->SettingsFile();
+    if (!SaveSetup(path, values, shown_)) {
+        QMessageBox::warning(this, "Setup", "The settings file could not be written: " + Q(path));
         return;
     }
     accept();

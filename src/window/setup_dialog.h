@@ -23,8 +23,8 @@ namespace ws {
 class TCalculatorTab;
 
 // Where the dialog gets its lists from; the app passes the system's printers and serial ports.
+// It saves into the station's settings file (TStationPaths::SettingsFile).
 struct TSetupSources {
-    std::string SettingsPath;
     std::function<std::vector<std::string>()> Printers;
     std::function<std::vector<std::string>()> SerialPorts;
 };
@@ -56,9 +56,11 @@ class TSetupDialog : public QDialog {
     QWidget* BuildOtherTab();
     void ModeClick();
     void ColourMasterId();
+    // A control that shows the setting key, in SettingFields()' texts.
+    void Bind(const char* key, QObject* control);
 
     TSetupSources sources_;
-    std::string masterId_;
+    std::vector<std::pair<const char*, QObject*>> bound_;
     // The values as the controls showed them when loaded: what the official left alone is
     // written back as the file had it.
     TSetupValues shown_;

@@ -30,7 +30,6 @@ std::vector<THookState> Hooks(const TStationHooks& h) {
             {"SelectionChanged", bool(h.SelectionChanged)},
             {"WriteUploadFile", bool(h.WriteUploadFile)},
             {"FinishUploadFiles", bool(h.FinishUploadFiles)},
-            {"SettingsPath", !h.SettingsPath.empty()},
             {"RestartServices", bool(h.RestartServices)},
             {"Printers", bool(h.Printers)},
             {"SerialPorts", bool(h.SerialPorts)}};
@@ -45,7 +44,6 @@ TEST(StationWiring, FillsEveryHookAndTakesThemAwayAgain) {
         auto hooks = StationHooks();
         for (const THookState& hook : Hooks(*hooks))
             EXPECT_TRUE(hook.Filled) << hook.Name << " is not wired";
-        EXPECT_EQ(hooks->SettingsPath, paths.SettingsFile());
         hooks->RestartServices();
         EXPECT_EQ(restarts, 1);
     }

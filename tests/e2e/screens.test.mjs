@@ -75,8 +75,10 @@ test('every public page fits a 390 px phone without sideways scrolling', async (
     assert.ok(widths.header < 60, `${name}: header is ${widths.header} px high, one row expected`);
   }
 
-  // Results: the table scrolls in its own box and keeps position and team in view.
+  // Results with all columns: the table scrolls in its own box and keeps position and team in
+  // view.
   await page.goto(station.url + 'results');
+  await page.getByRole('button', { name: 'All columns' }).first().click();
   const table = page.locator('table.teamresulttable').first();
   const box = await table.evaluate((t) => ({ scroll: t.scrollWidth, client: t.clientWidth }));
   assert.ok(box.scroll > box.client, 'the wide results table scrolls inside its box');
@@ -88,8 +90,8 @@ test('every public page fits a 390 px phone without sideways scrolling', async (
   });
   assert.ok(Math.abs(kept[0]) < 2, 'the position column stays at the left edge');
   assert.match(kept[1], /stickcol/);
-  const menu = await page.locator('table.resultsmenu').evaluate((m) => m.getBoundingClientRect().right);
-  assert.ok(menu <= 391, 'the results menu wraps within the screen');
+  const menu = await page.locator('select.reportchoice').evaluate((m) => m.getBoundingClientRect().right);
+  assert.ok(menu <= 391, 'the report choice fits the screen');
   await screenshot(page, shots, 'phone-results.png', 'table.teamresulttable');
 
   // The open menu covers the header text under it.

@@ -1,20 +1,23 @@
 // Writes a competition file for the browser tests into a station's competitions directory,
 // with the production creation code, and prints its file name. Three teams with weigh-ins:
-// Alpha leads with 30 points from weigh-in 1, Bravo has 20, Charlie 10.
+// Alpha leads with 30 points from weigh-in 1, Bravo has 20, Charlie 10. A team count after the
+// directory adds that many more teams with one weigh-in each (for the screens' benchmarks).
 #include "db/competition_schema.h"
 #include "db/sql_operations.h"
 #include "testkit/competition_file.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 using ws::testkit::InsertSpecies;
 using ws::testkit::InsertTeam;
 using ws::testkit::InsertWeighIn;
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <competitions directory>/\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s <competitions directory>/ [more teams]\n", argv[0]);
         return 2;
     }
     ws::TValueOr<std::string> created = ws::CreateCompetitionDatabase({}, argv[1]);
@@ -23,7 +26,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string& file = *created;
-    const std::string statements[] = {
+    std::vector<std::string> statements = {
         "UPDATE COMPETITION SET C_NAME = 'Browser Cup', C_VENUE = 'Test Lake', "
         "C_GRAND_PRIX_RULES = 'max=100\nmin=0\npointintervals=[1,100,1]\n'",
         InsertSpecies(1, 1, "BASS"),
@@ -34,6 +37,20 @@ int main(int argc, char** argv) {
         InsertWeighIn({.Team = 2, .Weight = 2.25, .Points = 20, .When = "", .Id = 2}),
         InsertWeighIn({.Team = 3, .Weight = 1.125, .Points = 10, .When = "", .Id = 3}),
     };
+    const long long more = argc == 3 ? std::atoll(argv[2]) : 0;
+    for (long long i = 0; i < more; ++i) {
+        const long long id = 4 + i;
+        statements.push_back(InsertTeam({.Id = id,
+                                         .Name = "Team " + std::to_string(id),
+                                         .Category = i % 2 ? "ADULT" : "JUNIOR",
+                                         .Division = i % 3 ? "North" : "South"}));
+        statements.push_back(InsertWeighIn({.Team = id,
+                                            .Fish = 1 + static_cast<int>(i % 5),
+                                            .Weight = 0.5 + static_cast<double>(i % 97) / 10,
+                                            .Points = static_cast<double>(i % 89),
+                                            .When = "",
+                                            .Id = id}));
+    }
     for (const std::string& statement : statements)
         if (ws::TResult done = ws::ExecuteSQL(ws::DatabaseInfoFor(file), statement); !done) {
             std::fprintf(stderr, "%s\n", done.Message.c_str());

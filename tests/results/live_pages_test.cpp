@@ -148,20 +148,84 @@ TEST(LivePages, ClockShowsStartAndEndOnlyWhenAsked) {
     auto now = TDisplayClock::now();
     std::string time = ClockText(false, "07:00", "16:00", now);
     EXPECT_TRUE(std::regex_match(time, std::regex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]"))) << time;
-    EXPECT_EQ(ClockText(true, "07:00", "16:00", now),
-              time + "<table id=\"startendtimes\"><tr><td><tl>START</tl>&nbsp;07:00</td><td>"
-                     "<tl>END</tl>&nbsp;16:00</td></tr></table>");
+    // Then the countdown (its own test below).
+    EXPECT_EQ(
+        ClockText(true, "07:00", "16:00", now)
+            .rfind(time + "<table id=\"startendtimes\"><tr><td><tl>START</tl>&nbsp;07:00</td><td>"
+                          "<tl>END</tl>&nbsp;16:00</td></tr></table>",
+                   0),
+        0u);
     EXPECT_THAT(ClockPanel(true, "07:00", "16:00", now), HasSubstr("getthecurrenttime?showall=-1"));
     EXPECT_THAT(ClockPanel(false, "07:00", "16:00", now), HasSubstr("getthecurrenttime?showall=0"));
     EXPECT_THAT(WeightPanel("1.250"), HasSubstr("<div id=\"currentweight\">1.250</div>"));
     EXPECT_EQ(ProfileStamp(now).size(), 12u);
 }
 
+// Today at the given local time.
+TDisplayClock::time_point Today(int hour, int minute, int second) {
+    std::time_t seconds = TDisplayClock::to_time_t(TDisplayClock::now());
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    return TDisplayClock::from_time_t(std::mktime(&local));
+}
+
+TEST(Countdown, CountsToTheEndTimeOfTodayAndThenSaysTheWeighInIsClosed) {
+    auto now = Today(14, 30, 0);
+    struct TCase {
+        const char* End;
+        std::optional<long long> Left;
+        const char* Shown; // the time shown, "closed", or "" for no countdown
+    } cases[] = {
+        {"16:00", 5400, "1:30:00"},   {"16:00:30", 5430, "1:30:30"}, {"14:31", 60, "0:01:00"},
+        {"14:30:01", 1, "0:00:01"},   {"14:30", 0, "closed"},        {"09:00", -19800, "closed"},
+        {"", std::nullopt, ""},       {"4pm", std::nullopt, ""},     {"25:00", std::nullopt, ""},
+        {"16:00x", std::nullopt, ""}, {"16:61", std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        auto left = SecondsToEnd(c.End, now);
+        EXPECT_EQ(left, c.Left) << c.End;
+        std::string text = CountdownText(left);
+        if (std::string(c.Shown).empty())
+            EXPECT_EQ(text, "") << c.End;
+        else if (std::string(c.Shown) == "closed")
+            EXPECT_THAT(text, HasSubstr("Weigh-in closed")) << c.End;
+        else
+            EXPECT_THAT(text, HasSubstr("data-left=\"" + std::to_string(*c.Left) +
+                                        "\"><tl>Weigh-in ends in</tl> <span "
+                                        "class=\"countdowntime\">" +
+                                        c.Shown + "</span>"))
+                << c.End;
+    }
+    // The clock with start and end shows it; the time-only clock does not.
+    EXPECT_THAT(ClockText(true, "07:00", "16:00", now), HasSubstr("1:30:00"));
+    EXPECT_THAT(ClockText(false, "07:00", "16:00", now), Not(HasSubstr("countdown")));
+    EXPECT_THAT(DashboardPage(TDashboard{}, false, 0, CountdownText(5400)),
+                HasSubstr("<div class=\"dashcountdown\"><span class=\"countdown\""));
+}
+
+TEST(Overlay, ShowsEachWeighInForTheTimeItsAddressNamesWithinBounds) {
+    struct TCase {
+        const char* Asked;
+        int Seconds;
+    } cases[] = {{"", 15},  {"20", 20},      {" 30 ", 30}, {"1", 3},
+                 {"-5", 3}, {"100000", 600}, {"abc", 15}};
+    for (const auto& c : cases)
+        EXPECT_EQ(OverlayShowSeconds(c.Asked), c.Seconds) << c.Asked;
+    std::string page = OverlayPage(20);
+    EXPECT_THAT(page, HasSubstr("}, 20000);"));
+    EXPECT_THAT(page, HasSubstr("new EventSource(\"getlastweighin\")"));
+    EXPECT_THAT(page, HasSubstr("new EventSource(\"getoverallposistion\")"));
+}
+
 TEST(ResultsPages, OnlyNetworkReadersScrollAndReload) {
     TCompRec record;
-    record.ResultsHtml = "OVERALL";
-    record.DivTotResultHtml = "DIVTOTAL";
-    record.OnScaleHtml = "ONSCALE";
+    record.Fragment(TResultsPage::Overall) = "OVERALL";
+    record.Fragment(TResultsPage::DivTotal) = "DIVTOTAL";
+    record.Fragment(TResultsPage::OnScale) = "ONSCALE";
     std::string local = ResultsPageBody(record, TResultsPage::Overall, true, true, 100);
     EXPECT_THAT(local, HasSubstr("OVERALL"));
     EXPECT_THAT(local, Not(HasSubstr("<marquee")));
@@ -181,6 +245,20 @@ TEST(ResultsPages, OnlyNetworkReadersScrollAndReload) {
     std::string raw = RawResultsBody(record, TResultsPage::OnScale);
     EXPECT_EQ(raw.rfind("<table class=\"resultsmenu\">", 0), 0u);
     EXPECT_THAT(raw, HasSubstr("ONSCALE<script>"));
+}
+
+TEST(ResultsPages, EveryPageButDivisionStandingsAndTheScaleScrollsForNetworkReaders) {
+    const std::pair<TResultsPage, bool> cases[] = {
+        {TResultsPage::Overall, true},   {TResultsPage::Category, true},
+        {TResultsPage::Weighed, true},   {TResultsPage::HeavyFish, true},
+        {TResultsPage::HeavyBag, true},  {TResultsPage::OnScale, false},
+        {TResultsPage::DivResult, true}, {TResultsPage::DivTotal, false},
+    };
+    TCompRec record;
+    for (const auto& [page, scrolls] : cases) {
+        std::string body = ResultsPageBody(record, page, false, true, 100);
+        EXPECT_EQ(body.find("<marquee") != std::string::npos, scrolls) << static_cast<int>(page);
+    }
 }
 
 class TeamProfiles : public ::testing::Test {

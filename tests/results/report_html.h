@@ -22,7 +22,7 @@ inline std::vector<std::string> Positions(const std::string& html) {
 
 // The header texts, in order.
 inline std::vector<std::string> Headers(const std::string& html) {
-    return AllMatches(html, "<th><tl>([^<]*)</tl></th>");
+    return AllMatches(html, "<th(?: class=\"rankby\")?><tl>([^<]*)</tl></th>");
 }
 
 // The first cell of every data row after the position: the team column.

@@ -22,7 +22,7 @@ void Publish(const std::string& file, const std::string& standings) {
     TCurrentCompetition current;
     current.CompFile = file;
     current.CompInfo.CompName = "Hold Cup";
-    current.CompInfo.ResultsHtml = standings;
+    current.CompInfo.Fragment(TResultsPage::Overall) = standings;
     PublishCurrentCompetition(current);
     UpdateDisplayState([&](TDisplayState& s) { s.Dashboard.OverallPositions = standings; });
 }
@@ -116,7 +116,7 @@ TEST_F(StandingsHoldTest, AHoldCoversOnlyItsCompetitionAndItsOtherCopies) {
     EXPECT_TRUE(StandingsHeldBack("/tmp/backup/open/6F9619FF-8B86-D011-B42D-00C04FC964FF.FDB"));
     EXPECT_FALSE(StandingsHeldBack("/tmp/competitions/11111111-8B86-D011-B42D-00C04FC964FF.FDB"));
     Publish("/tmp/competitions/11111111-8B86-D011-B42D-00C04FC964FF.FDB", "<td>Other</td>");
-    EXPECT_THAT(PublicCompRecord()->ResultsHtml, Not(HasSubstr("frozen at")));
+    EXPECT_THAT(PublicCompRecord()->Fragment(TResultsPage::Overall), Not(HasSubstr("frozen at")));
 }
 
 TEST_F(StandingsHoldTest, AHoldFromATimeTakesItsSnapshotWhenThatTimeComes) {
@@ -130,7 +130,7 @@ TEST_F(StandingsHoldTest, AHoldFromATimeTakesItsSnapshotWhenThatTimeComes) {
     ApplyScheduledHold(later);
     ASSERT_TRUE(StandingsHeldBack(File));
     Publish(File, "<td>Hooked</td><td>Sinkers</td><td>Reelers</td>");
-    std::string shown = PublicCompRecord()->ResultsHtml;
+    std::string shown = PublicCompRecord()->Fragment(TResultsPage::Overall);
     EXPECT_THAT(shown, HasSubstr("Sinkers"));
     EXPECT_THAT(shown, Not(HasSubstr("Reelers")));
     std::time_t at = TDisplayClock::to_time_t(later);

@@ -26,5 +26,34 @@ TEST(PageRequest, NamedItemsIgnoreCaseAndKeepEqualsInValues) {
     EXPECT_EQ(r.Posted("EMAIL"), "x@y");
 }
 
+TEST(ScreenOptions, KioskAndScrollAreChosenPerScreen) {
+    struct TCase {
+        const char* Query;
+        bool Kiosk;
+        std::optional<bool> Scroll;
+        bool ScrollsWithStationOn; // the station's setting on
+        const char* VariantKey;
+    } cases[] = {
+        {"", false, std::nullopt, false, ""},
+        {"kiosk", true, std::nullopt, true, "kiosk"},
+        {"kiosk=1", true, std::nullopt, true, "kiosk"},
+        {"KIOSK=yes&scroll=0", true, false, false, "kiosk-scroll"},
+        {"kiosk=0", false, std::nullopt, false, ""},
+        {"scroll=1", false, true, true, "+scroll"},
+        {"teamid=3&scroll", false, true, true, "+scroll"},
+        {"kioskmode=1", false, std::nullopt, false, ""},
+    };
+    for (const auto& c : cases) {
+        TScreenOptions options = ScreenOptionsOf(SplitParams(c.Query));
+        EXPECT_EQ(options.Kiosk, c.Kiosk) << c.Query;
+        EXPECT_EQ(options.Scroll, c.Scroll) << c.Query;
+        EXPECT_EQ(options.Scrolls(true), c.ScrollsWithStationOn) << c.Query;
+        EXPECT_EQ(options.Scrolls(false), c.Scroll.value_or(false)) << c.Query;
+        EXPECT_EQ(options.VariantKey(), c.VariantKey) << c.Query;
+        EXPECT_EQ(ScreenOptionsOf(SplitParams(options.Query())).VariantKey(), c.VariantKey)
+            << c.Query;
+    }
+}
+
 } // namespace
 } // namespace ws

@@ -1,6 +1,7 @@
 #include "support/ini_file.h"
 #include "support/program_state.h"
 #include "support/settings.h"
+#include "support/setup_values.h"
 #include "testkit/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ TEST(Settings, SaveRoundTripsAndKeepsOtherSections) {
     s.MANYDEVICES = true;
     s.TAGFILTER = "Zone A*";
     s.MASTERID = "123-456-789";
-    ASSERT_TRUE(SaveSettings(dir.File("s.ini"), s));
+    ASSERT_TRUE(SaveSetup(dir.File("s.ini"), SetupValuesFrom(s)));
     TSettings back = LoadSettings(dir.File("s.ini"));
     EXPECT_EQ(back.PortNumber(), 8080);
     EXPECT_TRUE(back.PrintingOn());
@@ -123,7 +124,7 @@ TEST(Settings, WritingBackKeepsCommentsBlankLinesAndOtherKeys) {
         s.PORT = "8080";
         s.PRINTER = "Receipts";
         s.MASTERID = "123-456-789";
-        ASSERT_TRUE(SaveSettings(dir.File("s.ini"), s)) << c.name;
+        ASSERT_TRUE(SaveSetup(dir.File("s.ini"), SetupValuesFrom(s))) << c.name;
         std::string saved = dir.Read("s.ini");
         for (const auto& part : c.kept)
             EXPECT_NE(saved.find(part), std::string::npos) << c.name << ": " << part << "\n"
@@ -132,7 +133,7 @@ TEST(Settings, WritingBackKeepsCommentsBlankLinesAndOtherKeys) {
         EXPECT_EQ(back.PortNumber(), 8080) << c.name;
         EXPECT_EQ(back.PRINTER, "Receipts") << c.name;
         EXPECT_EQ(back.LANPORT, 1443) << c.name;
-        ASSERT_TRUE(SaveSettings(dir.File("s.ini"), back)) << c.name;
+        ASSERT_TRUE(SaveSetup(dir.File("s.ini"), SetupValuesFrom(back))) << c.name;
         EXPECT_EQ(dir.Read("s.ini"), saved) << c.name << ": a second save changes nothing";
     }
 }

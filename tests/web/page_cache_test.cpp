@@ -125,6 +125,25 @@ TEST_F(PageCacheTest, EachKindOfReaderGetsTheBytesTheUncachedPathBuilds) {
     EXPECT_GT(Get("results", Readers[0], TakesGzip).Header("content-encoding").size(), 0u);
 }
 
+// A kiosk screen and a phone read the same page: each gets its own frame, kept apart.
+TEST_F(PageCacheTest, AKioskScreenGetsThePageWithoutItsFrameAndAVariantOfItsOwn) {
+    const TReader network = Readers[3];
+    auto framed = [](const TRawResponse& page) {
+        return page.Body.find("<header>") != std::string::npos &&
+               page.Body.find("<footer") != std::string::npos;
+    };
+    for (int round = 0; round < 2; ++round) {
+        TRawResponse phone = Get("results", network);
+        TRawResponse kiosk = Get("results?kiosk=1", network);
+        EXPECT_TRUE(framed(phone)) << round;
+        EXPECT_FALSE(framed(kiosk)) << round;
+        EXPECT_THAT(kiosk.Body, HasSubstr("<div id=\"kioskscreen\" hidden></div>"));
+        EXPECT_THAT(kiosk.Body, HasSubstr("Overall Team Results"));
+        EXPECT_THAT(kiosk.Body, HasSubstr("html/weighstation.js"));
+    }
+    ExpectSameAsUncached("results?kiosk=1&scroll=0", network);
+}
+
 TEST_F(PageCacheTest, AVariantIsRebuiltWhenItsStateChanges) {
     const TReader local = Readers[2];
     for (const char* target : {"results", "rawresults", "getoverallposistion"})

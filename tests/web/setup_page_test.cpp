@@ -1,6 +1,9 @@
 #include "competition/station_hooks.h"
+#include "support/password_hash.h"
 #include "support/program_state.h"
+#include "support/setting_fields.h"
 #include "support/settings.h"
+#include "support/station_paths.h"
 #include "support/translate.h"
 #include "support/url_coding.h"
 #include "testkit/raw_client.h"
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 
 namespace ws {
 namespace {
@@ -28,9 +32,10 @@ class SetupPageTest : public ::testing::Test {
         TSettings settings = LoadSettings(dir.File("weighstation.ini"));
         settings.PRINTER = "Kitchen";
         PublishSettings(settings);
+        // The page saves into the station's settings file.
+        SetStationPaths(TStationPaths::At(dir.Path().string()));
         InstallStationHooks(
-            {.SettingsPath = dir.File("weighstation.ini"),
-             .RestartServices = [this] { ++restarts; },
+            {.RestartServices = [this] { ++restarts; },
              .Printers =
                  [] {
                      return std::vector<std::string>{"Receipts", "Kitchen"};
@@ -45,6 +50,7 @@ class SetupPageTest : public ::testing::Test {
         FreeSharedTranslators();
         PublishSettings(TSettings{});
         FollowCalendarForWeighInDate();
+        SetStationPaths(previous);
     }
     TRawResponse Get(const std::string& target, const char* from = "127.0.0.1") {
         TRawClient client(web->BoundPort(), from);
@@ -69,6 +75,7 @@ class SetupPageTest : public ::testing::Test {
     std::string Saved() { return dir.Read("weighstation.ini"); }
 
     testkit::TempDir dir;
+    TStationPaths previous = *StationPaths();
     std::unique_ptr<TWebServer> web;
     std::atomic<int> restarts{0};
 };
@@ -119,6 +126,59 @@ TEST_F(SetupPageTest, SavingWritesTheFileAndRestartsTheServices) {
     EXPECT_EQ(back.SLAVEID, "987-654-321");
     EXPECT_EQ(back.LANPASSWORD, "hunter2") << "a blank password box keeps the stored one";
     EXPECT_TRUE(Saved().find("PORT=") < Saved().find("TAGFILTER=")) << Saved();
+}
+
+// Every row of the settings table is on the form under its key and saved as posted.
+TEST_F(SetupPageTest, EverySettingIsOnTheFormAndSavedAsPosted) {
+    std::string page = Get("setup").Body;
+    std::string changes;
+    std::map<std::string, std::string> expected;
+    for (const TSettingField& field : SettingFields()) {
+        if (field.Kind == TSettingKind::Hidden) {
+            EXPECT_THAT(page, Not(HasSubstr(std::string("name=\"") + field.Key + "\"")));
+            continue;
+        }
+        EXPECT_THAT(page, HasSubstr(std::string("name=\"") + field.Key + "\"")) << field.Key;
+        EXPECT_THAT(page, HasSubstr(field.Label)) << field.Key;
+        std::string posted;
+        switch (field.Kind) {
+        case TSettingKind::Flag:
+            posted = expected[field.Key] = "1";
+            break;
+        case TSettingKind::Digits:
+            posted = "4x321";
+            expected[field.Key] = "4321";
+            break;
+        case TSettingKind::Choice:
+            posted = expected[field.Key] = std::to_string(field.Choices.size() - 1);
+            break;
+        case TSettingKind::PrinterName:
+            posted = expected[field.Key] = "Receipts";
+            break;
+        case TSettingKind::ScalePort:
+            posted = "/dev/ttyS9 = COM";
+            expected[field.Key] = "/dev/ttyS9";
+            break;
+        case TSettingKind::Password:
+            posted = "a long station password";
+            break;
+        default:
+            // Blanks around a value are not kept: the file's reader trims them.
+            posted = std::string(" x-") + field.Key + " ";
+            expected[field.Key] = posted.substr(1, posted.size() - 2);
+        }
+        if (std::string_view(field.Key) == "SLAVEID") posted = expected[field.Key] = "111-222-333";
+        changes += std::string(field.Key) + "=" + UrlEncode(posted) + "&";
+    }
+    TRawResponse answer = Post(Form(changes));
+    EXPECT_THAT(answer.Body, HasSubstr("id=\"restarting\"")) << answer.Body;
+    TSettings back = LoadSettings(dir.File("weighstation.ini"));
+    for (const TSettingField& field : SettingFields())
+        if (expected.contains(field.Key)) {
+            EXPECT_EQ(SettingText(back, field), expected[field.Key]) << field.Key;
+        }
+    EXPECT_TRUE(VerifyPassword("a long station password", back.LANPASSWORD));
+    EXPECT_EQ(back.MASTERID, "123-456-789");
 }
 
 TEST_F(SetupPageTest, RefusedPostsChangeNothing) {

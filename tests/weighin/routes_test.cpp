@@ -5,6 +5,7 @@
 #include "competition/refresh_after_change.h"
 #include "competition/station_hooks.h"
 #include "devices/print_receipt_thread.h"
+#include "devices/scale_state.h"
 #include "results/dashboard.h"
 #include "results/live_pages.h"
 #include "results/refresh.h"
@@ -122,8 +123,8 @@ TEST_F(WeighInRoutesTest, AStoredWeighInUpdatesResultsDisplaysAndThePage) {
     EXPECT_EQ(Count("W_TEAM_LINK = 2"), "1");
     auto current = CurrentCompetition();
     EXPECT_EQ(current->CompInfo.LastWeighInID, comp.Value("SELECT MAX(W_ID) FROM WEIGHIN"));
-    EXPECT_THAT(current->CompInfo.ResultsHtml, HasSubstr("Anchor Crew"))
-        << current->CompInfo.ResultsHtml;
+    EXPECT_THAT(current->CompInfo.Fragment(TResultsPage::Overall), HasSubstr("Anchor Crew"))
+        << current->CompInfo.Fragment(TResultsPage::Overall);
     EXPECT_THAT(DisplayState()->Dashboard.ScaleInfo, HasSubstr("Anchor Crew"));
     EXPECT_THAT(page, HasSubstr("scalediscard?" + current->CompInfo.LastWeighInID + "|0"));
 }
@@ -153,6 +154,35 @@ TEST_F(WeighInRoutesTest, TheLastWeighInIsNamedDiscardedRestoredAndAudited) {
     EXPECT_THAT(trail[0].What, HasSubstr("weigh-in " + id + ": Anchor Crew, ")) << trail[0].What;
     EXPECT_EQ(trail[1].Kind, "discard");
     EXPECT_EQ(trail[2].Kind, "restore");
+}
+
+// A hold is refused while the scale moves, keeps its weight when the scale settles elsewhere,
+// and ends with the next stored weigh-in (from whichever device stores it).
+TEST_F(WeighInRoutesTest, AHeldScaleWeightLastsUntilTheWeighInIsStored) {
+    auto data = [](const std::string& name, std::vector<std::string> params) {
+        return Call(WeighInDataRoutes(), name, Get(std::move(params)));
+    };
+    ResetScaleState();
+    EXPECT_EQ(data("scalehold", {"hold=1"}), "moving") << "nothing stable to hold";
+    EXPECT_EQ(data("getscalestate", {}), "retry:1000\ndata:moving\n\n");
+
+    PublishScaleStability({true, "4.000"});
+    EXPECT_EQ(data("scalehold", {"hold=1"}), "held 4.000");
+    PublishScaleStability({});
+    EXPECT_EQ(data("getscalestate", {}), "retry:1000\ndata:held 4.000\n\n");
+    EXPECT_EQ(data("scalehold", {"hold=0"}), "moving");
+    PublishScaleStability({true, "4.000"});
+    EXPECT_EQ(data("scalehold", {"hold=1"}), "held 4.000");
+
+    TPageRequest bad = Post(Form("1", "x"));
+    EXPECT_FALSE(IsStationPage(Page("addweight", bad)));
+    EXPECT_EQ(ScaleStateText(), "held 4.000") << "a refused weigh-in keeps the hold";
+    TPageRequest device = Post(Form("1", "4"));
+    device.IsLocal = false;
+    device.RemoteIP = "127.0.0.2";
+    EXPECT_TRUE(IsStationPage(Page("addweight", device)));
+    EXPECT_EQ(ScaleStateText(), "stable 4.000");
+    ResetScaleState();
 }
 
 TEST_F(WeighInRoutesTest, AGetOfAddWeightOnlyShowsThePage) {
@@ -276,6 +306,60 @@ TEST_F(WeighInRoutesTest, SetTeamAnswersTheSummaryAndFeedsTheOnScaleScreens) {
               "ok");
     EXPECT_THAT(DisplayState()->Dashboard.ScaleInfo,
                 HasSubstr("<span class=\"scaleweight\">7</span>"));
+}
+
+// After Submit the scale screens show the stored result, not the emptied form the reloaded page
+// sends, until the operator starts the next entry; a discard gives the screens back.
+TEST_F(WeighInRoutesTest, TheScaleScreensHoldTheStoredResultUntilTheNextEntry) {
+    auto scaleInfo = [] { return DisplayState()->Dashboard.ScaleInfo; };
+    auto shown = [](const std::string& part) { return HasSubstr(part); };
+    Page("addweight", Post(Form("1", "2,5")));
+    std::string stored = scaleInfo();
+    EXPECT_THAT(stored, shown("id=\"storedresult\"")) << stored;
+    EXPECT_THAT(stored, shown("<td class=\"storedteam\">Bream Team</td>"));
+    EXPECT_THAT(stored, shown("<span class=\"scaleweight\">2.5 kg</span>"));
+    EXPECT_THAT(stored, shown("<td class=\"storedplace\">1 <tl>of</tl> 2</td>"));
+    EXPECT_EQ(stored.find('\n'), std::string::npos) << "one event-stream data line";
+    EXPECT_EQ(ScaleEventText(DisplayState()->Dashboard).find("Daily Total"), std::string::npos);
+    // The stream overlay's line, marked with the weigh-in so it shows a new one only once.
+    std::string strip = DisplayState()->LastWeighIn;
+    EXPECT_THAT(strip, shown("data-id=\"" + comp.Value("SELECT MAX(W_ID) FROM WEIGHIN") + "\""));
+    EXPECT_THAT(strip, shown("<span class=\"lwteam\">Bream Team</span>"));
+
+    // What does not start the next entry: the reloaded page, the scale's own reading, a refresh
+    // after another change, opening the weigh station page again.
+    struct TKeeps {
+        const char* Name;
+        std::function<void()> Act;
+    } keeps[] = {
+        {"page opened",
+         [&] {
+             Call(WeighInDataRoutes(), "setteam", Get({"ChangedID=opened", "TeamID=1"}));
+         }},
+        {"scale reading",
+         [&] {
+             Call(WeighInDataRoutes(), "setteam", Get({"ChangedID=", "Weight=0.3"}));
+         }},
+        {"refresh", [&] { RefreshAfterChange(comp.File()); }},
+        {"station page", [&] { Page("getweighstation", Get({})); }},
+    };
+    for (const auto& keep : keeps) {
+        keep.Act();
+        EXPECT_EQ(scaleInfo(), stored) << keep.Name;
+        EXPECT_EQ(DisplayState()->LastWeighIn, strip) << keep.Name;
+    }
+    // The operator chooses a team: the entry goes on the screens again.
+    Call(WeighInDataRoutes(), "setteam",
+         Get({"ChangedID=scaleteam", "Team=Anchor%20Crew", "TeamID=2", "Fish=1"}));
+    EXPECT_THAT(scaleInfo(), AllOf(shown("<td>Anchor Crew</td>"), Not(shown("storedresult"))));
+    Call(WeighInDataRoutes(), "setteam", Get({"ChangedID=", "Weight=0.3"}));
+    EXPECT_THAT(scaleInfo(), shown("<span class=\"scaleweight\">0.3</span>"));
+
+    // A discard of the weigh-in shown puts the last weigh-in back.
+    Page("addweight", Post(Form("2", "4")));
+    EXPECT_THAT(scaleInfo(), shown("storedresult"));
+    Page("scalediscard", Get({comp.Value("SELECT MAX(W_ID) FROM WEIGHIN"), "0"}));
+    EXPECT_THAT(scaleInfo(), AllOf(Not(shown("storedresult")), shown("YES")));
 }
 
 TEST_F(WeighInRoutesTest, OnlyATeamSummaryStartsTheProfileTime) {

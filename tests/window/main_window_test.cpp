@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "testkit/temp_dir.h"
-
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -205,8 +203,7 @@ TEST_F(MainWindowTest, TheOnlineCheckRunsAfterEachStartOfTheServices) {
         return lines;
     };
 
-    testkit::TempDir dir;
-    TSetupDialog setup({dir.File("weighstation.ini"), {}, {}});
+    TSetupDialog setup({});
     TForm1 form(services, &setup);
     ASSERT_TRUE(WaitFor([&] { return checks().size() == 1 && !form.BackgroundBusy(); }));
     EXPECT_EQ(checks(), std::vector<int>{1});
@@ -314,8 +311,7 @@ TEST_F(MainWindowTest, ListenersCalledAfterTheWindowIsGoneAreDropped) {
 }
 
 TEST_F(MainWindowTest, SetupStopsTheServicesAndStartsThemAgain) {
-    testkit::TempDir dir;
-    TSetupDialog setup({dir.File("weighstation.ini"), {}, {}});
+    TSetupDialog setup({});
     PublishSettings(SettingsWith([](TSettings& s) { s.PRINTER = "DO NOT PRINT"; }));
     TForm1 form(station.Services(), &setup);
     form.show();

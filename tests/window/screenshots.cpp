@@ -3,7 +3,6 @@
 // pictures are written to the directory named by the first argument.
 #include "support/program_state.h"
 #include "support/settings.h"
-#include "testkit/temp_dir.h"
 #include "window/main_window.h"
 #include "window/setup_dialog.h"
 
@@ -59,9 +58,7 @@ int main(int argc, char** argv) {
     ws::PublishSettings(settings);
     ws::SetLocalAddresses("192.168.1.5");
 
-    ws::testkit::TempDir dir;
-    ws::TSetupDialog setup({dir.File("weighstation.ini"),
-                            [] { return std::vector<std::string>{"Receipts"}; },
+    ws::TSetupDialog setup({[] { return std::vector<std::string>{"Receipts"}; },
                             [] { return std::vector<std::string>{"/dev/ttyUSB0"}; }});
     ws::TWindowServices services;
     services.StartServices = [] {

@@ -1,6 +1,7 @@
 #include "window/setup_dialog.h"
 #include "window_fixture.h"
 
+#include "support/station_paths.h"
 #include "testkit/temp_dir.h"
 
 #include <QButtonGroup>
@@ -23,6 +24,8 @@ using testkit::TextOf;
 class SetupDialogTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The dialog saves into the station's settings file.
+        SetStationPaths(TStationPaths::At(dir.Path().string()));
         TSettings s;
         s.MASTERID = "123-456-789";
         s.PRINTER = "Kitchen";
@@ -31,8 +34,7 @@ class SetupDialogTest : public ::testing::Test {
     }
 
     TSetupSources Sources() {
-        return {dir.File("weighstation.ini"),
-                [] {
+        return {[] {
                     return std::vector<std::string>{"Receipts", "Kitchen"};
                 },
                 [] {
@@ -48,7 +50,10 @@ class SetupDialogTest : public ::testing::Test {
     void ChooseMode(TSetupDialog& d, int mode) { Group(d, "ModeGroup")->button(mode)->click(); }
     std::string Saved() { return dir.Read("weighstation.ini"); }
 
+    void TearDown() override { SetStationPaths(previous); }
+
     TempDir dir;
+    TStationPaths previous = *StationPaths();
 };
 
 TEST_F(SetupDialogTest, ShowingFillsEveryControlAndOpensTheFirstTab) {

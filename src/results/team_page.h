@@ -1,0 +1,21 @@
+#pragma once
+// The page of one team, opened from a team's name in any report: its anglers, category and
+// division, its places, its day totals and every weigh-in (discarded ones marked).
+#include "competition/comp_rec.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ws {
+
+// The team a request names: "teampage?<team id>", or "teampage?name=<name>" with the name as a
+// report shows it (with its anglers in brackets, or without). None when nothing matches.
+std::optional<long long> TeamOfRequest(const std::string& file,
+                                       const std::vector<std::string>& params);
+
+// The page's sections in order; a section added later (e.g. the team's catch photos) goes in
+// TeamPageBody's list.
+std::string TeamPageBody(const std::string& file, const TCompRec& record, long long teamId);
+
+} // namespace ws
