@@ -167,6 +167,7 @@ std::string BackupFileAnswer(const std::string& name, TPageResponse& response) {
     if (zip.empty() || !ReadFileText(zip, bytes)) return "";
     const std::string bare = fs::path(zip).filename().string();
     response.ContentType = "application/zip";
+    response.ExactBody = true;
     response.Headers.push_back("Content-Disposition: attachment; filename=\"" + bare + "\"");
     return bytes;
 }

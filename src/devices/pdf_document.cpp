@@ -49,7 +49,7 @@ TPdfDocument::TPdfDocument(double width, double height)
 TPdfDocument::~TPdfDocument() = default;
 
 double TPdfDocument::Layout(double x, double y, double width, std::string_view text,
-                            const TPdfFont& font, TPdfAlign align, bool draw) {
+                            const TPdfFont& font, TPdfAlign align, bool draw, bool oneLine) {
     cairo_t* cr = cairo_->Context;
     PangoLayout* layout = pango_cairo_create_layout(cr);
     PangoFontDescription* description = pango_font_description_new();
@@ -62,6 +62,7 @@ double TPdfDocument::Layout(double x, double y, double width, std::string_view t
     pango_layout_set_font_description(layout, description);
     pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    if (oneLine) pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
     pango_layout_set_alignment(layout, PangoAlignOf(align));
     // Plain text: the names of teams and anglers are never read as markup.
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
@@ -78,11 +79,16 @@ double TPdfDocument::Layout(double x, double y, double width, std::string_view t
 
 double TPdfDocument::Text(double x, double y, double width, std::string_view text,
                           const TPdfFont& font, TPdfAlign align) {
-    return Layout(x, y, width, text, font, align, true);
+    return Layout(x, y, width, text, font, align, true, false);
+}
+
+void TPdfDocument::Cell(double x, double y, double width, std::string_view text,
+                        const TPdfFont& font, TPdfAlign align) {
+    (void)Layout(x, y, width, text, font, align, true, true);
 }
 
 double TPdfDocument::TextHeight(double width, std::string_view text, const TPdfFont& font) {
-    return Layout(0, 0, width, text, font, TPdfAlign::Left, false);
+    return Layout(0, 0, width, text, font, TPdfAlign::Left, false, false);
 }
 
 void TPdfDocument::Line(double x1, double y1, double x2, double y2, double lineWidth) {

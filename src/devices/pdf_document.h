@@ -33,9 +33,12 @@ class TPdfDocument {
     double Height() const { return height_; }
 
     // Plain text (never markup) in a box width wide from (x, y), wrapped between words; the
-    // height it took. A text too long for one word per line is cut with an ellipsis.
+    // height it took. A word wider than the box is broken.
     double Text(double x, double y, double width, std::string_view text, const TPdfFont& font,
                 TPdfAlign align = TPdfAlign::Left);
+    // Plain text on one line of a box width wide, cut with an ellipsis when it does not fit.
+    void Cell(double x, double y, double width, std::string_view text, const TPdfFont& font,
+              TPdfAlign align = TPdfAlign::Left);
     // The height Text would take, drawing nothing.
     double TextHeight(double width, std::string_view text, const TPdfFont& font);
     void Line(double x1, double y1, double x2, double y2, double lineWidth = 1);
@@ -51,7 +54,7 @@ class TPdfDocument {
   private:
     struct TCairo;
     double Layout(double x, double y, double width, std::string_view text, const TPdfFont& font,
-                  TPdfAlign align, bool draw);
+                  TPdfAlign align, bool draw, bool oneLine);
 
     double width_;
     double height_;

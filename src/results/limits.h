@@ -53,4 +53,9 @@ inline constexpr std::chrono::milliseconds RefreshAnswerWait{2000};
 // A refresh skipped under a busy results lock is tried again after this pause.
 inline constexpr std::chrono::milliseconds RefreshRetryPause{20};
 
+// The prize-giving: places that win a prize in each category (certificates, presentation), and
+// the height of one line of a printed result sheet in points.
+inline constexpr int PrizePlaces = 3;
+inline constexpr double SheetLineHeight = 16;
+
 } // namespace ws::results_limits

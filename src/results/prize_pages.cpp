@@ -71,11 +71,11 @@ std::string PrizeLinks() {
     return "<ul class=\"prizelinks\">"
            "<li><a href=\"presentation\" id=\"presentationlink\"><tl>Winners "
            "presentation</tl></a></li>"
-           "<li><a href=\"certificates.pdf\" id=\"certificateslink\"><tl>Certificates</tl> "
+           "<li><a href=\"certificates\" id=\"certificateslink\"><tl>Certificates</tl> "
            "(PDF)</a></li>"
-           "<li><a href=\"resultsheets.pdf\" id=\"resultsheetslink\"><tl>Result sheets</tl> "
+           "<li><a href=\"resultsheets\" id=\"resultsheetslink\"><tl>Result sheets</tl> "
            "(PDF)</a></li>"
-           "<li><a href=\"teamcards.pdf\" id=\"teamcardslink\"><tl>Team cards</tl> (PDF)</a></li>"
+           "<li><a href=\"teamcards\" id=\"teamcardslink\"><tl>Team cards</tl> (PDF)</a></li>"
            "</ul>";
 }
 

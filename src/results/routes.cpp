@@ -1,12 +1,16 @@
 #include "results/routes.h"
 
 #include "competition/current_competition.h"
+#include "competition/info_texts.h"
 #include "competition/refresh_after_change.h"
+#include "html/html_text.h"
 #include "html/layout_pieces.h"
 #include "results/dashboard.h"
 #include "results/discard.h"
 #include "results/limits.h"
 #include "results/live_pages.h"
+#include "results/presentation_page.h"
+#include "results/prize_documents.h"
 #include "results/prize_pages.h"
 #include "results/refresh.h"
 #include "results/results_fragments.h"
@@ -17,6 +21,8 @@
 #include "support/program_state.h"
 #include "support/settings.h"
 #include "support/translate.h"
+
+#include <limits>
 
 namespace ws {
 namespace {
@@ -90,7 +96,47 @@ std::string TeamProfileAnswer(const TPageRequest& request, TPageResponse&) {
                                       settings->SCROLLDELAY, TDisplayClock::now());
 }
 
+using TPrizePdf = TValueOr<std::string> (*)(const TCurrentCompetition&,
+                                            const std::vector<TPrizeCategory>&);
+
+// A PDF of the current competition's standings with places up to lastPlace; a short text page
+// when there is none.
+TRoute PdfRoute(std::string name, int lastPlace, TPrizePdf make) {
+    return Page(name, TAccess::Local,
+                [name, lastPlace, make](const TPageRequest&, TPageResponse& response) {
+                    auto current = CurrentCompetition();
+                    if (current->CompFile.empty())
+                        return std::string("No competition is selected.");
+                    auto standings =
+                        PrizeStandings(current->CompFile, current->CompInfo, lastPlace);
+                    TValueOr<std::string> pdf =
+                        standings ? make(*current, *standings) : standings.Failure();
+                    if (!pdf) return EscapeHTML(pdf.Message());
+                    response.ContentType = "application/pdf";
+                    response.ExactBody = true;
+                    response.Headers.push_back("Content-Disposition: inline; filename=\"" + name +
+                                               ".pdf" + "\"");
+                    response.Headers.push_back("Cache-Control: no-store");
+                    return std::move(*pdf);
+                });
+}
+
+// The winners presentation of the current competition, as the station sees its standings.
+std::string PresentationAnswer(const TPageRequest&, TPageResponse&) {
+    auto current = CurrentCompetition();
+    if (current->CompFile.empty()) return "No competition is selected.";
+    auto standings =
+        PrizeStandings(current->CompFile, current->CompInfo, results_limits::PrizePlaces);
+    if (!standings) return EscapeHTML(standings.Message());
+    const std::string& sponsors = current->CompInfo.Sponsors;
+    return PresentationPage(current->CompInfo, *standings,
+                            sponsors.empty() ? PhotoBanner() : sponsors);
+}
+
 std::string TeamPageAnswer(const TPageRequest& request, TPageResponse&) {
+    // A team's page reads its weigh-ins from the file: held back as a whole.
+    if (std::string mark = StandingsHoldMarkFor(request); !mark.empty())
+        return ResultsMenu("") + mark;
     auto current = CurrentCompetition();
     auto team =
         current->CompFile.empty() ? std::nullopt : TeamOfRequest(current->CompFile, request.Params);
@@ -200,6 +246,15 @@ std::vector<TRoute> ResultsDataRoutes() {
              [](const TPageRequest&, TPageResponse& response) {
                  return EventAnswer(ScaleWeightText(), response);
              }),
+        Page("presentation", TAccess::Local, PresentationAnswer),
+        PdfRoute("certificates", results_limits::PrizePlaces,
+                 [](const TCurrentCompetition& current, const std::vector<TPrizeCategory>& s) {
+                     return CertificatesPdf(current.CompInfo, s);
+                 }),
+        PdfRoute("resultsheets", std::numeric_limits<int>::max(),
+                 [](const TCurrentCompetition& current, const std::vector<TPrizeCategory>& s) {
+                     return ResultSheetsPdf(current.CompInfo, s, current.Final);
+                 }),
         Page("getlastprofileupdate", TAccess::Any,
              [](const TPageRequest&, TPageResponse&) {
                  return ProfileStamp(DisplayState()->LastProfileUpdate);

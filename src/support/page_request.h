@@ -64,6 +64,9 @@ struct TPageResponse {
     std::string ContentType;          // empty: text/html
     int StatusCode = 0;               // 0 leaves the status the server set (404 for no content)
     bool KeepStatus = false;          // StatusCode is sent even with content (else 200)
+    // The body is exact bytes (a PDF, a zip): sent as it is, never translated nor given CR LF
+    // line ends. Data routes only.
+    bool ExactBody = false;
 };
 
 // Who may reach a page: every client, the station itself, or the station and the weigh devices:

@@ -214,6 +214,13 @@ void TWebServer::HandleData(const std::string&, const std::vector<std::string>& 
         if (answer.StatusCode != 0) response.StatusCode = answer.StatusCode;
         response.KeepStatus = answer.KeepStatus;
         handled = true;
+        if (answer.ExactBody) {
+            response.Stream = std::move(response.Content);
+            response.Content.clear();
+            response.RawBody = true;
+            response.StatusCode = 200;
+            return;
+        }
     }
     TermSetPass(response.Content);
 }

@@ -2,7 +2,7 @@
 // every screen, read-only and marked final, until another is selected, and can be opened again
 // from its backup. The backups page backs a competition up as a download.
 import assert from 'node:assert/strict';
-import { mkdtempSync } from 'node:fs';
+import { mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -108,4 +108,7 @@ test('back up now downloads the zip named by the competition GUID', async () => 
   assert.match(download.suggestedFilename(), /^[0-9a-f]{32}\.zip$/);
   const bytes = await (await fetch(station.url + 'backupfile?' + download.suggestedFilename())).arrayBuffer();
   assert.equal(Buffer.from(bytes).subarray(0, 2).toString(), 'PK');
+  // Byte for byte the zip kept in the backups: no line end of the archive rewritten.
+  const kept = readFileSync(join(station.dir, 'backup', download.suggestedFilename()));
+  assert.ok(Buffer.from(bytes).equals(kept), 'the download is the backup file');
 });

@@ -2,7 +2,8 @@
 // venue network sees them as they were at the freeze while the station sees every weigh-in,
 // and lifting the freeze shows the phone the weigh-ins stored meanwhile.
 import assert from 'node:assert/strict';
-import { mkdtempSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -26,10 +27,13 @@ before(async () => {
   await page.setViewportSize({ width: 1366, height: 768 });
   await createCompetition(page, station.url, {
     name: 'Prize Cup',
-    teams: [{ name: 'Hooked', tag: '11' }, { name: 'Sinkers', tag: '22' }, { name: 'Reelers', tag: '33' }],
+    categories: 'Open\nJunior',
+    teams: [{ name: 'Hooked', tag: '11', category: 'Open' }, { name: 'Sinkers', tag: '22', category: 'Open' },
+      { name: 'Reelers', tag: '33', category: 'Junior' }],
   });
   await page.goto(station.url + 'getweighstation');
   await weighIn(page, { team: 'Hooked', species: 'Bass', fish: 2, weight: '2.5' });
+  await weighIn(page, { team: 'Reelers', species: 'Bass', fish: 1, weight: '1.75' });
   await page.close();
 });
 
@@ -107,4 +111,71 @@ test('hidden standings show the phone no team until the lift; a hold from a late
   await Promise.all([page.waitForNavigation(), page.click('#liftbutton')]);
   await page.close();
   await phonePage.close();
+});
+
+// What a PDF says, as pdftotext reads it.
+function pdfText(bytes, name) {
+  const file = join(shots, name);
+  writeFileSync(file, bytes);
+  return execFileSync('pdftotext', ['-layout', file, '-'], { encoding: 'utf8' });
+}
+
+test('the certificates and result sheets are PDF files that name the winners', async () => {
+  const page = await browser.context.newPage();
+  await page.goto(station.url + 'prizegiving');
+  const certificates = await page.request.get(station.url + (await page.locator('#certificateslink').getAttribute('href')));
+  assert.equal(certificates.headers()['content-type'], 'application/pdf');
+  const text = pdfText(await certificates.body(), 'certificates.pdf');
+  const first = text.split('\f')[0];
+  assert.match(first, /Prize Cup/);
+  assert.match(first, /1st place/);
+  assert.match(first, /Overall/);
+  assert.match(first, /Sinkers/, 'the heaviest catch wins');
+  const sheets = await page.request.get(station.url + 'resultsheets');
+  const sheetText = pdfText(await sheets.body(), 'resultsheets.pdf');
+  assert.match(sheetText, /Provisional results/);
+  assert.match(sheetText, /Page 1 of 1/);
+  assert.match(sheetText, /Hooked/);
+
+  const phonePage = await phoneBrowser.context.newPage();
+  const fromPhone = await phonePage.request.get(phone.url + 'certificates');
+  assert.notEqual(fromPhone.headers()['content-type'], 'application/pdf', 'only the station prints them');
+  await phonePage.close();
+  await page.close();
+});
+
+// The places the presentation shows now: [category, [place, team]...].
+async function shownPlaces(page) {
+  assert.equal(await page.locator('.category h2:visible').count(), 1, 'one category at a time');
+  return page.evaluate(() => {
+    const section = [...document.querySelectorAll('.category')].find((s) => !s.hidden);
+    return [section.querySelector('h2').textContent,
+      [...section.querySelectorAll('.place.shown')].map((p) =>
+        [p.querySelector('.pos').textContent, p.querySelector('.team').firstChild.textContent])];
+  });
+}
+
+test('the presentation reveals each category from its last prize place up to first, a step per key', async () => {
+  const page = await browser.context.newPage();
+  await page.setViewportSize({ width: 1920, height: 1080 });
+  await page.goto(station.url + 'prizegiving');
+  await Promise.all([page.waitForNavigation(), page.click('#presentationlink')]);
+  assert.equal(await page.locator('#compname').innerText(), 'Prize Cup');
+  assert.equal(await page.locator('header, .menu, #footer').count(), 0, 'no station frame');
+  assert.deepEqual(await shownPlaces(page), ['Overall', []]);
+  await page.keyboard.press('PageDown');
+  assert.deepEqual(await shownPlaces(page), ['Overall', [['3rd', 'Reelers']]]);
+  await page.keyboard.press('ArrowRight');
+  assert.deepEqual(await shownPlaces(page), ['Overall', [['2nd', 'Hooked'], ['3rd', 'Reelers']]]);
+  await page.keyboard.press('Space');
+  assert.deepEqual(await shownPlaces(page),
+    ['Overall', [['1st', 'Sinkers'], ['2nd', 'Hooked'], ['3rd', 'Reelers']]]);
+  await screenshot(page, shots, 'prize-presentation.png', '.place.shown');
+  await page.keyboard.press('PageDown');
+  assert.deepEqual(await shownPlaces(page), ['Junior', []]);
+  await page.mouse.click(960, 540); // a click steps too
+  assert.deepEqual(await shownPlaces(page), ['Junior', [['1st', 'Reelers']]]);
+  await page.keyboard.press('PageUp');
+  assert.deepEqual(await shownPlaces(page), ['Junior', []]);
+  await page.close();
 });

@@ -47,8 +47,9 @@ TEST(ResultsRoutes, EveryNameOnceWithItsAccess) {
     for (const auto* table : {&pages, &data})
         for (const auto& route : *table) {
             EXPECT_TRUE(names.insert(route.Name).second) << route.Name;
-            bool local = route.Name == "listdiscard" || route.Name == "discard" ||
-                         route.Name == "prizegiving";
+            const std::set<std::string> stationOnly{"listdiscard",  "discard",      "prizegiving",
+                                                    "presentation", "certificates", "resultsheets"};
+            bool local = stationOnly.contains(route.Name);
             EXPECT_EQ(route.Access, local ? TAccess::Local : TAccess::Any) << route.Name;
         }
     for (const char* name : {"results", "dashboard", "", "home", "currentweight", "teamprofile"})
