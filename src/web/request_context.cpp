@@ -135,6 +135,7 @@ TPageRequest MakePageRequest(const http::TRequestInfo& request,
     page.SessionId = CookieValue(request.Cookies, "SESSIONID");
     page.UserName = CookieValue(request.Cookies, "USERNAME");
     page.UploadedFile = request.UploadedFile;
+    page.SavedFiles = request.Uploads.Paths;
     return page;
 }
 

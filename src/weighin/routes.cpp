@@ -1,6 +1,7 @@
 #include "weighin/routes.h"
 
 #include "competition/audit_log.h"
+#include "competition/catch_photos.h"
 #include "competition/current_competition.h"
 #include "competition/refresh_after_change.h"
 #include "competition/station_hooks.h"
@@ -12,12 +13,14 @@
 #include "results/discard.h"
 #include "scoring/tour_rules.h"
 #include "support/event_log.h"
+#include "support/file_utils.h"
 #include "support/number_text.h"
 #include "support/program_state.h"
 #include "support/settings.h"
 #include "support/text_utils.h"
 #include "support/translate.h"
 #include "weighin/add_weight.h"
+#include "weighin/catch_photo.h"
 #include "weighin/limits.h"
 #include "weighin/reprint_rate.h"
 #include "weighin/stored_banner.h"
@@ -42,7 +45,10 @@ std::string Translated(const std::string& text, const std::string& language) {
 }
 
 void ShowLastWeighInOnScale() {
-    std::string onScale = OneLine(CurrentCompetition()->CompInfo.OnScaleHtml);
+    auto current = CurrentCompetition();
+    std::string onScale =
+        OneLine(current->CompInfo.OnScaleHtml) +
+        CatchPhotoHtml(current->CompFile, current->CompInfo.LastWeighInID, TPhotoSize::Display);
     UpdateDisplayState([&](TDisplayState& state) { state.Dashboard.ScaleInfo = onScale; });
 }
 
@@ -77,6 +83,17 @@ std::string ConfirmedText(const std::vector<TConfirmation>& confirmed) {
     return text;
 }
 
+// The photo sent with a stored weigh-in; a photo that cannot be kept is named on the page, the
+// weigh-in stays stored.
+std::string KeepPhotoOf(const TPageRequest& request, const std::string& file, long long id) {
+    if (request.SavedFiles.empty()) return "";
+    TResult kept = StoreCatchPhoto(file, id, request.SavedFiles.front());
+    if (kept) return "";
+    LogEvent(TEventLevel::Warning, "Photo of weigh-in " + std::to_string(id) + ": " + kept.Message);
+    return Notice("Photo",
+                  "<tl>The weigh-in is stored without its photo</tl>: " + EscapeHTML(kept.Message));
+}
+
 std::string AddWeightPage(const TPageRequest& request, TPageResponse&) {
     if (request.Method != "POST") return CurrentWeighStationPage();
     auto current = CurrentCompetition();
@@ -99,9 +116,11 @@ std::string AddWeightPage(const TPageRequest& request, TPageResponse&) {
                "<a href=\"getweighstation\"><tl>Back to the weigh station</tl></a>";
 
     std::string id = std::to_string(result->WeighInId);
+    std::string photoNotice = KeepPhotoOf(request, current->CompFile, result->WeighInId);
     AppendAudit(current->CompFile, AuditSender(request), TAuditKind::WeighIn,
                 "weigh-in " + id + ": " + ReadWeighIn(current->CompFile, id).Text() +
-                    ConfirmedText(result->Confirmed));
+                    ConfirmedText(result->Confirmed) +
+                    (HasCatchPhoto(current->CompFile, id) ? "; with a photo" : ""));
     // The held reading belonged to this catch: the next one starts from the scale again.
     ReleaseScaleHold();
     FollowUpStoredWeighIn(*current, result->WeighInId, request.Language);
@@ -111,7 +130,7 @@ std::string AddWeightPage(const TPageRequest& request, TPageResponse&) {
                                                 "</tl>" +
                                                     EscapeHTML(result->PointsError));
     return AsStationAddress(StoredWeighInBanner(current->CompFile, result->WeighInId, input.Units) +
-                            notice + CurrentWeighStationPage());
+                            photoNotice + notice + CurrentWeighStationPage());
 }
 
 std::string ScaleDiscardPage(const TPageRequest& request, TPageResponse&) {
@@ -183,6 +202,21 @@ std::string ScaleHoldAnswer(const TPageRequest& request, TPageResponse& response
     return ScaleStateText();
 }
 
+// A weigh-in's photo, only while the weigh-in counts: a discarded one's photo goes with it.
+std::string CatchPhotoAnswer(const TPageRequest& request, TPageResponse& response) {
+    auto current = CurrentCompetition();
+    std::string id = Trim(request.Param("wid"));
+    TPhotoSize size = request.Param("size") == "thumb" ? TPhotoSize::Thumb : TPhotoSize::Display;
+    std::string path = CatchPhotoFile(current->CompFile, id, size);
+    if (current->CompFile.empty() || path.empty()) return "";
+    TWeighInFacts weighIn = ReadWeighIn(current->CompFile, id);
+    std::string bytes;
+    if (!weighIn.Found || weighIn.Discarded || !ReadFileText(path, bytes)) return "";
+    response.ContentType = "image/jpeg";
+    response.Headers.push_back("Cache-Control: no-cache");
+    return bytes;
+}
+
 std::string TeamByTagAnswer(const TPageRequest& request, TPageResponse& response) {
     response.ContentType = "application/json";
     return TeamByTag(CurrentCompetition()->CompInfo.TeamList, request.Param("tagno"));
@@ -210,6 +244,7 @@ std::vector<TRoute> WeighInDataRoutes() {
         TRoute{"reprint", TAccess::LocalOrDevices, ReprintAnswer},
         TRoute{"getscalestate", TAccess::LocalOrDevices, ScaleStateAnswer},
         TRoute{"scalehold", TAccess::LocalOrDevices, ScaleHoldAnswer},
+        TRoute{"catchphoto", TAccess::Any, CatchPhotoAnswer},
     };
 }
 

@@ -1,5 +1,6 @@
 #include "weighin/stored_banner.h"
 
+#include "competition/catch_photos.h"
 #include "db/database_info.h"
 #include "db/fb_connection.h"
 #include "html/html_text.h"
@@ -39,7 +40,7 @@ std::string StoredWeighInBanner(const std::string& file, long long weighInId, in
         Part("storedpoints", EscapeHTML(db.AsString(3)) + " <tl>points</tl>") + " &middot; " +
         Part("storedplace", "<tl>place</tl> " + EscapeHTML(db.AsString(4)) + " <tl>of</tl> " +
                                 EscapeHTML(db.AsString(5))) +
-        "</div>";
+        CatchPhotoHtml(file, std::to_string(weighInId), TPhotoSize::Thumb) + "</div>";
     db.CloseQuery();
     return html;
 }
