@@ -1,6 +1,7 @@
 #include "competition/backups.h"
 
 #include "competition/audit_log.h"
+#include "competition/catch_photos.h"
 #include "competition/comp_files.h"
 #include "competition/comp_info.h"
 #include "competition/comp_rec.h"
@@ -24,6 +25,8 @@ namespace ws {
 namespace {
 
 constexpr const char* DriveFolder = "weighstation-backups";
+// The catch photos' folder inside a backup zip.
+constexpr const char* PhotoFolder = "photos/";
 // Zip members keep their time in two-second steps.
 constexpr std::time_t ZipTimeSlack = 2;
 
@@ -108,11 +111,21 @@ std::map<std::string, TCachedBackup>& Cache() {
     return cache;
 }
 
+// The database and its audit trail: everything of a backup but its photos.
+bool NotAPhoto(const std::string& member) {
+    return !member.starts_with(PhotoFolder);
+}
+
+bool CatchPhotoMember(const std::string& member) {
+    return member.starts_with(PhotoFolder) &&
+           IsCatchPhotoName(member.substr(std::string_view(PhotoFolder).size()));
+}
+
 std::optional<TBackupInfo> ReadUncached(const std::string& zipFile) {
     std::optional<TZipDatabase> database = DatabaseMember(zipFile);
     if (!database) return std::nullopt;
     TScratch scratch("peek");
-    if (!UnpackArchive(zipFile, scratch.Directory())) return std::nullopt;
+    if (!UnpackArchive(zipFile, scratch.Directory(), NotAPhoto)) return std::nullopt;
     TValueOr<TCompRec> record = ReadCompInfo(scratch.Directory() + database->Member);
     if (!record) return std::nullopt;
     TBackupInfo info;
@@ -139,6 +152,22 @@ bool MoveMembersInto(const std::string& from, const std::string& directory) {
         if (!MoveFileInto(member.string(), directory, moved)) return false;
     }
     return true;
+}
+
+// The backup's photos in place of the competition's; a backup without photos leaves none.
+TResult RestorePhotos(const std::string& zipFile, const std::string& target) {
+    TScratch photos("restorephotos");
+    TUnpackLimits limits{2 * competition_limits::PhotosPerCompetition,
+                         competition_limits::MaxRestoredPhotoBytes};
+    if (TResult unpacked = UnpackArchive(zipFile, photos.Directory(), CatchPhotoMember, limits);
+        !unpacked)
+        return TResult::Failure("Backup", "The photos were not restored: " + unpacked.Message);
+    std::error_code error;
+    fs::remove_all(CatchPhotoDirectory(target), error);
+    if (fs::is_empty(photos.Directory(), error)) return TResult::Success();
+    if (!MoveMembersInto(photos.Directory(), CatchPhotoDirectory(target)))
+        return TResult::Failure("Backup", "The photos were not restored");
+    return TResult::Success();
 }
 
 std::string DecodeMountEscapes(const std::string& text) {
@@ -223,13 +252,38 @@ TValueOr<std::string> BackUpCompetition(const std::string& file) {
     fs::create_directories(backup, error);
     const std::string zip = backup + guid + ".zip";
     const std::string fresh = zip + ".new";
-    if (!ZipFiles(members, fresh)) return TResult::Failure("Backup", "Cannot write " + fresh);
+    if (!ZipFiles(members, fresh) || !AddCatchPhotos(fresh, file))
+        return TResult::Failure("Backup", "Cannot write " + fresh);
     fs::rename(fresh, zip, error);
     if (error) {
         fs::remove(fresh, error);
         return TResult::Failure("Backup", "Cannot write " + zip);
     }
     return zip;
+}
+
+bool AddCatchPhotos(const std::string& zipFile, const std::string& compFile) {
+    std::vector<std::string> photos = CatchPhotoFiles(compFile);
+    if (photos.empty()) return true;
+    int code = 0;
+    zip_t* archive = zip_open(zipFile.c_str(), 0, &code);
+    if (!archive) return false;
+    for (const auto& photo : photos) {
+        zip_source_t* source = zip_source_file(archive, photo.c_str(), 0, -1);
+        std::string name = PhotoFolder + fs::path(photo).filename().string();
+        zip_int64_t index =
+            source ? zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE) : -1;
+        if (index < 0) {
+            if (source) zip_source_free(source);
+            zip_discard(archive);
+            return false;
+        }
+        // JPEG does not shrink further.
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    }
+    if (zip_close(archive) == 0) return true;
+    zip_discard(archive);
+    return false;
 }
 
 std::vector<std::string> RemovableDrives(const std::string& mountsTable) {
@@ -284,7 +338,7 @@ TValueOr<std::string> RestoreBackup(const std::string& zipFile, bool overwriteNe
         return TResult::Failure("Newer", "The station's copy of this competition was saved "
                                          "after this backup");
     TScratch scratch("restore");
-    if (TResult unpacked = UnpackArchive(zipFile, scratch.Directory()); !unpacked)
+    if (TResult unpacked = UnpackArchive(zipFile, scratch.Directory(), NotAPhoto); !unpacked)
         return TResult::Failure("Backup", unpacked.Message);
     if (!ReadCompInfo(scratch.Directory() + database->Member))
         return TResult::Failure("Backup", "The backup's database does not open");
@@ -299,6 +353,7 @@ TValueOr<std::string> RestoreBackup(const std::string& zipFile, bool overwriteNe
     ReleaseCurrentDatabase(target);
     if (!MoveMembersInto(keep.Directory(), StationPaths()->Competitions()))
         return TResult::Failure("Backup", "Cannot put the competition back");
+    if (TResult photos = RestorePhotos(zipFile, target); !photos) return photos;
     return target;
 }
 
@@ -315,7 +370,7 @@ TValueOr<std::string> UnpackFinalCopy(const std::string& zipFile) {
     std::optional<TZipDatabase> database = DatabaseMember(zipFile);
     if (!database) return TResult::Failure("Backup", "This is not a backup of a competition");
     TScratch scratch("finalcopy");
-    if (TResult unpacked = UnpackArchive(zipFile, scratch.Directory()); !unpacked)
+    if (TResult unpacked = UnpackArchive(zipFile, scratch.Directory(), NotAPhoto); !unpacked)
         return TResult::Failure("Backup", unpacked.Message);
     const std::string copy = FinalCopyDirectory() + database->Member;
     ReleaseCurrentDatabase(copy);

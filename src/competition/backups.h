@@ -1,8 +1,9 @@
 #pragma once
 // Backups of competitions: GUID.zip in the backup directory holding GUID.FDB (and the audit
-// trail when the competition has one), made when a competition is completed or deleted and by
-// "Back up now". They are listed by what is inside them, restored into the competitions
-// directory, and a completed competition is opened from its backup to be read again.
+// trail when the competition has one, and its catch photos in "photos/"), made when a competition
+// is completed or deleted and by "Back up now". They are listed by what is inside them, restored
+// into the competitions directory, and a completed competition is opened from its backup to be read
+// again.
 #include "support/result.h"
 
 #include <ctime>
@@ -33,6 +34,9 @@ std::string BackupZipOf(const std::string& guid);
 // GUID.zip, replacing an older backup of it; the zip's path.
 TValueOr<std::string> BackUpCompetition(const std::string& file);
 
+// Adds the competition's catch photos to a zip as "photos/<name>"; true when there are none.
+bool AddCatchPhotos(const std::string& zipFile, const std::string& compFile);
+
 // Mount points of removable drives in a mounts table (the /proc/mounts format): those under
 // /media/ and /run/media/, with the table's escapes ("\040" for a space) decoded.
 std::vector<std::string> RemovableDrives(const std::string& mountsTable);
@@ -42,8 +46,9 @@ std::vector<std::string> CopyToDrives(const std::string& zipFile,
                                       const std::vector<std::string>& drives);
 
 // Puts the competition of a backup zip back into the competitions directory (with its audit
-// trail); the restored file. When the station's copy was written after the backup it is kept
-// and the failure's class is "Newer", unless overwriteNewer. Messages are plain text.
+// trail, and its catch photos in place of the station's); the restored file. When the station's
+// copy was written after the backup it is kept and the failure's class is "Newer", unless
+// overwriteNewer. Messages are plain text.
 TValueOr<std::string> RestoreBackup(const std::string& zipFile, bool overwriteNewer);
 
 // A completed competition is read from a copy unpacked in the temporary directory ("final/"),

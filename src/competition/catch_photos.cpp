@@ -58,6 +58,25 @@ std::vector<std::string> CatchPhotoFiles(const std::string& compFile) {
     return files;
 }
 
+std::vector<std::string> WeighInsWithPhotos(const std::string& compFile) {
+    std::vector<std::string> ids;
+    for (const auto& file : CatchPhotoFiles(compFile)) {
+        std::string name = fs::path(file).filename().string();
+        if (!name.ends_with(ThumbSuffix)) ids.push_back(name.substr(0, name.find('.')));
+    }
+    return ids;
+}
+
+std::string CatchPhotoHtml(const std::string& compFile, const std::string& weighInId,
+                           TPhotoSize size) {
+    if (!HasCatchPhoto(compFile, weighInId)) return "";
+    std::string display = "catchphoto?wid=" + weighInId;
+    if (size == TPhotoSize::Display)
+        return "<img class=\"catchphoto\" src=\"" + display + "\" alt=\"<tl>Catch photo</tl>\">";
+    return "<a class=\"catchthumb\" href=\"" + display + "\" target=\"_blank\"><img src=\"" +
+           display + "&amp;size=thumb\" alt=\"<tl>Catch photo</tl>\" loading=\"lazy\"></a>";
+}
+
 std::size_t CountCatchPhotos(const std::string& compFile) {
     auto files = CatchPhotoFiles(compFile);
     return static_cast<std::size_t>(std::count_if(

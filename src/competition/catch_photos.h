@@ -22,5 +22,12 @@ std::size_t CountCatchPhotos(const std::string& compFile);
 bool IsCatchPhotoName(const std::string& name);
 // Every photo file of the competition, full paths.
 std::vector<std::string> CatchPhotoFiles(const std::string& compFile);
+// The ids of the weigh-ins with a photo, as text.
+std::vector<std::string> WeighInsWithPhotos(const std::string& compFile);
+
+// The photo as the pages show it, through the page that checks the weigh-in ("catchphoto");
+// empty when the weigh-in has none. A thumbnail links to the display size.
+std::string CatchPhotoHtml(const std::string& compFile, const std::string& weighInId,
+                           TPhotoSize size);
 
 } // namespace ws

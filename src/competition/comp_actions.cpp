@@ -2,6 +2,7 @@
 
 #include "competition/audit_log.h"
 #include "competition/backups.h"
+#include "competition/catch_photos.h"
 #include "competition/comp_files.h"
 #include "competition/comp_info.h"
 #include "competition/comp_info_html.h"
@@ -39,7 +40,8 @@ bool ArchiveIntoBackup(const std::string& file, const std::string& guid) {
     if (!MoveFileInto(file, backup, moved)) return false;
     std::vector<std::string> members{moved};
     if (withAudit) members.push_back(audit);
-    if (!ZipFiles(members, backup + guid + ".zip")) return false;
+    if (!ZipFiles(members, backup + guid + ".zip") || !AddCatchPhotos(backup + guid + ".zip", file))
+        return false;
     if (withAudit) fs::remove(audit, error);
     return fs::remove(moved, error);
 }
@@ -107,6 +109,9 @@ bool DeleteCompetition(const std::string& file) {
     if (!QueueCompetitionAction(file, "DELETE", record))
         LogEvent(TEventLevel::Warning, "DeleteCompetition: cannot queue DELETE for " + file);
     if (!ArchiveIntoBackup(file, GuidOf(record, file))) return false;
+    // The backup holds the photos now; a completed competition keeps them for its final screens.
+    std::error_code error;
+    fs::remove_all(CatchPhotoDirectory(file), error);
     ClearCurrentIf(file);
     return true;
 }

@@ -48,11 +48,11 @@ std::string BareName(std::string name) {
 }
 
 bool WriteMember(zip_t* archive, zip_int64_t index, const fs::path& target, std::size_t& total,
-                 std::string& error) {
+                 std::size_t maxTotal, std::string& error) {
     zip_stat_t stat;
     if (zip_stat_index(archive, index, 0, &stat) != 0) return false;
     total += static_cast<std::size_t>(stat.size);
-    if (total > competition_limits::MaxUnpackedBytes) {
+    if (total > maxTotal) {
         error = "The archive unpacks to more than the station accepts";
         return false;
     }
@@ -186,6 +186,12 @@ bool ZipMembers(const std::map<std::string, std::string>& members, std::string& 
 }
 
 TResult UnpackArchive(const std::string& zipName, const std::string& directory) {
+    return UnpackArchive(zipName, directory, [](const std::string&) { return true; });
+}
+
+TResult UnpackArchive(const std::string& zipName, const std::string& directory,
+                      const std::function<bool(const std::string& member)>& wanted,
+                      TUnpackLimits limits) {
     int code = 0;
     zip_t* archive = zip_open(zipName.c_str(), ZIP_RDONLY, &code);
     if (!archive) {
@@ -200,14 +206,20 @@ TResult UnpackArchive(const std::string& zipName, const std::string& directory) 
     std::error_code fsError;
     fs::create_directories(directory, fsError);
     zip_int64_t count = zip_get_num_entries(archive, 0);
-    bool ok = count <= competition_limits::MaxArchiveMembers;
+    std::vector<zip_int64_t> members;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* raw = zip_get_name(archive, i, 0);
+        if (raw && wanted(raw)) members.push_back(i);
+    }
+    bool ok = members.size() <= limits.MaxMembers;
     if (!ok) error = "The archive holds too many files";
     std::size_t total = 0;
-    for (zip_int64_t i = 0; ok && i < count; ++i) {
-        const char* raw = zip_get_name(archive, i, 0);
+    for (std::size_t m = 0; ok && m < members.size(); ++m) {
+        const char* raw = zip_get_name(archive, members[m], 0);
         std::string name = raw ? BareName(raw) : "";
         if (name.empty() || name == "." || name == "..") continue;
-        ok = WriteMember(archive, i, fs::path(directory) / name, total, error);
+        ok = WriteMember(archive, members[m], fs::path(directory) / name, total, limits.MaxBytes,
+                         error);
     }
     zip_discard(archive);
     return ok ? TResult::Success() : TResult::Failure("Archive", error);

@@ -1,8 +1,10 @@
 #pragma once
 // Competition files on disk: names from outside resolved inside the competitions directory,
 // the list of files, zip archives and moving files into the backup directory.
+#include "competition/limits.h"
 #include "support/result.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,6 +38,15 @@ bool ZipMembers(const std::map<std::string, std::string>& members, std::string& 
 // whose bare name is empty, "." or ".." are skipped. Refuses archives with too many members or
 // too many bytes unpacked. The failure's message is plain text.
 TResult UnpackArchive(const std::string& zipName, const std::string& directory);
+// As above, only the members wanted (asked with their full name in the archive), and within the
+// limits given; members not wanted neither count nor are unpacked.
+struct TUnpackLimits {
+    std::size_t MaxMembers = competition_limits::MaxArchiveMembers;
+    std::size_t MaxBytes = competition_limits::MaxUnpackedBytes;
+};
+TResult UnpackArchive(const std::string& zipName, const std::string& directory,
+                      const std::function<bool(const std::string& member)>& wanted,
+                      TUnpackLimits limits = {});
 
 // The uploaded file of a request: a raw upload, or the saved path a multipart file field posts.
 // Only a regular file inside the temporary directory counts, so a posted path cannot name any

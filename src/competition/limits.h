@@ -12,6 +12,10 @@ inline constexpr std::size_t MaxUploadBytes = 16 * 1024 * 1024;
 inline constexpr std::size_t MaxUnpackedBytes = 64 * 1024 * 1024;
 // Most members an archive may hold.
 inline constexpr int MaxArchiveMembers = 64;
+// Catch photos one competition keeps, and the bytes a backup's photos may unpack to on a
+// restore (a display-size photo is a few hundred kilobytes).
+inline constexpr std::size_t PhotosPerCompetition = 2000;
+inline constexpr std::size_t MaxRestoredPhotoBytes = 1024LL * 1024 * 1024;
 // Most lines of a CSV import.
 inline constexpr int MaxCsvLines = 5000;
 // Most anglers one imported or edited team may have.

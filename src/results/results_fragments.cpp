@@ -6,6 +6,7 @@
 #include "html/html_text.h"
 #include "results/model_keeper.h"
 #include "results/model_reports.h"
+#include "results/photo_strip.h"
 #include "results/results_report.h"
 #include "scoring/results_lock.h"
 #include "scoring/tour_points.h"
@@ -105,6 +106,8 @@ std::shared_ptr<const TResultsModel> RebuildResultsFragmentsFromModel(TfbConnect
         TReportSource reports(connection, record);
         FillReportFragments([&reports](TReportKind kind) { return reports.Report(kind); }, record);
     }
+    record.Fragment(TResultsPage::Weighed) +=
+        CatchPhotoStrip(connection, connection.Info().DatabaseName);
     record.Fragment(TResultsPage::OnScale) = "<div>" + LastWeighedTable(connection) + "</div>";
     record.LastWeighInID = ReadLastWeighInID(connection);
     return model;

@@ -41,6 +41,8 @@ struct TPageRequest {
     std::string SessionId;
     std::string UserName;
     std::string UploadedFile; // a raw upload saved in the tmp directory, or empty
+    // Every file part of a multipart body that was saved (only for requests that take files).
+    std::vector<std::string> SavedFiles;
     // The paired weigh device that sent it ("Device 123456"), empty for any other sender.
     std::string WeighDevice;
     // The ticket cookie of a device waiting to be paired, empty when it holds none.

@@ -136,6 +136,7 @@ TPageRequest MakePageRequest(const http::TRequestInfo& request,
     page.UserName = CookieValue(request.Cookies, "USERNAME");
     page.UploadedFile = request.UploadedFile;
     page.Screen = ScreenOptionsOf(params);
+    page.SavedFiles = request.Uploads.Paths;
     return page;
 }
 

@@ -45,12 +45,18 @@ std::string ApplyHandler(const TRoute& route, const TPageRequest& page, TPageRes
     return "<h3><tl>This page could not be built. Please try again.</tl></h3>";
 }
 
-// Only the station's import pages take an uploaded file; every other request's file parts are
-// dropped unwritten.
+// Only the station's import pages and a weigh-in (its catch photo, from whoever may weigh in)
+// take an uploaded file; every other request's file parts are dropped unwritten.
 bool TakesFiles(const http::TRequestInfo& request) {
+    if (IsForeignRequest(request) || !FromStationPage(request)) return false;
+    bool local = IsLocalAddress(request.RemoteIP);
+    if (request.Document == "addweight") {
+        auto settings = Settings();
+        return MayWeighIn(local, IsPairedWeighDevice(request), settings->MANYDEVICES,
+                          settings->PAIRDEVICES);
+    }
     return (request.Document == "importteamscsv" || request.Document == "importarchivefile") &&
-           IsLocalAddress(request.RemoteIP) && !IsForeignRequest(request) &&
-           FromStationPage(request);
+           local;
 }
 
 // The variant being built on this connection thread, to be kept once it is finished.

@@ -1,6 +1,7 @@
 #include "weighin/catch_photo.h"
 
 #include "competition/catch_photos.h"
+#include "competition/limits.h"
 #include "support/file_utils.h"
 #include "weighin/limits.h"
 
@@ -142,8 +143,9 @@ TResult StoreCatchPhoto(const std::string& compFile, long long weighInId,
     if (size > PhotoMaxBytes)
         return Refused("The photo is too large (" + std::to_string(size / 1024) + " KB; at most " +
                        std::to_string(PhotoMaxBytes / 1024) + " KB)");
-    if (CountCatchPhotos(compFile) >= PhotosPerCompetition)
-        return Refused("This competition already keeps " + std::to_string(PhotosPerCompetition) +
+    constexpr std::size_t most = competition_limits::PhotosPerCompetition;
+    if (CountCatchPhotos(compFile) >= most)
+        return Refused("This competition already keeps " + std::to_string(most) +
                        " photos, the most it may");
     std::string id = std::to_string(weighInId);
     std::string display = CatchPhotoFile(compFile, id, TPhotoSize::Display);

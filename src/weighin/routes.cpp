@@ -1,6 +1,7 @@
 #include "weighin/routes.h"
 
 #include "competition/audit_log.h"
+#include "competition/catch_photos.h"
 #include "competition/current_competition.h"
 #include "competition/refresh_after_change.h"
 #include "competition/station_hooks.h"
@@ -12,12 +13,14 @@
 #include "results/discard.h"
 #include "scoring/tour_rules.h"
 #include "support/event_log.h"
+#include "support/file_utils.h"
 #include "support/number_text.h"
 #include "support/program_state.h"
 #include "support/settings.h"
 #include "support/text_utils.h"
 #include "support/translate.h"
 #include "weighin/add_weight.h"
+#include "weighin/catch_photo.h"
 #include "weighin/limits.h"
 #include "weighin/reprint_rate.h"
 #include "weighin/stored_banner.h"
@@ -49,7 +52,10 @@ std::string TranslatedMarked(const std::string& text, const std::string& languag
 }
 
 void ShowLastWeighInOnScale() {
-    std::string onScale = OneLine(CurrentCompetition()->CompInfo.Fragment(TResultsPage::OnScale));
+    auto current = CurrentCompetition();
+    std::string onScale =
+        OneLine(current->CompInfo.Fragment(TResultsPage::OnScale)) +
+        CatchPhotoHtml(current->CompFile, current->CompInfo.LastWeighInID, TPhotoSize::Display);
     UpdateDisplayState([&](TDisplayState& state) {
         if (!state.HoldsStoredResult) state.Dashboard.ScaleInfo = onScale;
     });
@@ -57,10 +63,11 @@ void ShowLastWeighInOnScale() {
 
 // The crowd sees what was stored, not the emptied form, until the operator starts the next
 // entry.
-void ShowStoredResultOnScale(const TStoredFacts& facts, long long weighInId,
-                             const std::string& language) {
+void ShowStoredResultOnScale(const TStoredFacts& facts, const std::string& file,
+                             long long weighInId, const std::string& language) {
     int units = Settings()->UNITS;
-    std::string panel = OneLine(Translated(StoredResultPanel(facts, units), language));
+    std::string photo = CatchPhotoHtml(file, std::to_string(weighInId), TPhotoSize::Display);
+    std::string panel = OneLine(Translated(StoredResultPanel(facts, units, photo), language));
     std::string strip = OneLine(Translated(LastWeighInStrip(facts, units, weighInId), language));
     UpdateDisplayState([&](TDisplayState& state) {
         state.LastWeighIn = strip;
@@ -102,6 +109,17 @@ std::string ConfirmedText(const std::vector<TConfirmation>& confirmed) {
     return text;
 }
 
+// The photo sent with a stored weigh-in; a photo that cannot be kept is named on the page, the
+// weigh-in stays stored.
+std::string KeepPhotoOf(const TPageRequest& request, const std::string& file, long long id) {
+    if (request.SavedFiles.empty()) return "";
+    TResult kept = StoreCatchPhoto(file, id, request.SavedFiles.front());
+    if (kept) return "";
+    LogEvent(TEventLevel::Warning, "Photo of weigh-in " + std::to_string(id) + ": " + kept.Message);
+    return Notice("Photo",
+                  "<tl>The weigh-in is stored without its photo</tl>: " + EscapeHTML(kept.Message));
+}
+
 std::string AddWeightPage(const TPageRequest& request, TPageResponse&) {
     if (request.Method != "POST") return CurrentWeighStationPage();
     auto current = CurrentCompetition();
@@ -124,21 +142,26 @@ std::string AddWeightPage(const TPageRequest& request, TPageResponse&) {
                "<a href=\"getweighstation\"><tl>Back to the weigh station</tl></a>";
 
     std::string id = std::to_string(result->WeighInId);
+    std::string photoNotice = KeepPhotoOf(request, current->CompFile, result->WeighInId);
     AppendAudit(current->CompFile, AuditSender(request), TAuditKind::WeighIn,
                 "weigh-in " + id + ": " + ReadWeighIn(current->CompFile, id).Text() +
-                    ConfirmedText(result->Confirmed));
+                    ConfirmedText(result->Confirmed) +
+                    (HasCatchPhoto(current->CompFile, id) ? "; with a photo" : ""));
     // The held reading belonged to this catch: the next one starts from the scale again.
     ReleaseScaleHold();
     FollowUpStoredWeighIn(*current, result->WeighInId, request.Language);
     auto facts = ReadStoredFacts(current->CompFile, result->WeighInId);
-    if (facts) ShowStoredResultOnScale(*facts, result->WeighInId, request.Language);
+    if (facts)
+        ShowStoredResultOnScale(*facts, current->CompFile, result->WeighInId, request.Language);
     std::string notice = result->PointsError.empty()
                              ? ""
                              : Notice("Points", "<tl>The weigh-in is stored, its points are 0: "
                                                 "</tl>" +
                                                     EscapeHTML(result->PointsError));
-    return AsStationAddress((facts ? StoredWeighInBanner(*facts, input.Units) : "") + notice +
-                            CurrentWeighStationPage());
+    std::string thumb =
+        CatchPhotoHtml(current->CompFile, std::to_string(result->WeighInId), TPhotoSize::Thumb);
+    return AsStationAddress((facts ? StoredWeighInBanner(*facts, input.Units, thumb) : "") +
+                            photoNotice + notice + CurrentWeighStationPage());
 }
 
 std::string ScaleDiscardPage(const TPageRequest& request, TPageResponse&) {
@@ -224,6 +247,21 @@ std::string ScaleHoldAnswer(const TPageRequest& request, TPageResponse& response
     return ScaleStateText();
 }
 
+// A weigh-in's photo, only while the weigh-in counts: a discarded one's photo goes with it.
+std::string CatchPhotoAnswer(const TPageRequest& request, TPageResponse& response) {
+    auto current = CurrentCompetition();
+    std::string id = Trim(request.Param("wid"));
+    TPhotoSize size = request.Param("size") == "thumb" ? TPhotoSize::Thumb : TPhotoSize::Display;
+    std::string path = CatchPhotoFile(current->CompFile, id, size);
+    if (current->CompFile.empty() || path.empty()) return "";
+    TWeighInFacts weighIn = ReadWeighIn(current->CompFile, id);
+    std::string bytes;
+    if (!weighIn.Found || weighIn.Discarded || !ReadFileText(path, bytes)) return "";
+    response.ContentType = "image/jpeg";
+    response.Headers.push_back("Cache-Control: no-cache");
+    return bytes;
+}
+
 std::string TeamByTagAnswer(const TPageRequest& request, TPageResponse& response) {
     response.ContentType = "application/json";
     return TeamByTag(CurrentCompetition()->CompInfo.TeamList, request.Param("tagno"));
@@ -251,6 +289,7 @@ std::vector<TRoute> WeighInDataRoutes() {
         TRoute{"reprint", TAccess::LocalOrDevices, ReprintAnswer},
         TRoute{"getscalestate", TAccess::LocalOrDevices, ScaleStateAnswer},
         TRoute{"scalehold", TAccess::LocalOrDevices, ScaleHoldAnswer},
+        TRoute{"catchphoto", TAccess::Any, CatchPhotoAnswer},
     };
 }
 

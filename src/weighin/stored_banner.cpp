@@ -1,5 +1,6 @@
 #include "weighin/stored_banner.h"
 
+#include "competition/catch_photos.h"
 #include "db/database_info.h"
 #include "db/fb_connection.h"
 #include "html/html_text.h"
@@ -44,10 +45,13 @@ std::optional<TStoredFacts> ReadStoredFacts(const std::string& file, long long w
 
 std::string StoredWeighInBanner(const std::string& file, long long weighInId, int units) {
     auto facts = ReadStoredFacts(file, weighInId);
-    return facts ? StoredWeighInBanner(*facts, units) : std::string();
+    return facts ? StoredWeighInBanner(
+                       *facts, units,
+                       CatchPhotoHtml(file, std::to_string(weighInId), TPhotoSize::Thumb))
+                 : std::string();
 }
 
-std::string StoredWeighInBanner(const TStoredFacts& f, int units) {
+std::string StoredWeighInBanner(const TStoredFacts& f, int units, const std::string& photoHtml) {
     return "<div id=\"storedbanner\" class=\"storedbanner\" role=\"status\" "
            "style=\"background:#e6f4ea;"
            "border:2px solid #2e7d32;border-radius:4px;padding:6px 10px;margin:4px 0;"
@@ -58,10 +62,10 @@ std::string StoredWeighInBanner(const TStoredFacts& f, int units) {
            Part("storedpoints", EscapeHTML(f.Points) + " <tl>points</tl>") + " &middot; " +
            Part("storedplace",
                 "<tl>place</tl> " + EscapeHTML(f.Place) + " <tl>of</tl> " + EscapeHTML(f.Teams)) +
-           "</div>";
+           photoHtml + "</div>";
 }
 
-std::string StoredResultPanel(const TStoredFacts& f, int units) {
+std::string StoredResultPanel(const TStoredFacts& f, int units, const std::string& photoHtml) {
     return "<div class=\"storedresult\" id=\"storedresult\"><div class=\"storedheading\"><tl>"
            "Weighed</tl></div><table>" +
            Row("Team", "storedteam", EscapeHTML(f.Team)) +
@@ -72,7 +76,7 @@ std::string StoredResultPanel(const TStoredFacts& f, int units) {
            Row("Points", "storedpoints", EscapeHTML(f.Points)) +
            Row("Place", "storedplace",
                EscapeHTML(f.Place) + " <tl>of</tl> " + EscapeHTML(f.Teams)) +
-           "</table></div>";
+           "</table>" + photoHtml + "</div>";
 }
 
 std::string LastWeighInStrip(const TStoredFacts& f, int units, long long weighInId) {

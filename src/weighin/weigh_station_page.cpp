@@ -236,6 +236,15 @@ std::string ScaleScript(const std::string& state, bool metricWeight) {
            "</script>";
 }
 
+// A phone or tablet opens its camera for the photo; the station keeps it with the weigh-in.
+std::string PhotoRow() {
+    return "<tr><td><tl>Photo</tl></td><td><input id=\"catchphoto\" name=\"catchphoto\" "
+           "type=\"file\" accept=\"image/*\" capture=\"environment\"> <small "
+           "class=\"photonote\"><tl>Optional. Photos stay on this station: they are not sent to "
+           "the online service, so a photo taken at a slave station stays on that "
+           "slave.</tl></small></td></tr>";
+}
+
 std::string LastWeighInButtons(const std::string& lastId, const TStationView& view) {
     if (lastId.empty()) return "";
     std::string html;
@@ -285,7 +294,8 @@ std::string WeighStationPage(const TCompRec& record, const TStationView& view) {
                        view.WeighInDate + "</b></red></div>";
     html += "<fieldset><legend><tl>Weigh Station</tl>&nbsp;<span class=\"help\" "
             "id=\"stationhelp\">?</span></legend>"
-            "<form name=\"ws\" id=\"weighstation\" action=\"addweight\" method=\"post\">"
+            "<form name=\"ws\" id=\"weighstation\" action=\"addweight\" method=\"post\" "
+            "enctype=\"multipart/form-data\">"
             "<table id=\"weighstation\">";
     if (view.AskForTag)
         html += "<tr><td><tl>Tag Number</tl></td><td><input id=\"tagid\" name=\"tagid\" "
@@ -294,7 +304,7 @@ std::string WeighStationPage(const TCompRec& record, const TStationView& view) {
     html += "<tr><td><tl>Team</tl></td><td>" + teams + "</td></tr>" + species.Html;
     html += "<tr><td><tl>Fish</tl></td><td><input value=\"1\" min=\"0\" id=\"scalefish\" "
             "name=\"scalefish\" type=\"number\" required></td></tr>";
-    html += values.Rows + "</table>";
+    html += values.Rows + PhotoRow() + "</table>";
     if (!teams.empty()) html += "<input type=\"submit\" value=\"<tl>Submit</tl>\">";
     html += "</form></fieldset>";
     html += LastWeighInButtons(record.LastWeighInID, view);

@@ -1,11 +1,13 @@
 #include "competition/archive_import.h"
 #include "competition/backup_pages.h"
 #include "competition/backups.h"
+#include "competition/catch_photos.h"
 #include "competition/comp_actions.h"
 #include "competition/comp_files.h"
 #include "competition/comp_info.h"
 #include "competition/comp_pages.h"
 #include "station_fixture.h"
+#include "support/file_utils.h"
 #include "support/password_hash.h"
 #include "support/settings.h"
 
@@ -173,6 +175,46 @@ TEST_F(Backups, ADeletedCompetitionComesBackFromItsBackupOrAnUploadedZip) {
     page = Call("restorebackup", Query({Guid(file) + ".zip", "pending", "overwrite"}));
     EXPECT_THAT(page, HasSubstr("Restored")) << page;
     EXPECT_EQ(GetCompInfo(file).CompName, "Bass Cup");
+}
+
+// Catch photos travel in the backup's "photos/" folder: back with a restore (in place of what
+// the station has by then), out of the way of reading the backup, and gone from the station
+// with a deleted competition. Their content is whatever bytes the station kept.
+TEST_F(Backups, CatchPhotosGoIntoTheBackupAndBackWithARestore) {
+    std::string file = NewCompetition("Bass Cup");
+    fs::create_directories(CatchPhotoDirectory(file));
+    auto photo = [&](const std::string& id, TPhotoSize size) {
+        return CatchPhotoFile(file, id, size);
+    };
+    ASSERT_TRUE(WriteFileText(photo("7", TPhotoSize::Display), "display of 7"));
+    ASSERT_TRUE(WriteFileText(photo("7", TPhotoSize::Thumb), "thumb of 7"));
+    ASSERT_TRUE(WriteFileText(photo("12", TPhotoSize::Display), "display of 12"));
+    ASSERT_TRUE(WriteFileText(CatchPhotoDirectory(file) + "notes.txt", "not a photo"));
+    TValueOr<std::string> zip = BackUpCompetition(file);
+    ASSERT_TRUE(zip) << zip.Message();
+    EXPECT_EQ(ReadBackup(*zip)->CompName, "Bass Cup");
+
+    // Changed on the station after the backup: the restore brings back the backup's photos.
+    fs::remove(photo("12", TPhotoSize::Display));
+    ASSERT_TRUE(WriteFileText(photo("7", TPhotoSize::Display), "retaken"));
+    ASSERT_TRUE(WriteFileText(photo("30", TPhotoSize::Display), "after the backup"));
+    TValueOr<std::string> restored = RestoreBackup(*zip, true);
+    ASSERT_TRUE(restored) << restored.Message();
+    std::string text;
+    ASSERT_TRUE(ReadFileText(photo("7", TPhotoSize::Display), text));
+    EXPECT_EQ(text, "display of 7");
+    ASSERT_TRUE(ReadFileText(photo("7", TPhotoSize::Thumb), text));
+    EXPECT_EQ(text, "thumb of 7");
+    EXPECT_TRUE(HasCatchPhoto(file, "12"));
+    EXPECT_FALSE(HasCatchPhoto(file, "30"));
+    EXPECT_FALSE(fs::exists(CatchPhotoDirectory(file) + "notes.txt")) << "only photos travel";
+    EXPECT_EQ(WeighInsWithPhotos(file), (std::vector<std::string>{"12", "7"}));
+
+    // Deleting archives the photos with the competition and takes them off the station.
+    Call("deletecomp", Query({file, ""}));
+    EXPECT_FALSE(fs::exists(CatchPhotoDirectory(file)));
+    ASSERT_TRUE(RestoreBackup(StationPaths()->Backup() + Guid(file) + ".zip", false));
+    EXPECT_EQ(CountCatchPhotos(file), 2u);
 }
 
 TEST_F(Backups, FilesThatAreNoBackupAreRefusedWithAClearMessage) {

@@ -1,8 +1,15 @@
 #include "weighin/catch_photo.h"
 #include "weighin/limits.h"
+#include "weighin/routes.h"
 #include "weighin_fixture.h"
 
+#include "competition/audit_log.h"
 #include "competition/catch_photos.h"
+#include "competition/limits.h"
+#include "competition/station_hooks.h"
+#include "results/dashboard.h"
+#include "results/discard.h"
+#include "results/refresh.h"
 #include "support/file_utils.h"
 #include "testkit/temp_dir.h"
 
@@ -181,13 +188,94 @@ TEST_F(CatchPhotoTest, WhatIsNotAPhotoWithinTheLimitsIsRefusedAndLeavesNoFile) {
 
 TEST_F(CatchPhotoTest, ACompetitionKeepsAtMostItsNumberOfPhotos) {
     fs::create_directories(CatchPhotoDirectory(comp.File()));
-    for (std::size_t id = 1; id < weighin_limits::PhotosPerCompetition; ++id)
+    for (std::size_t id = 1; id < competition_limits::PhotosPerCompetition; ++id)
         ASSERT_TRUE(WriteFileText(DisplayFile(static_cast<long long>(id)), ""));
     std::string jpeg = HalvesJpeg(8, 8, 0);
     ASSERT_TRUE(StoreCatchPhoto(comp.File(), 99999, Upload(jpeg)).Ok) << "the last one that fits";
     TResult full = StoreCatchPhoto(comp.File(), 100000, Upload(jpeg));
     EXPECT_FALSE(full.Ok);
     EXPECT_THAT(full.Message, HasSubstr("already keeps"));
+}
+
+class CatchPhotoRoutesTest : public CatchPhotoTest {
+  protected:
+    void SetUp() override {
+        CatchPhotoTest::SetUp();
+        InstallStationHooks({.RefreshResultsAndDashboard = RefreshResultsAndDashboard});
+        MakeCurrent();
+    }
+    void TearDown() override {
+        InstallStationHooks({});
+        CatchPhotoTest::TearDown();
+    }
+    static std::string Call(const std::vector<TRoute>& routes, const std::string& name,
+                            const TPageRequest& request, TPageResponse& response) {
+        for (const auto& route : routes)
+            if (route.Name == name) return route.Handler(request, response);
+        ADD_FAILURE() << "no route " << name;
+        return "";
+    }
+    std::string PostWithPhoto(const std::string& bytes, const std::string& weight = "2.5") {
+        TPageRequest request;
+        request.Method = "POST";
+        request.IsLocal = true;
+        request.PostFields = Form("1", weight);
+        request.SavedFiles = {Upload(bytes)};
+        TPageResponse response;
+        return Call(WeighInPageRoutes(), "addweight", request, response);
+    }
+    TPageResponse Photo(std::vector<std::string> params, std::string& body) {
+        TPageRequest request;
+        request.Method = "GET";
+        request.Params = std::move(params);
+        TPageResponse response;
+        body = Call(WeighInDataRoutes(), "catchphoto", request, response);
+        return response;
+    }
+    std::string LastId() const { return comp.Value("SELECT MAX(W_ID) FROM WEIGHIN"); }
+};
+
+TEST_F(CatchPhotoRoutesTest, AStoredWeighInKeepsItsPhotoAndShowsItUntilDiscarded) {
+    std::string page = PostWithPhoto(HalvesJpeg(40, 20, 6));
+    std::string id = LastId();
+    EXPECT_THAT(page, HasSubstr("id=\"storedbanner\""));
+    EXPECT_THAT(page, HasSubstr("<img src=\"catchphoto?wid=" + id + "&amp;size=thumb\""));
+    EXPECT_THAT(ReadAudit(comp.File()).back().What, HasSubstr("; with a photo"));
+    EXPECT_THAT(DisplayState()->Dashboard.ScaleInfo,
+                HasSubstr("<img class=\"catchphoto\" src=\"catchphoto?wid=" + id + "\""))
+        << "the scale screens show it after the weigh-in";
+    EXPECT_THAT(CurrentCompetition()->CompInfo.WeighedHtml,
+                HasSubstr("<figure class=\"catchfigure\" data-wid=\"" + id + "\">"))
+        << "the weighed list shows it";
+
+    std::string body;
+    TPageResponse shown = Photo({"wid=" + id}, body);
+    EXPECT_EQ(shown.ContentType, "image/jpeg");
+    std::string stored;
+    ASSERT_TRUE(ReadFileText(DisplayFile(std::stoll(id)), stored));
+    EXPECT_EQ(body, stored);
+    Photo({"wid=" + id, "size=thumb"}, body);
+    ASSERT_TRUE(ReadFileText(ThumbFile(std::stoll(id)), stored));
+    EXPECT_EQ(body, stored);
+    for (const char* bad : {"wid=999", "wid=../x", "wid=", "wid=1 OR 1=1"}) {
+        EXPECT_TRUE(Photo({bad}, body).ContentType.empty()) << bad;
+        EXPECT_TRUE(body.empty()) << bad;
+    }
+
+    TResult discarded = ToggleDiscardAudited(comp.File(), {id, "0"}, "127.0.0.1");
+    ASSERT_TRUE(discarded.Ok) << discarded.Message;
+    Photo({"wid=" + id}, body);
+    EXPECT_TRUE(body.empty()) << "a discarded weigh-in's photo is hidden with it";
+}
+
+TEST_F(CatchPhotoRoutesTest, APhotoThatCannotBeKeptLeavesTheWeighInStored) {
+    std::string page = PostWithPhoto("not a photo at all", "3");
+    EXPECT_THAT(page, HasSubstr("<tl>The weigh-in is stored without its photo</tl>: This is not a "
+                                "JPEG, PNG, WebP or HEIF photo"));
+    EXPECT_THAT(page, HasSubstr("id=\"storedbanner\""));
+    EXPECT_EQ(Count("W_WEIGHT = 3"), "1");
+    EXPECT_FALSE(HasCatchPhoto(comp.File(), LastId()));
+    EXPECT_THAT(ReadAudit(comp.File()).back().What, Not(HasSubstr("photo")));
 }
 
 TEST(CatchPhotoNames, OnlyPlainWeighInIdsNameAPhoto) {
