@@ -30,9 +30,9 @@ int main(int argc, char** argv) {
         InsertTeam({.Id = 1, .Name = "Alpha", .Category = "ADULT", .Division = "North"}),
         InsertTeam({.Id = 2, .Name = "Bravo", .Category = "ADULT", .Division = "South"}),
         InsertTeam({.Id = 3, .Name = "Charlie", .Category = "JUNIOR", .Division = "South"}),
-        InsertWeighIn({.Team = 1, .Weight = 3.5, .Points = 30, .When = "", .Id = 1}),
-        InsertWeighIn({.Team = 2, .Weight = 2.25, .Points = 20, .When = "", .Id = 2}),
-        InsertWeighIn({.Team = 3, .Weight = 1.125, .Points = 10, .When = "", .Id = 3}),
+        InsertWeighIn({.Team = 1, .Weight = 3.5, .Points = 30, .When = "NOW", .Id = 1}),
+        InsertWeighIn({.Team = 2, .Weight = 2.25, .Points = 20, .When = "NOW", .Id = 2}),
+        InsertWeighIn({.Team = 3, .Weight = 1.125, .Points = 10, .When = "NOW", .Id = 3}),
     };
     for (const std::string& statement : statements)
         if (ws::TResult done = ws::ExecuteSQL(ws::DatabaseInfoFor(file), statement); !done) {
