@@ -8,13 +8,13 @@
 #include "online/master_results.h"
 #include "scoring/calculator.h"
 #include "support/program_state.h"
+#include "support/random_hex.h"
 #include "support/settings.h"
 #include "support/setup_values.h"
 #include "support/text_utils.h"
 
 #include <charconv>
 #include <cstdio>
-#include <random>
 
 namespace ws {
 namespace {
@@ -114,7 +114,9 @@ std::string SlaveRow(const TFormState& f) {
     bool red = f.SlaveRefused || MasterIdMissing(f.Values.SLAVEID);
     std::string style = red ? " style=\"background : red\"" : "";
     return "<tr id=\"slaveidrow\"" +
-           std::string(f.Values.MODE == 3 ? "" : " style=\"display : none\"") +
+           std::string(f.Values.MODE == static_cast<int>(TStationMode::Slave)
+                           ? ""
+                           : " style=\"display : none\"") +
            "><td><label for=\"SLAVEID\"><tl>ID of Master Weigh Station</tl></label></td>"
            "<td><input type=\"text\" id=\"SLAVEID\" name=\"SLAVEID\" value=\"" +
            E(f.Values.SLAVEID) + "\"" + style + "></td></tr>" + CrLf;
@@ -344,12 +346,7 @@ std::string CalculateLine(const TPageRequest& request, TPageResponse& response) 
 }
 
 std::string RandomToken() {
-    std::random_device random;
-    std::string token;
-    const char* hex = "0123456789abcdef";
-    for (int i = 0; i < 32; ++i)
-        token.push_back(hex[random() % 16]);
-    return token;
+    return LowerCase(RandomHex(16));
 }
 
 } // namespace
