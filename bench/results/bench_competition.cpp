@@ -2,6 +2,7 @@
 
 #include "db/competition_schema.h"
 #include "db/sql_operations.h"
+#include "testkit/competition_file.h"
 
 namespace ws::bench {
 namespace {
@@ -22,31 +23,30 @@ bool FillCompetition(TfbConnection& db, int teams) {
              "pointintervals=[1,100,1]\n'"))
         return false;
     for (int s = 1; s <= 3; ++s)
-        if (!run("INSERT INTO SPECIES (S_ID, S_NAME, S_POINTS) VALUES (" + std::to_string(s) +
-                 ", 'SPECIES" + std::to_string(s) + "', 1)"))
-            return false;
+        if (!run(testkit::InsertSpecies(s, 1, "SPECIES" + std::to_string(s)))) return false;
     for (int t = 1; t <= teams; ++t) {
         std::string id = std::to_string(t);
-        if (!run("INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME, T_CATEGORY, T_DIVISION, "
-                 "T_TAG) VALUES (" +
-                 id + ", " + id + ", 'Team " + id + "', '" + Categories[t % 4] + "', '" +
-                 Divisions[t % 5] + "', '" + id + "')"))
+        if (!run(testkit::InsertTeam({.Id = t,
+                                      .Name = "Team " + id,
+                                      .Category = Categories[t % 4],
+                                      .Division = Divisions[t % 5],
+                                      .Tag = id})))
             return false;
         for (int a = 1; a <= 2; ++a)
-            if (!run("INSERT INTO ANGLERS (A_TEAM_LINK, A_NAME) VALUES (" + id + ", 'Angler " + id +
-                     "-" + std::to_string(a) + "')"))
+            if (!run(testkit::InsertAngler(t, "Angler " + id + "-" + std::to_string(a), "")))
                 return false;
         for (int w = 0; w < WeighInsPerTeam; ++w) {
-            int fish = 1 + (t + w) % 3;
+            long long fish = 1 + (t + w) % 3;
             double weight = 0.5 + ((t * 7 + w * 13) % 400) / 100.0;
             std::string day = "2026-06-0" + std::to_string(1 + w % Days);
-            std::string discard = (t % 10 == 0 && w == 0) ? "1" : "0";
-            if (!run("INSERT INTO WEIGHIN (W_TEAM_LINK, W_SPECIES_LINK, W_FISH, W_DEAD, "
-                     "W_WEIGHT, W_POINTS, W_WHEN, W_DISCARD) VALUES (" +
-                     id + ", " + std::to_string(1 + w % 3) + ", " + std::to_string(fish) + ", " +
-                     std::to_string(w % 2) + ", " + std::to_string(weight) + ", " +
-                     std::to_string(fish + weight) + ", '" + day + " 1" + std::to_string(w) +
-                     ":00:00', " + discard + ")"))
+            if (!run(testkit::InsertWeighIn({.Team = t,
+                                             .Species = 1 + w % 3,
+                                             .Fish = fish,
+                                             .Weight = weight,
+                                             .Points = static_cast<double>(fish) + weight,
+                                             .When = day + " 1" + std::to_string(w) + ":00:00",
+                                             .Dead = w % 2,
+                                             .Discard = (t % 10 == 0 && w == 0) ? 1 : 0})))
                 return false;
         }
     }

@@ -23,6 +23,7 @@
 #include "support/settings.h"
 #include "support/station_paths.h"
 #include "support/translate.h"
+#include "testkit/competition_file.h"
 #include "testkit/plain_report_statements.h"
 #include "testkit/raw_client.h"
 #include "testkit/temp_dir.h"
@@ -102,11 +103,10 @@ std::string Ms(double value, const char* what) {
     return text;
 }
 
+// The station's own insert of a weigh-in.
 std::string InsertStatement(int team) {
-    return "INSERT INTO WEIGHIN (W_TEAM_LINK,W_TOUR_LINK,W_SPECIES_LINK, W_FISH, W_DEAD, "
-           "W_SHORT, W_LENGTH, W_WEIGHT, W_LATE, W_OTHER, W_UNIT,W_WHEN) VALUES ('" +
-           std::to_string(team) +
-           "','-1','1','1','0','0','0','1.5','0','0','0',current_timestamp) returning W_ID;";
+    return testkit::InsertWeighIn({.Team = team, .Weight = 1.5, .When = "NOW", .TourLink = -1}) +
+           " returning W_ID;";
 }
 
 // A weigh-in stored and every statement of a refresh as first written, on an open attachment.

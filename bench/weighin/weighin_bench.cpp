@@ -9,6 +9,7 @@
 #include "app/station_wiring.h"
 #include "bench_competition.h"
 #include "competition/comp_info.h"
+#include "testkit/competition_file.h"
 #include "testkit/plain_report_statements.h"
 #include "testkit/raw_client.h"
 #include "testkit/temp_dir.h"
@@ -63,11 +64,11 @@ std::string AddWeightRequest(int iteration, int port) {
            std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
+// The station's own insert of a weigh-in.
 std::string InsertStatement(int iteration) {
-    return "INSERT INTO WEIGHIN (W_TEAM_LINK,W_TOUR_LINK,W_SPECIES_LINK, W_FISH, W_DEAD, "
-           "W_SHORT, W_LENGTH, W_WEIGHT, W_LATE, W_OTHER, W_UNIT,W_WHEN) VALUES ('" +
-           std::to_string(iteration % BenchTeams + 1) +
-           "','-1','1','1','0','0','0','1.5','0','0','0',current_timestamp) returning W_ID;";
+    return testkit::InsertWeighIn(
+               {.Team = iteration % BenchTeams + 1, .Weight = 1.5, .When = "NOW", .TourLink = -1}) +
+           " returning W_ID;";
 }
 
 // The statements a refresh ran before it was made faster: the fixed anchor of every figure.

@@ -126,11 +126,4 @@ std::string DefaultHelpText(const std::string& topic) {
     return "";
 }
 
-std::vector<std::string> DefaultHelpTopics() {
-    std::vector<std::string> names;
-    for (const auto& entry : Topics)
-        names.push_back(entry.Topic);
-    return names;
-}
-
 } // namespace ws

@@ -10,7 +10,4 @@ namespace ws {
 // topic without one.
 std::string DefaultHelpText(const std::string& topic);
 
-// The topics with a built-in text, for checks that every marker has one.
-std::vector<std::string> DefaultHelpTopics();
-
 } // namespace ws

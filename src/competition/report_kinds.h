@@ -5,7 +5,8 @@
 
 namespace ws {
 
-// NOLINTBEGIN(readability-identifier-naming): the kinds keep their rk-prefixed names
+// NOLINTBEGIN(readability-identifier-naming): the rk names the report statements, the tests'
+// oracle and the results pages' table keep in step
 enum class TReportKind {
     rkOverall = 0,
     rkCategory = 1,

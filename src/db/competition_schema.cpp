@@ -2,12 +2,14 @@
 
 #include "db/fb_connection.h"
 #include "db/sql_operations.h"
+#include "db/weighin_row.h"
 #include "support/file_utils.h"
+#include "support/random_hex.h"
 #include "support/station_paths.h"
+#include "support/text_utils.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <random>
 
 namespace ws {
 
@@ -19,6 +21,7 @@ struct TStoredVersion {
     std::string Guid;
     bool HasCategoryWinners = false;
     std::vector<std::string> Indexes;
+    std::vector<std::string> WeighInColumns;
 };
 
 struct TSpeedIndex {
@@ -53,6 +56,11 @@ TStoredVersion ReadStoredVersion(const TDatabaseInfo& info) {
         for (; !db.Eof(); db.Next())
             stored.Indexes.push_back(db.AsString(0));
     db.CloseQuery();
+    if (db.OpenQuery("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE "
+                     "RDB$RELATION_NAME = 'WEIGHIN'"))
+        for (; !db.Eof(); db.Next())
+            stored.WeighInColumns.push_back(db.AsString(0));
+    db.CloseQuery();
     return stored;
 }
 
@@ -63,12 +71,8 @@ std::string CompetitionsDirectory(const std::string& requested) {
 } // namespace
 
 std::string NewCompetitionGuid() {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::random_device source;
-    std::string guid;
-    for (int i = 0; i < 32; ++i)
-        guid += digits[source() % 16];
-    return guid;
+    // Lower case: the GUID names the competition's files.
+    return LowerCase(RandomHex(16));
 }
 
 std::vector<std::string> UpgradeScript(const std::string& version, const std::string& guid,
@@ -88,6 +92,9 @@ void CheckDatabaseVersion(const std::string& fileName) {
     TStoredVersion stored = ReadStoredVersion(info);
     if (!stored.Readable) return;
     auto script = UpgradeScript(stored.Version, stored.Guid, stored.HasCategoryWinners);
+    // A weigh-in column added since the file was made: the file gets it with its default.
+    for (auto& line : MissingWeighInColumnLines(stored.WeighInColumns))
+        script.push_back(std::move(line));
     if (!script.empty()) (void)RunSQLScript(info, script);
     for (const TSpeedIndex& index : SpeedIndexes)
         if (std::find(stored.Indexes.begin(), stored.Indexes.end(), index.Name) ==

@@ -1,6 +1,7 @@
 #include "db/competition_schema.h"
 
 #include "db/sql_operations.h"
+#include "db/weighin_row.h"
 
 namespace ws {
 
@@ -107,30 +108,6 @@ TLines TeamTable(const std::string& guid) {
             ");"};
 }
 
-TLines WeighinTable(const std::string& guid) {
-    return {"CREATE TABLE WEIGHIN",
-            "(",
-            "W_ID Bigint NOT NULL,",
-            "W_COMPGUID Varchar(40) DEFAULT  " + SQLQuote(guid) + ",",
-            "W_TOUR_LINK Bigint,",
-            "W_POSTED_LINK Bigint DEFAULT -1,",
-            "W_TEAM_LINK Bigint,",
-            "W_WHEN Timestamp DEFAULT current_timestamp,",
-            "W_SPECIES_LINK Bigint,",
-            "W_FISH Integer DEFAULT 0,",
-            "W_DEAD Integer DEFAULT 0,",
-            "W_SHORT Integer DEFAULT 0,",
-            "W_LENGTH Decimal(10,3) DEFAULT 0.0,",
-            "W_WEIGHT Decimal(10,3) DEFAULT 0.0,",
-            "W_OTHER Decimal(10,3) DEFAULT 0.0,",
-            "W_LATE Integer DEFAULT 0,",
-            "W_POINTS Decimal(10,3) DEFAULT 0.0,",
-            "W_DISCARD Smallint DEFAULT 0,",
-            "W_UNIT Smallint DEFAULT 0,",
-            "PRIMARY KEY (W_ID)",
-            ");"};
-}
-
 // A row inserted with its own id moves the generator past it, so generated ids never collide
 // with ids copied in from elsewhere.
 TLines IdTrigger(const std::string& table, const std::string& idColumn,
@@ -215,7 +192,7 @@ std::vector<std::string> CreationScript(const std::string& competitionGuid) {
     Append(script, CompetitionTable());
     Append(script, SpeciesTable(competitionGuid));
     Append(script, TeamTable(competitionGuid));
-    Append(script, WeighinTable(competitionGuid));
+    Append(script, WeighInTableLines(competitionGuid));
     script.push_back("");
     script.push_back("/******************** PERMISSIONS ********************/");
     script.push_back("/******************** TRIGGERS ********************/");

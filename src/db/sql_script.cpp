@@ -120,22 +120,15 @@ std::vector<TScriptStatement> SplitSQLScript(const std::vector<std::string>& lin
 }
 
 bool TlanSQLScript::Execute() {
-    failed_.clear();
     const auto statements = SplitSQLScript(Script);
     for (std::size_t i = resumeFrom_; i < statements.size(); ++i) {
         const TScriptStatement& statement = statements[i];
         if (statement.IsCommit) {
-            if (!connection_.Commit()) {
-                failed_ = statement.Text;
-                return false;
-            }
+            if (!connection_.Commit()) return false;
             resumeFrom_ = i + 1;
             continue;
         }
-        if (!connection_.ExecSQL(statement.Text)) {
-            failed_ = statement.Text;
-            return false;
-        }
+        if (!connection_.ExecSQL(statement.Text)) return false;
         connection_.CloseQuery();
     }
     return true;

@@ -26,12 +26,9 @@ class TlanSQLScript {
     // and the transaction is left for the caller to roll back. Executing again after that
     // starts after the last COMMIT the script reached, whose work is already stored.
     [[nodiscard]] bool Execute();
-    // The statement that failed, empty when none did.
-    const std::string& FailedStatement() const { return failed_; }
 
   private:
     TfbConnection& connection_;
-    std::string failed_;
     std::size_t resumeFrom_ = 0;
 };
 

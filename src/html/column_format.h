@@ -11,8 +11,8 @@ using TStringArray = std::vector<std::string>;
 
 enum class TColumnAlign { Left, Center, Right };
 
-// Kinds of input a cell can be written as; None writes text. The numbers are the documented
-// ones; 16 and 17 are unused and write a bare input.
+// Kinds of input a cell can be written as; None writes text. Nothing outside the program reads
+// the numbers; 16 and 17 are unused and write a bare input.
 enum class TInputKind {
     None = 0,
     Text = 1,
@@ -52,7 +52,7 @@ enum class TTotalKind {
     AverageStep, // the average change from one row to the next
 };
 
-// Display formats of table cells and totals; the numbers are the documented ones.
+// Display formats of table cells and totals (the numbers are used only inside the program).
 enum class TDisplayFormat {
     Text = 0,
     Seconds = 1,    // 3725 -> 1:02:05

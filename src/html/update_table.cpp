@@ -2,9 +2,9 @@
 
 #include "html/display_format.h"
 #include "support/number_text.h"
+#include "support/random_hex.h"
 
 #include <cstdio>
-#include <random>
 
 namespace ws {
 namespace {
@@ -40,14 +40,7 @@ std::string ScriptString(const std::string& text) {
 } // namespace
 
 std::string NewTableId() {
-    std::random_device device;
-    std::string id;
-    for (int i = 0; i < 4; ++i) {
-        char buffer[9];
-        std::snprintf(buffer, sizeof buffer, "%08X", static_cast<unsigned>(device()));
-        id += buffer;
-    }
-    return id;
+    return RandomHex(16);
 }
 
 TUpdateTable::TUpdateTable(TDatabaseInfo info, bool deleteButtons, bool logging)

@@ -1,3 +1,4 @@
+// THTTPServer, the listener and its connections (role and threads: http_server.h).
 #include "http/http_server.h"
 
 #include "support/file_utils.h"
@@ -350,7 +351,8 @@ TResult THTTPServer::DoStart() {
         int error = errno;
         if (listenSocket_ >= 0) ::close(listenSocket_);
         listenSocket_ = -1;
-        // "THTTPSserver" (sic): the error text as it has always read; keep it.
+        // "THTTPSserver" (sic): the station's log and status line show this text, and operators'
+        // log watchers match it; keep it.
         return TResult::Failure("THTTPServer",
                                 std::string("Error in function DoStart in THTTPSserver: ") + step +
                                     ": sock.LastError = " + std::to_string(error) +

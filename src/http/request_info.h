@@ -9,7 +9,7 @@
 
 namespace ws::http {
 
-// NOLINTNEXTLINE(readability-identifier-naming): the kinds' documented names
+// NOLINTNEXTLINE(readability-identifier-naming): rk names shared with the report kinds' naming
 enum class TRequestKind { rkPage = 0, rkImage = 1, rkFile = 2, rkUpload = 3 };
 
 struct TRequestInfo {

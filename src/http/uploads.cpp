@@ -1,10 +1,10 @@
 #include "http/uploads.h"
 
+#include "support/random_hex.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
-#include <openssl/rand.h>
-#include <random>
 #include <unistd.h>
 
 namespace ws::http {
@@ -12,21 +12,11 @@ namespace {
 
 // 32 upper-case hexadecimal digits of a new random (version 4) GUID.
 std::string NewUploadId() {
-    unsigned char bytes[16];
-    if (RAND_bytes(bytes, sizeof bytes) != 1) {
-        thread_local std::mt19937_64 fallback{std::random_device{}()};
-        for (auto& b : bytes)
-            b = static_cast<unsigned char>(fallback());
-    }
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string id;
-    id.reserve(32);
-    for (unsigned char b : bytes) {
-        id.push_back(digits[b >> 4]);
-        id.push_back(digits[b & 0x0F]);
-    }
+    std::string id = RandomHex(16);
+    if (id.size() != 32) return id;
+    static constexpr char variants[] = "89AB";
+    id[12] = '4';
+    id[16] = variants[std::stoi(id.substr(16, 1), nullptr, 16) & 3];
     return id;
 }
 

@@ -1,3 +1,4 @@
+// TcvxWebServer, the component between listener and application (web_server.h).
 #include "http/web_server.h"
 
 #include "support/event_log.h"

@@ -1,7 +1,7 @@
 #pragma once
-// The web-server component: owns a listener while active, hands each page request to the
-// application's handlers, frames the page body in the HTML skeleton, logs its start and stop,
-// and calls the application's timer routine periodically.
+// TcvxWebServer, the component between listener and application: owns a listener while active,
+// hands each page request to the application's handlers, frames the page body in the HTML skeleton,
+// logs its start and stop, and calls the application's timer routine periodically.
 #include "http/http_server.h"
 #include "support/event_log.h"
 #include "support/result.h"
@@ -97,7 +97,6 @@ class TcvxWebServer {
     std::chrono::system_clock::time_point StartTime() const { return started_; }
     // The port the listener is bound to (differs from Port when Port is 0); 0 when stopped.
     int BoundPort() const;
-    THTTPServer* Listener() { return server_.get(); }
     // When the timer last fired, whether or not OnTimer was called then.
     std::chrono::steady_clock::time_point LastTimerFiring();
 

@@ -4,6 +4,7 @@
 #include "competition/archive_import.h"
 #include "competition/comp_files.h"
 #include "competition/current_competition.h"
+#include "db/weighin_row.h"
 #include "html/html_text.h"
 #include "online/lan_archives.h"
 #include "online/lan_certificate.h"
@@ -77,23 +78,20 @@ bool IsWholeText(const std::string& text) {
     return IsWhole(text, true);
 }
 
-// Each column the service keeps, what its value must look like, and whether it may be left out
-// (it then counts as 0).
-struct TColumnRule {
-    const char* Column;
-    bool (*Check)(const std::string&);
-    bool Required;
-};
-
-const TColumnRule ColumnRules[] = {
-    {"W_COMPGUID", IsGuidText, true},      {"W_TOUR_LINK", IsWholeText, true},
-    {"W_TEAM_LINK", IsWholeText, true},    {"W_WHEN", IsTimestampText, true},
-    {"W_SPECIES_LINK", IsWholeText, true}, {"W_FISH", IsWholeText, false},
-    {"W_DEAD", IsWholeText, false},        {"W_SHORT", IsWholeText, false},
-    {"W_LENGTH", IsDecimal, false},        {"W_WEIGHT", IsDecimal, false},
-    {"W_OTHER", IsDecimal, false},         {"W_LATE", IsWholeText, false},
-    {"W_POINTS", IsDecimal, false},        {"W_DISCARD", IsWholeText, false},
-    {"W_UNIT", IsWholeText, false}};
+// What a weigh-in column's value must look like.
+bool (*CheckOf(TWeighInValue value))(const std::string&) {
+    switch (value) {
+    case TWeighInValue::Guid:
+        return IsGuidText;
+    case TWeighInValue::Timestamp:
+        return IsTimestampText;
+    case TWeighInValue::Decimal:
+        return IsDecimal;
+    case TWeighInValue::Whole:
+        break;
+    }
+    return IsWholeText;
+}
 
 // The pairs of a slave line by upper-case name; false when a pair repeats a name, or the line
 // holds more or longer pairs than any weigh-in has.
@@ -197,11 +195,14 @@ bool ParseSlaveLine(const std::string& text, TSlaveLine& line) {
         !IsWhole(line.WeighIn.WeighInId, false))
         return false;
     line.WeighIn.Values.clear();
-    for (const auto& rule : ColumnRules) {
-        std::string v = value(rule.Column);
-        if (v.empty() && !rule.Required) v = "0";
-        if (!rule.Check(v)) return false;
-        line.WeighIn.Values[rule.Column] = v;
+    // A column that may be left out counts as 0.
+    for (const auto& column : WeighInColumns()) {
+        if (!column.Copied) continue;
+        std::string name(column.Name);
+        std::string v = value(name.c_str());
+        if (v.empty() && !column.Required) v = "0";
+        if (!CheckOf(column.Value)(v)) return false;
+        line.WeighIn.Values[name] = v;
     }
     return true;
 }

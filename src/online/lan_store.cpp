@@ -3,6 +3,7 @@
 #include "db/database_info.h"
 #include "db/fb_connection.h"
 #include "db/sql_operations.h"
+#include "db/weighin_row.h"
 #include "online/limits.h"
 
 #include <filesystem>
@@ -12,50 +13,43 @@ namespace fs = std::filesystem;
 
 namespace ws {
 
-const char* const SlaveWeighInColumns[15] = {
-    "W_COMPGUID", "W_TOUR_LINK", "W_TEAM_LINK", "W_WHEN",    "W_SPECIES_LINK",
-    "W_FISH",     "W_DEAD",      "W_SHORT",     "W_LENGTH",  "W_WEIGHT",
-    "W_OTHER",    "W_LATE",      "W_POINTS",    "W_DISCARD", "W_UNIT"};
-
 namespace {
 
-const std::vector<std::string> Schema = {
-    "CREATE GENERATOR GEN_SLAVEWEIGHIN_ID;",
-    "CREATE TABLE SLAVEWEIGHIN (",
-    " SW_ID Bigint NOT NULL,",
-    " SW_MASTER_COMPGUID Varchar(40) NOT NULL,",
-    " SW_SLAVE Varchar(11) NOT NULL,",
-    " SW_SLAVE_WID Bigint NOT NULL,",
-    " SW_COMPGUID Varchar(40) NOT NULL,",
-    " SW_TOUR_LINK Bigint NOT NULL,",
-    " SW_TEAM_LINK Bigint NOT NULL,",
-    " SW_WHEN Timestamp NOT NULL,",
-    " SW_SPECIES_LINK Bigint NOT NULL,",
-    " SW_FISH Integer, SW_DEAD Integer, SW_SHORT Integer,",
-    " SW_LENGTH Decimal(10,3), SW_WEIGHT Decimal(10,3), SW_OTHER Decimal(10,3),",
-    " SW_LATE Integer, SW_POINTS Decimal(10,3), SW_DISCARD Smallint, SW_UNIT Smallint,",
-    " PRIMARY KEY (SW_ID),",
-    " CONSTRAINT UQ_SLAVEWEIGHIN UNIQUE (SW_SLAVE, SW_COMPGUID, SW_SLAVE_WID)",
-    ");",
-    "CREATE INDEX IDX_SLAVEWEIGHIN1 ON SLAVEWEIGHIN (SW_MASTER_COMPGUID, SW_TOUR_LINK);",
-    "SET TERM ^ ;",
-    "CREATE TRIGGER SLAVEWEIGHIN_BI FOR SLAVEWEIGHIN ACTIVE BEFORE INSERT POSITION 0",
-    "AS BEGIN",
-    "  IF (NEW.SW_ID IS NULL) THEN NEW.SW_ID = GEN_ID(GEN_SLAVEWEIGHIN_ID, 1);",
-    "END^",
-    "SET TERM ; ^"};
-
 // "W_TOUR_LINK" -> "SW_TOUR_LINK"
-std::string StoreColumn(const std::string& column) {
-    return "S" + column;
+std::string StoreColumn(std::string_view column) {
+    return "S" + std::string(column);
+}
+
+// The slave's weigh-in columns as the weigh-in table has them, required ones not null.
+std::vector<std::string> Schema() {
+    std::vector<std::string> script = {"CREATE GENERATOR GEN_SLAVEWEIGHIN_ID;",
+                                       "CREATE TABLE SLAVEWEIGHIN (",
+                                       " SW_ID Bigint NOT NULL,",
+                                       " SW_MASTER_COMPGUID Varchar(40) NOT NULL,",
+                                       " SW_SLAVE Varchar(11) NOT NULL,",
+                                       " SW_SLAVE_WID Bigint NOT NULL,"};
+    for (const auto& column : WeighInColumns())
+        if (column.Copied)
+            script.push_back(" " + StoreColumn(column.Name) + " " + std::string(column.Type) +
+                             (column.Required ? " NOT NULL," : ","));
+    for (const char* line :
+         {" PRIMARY KEY (SW_ID),",
+          " CONSTRAINT UQ_SLAVEWEIGHIN UNIQUE (SW_SLAVE, SW_COMPGUID, SW_SLAVE_WID)", ");",
+          "CREATE INDEX IDX_SLAVEWEIGHIN1 ON SLAVEWEIGHIN (SW_MASTER_COMPGUID, SW_TOUR_LINK);",
+          "SET TERM ^ ;",
+          "CREATE TRIGGER SLAVEWEIGHIN_BI FOR SLAVEWEIGHIN ACTIVE BEFORE INSERT POSITION 0",
+          "AS BEGIN", "  IF (NEW.SW_ID IS NULL) THEN NEW.SW_ID = GEN_ID(GEN_SLAVEWEIGHIN_ID, 1);",
+          "END^", "SET TERM ; ^"})
+        script.emplace_back(line);
+    return script;
 }
 
 std::string StoreStatement(const TSlaveWeighIn& w, const std::string& masterCompGuid) {
     std::string columns = "SW_MASTER_COMPGUID, SW_SLAVE, SW_SLAVE_WID";
     std::string values =
         SQLQuote(masterCompGuid) + ", " + SQLQuote(w.Slave) + ", " + SQLQuote(w.WeighInId);
-    for (const char* column : SlaveWeighInColumns) {
-        auto value = w.Values.find(column);
+    for (std::string_view column : CopiedWeighInColumns()) {
+        auto value = w.Values.find(std::string(column));
         columns += ", " + StoreColumn(column);
         values += ", " + SQLQuote(value == w.Values.end() ? "" : value->second);
     }
@@ -73,7 +67,7 @@ TResult TLanStore::Open() {
     std::error_code ignored;
     if (!fs::exists(file_, ignored)) {
         TResult made = CreateDatabase(info);
-        if (made) made = RunSQLScript(info, Schema);
+        if (made) made = RunSQLScript(info, Schema());
         if (!made) {
             fs::remove(file_, ignored);
             return TResult::Failure("TLanStore", made.Message);
@@ -146,7 +140,8 @@ TResult TLanStore::MasterResultsText(const std::string& masterCompGuid, const st
                                      std::string& text) {
     text.clear();
     std::string columns = "SW_ID";
-    for (const char* column : SlaveWeighInColumns)
+    const auto copied = CopiedWeighInColumns();
+    for (std::string_view column : copied)
         columns += ", " + StoreColumn(column);
     TfbConnection db(DatabaseInfoFor(file_));
     if (!db.OpenQuery("SELECT " + columns +
@@ -156,10 +151,10 @@ TResult TLanStore::MasterResultsText(const std::string& masterCompGuid, const st
     for (; !db.Eof(); db.Next()) {
         // The names of the master results file, in its order; MS_ID after the tournament link.
         std::string line;
-        for (int i = 0; i < 15; ++i) {
-            std::string name = "MS_" + std::string(SlaveWeighInColumns[i]).substr(2);
-            line += name + "=" + db.AsString(i + 1) + "&";
-            if (i == 1) line += "MS_ID=" + db.AsString(0) + "&";
+        for (std::size_t i = 0; i < copied.size(); ++i) {
+            std::string name = "MS_" + std::string(copied[i].substr(2));
+            line += name + "=" + db.AsString(static_cast<int>(i) + 1) + "&";
+            if (copied[i] == "W_TOUR_LINK") line += "MS_ID=" + db.AsString(0) + "&";
         }
         text += line + "\r\n";
     }

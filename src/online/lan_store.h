@@ -22,9 +22,6 @@ struct TSlaveWeighIn {
     std::map<std::string, std::string> Values;
 };
 
-// The weigh-in columns the service keeps, in the order of the master results' names.
-extern const char* const SlaveWeighInColumns[15];
-
 class TLanStore {
   public:
     // At most maxPerSlave weigh-ins of one slave in one competition of the master.

@@ -3,6 +3,7 @@
 #include "competition/comp_files.h"
 #include "db/database_info.h"
 #include "db/sql_operations.h"
+#include "db/weighin_row.h"
 #include "html/html_text.h"
 #include "online/online_service.h"
 #include "support/file_utils.h"
@@ -19,11 +20,6 @@ namespace fs = std::filesystem;
 
 namespace ws {
 namespace {
-
-const char* const Columns[] = {"MS_COMPGUID", "MS_TOUR_LINK",    "MS_ID",      "MS_TEAM_LINK",
-                               "MS_WHEN",     "MS_SPECIES_LINK", "MS_FISH",    "MS_DEAD",
-                               "MS_SHORT",    "MS_LENGTH",       "MS_WEIGHT",  "MS_OTHER",
-                               "MS_LATE",     "MS_POINTS",       "MS_DISCARD", "MS_UNIT"};
 
 TResult MergeFailure(std::string message) {
     return TResult::Failure("MasterResults", std::move(message));
@@ -46,12 +42,14 @@ std::vector<std::string> MergeScript(const std::string& text) {
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (Trim(line).empty()) continue;
-        script.push_back("UPDATE OR INSERT INTO WEIGHIN  (W_COMPGUID, W_TOUR_LINK, W_POSTED_LINK, "
-                         "W_TEAM_LINK, W_WHEN, W_SPECIES_LINK, W_FISH, W_DEAD, W_SHORT, W_LENGTH, "
-                         "W_WEIGHT, W_OTHER, W_LATE, W_POINTS, W_DISCARD, W_UNIT) VALUES (");
-        for (std::size_t i = 0; i + 1 < std::size(Columns); ++i)
-            script.push_back(SQLQuote(Named(line, Columns[i])) + ",");
-        script.push_back(SQLQuote(Named(line, "MS_UNIT")) + ") matching (W_POSTED_LINK);");
+        // "MS_FISH" holds W_FISH; MS_ID, the master's own id, becomes the posted link.
+        std::string columns = "W_POSTED_LINK", values = SQLQuote(Named(line, "MS_ID"));
+        for (std::string_view column : CopiedWeighInColumns()) {
+            columns += ", " + std::string(column);
+            values += ", " + SQLQuote(Named(line, "MS_" + std::string(column.substr(2))));
+        }
+        script.push_back("UPDATE OR INSERT INTO WEIGHIN (" + columns + ") VALUES (" + values +
+                         ") matching (W_POSTED_LINK);");
     }
     return script;
 }

@@ -21,8 +21,6 @@ class TDataBuffer {
     bool HasData();
     std::string Pop();
 
-    std::size_t Capacity() const { return items_.size(); }
-
   private:
     std::size_t Next(std::size_t index) const { return (index + 1) % items_.size(); }
 

@@ -212,11 +212,10 @@ TcvxTranslate::TLanguage* TcvxTranslate::LanguageLocked(std::string_view languag
 }
 
 void TcvxTranslate::PublishNames() {
-    auto names = std::make_shared<std::vector<std::string>>();
+    std::vector<std::string> names;
     for (const auto& language : languages_)
-        names->push_back(language->Name);
-    std::lock_guard guard(namesLock_);
-    names_ = std::move(names);
+        names.push_back(language->Name);
+    names_.Publish(std::move(names));
 }
 
 int TcvxTranslate::LanguageIndex(std::string_view language) {
@@ -228,10 +227,7 @@ int TcvxTranslate::LanguageIndex(std::string_view language) {
 }
 
 int TcvxTranslate::LanguageNames(std::vector<std::string>& names) {
-    {
-        std::lock_guard guard(namesLock_);
-        names = names_ ? *names_ : std::vector<std::string>{};
-    }
+    names = *names_.Get();
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         return UpperCase(a) < UpperCase(b);
     });
@@ -239,12 +235,7 @@ int TcvxTranslate::LanguageNames(std::vector<std::string>& names) {
 }
 
 bool TcvxTranslate::HasLanguage(std::string_view language) const {
-    std::shared_ptr<const std::vector<std::string>> names;
-    {
-        std::lock_guard guard(namesLock_);
-        names = names_;
-    }
-    if (!names) return false;
+    auto names = names_.Get();
     return std::any_of(names->begin(), names->end(),
                        [language](const std::string& name) { return SameText(name, language); });
 }

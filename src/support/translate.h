@@ -3,11 +3,12 @@
 // the reader's language. One translator serves one directory of "<LANGUAGE>.lang" files holding
 // "phrase=translation" lines. Unknown phrases are learned with an empty translation, so the files
 // collect every phrase the station shows.
+#include "support/snapshot.h"
+
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <string>
@@ -94,10 +95,9 @@ class TcvxTranslate {
     std::atomic<std::uint64_t> busySkips_{0};
     std::atomic<std::uint64_t> generation_{0};
     std::vector<std::unique_ptr<TLanguage>> languages_;
-    // The language names, replaced whole under their own short lock whenever one is added, so
-    // a request can check its language while the translator's lock is held for a save.
-    mutable std::mutex namesLock_;
-    std::shared_ptr<const std::vector<std::string>> names_;
+    // The language names, replaced whole whenever one is added, so a request can check its
+    // language while the translator's lock is held for a save.
+    TSnapshot<std::vector<std::string>> names_;
 };
 
 // The two translators every page uses: reader languages in "lang" (with the captions the

@@ -3,6 +3,7 @@
 #include "support/file_utils.h"
 #include "support/limits.h"
 #include "support/program_state.h"
+#include "support/random_hex.h"
 #include "support/text_utils.h"
 
 #include <openssl/crypto.h>
@@ -18,16 +19,6 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 const char* const MinuteFormat = "%Y-%m-%d %H:%M";
-
-std::string Hex(const unsigned char* bytes, std::size_t size) {
-    static const char* const digits = "0123456789ABCDEF";
-    std::string hex;
-    for (std::size_t i = 0; i < size; ++i) {
-        hex += digits[bytes[i] >> 4];
-        hex += digits[bytes[i] & 15];
-    }
-    return hex;
-}
 
 // One line of the file: no tab or line break inside a value.
 std::string FieldText(const std::string& text) {
@@ -70,13 +61,7 @@ std::string NewCode(const std::vector<TWaitingDevice>& waiting) {
 std::string Sha256Hex(const std::string& text) {
     unsigned char digest[SHA256_DIGEST_LENGTH];
     SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
-    return Hex(digest, sizeof digest);
-}
-
-std::string RandomHex(std::size_t bytes) {
-    std::vector<unsigned char> random(bytes);
-    if (RAND_bytes(random.data(), static_cast<int>(random.size())) != 1) return {};
-    return Hex(random.data(), random.size());
+    return HexText(digest, sizeof digest);
 }
 
 TWeighDeviceStore::TWeighDeviceStore(std::string file) : file_(std::move(file)) {

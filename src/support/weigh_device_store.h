@@ -90,7 +90,5 @@ void OpenWeighDeviceStore(const std::string& file);
 
 // Upper-case hex of the SHA-256 of text.
 std::string Sha256Hex(const std::string& text);
-// Upper-case hex of that many random bytes; empty when none could be had.
-std::string RandomHex(std::size_t bytes);
 
 } // namespace ws

@@ -18,14 +18,15 @@ void AddMenuHeading(std::vector<std::string>& lines, const std::string& heading)
 
 void AddWeighingMenu(std::vector<std::string>& lines, const TFrameContext& c) {
     const TSettings& s = c.Settings;
-    AddMenuHeading(lines, s.MODE == 3 ? "Weigh Slave" : "Weigh Master");
+    const TStationMode mode = s.Mode();
+    AddMenuHeading(lines, mode == TStationMode::Slave ? "Weigh Slave" : "Weigh Master");
     lines.push_back("<a href=\"getweighstation\"><tl>Weigh Fish</tl></a></span>");
     // The discard list is the station's; a weigh device discards on the weigh station page.
     if (c.IsLocal) lines.push_back("<a href=\"listdiscard\"><tl>Discard Mistakes</tl></a></span>");
     if (c.IsLocal) lines.push_back("<a href=\"prizegiving\"><tl>Prize-giving</tl></a></span>");
-    if (s.MODE == 3 && c.OnlineConnected)
+    if (mode == TStationMode::Slave && c.OnlineConnected)
         lines.push_back("<a href=\"uploadresults\"><tl>Send Results to Master</tl></a></span>");
-    if (s.MODE == 2 && c.OnlineConnected)
+    if (mode == TStationMode::Master && c.OnlineConnected)
         lines.push_back("<a href=\"fetchresults\"><tl>Fetch results from Slaves</tl></a></span>");
     lines.push_back("<hr />");
 }

@@ -1,5 +1,7 @@
 #include "web/request_context.h"
 
+#include "web/request_guard.h"
+
 #include "support/station_addresses.h"
 #include "support/text_utils.h"
 #include "support/translate.h"
@@ -37,27 +39,6 @@ bool IsStationHost(std::string_view authority, const std::string& localIP) {
            (!localIP.empty() && host == localIP);
 }
 
-// Browsers leave the scheme's default port out of Host and Origin, other clients may not.
-std::string WithoutDefaultPort(std::string_view authority, std::string_view scheme) {
-    for (auto [name, port] : {std::pair<std::string_view, std::string_view>{"HTTP", ":80"},
-                              std::pair<std::string_view, std::string_view>{"HTTPS", ":443"}})
-        if (scheme == name && authority.ends_with(port)) authority.remove_suffix(port.size());
-    return std::string(authority);
-}
-
-// The "HOST[:PORT]" an absolute address names; none for "null" or a relative address.
-std::optional<std::string> AuthorityOf(std::string_view address) {
-    auto separator = address.find("://");
-    if (separator == std::string_view::npos || separator == 0) return std::nullopt;
-    std::string_view scheme = address.substr(0, separator);
-    std::string_view rest = address.substr(separator + 3);
-    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-    if (auto at = authority.rfind('@'); at != std::string_view::npos)
-        authority.remove_prefix(at + 1);
-    if (authority.empty()) return std::nullopt;
-    return WithoutDefaultPort(authority, scheme);
-}
-
 } // namespace
 
 bool IsForeignRequest(const http::TRequestInfo& request) {
@@ -76,8 +57,11 @@ bool IsForeignRequest(const http::TRequestInfo& request) {
         if (!origin || namesAnotherHost(*origin)) return true;
     }
     if (request.HasHeader("REFERER")) {
-        auto referer = AuthorityOf(request.Header("REFERER"));
-        if (referer && namesAnotherHost(*referer)) return true;
+        // A referer with user information is refused like another host: browsers never send one.
+        std::string_view address = request.Header("REFERER");
+        auto referer = AuthorityOf(address);
+        if (referer ? namesAnotherHost(*referer) : address.find('@') != std::string_view::npos)
+            return true;
     }
     return false;
 }

@@ -1,7 +1,7 @@
 #include "web/request_guard.h"
 
 #include "support/page_request.h"
-#include "support/weigh_device_store.h"
+#include "support/random_hex.h"
 
 #include <optional>
 #include <string_view>
@@ -10,13 +10,20 @@ namespace ws {
 namespace {
 
 // "HOST[:PORT]" without the scheme's default port; header values arrive upper-cased.
+bool NamesTheRequestedHost(const http::TRequestInfo& request, std::string_view header) {
+    if (!request.HasHeader(header) || !request.HasHeader("HOST")) return false;
+    auto authority = AuthorityOf(request.Header(header));
+    return authority && *authority == WithoutDefaultPort(request.Header("HOST"), "HTTP");
+}
+
+} // namespace
+
 std::string WithoutDefaultPort(std::string_view authority, std::string_view scheme) {
     if (scheme == "HTTP" && authority.ends_with(":80")) authority.remove_suffix(3);
     if (scheme == "HTTPS" && authority.ends_with(":443")) authority.remove_suffix(4);
     return std::string(authority);
 }
 
-// The authority an absolute address names; none for "null" or a relative address.
 std::optional<std::string> AuthorityOf(std::string_view address) {
     auto separator = address.find("://");
     if (separator == std::string_view::npos || separator == 0) return std::nullopt;
@@ -26,14 +33,6 @@ std::optional<std::string> AuthorityOf(std::string_view address) {
     if (authority.empty() || authority.find('@') != std::string_view::npos) return std::nullopt;
     return WithoutDefaultPort(authority, scheme);
 }
-
-bool NamesTheRequestedHost(const http::TRequestInfo& request, std::string_view header) {
-    if (!request.HasHeader(header) || !request.HasHeader("HOST")) return false;
-    auto authority = AuthorityOf(request.Header(header));
-    return authority && *authority == WithoutDefaultPort(request.Header("HOST"), "HTTP");
-}
-
-} // namespace
 
 const std::string& StationPageToken() {
     static const std::string token = RandomHex(16);

@@ -8,6 +8,7 @@
 #include "online/master_results.h"
 #include "scoring/calculator.h"
 #include "support/program_state.h"
+#include "support/random_hex.h"
 #include "support/settings.h"
 #include "support/setup_values.h"
 #include "support/station_paths.h"
@@ -15,7 +16,6 @@
 
 #include <charconv>
 #include <cstdio>
-#include <random>
 
 namespace ws {
 namespace {
@@ -354,12 +354,7 @@ std::string CalculateLine(const TPageRequest& request, TPageResponse& response) 
 }
 
 std::string RandomToken() {
-    std::random_device random;
-    std::string token;
-    const char* hex = "0123456789abcdef";
-    for (int i = 0; i < 32; ++i)
-        token.push_back(hex[random() % 16]);
-    return token;
+    return LowerCase(RandomHex(16));
 }
 
 } // namespace

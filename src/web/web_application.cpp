@@ -1,3 +1,4 @@
+// TWebServer, the weigh-station web application (web_application.h).
 #include "web/web_application.h"
 
 #include "competition/comp_info.h"

@@ -3,6 +3,7 @@
 #include "db/database_info.h"
 #include "db/fb_connection.h"
 #include "db/sql_operations.h"
+#include "db/weighin_row.h"
 #include "html/html_text.h"
 #include "scoring/recalc.h"
 #include "support/number_text.h"
@@ -23,21 +24,28 @@ struct TValueField {
     TKind Kind;
     double Min;
     double Max;
+    void (*Store)(TWeighInRow& row, double value);
 };
 
 constexpr double MaxCount = static_cast<double>(weighin_limits::MaxFishCount);
 
-// The stored values in column order after team, tournament and species. Only the tournament
-// amount may be negative: it is a bonus or a penalty.
+// The posted values of a weigh-in beside team and species. Only the tournament amount may be
+// negative: it is a bonus or a penalty.
 constexpr TValueField ValueFields[] = {
-    {"scalefish", "Fish", TKind::Whole, 0, MaxCount},
-    {"scaledead", "Dead", TKind::Whole, 0, MaxCount},
-    {"scaleshort", "Short", TKind::Whole, 0, MaxCount},
-    {"scalelength", "Length", TKind::Real, 0, weighin_limits::MaxLength},
-    {"scaleweight", "Weight", TKind::Real, 0, weighin_limits::MaxWeight},
-    {"scalelate", "Bag Penalty Points", TKind::Whole, 0, MaxCount},
+    {"scalefish", "Fish", TKind::Whole, 0, MaxCount,
+     [](TWeighInRow& r, double v) { r.Fish = static_cast<long long>(v); }},
+    {"scaledead", "Dead", TKind::Whole, 0, MaxCount,
+     [](TWeighInRow& r, double v) { r.Dead = static_cast<long long>(v); }},
+    {"scaleshort", "Short", TKind::Whole, 0, MaxCount,
+     [](TWeighInRow& r, double v) { r.Short = static_cast<long long>(v); }},
+    {"scalelength", "Length", TKind::Real, 0, weighin_limits::MaxLength,
+     [](TWeighInRow& r, double v) { r.Length = v; }},
+    {"scaleweight", "Weight", TKind::Real, 0, weighin_limits::MaxWeight,
+     [](TWeighInRow& r, double v) { r.Weight = v; }},
+    {"scalelate", "Bag Penalty Points", TKind::Whole, 0, MaxCount,
+     [](TWeighInRow& r, double v) { r.Late = static_cast<long long>(v); }},
     {"scaletourbonus", "Tournament Bonus", TKind::Real, -weighin_limits::MaxTournamentAmount,
-     weighin_limits::MaxTournamentAmount},
+     weighin_limits::MaxTournamentAmount, [](TWeighInRow& r, double v) { r.Other = v; }},
 };
 
 // Refuses a value outside the field's range, naming the field and the range.
@@ -129,42 +137,33 @@ std::optional<double> PostedNumber(const std::vector<std::string>& posted, const
     return std::nullopt;
 }
 
-// A checked id as SQL text.
-std::optional<std::string> CheckedId(const std::vector<std::string>& posted, const char* name,
-                                     const char* label, std::string& error) {
+// A checked id.
+std::optional<long long> CheckedId(const std::vector<std::string>& posted, const char* name,
+                                   const char* label, std::string& error) {
     auto text = PostedText(posted, name, label, error);
     if (!text) return std::nullopt;
-    if (auto id = ParseInteger(*text)) return std::to_string(*id);
+    if (auto id = ParseInteger(*text)) return *id;
     error = NotANumber(label, *text, TKind::Whole);
     return std::nullopt;
 }
 
-// A value field checked for its range, as SQL text.
-std::optional<std::string> CheckedValue(const std::vector<std::string>& posted,
-                                        const TValueField& field, std::string& error) {
+// A value field checked for its range, stored into the row.
+bool CheckedValue(const std::vector<std::string>& posted, const TValueField& field,
+                  TWeighInRow& row, std::string& error) {
     auto number = PostedNumber(posted, field.Name, field.Label, field.Kind, error);
-    if (!number || !InRange(field, *number, error)) return std::nullopt;
-    if (field.Kind == TKind::Whole) return std::to_string(static_cast<long long>(*number));
-    return ShortestNumber(*number);
+    if (!number || !InRange(field, *number, error)) return false;
+    field.Store(row, *number);
+    return true;
 }
 
-std::string TourLinkValue(const std::string& tourLink) {
-    auto link = ParseInteger(Trim(tourLink));
-    return link ? std::to_string(*link) : "-1";
+long long TourLinkValue(const std::string& tourLink) {
+    return ParseInteger(Trim(tourLink)).value_or(-1);
 }
 
-std::string InsertStatement(const std::vector<std::string>& values) {
-    std::string joined;
-    for (const auto& value : values)
-        joined += (joined.empty() ? "" : ",") + SQLQuote(value);
-    return "INSERT INTO WEIGHIN (W_TEAM_LINK,W_TOUR_LINK,W_SPECIES_LINK, W_FISH, W_DEAD, "
-           "W_SHORT, W_LENGTH, W_WEIGHT, W_LATE, W_OTHER, W_UNIT,W_WHEN) VALUES (" +
-           joined + ") returning W_ID;";
-}
-
-std::string KnownStatement(const std::string& team, const std::string& species) {
-    return "SELECT (SELECT COUNT(*) FROM TEAM WHERE T_ID = " + team +
-           "), (SELECT COUNT(*) FROM SPECIES WHERE S_ID = " + species + ") FROM RDB$DATABASE";
+std::string KnownStatement(const TWeighInRow& row) {
+    return "SELECT (SELECT COUNT(*) FROM TEAM WHERE T_ID = " + std::to_string(row.Team) +
+           "), (SELECT COUNT(*) FROM SPECIES WHERE S_ID = " + std::to_string(row.Species) +
+           ") FROM RDB$DATABASE";
 }
 
 } // namespace
@@ -182,10 +181,11 @@ TResult ConvertImperial(std::vector<std::string>& posted) {
 namespace {
 
 // The fish the team has stored on the weigh-in date (discarded ones not counted).
-long long FishToday(const std::string& file, const std::string& team, const std::string& when) {
+long long FishToday(const std::string& file, long long team, const std::string& when) {
     TfbConnection db(DatabaseInfoFor(file));
     long long fish = 0;
-    if (db.OpenQuery("SELECT COALESCE(SUM(W_FISH),0) FROM WEIGHIN WHERE W_TEAM_LINK=" + team +
+    if (db.OpenQuery("SELECT COALESCE(SUM(W_FISH),0) FROM WEIGHIN WHERE W_TEAM_LINK=" +
+                     std::to_string(team) +
                      " AND W_DISCARD=0 AND CAST(W_WHEN AS DATE)=" + SQLQuote(when.substr(0, 10))) &&
         !db.Eof())
         fish = db.AsInteger(0);
@@ -193,8 +193,8 @@ long long FishToday(const std::string& file, const std::string& team, const std:
     return fish;
 }
 
-// The checked values in column order, or the failure naming the field.
-TValueOr<std::vector<std::string>> CheckedValues(const TAddWeightInput& input) {
+// The checked row, or the failure naming the field.
+TValueOr<TWeighInRow> CheckedRow(const TAddWeightInput& input) {
     std::vector<std::string> posted = input.Posted;
     if (input.Units == 1)
         if (TResult converted = ConvertImperial(posted); !converted) return converted;
@@ -204,45 +204,35 @@ TValueOr<std::vector<std::string>> CheckedValues(const TAddWeightInput& input) {
     if (!team) return TResult::Failure("Form", error);
     auto species = CheckedId(posted, "scalespecies", "Species", error);
     if (!species) return TResult::Failure("Form", error);
-    std::vector<std::string> values{*team, TourLinkValue(input.TourLink), *species};
-    for (const auto& field : ValueFields) {
-        auto value = CheckedValue(posted, field, error);
-        if (!value) return TResult::Failure("Form", error);
-        values.push_back(*value);
-    }
-    values.push_back(std::to_string(input.Units));
-    values.push_back(input.When);
-    return values;
+    TWeighInRow row{.Team = *team, .Species = *species, .When = input.When};
+    for (const auto& field : ValueFields)
+        if (!CheckedValue(posted, field, row, error)) return TResult::Failure("Form", error);
+    row.TourLink = TourLinkValue(input.TourLink);
+    row.Unit = input.Units;
+    return row;
 }
 
-// Column positions in the checked values.
-constexpr std::size_t TeamColumn = 0, SpeciesColumn = 2, FishColumn = 3, LengthColumn = 6,
-                      WeightColumn = 7;
-
-std::vector<TConfirmation> ConfirmationsOf(const TAddWeightInput& input,
-                                           const std::vector<std::string>& values) {
+std::vector<TConfirmation> ConfirmationsOf(const TAddWeightInput& input, const TWeighInRow& row) {
     TEntryFacts facts;
-    facts.Fish = ParseInteger(values[FishColumn]).value_or(0);
-    facts.Length = ParseNumber(values[LengthColumn]).value_or(0);
-    facts.Weight = ParseNumber(values[WeightColumn]).value_or(0);
-    if (input.BagSize > 0) facts.FishToday = FishToday(input.File, values[TeamColumn], input.When);
+    facts.Fish = row.Fish;
+    facts.Length = row.Length;
+    facts.Weight = row.Weight;
+    if (input.BagSize > 0) facts.FishToday = FishToday(input.File, row.Team, input.When);
     return NeededConfirmations(facts, input.Limits, input.BagSize);
 }
 
 } // namespace
 
 std::vector<TConfirmation> WeighInConfirmations(const TAddWeightInput& input) {
-    auto values = CheckedValues(input);
-    return values ? ConfirmationsOf(input, *values) : std::vector<TConfirmation>{};
+    auto row = CheckedRow(input);
+    return row ? ConfirmationsOf(input, *row) : std::vector<TConfirmation>{};
 }
 
 TValueOr<TStoredWeighIn> AddWeight(const TAddWeightInput& input) {
-    auto checked = CheckedValues(input);
+    auto checked = CheckedRow(input);
     if (!checked) return checked.Failure();
-    const std::vector<std::string>& values = *checked;
-    const std::string* team = &values[TeamColumn];
-    const std::string* species = &values[SpeciesColumn];
-    std::vector<TConfirmation> confirmations = ConfirmationsOf(input, values);
+    const TWeighInRow& row = *checked;
+    std::vector<TConfirmation> confirmations = ConfirmationsOf(input, row);
     std::vector<TConfirmation> left = Unconfirmed(confirmations, ConfirmedKeys(input.Posted));
     if (!left.empty()) {
         std::string reasons;
@@ -254,19 +244,21 @@ TValueOr<TStoredWeighIn> AddWeight(const TAddWeightInput& input) {
     bool unknownTeam = false, unknownSpecies = false;
     long long id = 0;
     TResult stored = RunInTransactionWithRetry(DatabaseInfoFor(input.File), [&](TfbConnection& db) {
-        if (!db.OpenQuery(KnownStatement(*team, *species))) return false;
+        if (!db.OpenQuery(KnownStatement(row))) return false;
         unknownTeam = db.AsInteger(0) == 0;
         unknownSpecies = db.AsInteger(1) == 0;
         db.CloseQuery();
         if (unknownTeam || unknownSpecies) return false;
-        if (!db.OpenQuery(InsertStatement(values)) || db.Eof()) return false;
+        if (!db.OpenQuery(InsertWeighInStatement(row) + " returning W_ID;") || db.Eof())
+            return false;
         id = db.AsInteger(0);
         db.CloseQuery();
         return true;
     });
     if (unknownTeam || unknownSpecies)
-        return TResult::Failure("Form", unknownTeam ? "<tl>No such team</tl>: " + *team
-                                                    : "<tl>No such species</tl>: " + *species);
+        return TResult::Failure(
+            "Form", unknownTeam ? "<tl>No such team</tl>: " + std::to_string(row.Team)
+                                : "<tl>No such species</tl>: " + std::to_string(row.Species));
     if (!stored)
         return TResult::Failure(stored.ErrorClass,
                                 "ERROR With SQL Error is:" + EscapeHTML(stored.Message) +

@@ -1,5 +1,6 @@
 #include "window/main_window.h"
 
+#include "online/limits.h"
 #include "support/program_state.h"
 #include "support/settings.h"
 #include "window/panels.h"
@@ -192,7 +193,7 @@ void TForm1::BuildControls() {
     Button1->setObjectName("Button1");
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
-    Timer1->setInterval(OnlineCheckIntervalMs);
+    Timer1->setInterval(std::chrono::milliseconds(online_limits::OnlineCheckInterval));
 
     auto* grid = new QGridLayout;
     const std::pair<QWidget*, QWidget*> rows[] = {{Label2, DateEdit1}, {Label3, Edit1},
@@ -290,7 +291,7 @@ void TForm1::ShowSettings() {
     std::string word = ModeWord(s->MODE);
     if (!word.empty()) {
         Edit3->setText(Q(word));
-        bool master = s->MODE == 2, slave = s->MODE == 3;
+        bool master = s->Mode() == TStationMode::Master, slave = s->Mode() == TStationMode::Slave;
         Edit2->setText(master ? Q(s->MASTERID) : slave ? Q(s->SLAVEID) : QString());
         Edit2->setEnabled(master || slave);
         Label5->setEnabled(master || slave);

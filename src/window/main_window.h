@@ -29,7 +29,6 @@ class TSetupDialog;
 
 inline constexpr const char* MainWindowCaption = "Tallyfin - Weigh Station Software";
 inline constexpr const char* OnlineSiteUrl = "https://www.tallyfin.net";
-inline constexpr int OnlineCheckIntervalMs = 300000;
 
 // What one version query of the online service answered: the latest version, or the failure.
 struct TOnlineAnswer {
@@ -128,7 +127,8 @@ class TForm1 : public QWidget {
     std::jthread onlineWorker_;
     std::jthread downloadWorker_;
 
-    // NOLINTBEGIN(readability-identifier-naming): the controls keep the form's names
+    // NOLINTBEGIN(readability-identifier-naming): the controls keep this system's own names
+    // for them (Button1, Edit1, ...), the names its window tests find them by
     QPushButton* Button1;
     QPushButton* Button2;
     QPushButton* Button4;

@@ -11,7 +11,6 @@ TPanel::TPanel(const QString& caption, QWidget* parent) : QLabel(caption, parent
 }
 
 void TPanel::SetColours(const QColor& background, const QColor& text) {
-    background_ = background;
     QPalette colours = palette();
     colours.setColor(QPalette::Window, background);
     colours.setColor(QPalette::WindowText, text);

@@ -11,7 +11,6 @@ class TPanel : public QLabel {
   public:
     explicit TPanel(const QString& caption, QWidget* parent = nullptr);
     void SetColours(const QColor& background, const QColor& text = Qt::black);
-    QColor Background() const { return background_; }
 
   signals:
     void Clicked();
@@ -22,7 +21,6 @@ class TPanel : public QLabel {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
-    QColor background_;
 };
 
 class THoverLabel : public QLabel {

@@ -38,10 +38,9 @@ using CompetitionEditing = StationTest;
 TEST_F(CompetitionEditing, SavedFormComesBackAndRebuildsTeamTotals) {
     std::string file = NewCompetition("Bass Cup");
     std::string guid = std::filesystem::path(file).stem().string();
-    Run(file, "INSERT INTO SPECIES (S_ID, S_NAME, S_POINTS) VALUES (1, 'BASS', 1)");
-    Run(file, "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME) VALUES (5, 5, 'Reel Deal')");
-    Run(file, "INSERT INTO WEIGHIN (W_TEAM_LINK, W_SPECIES_LINK, W_FISH, W_WEIGHT) "
-              "VALUES (5, 1, 2, 3.5)");
+    Run(file, testkit::InsertSpecies(1, 1, "BASS"));
+    Run(file, testkit::InsertTeam({.Id = 5, .Name = "Reel Deal"}));
+    Run(file, testkit::InsertWeighIn({.Team = 5, .Fish = 2, .Weight = 3.5, .When = "NOW"}));
     Run(file, "UPDATE TEAM SET T_FISH = 0 WHERE T_ID = 5"); // totals out of step
 
     std::string error;

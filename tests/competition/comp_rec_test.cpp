@@ -31,11 +31,19 @@ class CompRecTest : public ::testing::Test {
 TEST_F(CompRecTest, ReadsTheCompetitionTeamsAndSpecies) {
     Run("UPDATE COMPETITION SET C_NAME='Bass Cup', C_DATE='2026-03-07', C_STARTTIME='06:30', "
         "C_VENUE='Vaal', C_GRAND_PRIX_RULES='bagsize=5\r\nExpression = numfish * 2 \r\n'");
-    Run("INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME, T_TAG, T_CATEGORY, T_DIVISION) "
-        "VALUES (7, 70, 'Zebra', '12', 'Open', 'ZA')");
-    Run("INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME, T_TAG, T_CATEGORY, T_DIVISION) "
-        "VALUES (3, 30, 'Anchors', '4', 'Junior', 'NA')");
-    Run("INSERT INTO SPECIES (S_ID, S_NAME, S_POINTS) VALUES (1, 'CARP', 2)");
+    Run(testkit::InsertTeam({.Id = 7,
+                             .Name = "Zebra",
+                             .Category = "Open",
+                             .Division = "ZA",
+                             .Tag = "12",
+                             .TourTeamLink = 70}));
+    Run(testkit::InsertTeam({.Id = 3,
+                             .Name = "Anchors",
+                             .Category = "Junior",
+                             .Division = "NA",
+                             .Tag = "4",
+                             .TourTeamLink = 30}));
+    Run(testkit::InsertSpecies(1, 2, "CARP"));
 
     TValueOr<TCompRec> read = ReadCompInfo(file);
     ASSERT_TRUE(read) << read.Message();
@@ -95,10 +103,10 @@ namespace ws {
 namespace {
 
 TEST_F(CompRecTest, TheLastWeighInIdIsReadWithTheRest) {
-    Run("INSERT INTO SPECIES (S_ID, S_NAME) VALUES (1, 'BASS')");
-    Run("INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME) VALUES (1, 1, 'T')");
-    Run("INSERT INTO WEIGHIN (W_ID, W_TEAM_LINK, W_SPECIES_LINK) VALUES (41, 1, 1)");
-    Run("INSERT INTO WEIGHIN (W_ID, W_TEAM_LINK, W_SPECIES_LINK) VALUES (7, 1, 1)");
+    Run(testkit::InsertSpecies(1, 1, "BASS"));
+    Run(testkit::InsertTeam({.Id = 1, .Name = "T"}));
+    Run(testkit::InsertWeighIn({.Team = 1, .Id = 41}));
+    Run(testkit::InsertWeighIn({.Team = 1, .Id = 7}));
     EXPECT_EQ(GetCompInfo(file).LastWeighInID, "41");
     EXPECT_EQ(ReadLastWeighInID(file), "41");
 }

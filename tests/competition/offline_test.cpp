@@ -129,10 +129,10 @@ TEST_F(OfflineCompetition, FormulaCheckAnswersPointsOrTheError) {
 
 TEST_F(OfflineCompetition, SpeciesThatWereWeighedStayAndBadRowsSaveNothing) {
     std::string file = NewCompetition("Local");
-    Run(file, "INSERT INTO SPECIES (S_ID, S_NAME) VALUES (1, 'BASS')");
-    Run(file, "INSERT INTO SPECIES (S_ID, S_NAME) VALUES (2, 'CARP')");
-    Run(file, "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME) VALUES (1, 1, 'T')");
-    Run(file, "INSERT INTO WEIGHIN (W_TEAM_LINK, W_SPECIES_LINK) VALUES (1, 1)");
+    Run(file, testkit::InsertSpecies(1, 1, "BASS"));
+    Run(file, testkit::InsertSpecies(2, 1, "CARP"));
+    Run(file, testkit::InsertTeam({.Id = 1, .Name = "T"}));
+    Run(file, testkit::InsertWeighIn({.Team = 1, .When = "NOW"}));
     DeleteSpecies("1", file);
     DeleteSpecies("2", file);
     EXPECT_EQ(Value(file, "SELECT LIST(S_NAME) FROM SPECIES"), "BASS");
@@ -193,7 +193,7 @@ TEST_F(CsvImport, RowsThatDoNotFitTheCompetitionAreRefusedByLine) {
     std::string file = NewCompetition("Local");
     Run(file, "UPDATE COMPETITION SET C_TOURNAMENT_LINK = -1, C_CATEGORIES = 'Open' || "
               "ASCII_CHAR(10) || 'Junior', C_DIVISIONS = 'North'");
-    Run(file, "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME, T_TAG) VALUES (1, 1, 'Old', '7')");
+    Run(file, testkit::InsertTeam({.Id = 1, .Name = "Old", .Tag = "7"}));
     auto import = [&](const std::string& csv) {
         dir.Write("tmp/upload.csv", csv);
         TPageRequest request = Post({"compfile=" + file});
@@ -239,7 +239,7 @@ TEST_F(CsvImport, RowsThatDoNotFitTheCompetitionAreRefusedByLine) {
 TEST_F(CsvImport, AGoodFileImportsEveryTeamWithItsAnglers) {
     std::string file = NewCompetition("Local");
     Run(file, "UPDATE COMPETITION SET C_TOURNAMENT_LINK = -1, C_TEAM_MAX = 2");
-    Run(file, "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME) VALUES (1, 1, 'Existing')");
+    Run(file, testkit::InsertTeam({.Id = 1, .Name = "Existing"}));
     dir.Write("tmp/upload.csv", "name,tag,angler1,angler2\nAlpha,1,Ann,Bob\nBeta,2,Cy,\n");
     TPageRequest request = Post({"compfile=" + file});
     request.UploadedFile = dir.File("tmp/upload.csv");
@@ -260,10 +260,9 @@ namespace {
 TEST_F(OfflineCompetition, NewRulesRescoreEveryWeighInOfALocalCompetitionOnly) {
     std::string file = NewCompetition("Local");
     Run(file, "UPDATE COMPETITION SET C_TOURNAMENT_LINK = -1");
-    Run(file, "INSERT INTO SPECIES (S_ID, S_NAME, S_POINTS) VALUES (1, 'BASS', 1)");
-    Run(file, "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME) VALUES (1, 1, 'T')");
-    Run(file, "INSERT INTO WEIGHIN (W_TEAM_LINK, W_SPECIES_LINK, W_FISH, W_WEIGHT) "
-              "VALUES (1, 1, 3, 2.5)");
+    Run(file, testkit::InsertSpecies(1, 1, "BASS"));
+    Run(file, testkit::InsertTeam({.Id = 1, .Name = "T"}));
+    Run(file, testkit::InsertWeighIn({.Team = 1, .Fish = 3, .Weight = 2.5, .When = "NOW"}));
     auto fields = NewCompetitionFields();
     for (auto& f : fields)
         if (f.starts_with("expression=")) f = "expression=numfish * 10";

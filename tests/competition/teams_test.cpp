@@ -13,14 +13,23 @@ class Teams : public StationTest {
     void SetUp() override {
         StationTest::SetUp();
         file = NewCompetition("Bass Cup");
-        Run(file, "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME, T_TAG, T_CATEGORY) VALUES "
-                  "(11, 110, 'Anchors', '7', 'Open')");
-        Run(file, "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME, T_TAG, T_CATEGORY) VALUES "
-                  "(12, 120, 'Zebras', '9', 'Junior')");
-        Run(file, "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME, T_TAG, T_CATEGORY) VALUES "
-                  "(13, 130, 'Marlins (B)', '8', 'Open')");
-        Run(file, "INSERT INTO ANGLERS (A_NAME, A_TEAM_LINK) VALUES ('Ann', 110)");
-        Run(file, "INSERT INTO ANGLERS (A_NAME, A_TEAM_LINK) VALUES ('Bob', 110)");
+        Run(file, testkit::InsertTeam({.Id = 11,
+                                       .Name = "Anchors",
+                                       .Category = "Open",
+                                       .Tag = "7",
+                                       .TourTeamLink = 110}));
+        Run(file, testkit::InsertTeam({.Id = 12,
+                                       .Name = "Zebras",
+                                       .Category = "Junior",
+                                       .Tag = "9",
+                                       .TourTeamLink = 120}));
+        Run(file, testkit::InsertTeam({.Id = 13,
+                                       .Name = "Marlins (B)",
+                                       .Category = "Open",
+                                       .Tag = "8",
+                                       .TourTeamLink = 130}));
+        Run(file, testkit::InsertAngler(110, "Ann", ""));
+        Run(file, testkit::InsertAngler(110, "Bob", ""));
         SelectCompetition(file);
     }
     std::string List(std::vector<std::string> params) {
@@ -124,8 +133,8 @@ TEST_F(Teams, AFailingRowStopsTheSaveAndReportsIt) {
 }
 
 TEST_F(Teams, ATeamThatHasWeighedIsNotDeleted) {
-    Run(file, "INSERT INTO SPECIES (S_ID, S_NAME) VALUES (1, 'BASS')");
-    Run(file, "INSERT INTO WEIGHIN (W_TEAM_LINK, W_SPECIES_LINK, W_FISH) VALUES (11, 1, 1)");
+    Run(file, testkit::InsertSpecies(1, 1, "BASS"));
+    Run(file, testkit::InsertWeighIn({.Team = 11, .When = "NOW"}));
     DeleteTeam("11", file);
     DeleteTeam("12", file);
     DeleteTeam("13 or 1=1", file);

@@ -33,15 +33,18 @@ class Finalise : public OnlineTest {
     }
     std::string Competition() {
         std::string file = NewCompetition("4711");
-        Run(file, "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME) VALUES (501, 501, 'Hooked')");
-        Run(file, "INSERT INTO SPECIES (S_ID, S_NAME, S_POINTS) VALUES (9, 'Bass', 1)");
+        Run(file, testkit::InsertTeam({.Id = 501, .Name = "Hooked"}));
+        Run(file, testkit::InsertSpecies(9, 1, "Bass"));
         return file;
     }
     void WeighIn(const std::string& file, int id) {
-        Run(file, "INSERT INTO WEIGHIN (W_ID, W_COMPGUID, W_TOUR_LINK, W_TEAM_LINK, "
-                  "W_SPECIES_LINK, W_FISH, W_WEIGHT, W_POINTS) SELECT " +
-                      std::to_string(id) +
-                      ", C_COMPGUID, 4711, 501, 9, 1, 1.5, 2 FROM COMPETITION");
+        Run(file, testkit::InsertWeighIn({.Team = 501,
+                                          .Species = 9,
+                                          .Weight = 1.5,
+                                          .Points = 2,
+                                          .When = "NOW",
+                                          .Id = id,
+                                          .TourLink = 4711}));
     }
     bool Received(int weighInId) {
         for (const auto& request : service.ReceivedAt("/updatefromslave"))

@@ -87,14 +87,11 @@ class LanService : public OnlineTest {
         Run(file,
             "UPDATE COMPETITION SET C_RULES='<p>Fair, square</p>', C_CATEGORIES='Open\r\nJunior', "
             "C_GRAND_PRIX_RULES='fishweight=1' || ASCII_CHAR(10) || 'expression=weight'");
-        Run(file, "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME, T_CATEGORY) "
-                  "VALUES (7, 7, 'Hooked, Lined', 'Open')");
-        Run(file, "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME, T_CATEGORY) "
-                  "VALUES (9, 9, 'Sinkers', 'Junior')");
-        Run(file, "INSERT INTO ANGLERS (A_TEAM_LINK, A_NAME, A_INFO) "
-                  "VALUES (7, 'Ann', 'Line one' || ASCII_CHAR(10) || '100% sure, really')");
-        Run(file, "INSERT INTO SPECIES (S_ID, S_NAME, S_POINTS) VALUES (31, 'Bass', 1.5)");
-        Run(file, "INSERT INTO SPECIES (S_ID, S_NAME, S_POINTS) VALUES (32, 'Carp', 2)");
+        Run(file, testkit::InsertTeam({.Id = 7, .Name = "Hooked, Lined", .Category = "Open"}));
+        Run(file, testkit::InsertTeam({.Id = 9, .Name = "Sinkers", .Category = "Junior"}));
+        Run(file, testkit::InsertAngler(7, "Ann", "Line one\n100% sure, really"));
+        Run(file, testkit::InsertSpecies(31, 1.5, "Bass"));
+        Run(file, testkit::InsertSpecies(32, 2, "Carp"));
         return file;
     }
     std::string Login() {
@@ -265,12 +262,15 @@ TEST_F(LanService, TheMasterMergesItsSlavesWeighInsOnceEvenAcrossARestart) {
     std::string slave = SlaveCompetition(session);
     ASSERT_FALSE(slave.empty());
     for (int i = 1; i <= 6; ++i)
-        Run(slave, "INSERT INTO WEIGHIN (W_TOUR_LINK, W_TEAM_LINK, W_SPECIES_LINK, W_FISH, "
-                   "W_WEIGHT, W_POINTS) VALUES (-1, " +
-                       std::string(i % 2 ? "7" : "9") + ", 31, 1, 1.5, 2)");
+        Run(slave, testkit::InsertWeighIn({.Team = i % 2 ? 7 : 9,
+                                           .Species = 31,
+                                           .Weight = 1.5,
+                                           .Points = 2,
+                                           .When = "NOW",
+                                           .TourLink = -1}));
     // One weigh-in on the master itself.
-    Run(master, "INSERT INTO WEIGHIN (W_TOUR_LINK, W_TEAM_LINK, W_SPECIES_LINK, W_FISH, W_WEIGHT) "
-                "VALUES (-1, 9, 32, 1, 4)");
+    Run(master, testkit::InsertWeighIn(
+                    {.Team = 9, .Species = 32, .Weight = 4, .When = "NOW", .TourLink = -1}));
     SendToMaster(slave, session);
     for (int i = 0; i < 3000 && SendRunning(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

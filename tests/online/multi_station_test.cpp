@@ -41,17 +41,20 @@ class MultiStation : public OnlineTest {
     // A competition of tournament 4711 with the service's team and species ids.
     std::string Competition(const std::string& tourLink = "4711") {
         std::string file = NewCompetition(tourLink);
-        Run(file, "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME) VALUES (501, 501, 'Hooked')");
-        Run(file, "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME) VALUES (502, 502, 'Sinkers')");
-        Run(file, "INSERT INTO SPECIES (S_ID, S_NAME, S_POINTS) VALUES (9, 'Bass', 1)");
+        Run(file, testkit::InsertTeam({.Id = 501, .Name = "Hooked"}));
+        Run(file, testkit::InsertTeam({.Id = 502, .Name = "Sinkers"}));
+        Run(file, testkit::InsertSpecies(9, 1, "Bass"));
         return file;
     }
     void WeighIns(const std::string& file, int count) {
         for (int id = 1; id <= count; ++id)
-            Run(file, "INSERT INTO WEIGHIN (W_ID, W_COMPGUID, W_TOUR_LINK, W_TEAM_LINK, "
-                      "W_SPECIES_LINK, W_FISH, W_WEIGHT, W_POINTS) SELECT " +
-                          std::to_string(id) + ", C_COMPGUID, 4711, " + (id % 2 ? "501" : "502") +
-                          ", 9, 1, 1.5, 2 FROM COMPETITION");
+            Run(file, testkit::InsertWeighIn({.Team = id % 2 ? 501 : 502,
+                                              .Species = 9,
+                                              .Weight = 1.5,
+                                              .Points = 2,
+                                              .When = "NOW",
+                                              .Id = id,
+                                              .TourLink = 4711}));
     }
     bool WaitUntilSent() {
         for (int i = 0; i < 3000 && SendRunning(); ++i)
@@ -200,8 +203,8 @@ TEST_F(MultiStation, AMergeThatFailsChangesNothingAndKeepsTheArchive) {
     AsMaster();
     // The master has no team 502: the second weigh-in cannot be merged, so neither is.
     std::string master = NewCompetition("4711");
-    Run(master, "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME) VALUES (501, 501, 'Hooked')");
-    Run(master, "INSERT INTO SPECIES (S_ID, S_NAME, S_POINTS) VALUES (9, 'Bass', 1)");
+    Run(master, testkit::InsertTeam({.Id = 501, .Name = "Hooked"}));
+    Run(master, testkit::InsertSpecies(9, 1, "Bass"));
     std::string page = FetchResultsPage("S3SSION42", master);
     EXPECT_THAT(page, HasSubstr("Could not Process File")) << page;
     EXPECT_EQ(Value(master, "SELECT COUNT(*) FROM WEIGHIN"), "0");

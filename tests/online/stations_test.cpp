@@ -45,12 +45,15 @@ using testkit::SlaveId;
 const char* const OtherSlaveId = "333-333-333";
 const char* const StationPassword = "venue pw|1";
 
-void AddWeighIn(const std::string& file, const std::string& tourLink, int team, int species,
-                int fish, const std::string& weight) {
-    Exec(file, "INSERT INTO WEIGHIN (W_TOUR_LINK, W_TEAM_LINK, W_SPECIES_LINK, W_FISH, W_WEIGHT, "
-               "W_POINTS) VALUES (" +
-                   tourLink + ", " + std::to_string(team) + ", " + std::to_string(species) + ", " +
-                   std::to_string(fish) + ", " + weight + ", " + std::to_string(fish) + ")");
+void AddWeighIn(const std::string& file, long long tourLink, int team, int species, int fish,
+                double weight) {
+    Exec(file, testkit::InsertWeighIn({.Team = team,
+                                       .Species = species,
+                                       .Fish = fish,
+                                       .Weight = weight,
+                                       .Points = static_cast<double>(fish),
+                                       .When = "NOW",
+                                       .TourLink = tourLink}));
 }
 
 // Logs the station in to its service from its own pages; the session the cookie holds.
@@ -182,14 +185,13 @@ TEST_F(Stations, AMasterServesTwoSlavesOnTheVenueNetworkWithNoServiceAtAll) {
     // Weighed on the slaves: 36 for the master's teams, 4 for a team only this slave has.
     slave->Stop();
     stranger->Stop();
-    Exec(slaveFile,
-         "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME) VALUES (8, 8, 'Late entry')");
+    Exec(slaveFile, testkit::InsertTeam({.Id = 8, .Name = "Late entry"}));
     for (int i = 1; i <= 36; ++i)
-        AddWeighIn(slaveFile, "-1", i % 2 ? 7 : 9, i % 3 ? 31 : 32, 1, "1.5");
+        AddWeighIn(slaveFile, -1, i % 2 ? 7 : 9, i % 3 ? 31 : 32, 1, 1.5);
     for (int i = 37; i <= 40; ++i)
-        AddWeighIn(slaveFile, "-1", 8, 31, 1, "2");
+        AddWeighIn(slaveFile, -1, 8, 31, 1, 2);
     for (int i = 1; i <= 3; ++i)
-        AddWeighIn(strangerFile, "-1", 7, 31, 1, "9");
+        AddWeighIn(strangerFile, -1, 7, 31, 1, 9);
     ExpectStarted(*slave, slaveLines);
     ExpectStarted(*stranger, strangerLines);
 
@@ -306,7 +308,7 @@ TEST_F(Stations, AMasterMergesItsSlavesWeighInsThroughTheOnlineService) {
 
     slave->Stop();
     for (int i = 1; i <= 6; ++i)
-        AddWeighIn(slaveFile, "4711", i % 2 ? 501 : 502, i % 3 ? 9 : 10, i, "1.25");
+        AddWeighIn(slaveFile, 4711, i % 2 ? 501 : 502, i % 3 ? 9 : 10, i, 1.25);
     ExpectStarted(*slave, slaveLines);
     EXPECT_TRUE(SendToMaster(*slave, slaveSession).Finished);
     for (int round = 0; round < 2; ++round) {

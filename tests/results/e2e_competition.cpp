@@ -33,9 +33,9 @@ int main(int argc, char** argv) {
         InsertTeam({.Id = 1, .Name = "Alpha", .Category = "ADULT", .Division = "North"}),
         InsertTeam({.Id = 2, .Name = "Bravo", .Category = "ADULT", .Division = "South"}),
         InsertTeam({.Id = 3, .Name = "Charlie", .Category = "JUNIOR", .Division = "South"}),
-        InsertWeighIn({.Team = 1, .Weight = 3.5, .Points = 30, .When = "", .Id = 1}),
-        InsertWeighIn({.Team = 2, .Weight = 2.25, .Points = 20, .When = "", .Id = 2}),
-        InsertWeighIn({.Team = 3, .Weight = 1.125, .Points = 10, .When = "", .Id = 3}),
+        InsertWeighIn({.Team = 1, .Weight = 3.5, .Points = 30, .When = "NOW", .Id = 1}),
+        InsertWeighIn({.Team = 2, .Weight = 2.25, .Points = 20, .When = "NOW", .Id = 2}),
+        InsertWeighIn({.Team = 3, .Weight = 1.125, .Points = 10, .When = "NOW", .Id = 3}),
     };
     const long long more = argc == 3 ? std::atoll(argv[2]) : 0;
     for (long long i = 0; i < more; ++i) {

@@ -31,7 +31,7 @@ const char* const Days[] = {"2026-06-01", "2026-06-02", "2026-06-03"};
 // its anglers, anglers changed after entry; weigh-ins over three days with dead fish, equal
 // weights, several species and a discarded one.
 void Fill(const TResultsCompetition& comp) {
-    comp.Exec("INSERT INTO SPECIES (S_ID, S_NAME, S_POINTS) VALUES (3, 'PIKE', 2)");
+    comp.AddSpecies(3, 2, "PIKE");
     const char* const categories[] = {"ADULT", "JUNIOR", "LADIES"};
     const char* const divisions[] = {"North", "South", "East", ""};
     for (int t = 1; t <= 12; ++t) {

@@ -163,13 +163,11 @@ TEST(TourPoints, AFieldOfSeveralHundredTeamsIsStoredWhole) {
         for (int id = 1; id <= 260; ++id) {
             std::string team = std::to_string(id);
             std::string tag = id > 250 ? "T" + team : "";
-            bool ok = db.ExecSQL("INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_TAG) VALUES (" +
-                                 team + ", " + team + ", " + SQLQuote(tag) + ")");
+            bool ok = db.ExecSQL(testkit::InsertTeam({.Id = id, .Tag = tag}));
             db.CloseQuery();
             if (ok && id <= 240)
-                ok = db.ExecSQL("INSERT INTO WEIGHIN (W_TEAM_LINK, W_SPECIES_LINK, W_FISH, "
-                                "W_POINTS) VALUES (" +
-                                team + ", 1, 1, " + std::to_string(1000 - id) + ")");
+                ok = db.ExecSQL(testkit::InsertWeighIn(
+                    {.Team = id, .Points = static_cast<double>(1000 - id), .When = "NOW"}));
             db.CloseQuery();
             if (!ok) return false;
         }

@@ -75,9 +75,9 @@ std::string InsertSpecies(long long id, double points, const std::string& name) 
 std::string InsertTeam(const TTeamRow& team) {
     return "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME, T_CATEGORY, T_DIVISION, T_TAG, "
            "T_LINE) VALUES (" +
-           SqlNumber(team.Id) + ", " + SqlNumber(team.Id) + ", " + SQLQuote(team.Name) + ", " +
-           SQLQuote(team.Category) + ", " + SQLQuote(team.Division) + ", " + SQLQuote(team.Tag) +
-           ", " + SqlNumber(team.Line) + ")";
+           SqlNumber(team.Id) + ", " + SqlNumber(team.TourTeamLink.value_or(team.Id)) + ", " +
+           SQLQuote(team.Name) + ", " + SQLQuote(team.Category) + ", " + SQLQuote(team.Division) +
+           ", " + SQLQuote(team.Tag) + ", " + SqlNumber(team.Line) + ")";
 }
 
 std::string InsertAngler(long long team, const std::string& name, const std::string& info) {
@@ -85,23 +85,10 @@ std::string InsertAngler(long long team, const std::string& name, const std::str
            SQLQuote(name) + ", " + SQLQuote(info) + ")";
 }
 
-std::string InsertWeighIn(const TWeighInRow& w) {
-    std::string columns = "W_TEAM_LINK, W_SPECIES_LINK, W_FISH, W_WEIGHT, W_POINTS, W_DEAD, "
-                          "W_SHORT, W_LENGTH, W_LATE, W_OTHER, W_DISCARD";
-    std::string values =
-        SqlNumber(w.Team) + ", " + SqlNumber(w.Species) + ", " + std::to_string(w.Fish) + ", " +
-        SqlNumber(w.Weight) + ", " + SqlNumber(w.Points) + ", " + std::to_string(w.Dead) + ", " +
-        std::to_string(w.Short) + ", " + SqlNumber(w.Length) + ", " + std::to_string(w.Late) +
-        ", " + SqlNumber(w.Other) + ", " + std::to_string(w.Discard);
-    if (!w.When.empty()) {
-        columns += ", W_WHEN";
-        values += ", " + SQLQuote(w.When);
-    }
-    if (w.Id != 0) {
-        columns += ", W_ID";
-        values += ", " + SqlNumber(w.Id);
-    }
-    return "INSERT INTO WEIGHIN (" + columns + ") VALUES (" + values + ")";
+std::string InsertWeighIn(const TWeighInRow& weighIn) {
+    TWeighInRow row = weighIn;
+    if (row.When.empty()) row.When = TestWeighInTime;
+    return InsertWeighInStatement(row);
 }
 
 TCompetitionFile::TCompetitionFile() : file_(dir_.File(std::string(TestGuid) + ".FDB")) {

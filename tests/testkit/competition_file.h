@@ -3,10 +3,12 @@
 // the way the station writes them. The functions on a file name serve files in a station's
 // competitions directory; TCompetitionFile owns one file in its own temporary directory.
 #include "db/database_info.h"
+#include "db/weighin_row.h"
 #include "testkit/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace ws::testkit {
@@ -37,23 +39,13 @@ struct TTeamRow {
     std::string Division;
     std::string Tag;
     double Line = 0;
+    std::optional<long long> TourTeamLink; // none: Id
 };
 
-struct TWeighInRow {
-    long long Team = 0;
-    long long Species = 1;
-    int Fish = 1;
-    double Weight = 0;
-    double Points = 0;
-    std::string When = "2026-06-01 10:00:00"; // empty: the current time, the file's default
-    int Dead = 0;
-    int Short = 0;
-    double Length = 0;
-    int Late = 0;
-    double Other = 0;
-    int Discard = 0;
-    long long Id = 0; // 0: the next id of the file's generator
-};
+// The station's own weigh-in row; a row without a time is stored at TestWeighInTime ("NOW" for
+// the time of the insert).
+using TWeighInRow = ws::TWeighInRow;
+inline constexpr const char* TestWeighInTime = "2026-06-01 10:00:00";
 
 // The INSERT statements of the rows.
 std::string InsertSpecies(long long id, double points, const std::string& name);

@@ -47,11 +47,12 @@ class EscapingTest : public ::testing::Test {
         Team(2, "Carp\"><script>alert(2)</script>", "Juniors & U18", "North<b>1</b>");
         Team(3, "Plain", "", "South");
         Team(4, "Other", "Veterans", "South");
-        Exec("INSERT INTO ANGLERS (A_TEAM_LINK, A_NAME, A_INFO) VALUES (1, 'Ann<u>x</u>', "
-             "'<angler>Ann<script>alert(3)</script><img src=y onerror=alert(4)></angler>"
-             "<scores>10</scores>')");
+        Exec(testkit::InsertAngler(
+            1, "Ann<u>x</u>",
+            "<angler>Ann<script>alert(3)</script><img src=y onerror=alert(4)></angler>"
+            "<scores>10</scores>"));
         // Every team here has anglers: teams without any are another matter.
-        Exec("INSERT INTO ANGLERS (A_TEAM_LINK, A_NAME) VALUES (2, 'Bob')");
+        Exec(testkit::InsertAngler(2, "Bob", ""));
         for (int team : {1, 2})
             Exec(testkit::InsertWeighIn({.Team = team, .Weight = 2.5, .Points = 10.0 * team}));
         PublishSettings(TSettings{});

@@ -157,8 +157,8 @@ TEST_F(PageCacheTest, AVariantIsRebuiltWhenItsStateChanges) {
     const TChange changes[] = {
         {"a weigh-in refreshes the results",
          [&] {
-             Exec("INSERT INTO WEIGHIN (W_TEAM_LINK, W_SPECIES_LINK, W_FISH, W_WEIGHT, W_POINTS, "
-                  "W_WHEN) VALUES (3, 1, 1, 77.5, 77.5, '2026-06-01 11:00:00')");
+             Exec(testkit::InsertWeighIn(
+                 {.Team = 3, .Weight = 77.5, .Points = 77.5, .When = "2026-06-01 11:00:00"}));
              ASSERT_TRUE(RefreshResultsAndDashboard(file));
          },
          "rawresults", "77.500"},
