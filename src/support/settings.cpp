@@ -72,6 +72,12 @@ TSettings LoadSettings(const std::string& iniPath) {
     s.LANSERVICE = ini.ReadBool(section, "LANSERVICE", s.LANSERVICE);
     s.LANPASSWORD = ini.ReadString(section, "LANPASSWORD", s.LANPASSWORD);
     s.LANPORT = ReadInt(ini, "LANPORT", s.LANPORT);
+    s.PUBLISH = ini.ReadBool(section, "PUBLISH", s.PUBLISH);
+    s.PUBLISHTARGET = ini.ReadString(section, "PUBLISHTARGET", s.PUBLISHTARGET);
+    s.PUBLISHENDPOINT = ini.ReadString(section, "PUBLISHENDPOINT", s.PUBLISHENDPOINT);
+    s.PUBLISHREGION = ini.ReadString(section, "PUBLISHREGION", s.PUBLISHREGION);
+    s.PUBLISHKEYFILE = ini.ReadString(section, "PUBLISHKEYFILE", s.PUBLISHKEYFILE);
+    s.PUBLISHUSER = ini.ReadString(section, "PUBLISHUSER", s.PUBLISHUSER);
     return s;
 }
 

@@ -41,6 +41,12 @@ TServiceSetup ServiceSetupFrom(const TSettings& s) {
     v.UPDATEKEY = s.UPDATEKEY;
     v.LANSERVICE = s.LANSERVICE;
     v.LANPORT = std::to_string(s.LANPORT);
+    v.PUBLISH = s.PUBLISH;
+    v.PUBLISHTARGET = s.PUBLISHTARGET;
+    v.PUBLISHENDPOINT = s.PUBLISHENDPOINT;
+    v.PUBLISHREGION = s.PUBLISHREGION;
+    v.PUBLISHKEYFILE = s.PUBLISHKEYFILE;
+    v.PUBLISHUSER = s.PUBLISHUSER;
     return v;
 }
 
@@ -167,6 +173,12 @@ bool SaveServiceSetup(const std::string& iniPath, const TServiceSetup& v) {
     ini.WriteString(section, "UPDATEKEY", SettingsLineText(Trim(v.UPDATEKEY)));
     ini.WriteBool(section, "LANSERVICE", v.LANSERVICE);
     ini.WriteString(section, "LANPORT", DigitsOnly(v.LANPORT));
+    ini.WriteBool(section, "PUBLISH", v.PUBLISH);
+    ini.WriteString(section, "PUBLISHTARGET", SettingsLineText(Trim(v.PUBLISHTARGET)));
+    ini.WriteString(section, "PUBLISHENDPOINT", SettingsLineText(Trim(v.PUBLISHENDPOINT)));
+    ini.WriteString(section, "PUBLISHREGION", SettingsLineText(Trim(v.PUBLISHREGION)));
+    ini.WriteString(section, "PUBLISHKEYFILE", SettingsLineText(Trim(v.PUBLISHKEYFILE)));
+    ini.WriteString(section, "PUBLISHUSER", SettingsLineText(Trim(v.PUBLISHUSER)));
     if (!v.NewLanPassword.empty()) {
         // Only the hash is kept: the settings file is readable by whoever uses the computer.
         std::string hash = HashPassword(v.NewLanPassword);

@@ -44,6 +44,13 @@ struct TServiceSetup {
     // Empty keeps the stored password: it is never shown back, so a blank box means unchanged.
     // Saved as its salted hash only.
     std::string NewLanPassword;
+    // The results site published to a bucket or a web folder.
+    bool PUBLISH = false;
+    std::string PUBLISHTARGET;
+    std::string PUBLISHENDPOINT;
+    std::string PUBLISHREGION;
+    std::string PUBLISHKEYFILE;
+    std::string PUBLISHUSER;
 };
 
 TSetupValues SetupValuesFrom(const TSettings& settings);

@@ -6,6 +6,7 @@
 #include "online/lan_certificate.h"
 #include "online/lan_sessions.h"
 #include "online/master_results.h"
+#include "online/site_publisher.h"
 #include "scoring/calculator.h"
 #include "support/program_state.h"
 #include "support/settings.h"
@@ -77,6 +78,25 @@ std::string RadioRow(const std::string& title, const char* name,
                std::to_string(i) + "\"" + Checked(static_cast<int>(i) == value) + "> <tl>" +
                labels[i] + "</tl></label> ";
     return row + "</td></tr>" + CrLf;
+}
+
+// What the last publish of the results site did; the error is the target's own answer.
+std::string PublishStatusRow() {
+    auto status = PublishStatus();
+    std::string text;
+    if (!status->On) {
+        text = "<tl>Publishing is off</tl>";
+    } else {
+        text = status->LastPublished.empty()
+                   ? "<tl>Not published yet</tl>"
+                   : "<tl>Last published:</tl> " + E(status->LastPublished) + " (" +
+                         std::to_string(status->ObjectsSent) + " <tl>changed objects</tl>, " +
+                         std::to_string(status->BytesSent) + " <tl>bytes</tl>)";
+        if (!status->LastError.empty())
+            text += "<br><span class=\"warn\"><tl>Error:</tl> " + E(status->LastError) + "</span>";
+    }
+    return "<tr><td><tl>Results site</tl></td><td id=\"publishstatus\">" + text + "</td></tr>" +
+           CrLf;
 }
 
 std::string Heading(const std::string& title) {
@@ -171,6 +191,16 @@ std::string SettingsForm(const TFormState& f, const TStationHooks& hooks) {
     form += FingerprintRow("lanfingerprint", CertificateFileFingerprint(LanCertificateFile()),
                            "<a href=\"lancertificate\" id=\"lancertificate\" download>"
                            "<tl>Certificate file for the slaves</tl></a>");
+    form += Heading("Results Site on the Internet");
+    form += CheckRow("Publish the results site", "PUBLISH", s.PUBLISH);
+    form += TextRow("Bucket (s3://bucket/prefix) or web folder (https://host/path/)",
+                    "PUBLISHTARGET", s.PUBLISHTARGET);
+    form += TextRow("Bucket service address (endpoint)", "PUBLISHENDPOINT", s.PUBLISHENDPOINT);
+    form += TextRow("Bucket region", "PUBLISHREGION", s.PUBLISHREGION);
+    form += TextRow("Web folder user", "PUBLISHUSER", s.PUBLISHUSER);
+    form += TextRow("Key or password file (readable by its owner only)", "PUBLISHKEYFILE",
+                    s.PUBLISHKEYFILE);
+    form += PublishStatusRow();
     form += "</table>" + std::string(CrLf) +
             "<input type=\"submit\" id=\"savesetup\" value=\"Save\">" + CrLf + "</form>" + CrLf;
     return form;
@@ -265,6 +295,12 @@ TFormState PostedState(const TPageRequest& r) {
     s.LANSERVICE = r.HasPosted("LANSERVICE");
     s.LANPORT = DigitsOnly(r.Posted("LANPORT"));
     s.NewLanPassword = r.Posted("LANPASSWORD");
+    s.PUBLISH = r.HasPosted("PUBLISH");
+    s.PUBLISHTARGET = r.Posted("PUBLISHTARGET");
+    s.PUBLISHENDPOINT = r.Posted("PUBLISHENDPOINT");
+    s.PUBLISHREGION = r.Posted("PUBLISHREGION");
+    s.PUBLISHUSER = r.Posted("PUBLISHUSER");
+    s.PUBLISHKEYFILE = r.Posted("PUBLISHKEYFILE");
     f.PasswordSet = !settings->LANPASSWORD.empty() || !s.NewLanPassword.empty();
     return f;
 }

@@ -1,20 +1,24 @@
 // Writes a competition file for the browser tests into a station's competitions directory,
 // with the production creation code, and prints its file name. Three teams with weigh-ins:
-// Alpha leads with 30 points from weigh-in 1, Bravo has 20, Charlie 10.
+// Alpha leads with 30 points from weigh-in 1, Bravo has 20, Charlie 10. With a team count as the
+// second argument it makes that many teams instead ("Team 1" ... with tags 1 ...), each with one
+// weigh-in, for the benchmarks of large competitions.
 #include "db/competition_schema.h"
 #include "db/sql_operations.h"
 #include "testkit/competition_file.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 using ws::testkit::InsertSpecies;
 using ws::testkit::InsertTeam;
 using ws::testkit::InsertWeighIn;
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <competitions directory>/\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s <competitions directory>/ [teams]\n", argv[0]);
         return 2;
     }
     ws::TValueOr<std::string> created = ws::CreateCompetitionDatabase({}, argv[1]);
@@ -23,7 +27,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string& file = *created;
-    const std::string statements[] = {
+    std::vector<std::string> statements = {
         "UPDATE COMPETITION SET C_NAME = 'Browser Cup', C_VENUE = 'Test Lake', "
         "C_GRAND_PRIX_RULES = 'max=100\nmin=0\npointintervals=[1,100,1]\n'",
         InsertSpecies(1, 1, "BASS"),
@@ -34,6 +38,20 @@ int main(int argc, char** argv) {
         InsertWeighIn({.Team = 2, .Weight = 2.25, .Points = 20, .When = "", .Id = 2}),
         InsertWeighIn({.Team = 3, .Weight = 1.125, .Points = 10, .When = "", .Id = 3}),
     };
+    if (argc == 3) {
+        statements.resize(2);
+        const int teams = std::atoi(argv[2]);
+        for (int i = 1; i <= teams; ++i) {
+            std::string n = std::to_string(i);
+            statements.push_back(InsertTeam({.Id = i,
+                                             .Name = "Team " + n,
+                                             .Category = i % 2 ? "ADULT" : "JUNIOR",
+                                             .Division = i % 3 ? "North" : "South",
+                                             .Tag = n}));
+            statements.push_back(InsertWeighIn(
+                {.Team = i, .Weight = 0.5 + i % 7, .Points = double(10 + i % 13), .When = ""}));
+        }
+    }
     for (const std::string& statement : statements)
         if (ws::TResult done = ws::ExecuteSQL(ws::DatabaseInfoFor(file), statement); !done) {
             std::fprintf(stderr, "%s\n", done.Message.c_str());
