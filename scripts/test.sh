@@ -75,3 +75,12 @@ scripts/check-naming.sh build
 
 stage "Browser tests"
 node --test --test-concurrency=1 tests/e2e/
+
+# The Debian package: built, installed, its unit's command run as its user, purged. It installs
+# system-wide, so it needs root (the test machines' CI runs as root).
+stage "Package"
+if [ "$(id -u)" = 0 ]; then
+  scripts/test-package.sh build
+else
+  echo "skipped: the package test installs system-wide and needs root"
+fi

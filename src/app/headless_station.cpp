@@ -26,10 +26,10 @@ void PrintLines(const std::vector<std::string>& lines) {
 
 } // namespace
 
-int RunHeadlessStation() {
+int RunHeadlessStation(const std::string& baseDir) {
     // Signals are taken by sigwait on this thread only.
     sigset_t endSignals = BlockEndSignals();
-    const TStationPaths paths = TStationPaths::At(AppDir());
+    const TStationPaths paths = TStationPaths::At(baseDir);
     SetStationPaths(paths);
 
     TInstanceLock lock;

@@ -131,4 +131,11 @@ void StartAgain(const std::string& executable) {
     ::execv(executable.c_str(), arguments);
 }
 
+bool SelfUpdateAllowed() {
+    const std::string& program = OwnExecutablePath();
+    std::string mark = program.substr(0, program.rfind('/') + 1) + PackagedMarkFile;
+    std::error_code error;
+    return !std::filesystem::exists(mark, error);
+}
+
 } // namespace ws

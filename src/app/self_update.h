@@ -27,6 +27,13 @@ TResult ReplaceExecutable(const std::string& programFile, const std::string& exe
 // program's version.
 TResult ReplaceExecutable(const std::string& programFile, const std::string& executable);
 
+// A station installed from a package is updated by the package manager, which owns its files:
+// the package puts this file beside the program, and the station then never replaces itself.
+inline constexpr const char* PackagedMarkFile = "weighstation.packaged";
+bool SelfUpdateAllowed();
+inline constexpr const char* PackagedUpdateText =
+    "This station was installed from a package: update it with the package manager";
+
 // Runs executable in place of this process, with no arguments; returns only when that fails.
 void StartAgain(const std::string& executable);
 

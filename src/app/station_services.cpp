@@ -97,6 +97,7 @@ std::vector<std::string> TStationServices::StartLocked() {
             LogEvent(TEventLevel::Error, "The station password could not be stored as a hash");
     }
     PublishSettings(settings);
+    wiring_.StartPublisher(settings);
     scale_ = StartScaleReader(settings, weightListener_);
     // Before the pages: the station's own online check may ask its own service.
     std::string lanProblem = StartLanService(settings);
@@ -123,6 +124,7 @@ std::string TStationServices::StartLanService(const TSettings& settings) {
 }
 
 void TStationServices::StopLocked() {
+    wiring_.StopPublisher();
     SetCurrentDatabaseFile(StopWebServer());
     lan_.reset();
     ReleaseCurrentDatabase(CurrentDatabaseFile());

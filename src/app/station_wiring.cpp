@@ -6,6 +6,7 @@
 #include "devices/serial_port.h"
 #include "online/online_service.h"
 #include "online/online_station.h"
+#include "online/site_publisher.h"
 #include "results/limits.h"
 #include "results/refresh.h"
 #include "results/refresh_worker.h"
@@ -14,7 +15,31 @@
 #include "support/reopen_state.h"
 #include "weighin/routes.h"
 
+#include <mutex>
+
 namespace ws {
+
+// The running publisher, if any: a refresh takes a copy of the pointer and tells it without
+// holding the lock, so stopping a publisher never waits for a refresh or the other way round.
+struct TPublisherSlot {
+    std::mutex Mutex;
+    std::shared_ptr<TSitePublisher> Publisher;
+
+    std::shared_ptr<TSitePublisher> Get() {
+        std::lock_guard lock(Mutex);
+        return Publisher;
+    }
+    void Notify() {
+        if (auto publisher = Get()) publisher->Notify();
+    }
+    // The old publisher is stopped outside the lock.
+    std::shared_ptr<TSitePublisher> Replace(std::shared_ptr<TSitePublisher> next) {
+        std::lock_guard lock(Mutex);
+        Publisher.swap(next);
+        return next;
+    }
+};
+
 namespace {
 
 // A change waits (boundedly) for the merged refresh that includes it, so the page answering
@@ -49,7 +74,12 @@ std::function<void(const std::string&)> RecordSelectionIn(const std::string& sta
 } // namespace
 
 TStationWiring::TStationWiring(const TStationPaths& paths, std::function<void()> restartServices)
-    : refreshWorker_(std::make_shared<TRefreshWorker>(RefreshResultsAndDashboard)),
+    : paths_(paths), publisher_(std::make_shared<TPublisherSlot>()),
+      refreshWorker_(std::make_shared<TRefreshWorker>([slot = publisher_](const std::string& file) {
+          bool done = RefreshResultsAndDashboard(file);
+          if (done) slot->Notify();
+          return done;
+      })),
       uploadWorker_(std::make_shared<TRefreshWorker>([](const std::string& file) {
           QueueResultsUpdate(file);
           return true;
@@ -78,6 +108,22 @@ TStationWiring::TStationWiring(const TStationPaths& paths, std::function<void()>
 
 TStationWiring::~TStationWiring() {
     InstallStationHooks({});
+    StopPublisher();
+}
+
+void TStationWiring::StartPublisher(const TSettings& settings) {
+    StopPublisher();
+    TPublishSettings publish = PublishSettingsFrom(settings);
+    if (!publish.On) return;
+    auto publisher = std::make_shared<TSitePublisher>(publish, paths_.Base + PublishedHashesFile,
+                                                      CurrentResultsSite);
+    // What changed while the station was stopped goes out at once.
+    publisher->Notify();
+    (void)publisher_->Replace(std::move(publisher));
+}
+
+void TStationWiring::StopPublisher() {
+    (void)publisher_->Replace(nullptr);
 }
 
 } // namespace ws

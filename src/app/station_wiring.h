@@ -3,6 +3,7 @@
 // one (competition/station_hooks.h) is filled in station_wiring.cpp, and results refreshes run
 // on the worker this object owns. The station services build it once at start-up; tests that
 // run a whole web application build it the same way.
+#include "support/settings.h"
 #include "support/station_paths.h"
 
 #include <functional>
@@ -11,6 +12,8 @@
 namespace ws {
 
 class TRefreshWorker;
+class TSitePublisher;
+struct TPublisherSlot;
 
 class TStationWiring {
   public:
@@ -22,7 +25,15 @@ class TStationWiring {
     TStationWiring(const TStationWiring&) = delete;
     TStationWiring& operator=(const TStationWiring&) = delete;
 
+    // The results site publisher of the settings (none when publishing is off), told of every
+    // results refresh from now; replaces the one running.
+    void StartPublisher(const TSettings& settings);
+    void StopPublisher();
+
   private:
+    TStationPaths paths_;
+    // Shared with the refresh worker's function, which tells the publisher of each refresh.
+    std::shared_ptr<TPublisherSlot> publisher_;
     // Shared with the installed hook, so a request that took the hooks just before they went
     // away still finds it.
     std::shared_ptr<TRefreshWorker> refreshWorker_;

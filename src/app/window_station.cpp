@@ -93,12 +93,14 @@ TWindowServices WindowServices(TStationServices& services, bool& startAgain,
                              check.Connected ? check.LatestVersion : WindowText(check.Message)};
     };
     w.DownloadLatest = [&closing](std::string& programFile) {
+        if (!SelfUpdateAllowed()) return TResult::Failure("DownloadLatest", PackagedUpdateText);
         TResult download = DownloadLatest(&closing);
         if (!download) return TResult::Failure("DownloadLatest", WindowText(download.Message));
         programFile = LatestProgramPath();
         return TResult::Success();
     };
     w.InstallUpdate = [&startAgain](const std::string& programFile) {
+        if (!SelfUpdateAllowed()) return TResult::Failure("InstallUpdate", PackagedUpdateText);
         TResult replaced = ReplaceExecutable(programFile, OwnExecutablePath());
         if (replaced) startAgain = true;
         return replaced;
@@ -132,14 +134,14 @@ std::string WindowText(const std::string& pageText) {
     return UnescapeHTML(ReplaceText(plain, "&nbsp;", " "));
 }
 
-int RunWindowStation(int argc, char** argv) {
+int RunWindowStation(int argc, char** argv, const std::string& baseDir) {
     // Before any thread starts (Qt's, the database engine's, the services'), so all of them
     // inherit the mask and only the watcher takes the signals.
     const sigset_t endSignals = BlockEndSignals();
     TEndRequest end;
     TEndSignalWatcher watcher(endSignals, [&end] { end.Request(); });
     const std::string executable = OwnExecutablePath();
-    const TStationPaths paths = TStationPaths::At(AppDir());
+    const TStationPaths paths = TStationPaths::At(baseDir);
     QApplication application(argc, argv);
     end.Attach(&application);
 

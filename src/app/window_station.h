@@ -11,6 +11,6 @@ std::string WindowText(const std::string& pageText);
 
 // Runs the station with its window until the window closes; the process's exit code. The
 // display must have been probed first: Qt ends the program when it cannot open it.
-int RunWindowStation(int argc, char** argv);
+int RunWindowStation(int argc, char** argv, const std::string& baseDir);
 
 } // namespace ws

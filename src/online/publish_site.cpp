@@ -1,12 +1,13 @@
 #include "online/publish_site.h"
 
+#include "competition/results_page_table.h"
 #include "html/flags.h"
 #include "html/html_text.h"
 #include "results/model_reports.h"
-#include "results/results_pages.h"
 #include "scoring/tour_rules.h"
 #include "support/file_utils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -14,22 +15,19 @@
 namespace ws {
 namespace {
 
-struct TSitePage {
-    TResultsPage Page;
-    const char* Key;
-    const char* Title;
-};
+// The results pages in the menu's order; each is published as its route's name + ".html".
+std::vector<const TResultsPageRow*> SitePages() {
+    std::vector<const TResultsPageRow*> pages;
+    for (const TResultsPageRow& row : ResultsPageRows())
+        pages.push_back(&row);
+    std::sort(pages.begin(), pages.end(),
+              [](const auto* a, const auto* b) { return a->MenuPosition < b->MenuPosition; });
+    return pages;
+}
 
-const TSitePage SitePages[] = {
-    {TResultsPage::Overall, "overall.html", "Overall Results"},
-    {TResultsPage::Category, "category.html", "Category Results"},
-    {TResultsPage::DivResult, "divisions.html", "Division Results"},
-    {TResultsPage::DivTotal, "divisiontotals.html", "Division Totals"},
-    {TResultsPage::HeavyFish, "heaviestfish.html", "Heaviest Fish"},
-    {TResultsPage::HeavyBag, "heaviestbag.html", "Heaviest Bags"},
-    {TResultsPage::Weighed, "weighins.html", "Weigh-ins"},
-    {TResultsPage::OnScale, "lastweighin.html", "Last at the Scale"},
-};
+std::string PageKey(const TResultsPageRow& row) {
+    return std::string(row.Route) + ".html";
+}
 
 struct TPanel {
     std::string TDashboard::*Field;
@@ -69,15 +67,15 @@ std::string LastWeighInTime(const TResultsModel& model) {
 
 std::string Navigation() {
     std::string nav = "<nav class=\"sitenav\"><a href=\"index.html\">Results</a>";
-    for (const TSitePage& page : SitePages)
-        nav += " | <a href=\"" + std::string(page.Key) + "\">" + page.Title + "</a>";
+    for (const TResultsPageRow* page : SitePages())
+        nav += " | <a href=\"" + PageKey(*page) + "\">" + page->MenuLabel + "</a>";
     return nav + " | <a href=\"dashboard.html\">Dashboard</a> | <a "
                  "href=\"results.json\">results.json</a></nav>";
 }
 
 std::string Page(const TSiteSource& source, const std::string& title, const std::string& body) {
     const TCompRec& r = source.Record;
-    std::string when = LastWeighInTime(source.Model);
+    std::string when = source.HoldMark.empty() ? LastWeighInTime(source.Model) : "";
     std::string html =
         "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
         "content=\"width=device-width, initial-scale=1\"><title>" +
@@ -85,16 +83,18 @@ std::string Page(const TSiteSource& source, const std::string& title, const std:
         "</title><link rel=\"stylesheet\" href=\"" + StyleSheet +
         "\"></head><body><header class=\"siteheader\"><h1>" + EscapeHTML(r.CompName) + "</h1><p>" +
         EscapeHTML(r.CompDate) + " " + EscapeHTML(r.Venue) + "</p>" + Navigation() +
-        "</header><main><h2>" + EscapeHTML(title) + "</h2>" + body +
-        "</main><footer><p>Last weigh-in: <span id=\"lastweighin\">" +
-        EscapeHTML(when.empty() ? "none yet" : when) + "</span></p></footer></body></html>\n";
+        "</header><main><h2>" + EscapeHTML(title) + "</h2>" + body + "</main><footer>" +
+        (source.HoldMark.empty() ? "<p>Last weigh-in: <span id=\"lastweighin\">" +
+                                       EscapeHTML(when.empty() ? "none yet" : when) + "</span></p>"
+                                 : "<p class=\"standingshold\">" + source.HoldMark + "</p>") +
+        "</footer></body></html>\n";
     return WithoutMarkers(ReplaceFlags(html, TFlagLayout::ImageThenName, source.AssetRoot));
 }
 
 std::string IndexBody() {
     std::string list = "<ul class=\"sitereports\">";
-    for (const TSitePage& page : SitePages)
-        list += "<li><a href=\"" + std::string(page.Key) + "\">" + page.Title + "</a></li>";
+    for (const TResultsPageRow* page : SitePages())
+        list += "<li><a href=\"" + PageKey(*page) + "\">" + page->MenuLabel + "</a></li>";
     return list + "<li><a href=\"dashboard.html\">Dashboard</a></li></ul>";
 }
 
@@ -201,7 +201,17 @@ class TTeamMatcher {
     std::set<long long> taken_;
 };
 
+std::string CompetitionJson(const TCompRec& record) {
+    return "{\"competition\":{\"name\":" + JsonString(record.CompName) +
+           ",\"date\":" + JsonString(record.CompDate) + ",\"venue\":" + JsonString(record.Venue) +
+           "}";
+}
+
 } // namespace
+
+std::string HiddenResultsJson(const TCompRec& record) {
+    return CompetitionJson(record) + ",\"standings\":\"hidden\",\"teams\":[]}\n";
+}
 
 std::string ResultsJson(const TCompRec& record, const TResultsModel& model) {
     TModelReports reports(model, record);
@@ -262,10 +272,13 @@ std::vector<TSiteObject> BuildResultsSite(const TSiteSource& source) {
         site.push_back({std::move(key), std::move(type), std::move(body)});
     };
     add("index.html", Page(source, "Results", IndexBody()));
-    for (const TSitePage& page : SitePages)
-        add(page.Key, Page(source, page.Title, source.Record.Fragment(page.Page)));
+    for (const TResultsPageRow* page : SitePages())
+        add(PageKey(*page), Page(source, page->MenuLabel, source.Record.Fragment(page->Page)));
     add("dashboard.html", Page(source, "Dashboard", DashboardBody(source.Dashboard)));
-    add("results.json", ResultsJson(source.Record, source.Model));
+    if (source.Hidden)
+        add("results.json", HiddenResultsJson(source.Record));
+    else if (source.HoldMark.empty())
+        add("results.json", ResultsJson(source.Record, source.Model));
     AddPictures(source.AssetRoot, site);
     (void)AddAsset(source.AssetRoot, StyleSheet, site);
     return site;

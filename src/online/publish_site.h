@@ -24,6 +24,11 @@ struct TSiteSource {
     const TResultsModel& Model;
     // The station's base directory: the style sheet and pictures are read below its "html/".
     std::string AssetRoot;
+    // Standings held back from the public (frozen or hidden): Record and Dashboard are the held
+    // ones, the note says so, and nothing is read from the live model. Hidden ones publish no
+    // teams in results.json; frozen ones leave the results.json published before in place.
+    std::string HoldMark; // empty: live
+    bool Hidden = false;
 };
 
 std::vector<TSiteObject> BuildResultsSite(const TSiteSource& source);
@@ -31,6 +36,8 @@ std::vector<TSiteObject> BuildResultsSite(const TSiteSource& source);
 // The machine-readable results: competition, last weigh-in time, and every team of the
 // overall table with its place, points and figures.
 std::string ResultsJson(const TCompRec& record, const TResultsModel& model);
+// The same while the standings are hidden: the competition and no teams.
+std::string HiddenResultsJson(const TCompRec& record);
 
 // The folders the keys lie in ("html/", "html/flags/", ...), parents before children.
 std::vector<std::string> SiteFolders(const std::vector<TSiteObject>& objects);

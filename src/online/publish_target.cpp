@@ -220,8 +220,8 @@ struct TPublishClient::THandle {
     }
 };
 
-TPublishClient::TPublishClient(TPublishTarget target)
-    : target_(std::move(target)), handle_(std::make_unique<THandle>()) {
+TPublishClient::TPublishClient(TPublishTarget target, const std::atomic<bool>* cancel)
+    : target_(std::move(target)), cancel_(cancel), handle_(std::make_unique<THandle>()) {
     InitTransferLibrary();
     handle_->Curl = curl_easy_init();
 }
@@ -236,10 +236,15 @@ struct THeaderList {
     void Add(const std::string& line) { List = curl_slist_append(List, line.c_str()); }
 };
 
+int CancelProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* cancel = static_cast<const std::atomic<bool>*>(user);
+    return cancel && cancel->load() ? 1 : 0;
+}
+
 // One request on the kept handle: method, address, headers and body set by the caller.
 TResult Exchange(CURL* curl, const TPublishTarget& target, const std::string& method,
                  const std::string& url, const std::string* body, THeaderList& headers,
-                 bool existingIsFine) {
+                 bool existingIsFine, const std::atomic<bool>* cancel) {
     if (!curl) return TResult::Failure("Publish", "Cannot start a request");
     curl_easy_reset(curl);
     std::string answer;
@@ -271,6 +276,9 @@ TResult Exchange(CURL* curl, const TPublishTarget& target, const std::string& me
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body->size()));
     }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.List);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CancelProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
     CURLcode code = curl_easy_perform(curl);
     // The handle keeps option pointers; none may outlive this call's strings.
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
@@ -297,8 +305,9 @@ TResult TPublishClient::Put(const std::string& key, const std::string& contentTy
     headers.Add("Cache-Control: public, max-age=" + std::to_string(PublishCacheSeconds));
     if (target_.Kind == TPublishKind::S3)
         headers.Add("x-amz-content-sha256: " + Sha256Hex(gzipBody));
-    TResult sent = Exchange(handle_->Curl, target_, "PUT",
-                            target_.ObjectBase + EncodeObjectKey(key), &gzipBody, headers, false);
+    TResult sent =
+        Exchange(handle_->Curl, target_, "PUT", target_.ObjectBase + EncodeObjectKey(key),
+                 &gzipBody, headers, false, cancel_);
     if (sent) bodyBytes_ += static_cast<long long>(gzipBody.size());
     if (!sent) sent.Message = key + ": " + sent.Message;
     return sent;
@@ -307,8 +316,9 @@ TResult TPublishClient::Put(const std::string& key, const std::string& contentTy
 TResult TPublishClient::MakeFolder(const std::string& key) {
     if (target_.Kind == TPublishKind::S3) return TResult::Success();
     THeaderList headers;
-    TResult made = Exchange(handle_->Curl, target_, "MKCOL",
-                            target_.ObjectBase + EncodeObjectKey(key), nullptr, headers, true);
+    TResult made =
+        Exchange(handle_->Curl, target_, "MKCOL", target_.ObjectBase + EncodeObjectKey(key),
+                 nullptr, headers, true, cancel_);
     if (!made) made.Message = key + ": " + made.Message;
     return made;
 }

@@ -4,6 +4,7 @@
 // from files only their owner may read and never appear in a message.
 #include "support/result.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -51,7 +52,8 @@ std::string EncodeObjectKey(const std::string& key);
 // The requests of one publish on one kept connection.
 class TPublishClient {
   public:
-    explicit TPublishClient(TPublishTarget target);
+    // A request in progress is abandoned when *cancel turns true (a stopping station).
+    explicit TPublishClient(TPublishTarget target, const std::atomic<bool>* cancel = nullptr);
     ~TPublishClient();
     TPublishClient(const TPublishClient&) = delete;
     TPublishClient& operator=(const TPublishClient&) = delete;
@@ -69,6 +71,7 @@ class TPublishClient {
   private:
     struct THandle;
     TPublishTarget target_;
+    const std::atomic<bool>* cancel_;
     std::unique_ptr<THandle> handle_;
     long long bodyBytes_ = 0;
 };

@@ -6,6 +6,7 @@
 #include "http/compression.h"
 #include "online/limits.h"
 #include "online/update_signature.h"
+#include "results/standings_hold.h"
 #include "support/event_log.h"
 #include "support/program_state.h"
 #include "support/snapshot.h"
@@ -51,6 +52,7 @@ TSitePublisher::~TSitePublisher() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
+    cancel_ = true;
     changed_.notify_all();
     thread_.join();
     StatusValue().Publish(TPublishStatus{});
@@ -148,7 +150,7 @@ TResult TSitePublisher::PublishOnce(int& objects, long long& bytes) {
     auto site = build_();
     if (!site) return site.Failure();
     if (!*site) return TResult::Success();
-    TPublishClient client(*target);
+    TPublishClient client(*target, &cancel_);
     for (const std::string& folder : SiteFolders(**site)) {
         if (folders_.contains(folder)) continue;
         if (TResult made = client.MakeFolder(folder); !made) return made;
@@ -202,6 +204,15 @@ void TSitePublisher::SaveHashes() const {
     std::filesystem::rename(temporary, hashFile_, error);
 }
 
+TPublishSettings PublishSettingsFrom(const TSettings& settings) {
+    return {.On = settings.PUBLISH,
+            .Target = settings.PUBLISHTARGET,
+            .Endpoint = settings.PUBLISHENDPOINT,
+            .Region = settings.PUBLISHREGION,
+            .CredentialsFile = settings.PUBLISHKEYFILE,
+            .User = settings.PUBLISHUSER};
+}
+
 TValueOr<std::optional<std::vector<TSiteObject>>> CurrentResultsSite() {
     auto current = CurrentCompetition();
     if (current->CompFile.empty()) return std::optional<std::vector<TSiteObject>>{};
@@ -209,8 +220,16 @@ TValueOr<std::optional<std::vector<TSiteObject>>> CurrentResultsSite() {
     TValueOr<TResultsModel> model = LoadResultsModel(connection);
     (void)connection.Commit();
     if (!model) return model.Failure();
-    auto display = DisplayState();
-    TSiteSource source{current->CompInfo, display->Dashboard, *model, StationPaths()->Base};
+    // The public's view: standings held back for the prize-giving stay held back here too.
+    auto hold = StandingsHold();
+    bool held = StandingsHeldBack(*hold, current->CompFile);
+    auto record = PublicCompRecord();
+    auto display = PublicDisplayState();
+    TSiteSource source{*record, display->Dashboard, *model, StationPaths()->Base};
+    if (held) {
+        source.HoldMark = hold->Mark;
+        source.Hidden = hold->Mode == TStandingsMode::Hidden;
+    }
     return std::optional<std::vector<TSiteObject>>(BuildResultsSite(source));
 }
 

@@ -7,7 +7,9 @@
 #include "online/publish_site.h"
 #include "online/publish_target.h"
 #include "support/result.h"
+#include "support/settings.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -56,7 +58,7 @@ class TSitePublisher {
     // hashFile keeps the hashes of what the target holds.
     TSitePublisher(TPublishSettings settings, std::string hashFile, TBuildSite build,
                    TPublisherTiming timing = DefaultPublisherTiming());
-    // Lets a running publish finish its current object, then stops.
+    // Abandons a request in progress and stops.
     ~TSitePublisher();
     TSitePublisher(const TSitePublisher&) = delete;
     TSitePublisher& operator=(const TSitePublisher&) = delete;
@@ -91,8 +93,15 @@ class TSitePublisher {
     std::uint64_t requested_ = 0;
     std::uint64_t published_ = 0;
     bool stopping_ = false;
-    std::thread thread_; // last: started once the members above exist
+    std::atomic<bool> cancel_ = false; // abandons the request in progress at the stop
+    std::thread thread_;               // last: started once the members above exist
 };
+
+// Beside the settings: the hashes of what the target holds.
+inline constexpr const char* PublishedHashesFile = "weighstation.published";
+
+// The publisher settings of the station's settings.
+TPublishSettings PublishSettingsFrom(const TSettings& settings);
 
 // The station's site: the current competition's public results, its dashboard and the pictures
 // below the base directory. Nothing when no competition is selected.

@@ -47,6 +47,15 @@ const TSettingField Fields[] = {
     {"LANSERVICE", &S::LANSERVICE, Flag, VenueService, "Serve the slaves on the venue network"},
     {"LANPORT", &S::LANPORT, Digits, VenueService, "Service port"},
     {"LANPASSWORD", &S::LANPASSWORD, Password, VenueService, "Station password"},
+    {"PUBLISH", &S::PUBLISH, Flag, Publishing, "Publish the results site"},
+    {"PUBLISHTARGET", &S::PUBLISHTARGET, Trimmed, Publishing,
+     "Bucket (s3://bucket/prefix) or web folder (https://host/path/)"},
+    {"PUBLISHENDPOINT", &S::PUBLISHENDPOINT, Trimmed, Publishing,
+     "Bucket service address (endpoint)"},
+    {"PUBLISHREGION", &S::PUBLISHREGION, Trimmed, Publishing, "Bucket region"},
+    {"PUBLISHUSER", &S::PUBLISHUSER, Trimmed, Publishing, "Web folder user"},
+    {"PUBLISHKEYFILE", &S::PUBLISHKEYFILE, Trimmed, Publishing,
+     "Key or password file (readable by its owner only)"},
 };
 
 } // namespace
@@ -69,6 +78,8 @@ const char* SetupSectionTitle(TSetupSection section) {
         return "Online Service";
     case VenueService:
         return "Venue Network Service";
+    case Publishing:
+        return "Results Site on the Internet";
     case None:
         break;
     }

@@ -26,7 +26,16 @@ enum class TSettingKind {
 };
 
 // The groups of the setup page, in its order; the dialog's tabs are the first four.
-enum class TSetupSection { None, WebServer, Scale, Printer, Other, OnlineService, VenueService };
+enum class TSetupSection {
+    None,
+    WebServer,
+    Scale,
+    Printer,
+    Other,
+    OnlineService,
+    VenueService,
+    Publishing,
+};
 
 using TSettingMember = std::variant<std::string TSettings::*, int TSettings::*, bool TSettings::*>;
 

@@ -42,6 +42,15 @@ struct TSettings {
     bool LANSERVICE = false;
     std::string LANPASSWORD;
     int LANPORT = 1443;
+    // The public results site published to a bucket ("s3://bucket/prefix", with its endpoint
+    // and region) or a web folder ("https://host/path/", with its user); the key or password
+    // file is readable by its owner only.
+    bool PUBLISH = false;
+    std::string PUBLISHTARGET;
+    std::string PUBLISHENDPOINT;
+    std::string PUBLISHREGION;
+    std::string PUBLISHKEYFILE;
+    std::string PUBLISHUSER;
 
     // The port as a number; 1080 when the text is not one.
     int PortNumber() const;

@@ -29,7 +29,8 @@ int TSetupValues::Number(std::string_view key) const {
 
 bool EditorShows(TSetupEditor editor, const TSettingField& field) {
     return editor == TSetupEditor::Page || (field.Section != TSetupSection::OnlineService &&
-                                            field.Section != TSetupSection::VenueService);
+                                            field.Section != TSetupSection::VenueService &&
+                                            field.Section != TSetupSection::Publishing);
 }
 
 TSetupValues SetupValuesFrom(const TSettings& settings, TSetupEditor editor) {

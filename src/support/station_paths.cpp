@@ -3,6 +3,7 @@
 #include "support/file_utils.h"
 #include "support/snapshot.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace ws {
@@ -20,6 +21,19 @@ TSnapshot<TStationPaths>& Current() {
 }
 
 } // namespace
+
+std::string StationBaseDir(int argc, const char* const* argv) {
+    const std::string option = BaseDirOption;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == option && i + 1 < argc) return IncludeTrailingDelimiter(argv[i + 1]);
+        if (arg.rfind(option + "=", 0) == 0 && arg.size() > option.size() + 1)
+            return IncludeTrailingDelimiter(arg.substr(option.size() + 1));
+    }
+    const char* variable = std::getenv(BaseDirVariable);
+    if (variable && *variable) return IncludeTrailingDelimiter(variable);
+    return AppDir();
+}
 
 TStationPaths TStationPaths::At(const std::string& base) {
     return TStationPaths{IncludeTrailingDelimiter(base)};

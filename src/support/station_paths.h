@@ -33,6 +33,13 @@ struct TStationPaths {
     std::string SettingsFile() const { return Base + "weighstation.ini"; }
 };
 
+// The base directory the station runs in: the value of "--base-dir DIR" (or "--base-dir=DIR")
+// among the arguments, else the environment variable WEIGHSTATION_BASE, else the executable's
+// directory. Always ends with "/".
+std::string StationBaseDir(int argc, const char* const* argv);
+inline constexpr const char* BaseDirOption = "--base-dir";
+inline constexpr const char* BaseDirVariable = "WEIGHSTATION_BASE";
+
 // Creates every directory the station expects at start-up; the failure names the first
 // directory that could not be made.
 TResult CreateStationDirectories(const TStationPaths& paths);

@@ -6,6 +6,7 @@
 #include "online/lan_certificate.h"
 #include "online/lan_sessions.h"
 #include "online/master_results.h"
+#include "online/site_publisher.h"
 #include "scoring/calculator.h"
 #include "support/program_state.h"
 #include "support/random_hex.h"
@@ -81,6 +82,25 @@ std::string RadioRow(const std::string& title, const char* name,
     return row + "</td></tr>" + CrLf;
 }
 
+// What the last publish of the results site did; the error is the target's own answer.
+std::string PublishStatusRow() {
+    auto status = PublishStatus();
+    std::string text;
+    if (!status->On) {
+        text = "<tl>Publishing is off</tl>";
+    } else {
+        text = status->LastPublished.empty()
+                   ? "<tl>Not published yet</tl>"
+                   : "<tl>Last published:</tl> " + E(status->LastPublished) + " (" +
+                         std::to_string(status->ObjectsSent) + " <tl>changed objects</tl>, " +
+                         std::to_string(status->BytesSent) + " <tl>bytes</tl>)";
+        if (!status->LastError.empty())
+            text += "<br><span class=\"warn\"><tl>Error:</tl> " + E(status->LastError) + "</span>";
+    }
+    return "<tr><td><tl>Results site</tl></td><td id=\"publishstatus\">" + text + "</td></tr>" +
+           CrLf;
+}
+
 std::string Heading(const std::string& title) {
     return "<tr><th colspan=\"2\"><tl>" + title + "</tl></th></tr>" + CrLf;
 }
@@ -138,6 +158,7 @@ std::string PasswordRow(const TSettingField& field, bool set) {
 // What the page shows below a field: the fingerprint of the certificate it names or serves.
 std::string AfterRow(const TSettingField& field, const TFormState& f) {
     const std::string key = field.Key;
+    if (key == "PUBLISHKEYFILE") return PublishStatusRow();
     if (key == "ONLINECAFILE")
         return FingerprintRow("cafingerprint",
                               CertificateFileFingerprint(Trim(f.Values.Text(field.Key))), "");
@@ -189,7 +210,7 @@ std::string SettingsForm(const TFormState& f, const TStationHooks& hooks) {
                        CrLf + "<table class=\"setup\">" + CrLf;
     // The groups in the order of TSetupSection; None is shown nowhere.
     for (int s = static_cast<int>(TSetupSection::WebServer);
-         s <= static_cast<int>(TSetupSection::VenueService); ++s) {
+         s <= static_cast<int>(TSetupSection::Publishing); ++s) {
         auto section = static_cast<TSetupSection>(s);
         form += Heading(SetupSectionTitle(section));
         for (const TSettingField& field : SettingFields())

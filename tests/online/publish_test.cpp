@@ -2,6 +2,7 @@
 #include "online/site_publisher.h"
 #include "publish_servers.h"
 #include "results/refresh.h"
+#include "results/standings_hold.h"
 #include "support/file_utils.h"
 #include "testkit/gunzip.h"
 #include "testkit/raw_client.h"
@@ -333,15 +334,15 @@ TEST(PublishedSite, HoldsThePublicResultsOfTheCurrentCompetitionAndNoAnglerTexts
         objects[object.Key] = object.Body;
     PublishCurrentCompetition({});
 
-    for (const char* key : {"index.html", "overall.html", "dashboard.html", "results.json",
-                            "weighins.html", "html/weighstation.css"})
+    for (const char* key : {"index.html", "results.html", "dashboard.html", "results.json",
+                            "weighed.html", "html/weighstation.css"})
         EXPECT_TRUE(objects.contains(key)) << key;
     for (const auto& [key, body] : objects) {
         EXPECT_EQ(body.find("PRIVATE-ANGLER-NOTE"), std::string::npos) << key;
         EXPECT_EQ(body.find(comp.File()), std::string::npos) << key;
         EXPECT_EQ(body.find("<tl>"), std::string::npos) << key;
     }
-    EXPECT_NE(objects["overall.html"].find("Red Reel"), std::string::npos);
+    EXPECT_NE(objects["results.html"].find("Red Reel"), std::string::npos);
     EXPECT_NE(objects["index.html"].find("2026-06-01 11:30:00"), std::string::npos);
     const std::string& json = objects["results.json"];
     EXPECT_NE(json.find("\"lastWeighIn\":\"2026-06-01 11:30:00\""), std::string::npos) << json;
@@ -349,11 +350,64 @@ TEST(PublishedSite, HoldsThePublicResultsOfTheCurrentCompetitionAndNoAnglerTexts
     // Places as the overall table gives them: 20 points first, then two teams sharing 13.
     EXPECT_NE(json.find("{\"place\":1,\"team\":\"Grey Gaff\""), std::string::npos) << json;
     EXPECT_NE(json.find("{\"place\":2,\"team\":\"Blue Bait\""), std::string::npos) << json;
-    EXPECT_EQ(Places(json), TablePositions(objects["overall.html"]));
+    EXPECT_EQ(Places(json), TablePositions(objects["results.html"]));
     EXPECT_NE(json.find("{\"place\":2,\"team\":\"Red Reel\",\"tag\":\"7\",\"category\":\"OPEN\","
                         "\"division\":\"\",\"fish\":2,\"weight\":4,\"points\":13"),
               std::string::npos)
         << json;
+}
+
+} // namespace
+} // namespace ws
+
+namespace ws {
+namespace {
+
+std::map<std::string, std::string> SiteObjects() {
+    std::map<std::string, std::string> objects;
+    auto site = CurrentResultsSite();
+    EXPECT_TRUE(site) << site.Message();
+    if (site && *site)
+        for (const TSiteObject& object : **site)
+            objects[object.Key] = object.Body;
+    return objects;
+}
+
+TEST(PublishedSite, StandingsHeldBackForThePrizeGivingStayHeldBack) {
+    testkit::TResultsCompetition comp;
+    comp.SetRules("max=0\nmin=0\n");
+    comp.AddScoringTeam({.Id = 1, .Name = "Before Freeze", .Tag = "1"}, 5);
+    PublishCurrentCompetition({comp.File(), comp.Record()});
+    ASSERT_TRUE(RefreshResultsAndDashboard(comp.File()));
+    auto now = TDisplayClock::now();
+    for (TStandingsMode mode : {TStandingsMode::Frozen, TStandingsMode::Hidden}) {
+        HoldStandings(mode, comp.File(), now, now);
+        comp.AddScoringTeam({.Id = 10 + static_cast<long long>(mode),
+                             .Name = "After Hold",
+                             .Tag = std::to_string(10 + static_cast<int>(mode))},
+                            50);
+        ASSERT_TRUE(RefreshResultsAndDashboard(comp.File()));
+        auto objects = SiteObjects();
+        bool hidden = mode == TStandingsMode::Hidden;
+        for (const auto& [key, body] : objects)
+            EXPECT_EQ(body.find("After Hold"), std::string::npos) << key;
+        // The hold's note, as the site shows it: in the default language, without markers.
+        std::string mark = StandingsHold()->Mark;
+        for (const char* marker : {"<tl>", "</tl>"})
+            for (auto at = mark.find(marker); at != std::string::npos; at = mark.find(marker))
+                mark.erase(at, std::string(marker).size());
+        EXPECT_NE(objects["index.html"].find(mark), std::string::npos) << mark;
+        EXPECT_EQ(objects["results.html"].find("Before Freeze") != std::string::npos, !hidden);
+        // Frozen: the results.json sent before stays; hidden: one without teams replaces it.
+        EXPECT_EQ(objects.contains("results.json"), hidden);
+        if (hidden) {
+            EXPECT_NE(objects["results.json"].find("\"teams\":[]"), std::string::npos);
+        }
+    }
+    LiftStandingsHold();
+    auto objects = SiteObjects();
+    EXPECT_NE(objects["results.json"].find("After Hold"), std::string::npos);
+    PublishCurrentCompetition({});
 }
 
 } // namespace

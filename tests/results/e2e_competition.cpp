@@ -1,7 +1,8 @@
 // Writes a competition file for the browser tests into a station's competitions directory,
 // with the production creation code, and prints its file name. Three teams with weigh-ins:
 // Alpha leads with 30 points from weigh-in 1, Bravo has 20, Charlie 10. A team count after the
-// directory adds that many more teams with one weigh-in each (for the screens' benchmarks).
+// directory adds that many more teams ("Team <id>", tag <id>) with one weigh-in each (for the
+// benchmarks of large competitions).
 #include "db/competition_schema.h"
 #include "db/sql_operations.h"
 #include "testkit/competition_file.h"
@@ -43,7 +44,8 @@ int main(int argc, char** argv) {
         statements.push_back(InsertTeam({.Id = id,
                                          .Name = "Team " + std::to_string(id),
                                          .Category = i % 2 ? "ADULT" : "JUNIOR",
-                                         .Division = i % 3 ? "North" : "South"}));
+                                         .Division = i % 3 ? "North" : "South",
+                                         .Tag = std::to_string(id)}));
         statements.push_back(InsertWeighIn({.Team = id,
                                             .Fish = 1 + static_cast<int>(i % 5),
                                             .Weight = 0.5 + static_cast<double>(i % 97) / 10,

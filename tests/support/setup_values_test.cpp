@@ -146,7 +146,8 @@ TEST(SetupValues, TheDialogHoldsTheKeysOfItsTabsAndThoseShownNowhere) {
     for (const TSettingField& field : SettingFields()) {
         EXPECT_TRUE(page.Holds(field.Key)) << field.Key;
         bool pageOnly = field.Section == TSetupSection::OnlineService ||
-                        field.Section == TSetupSection::VenueService;
+                        field.Section == TSetupSection::VenueService ||
+                        field.Section == TSetupSection::Publishing;
         EXPECT_EQ(dialog.Holds(field.Key), !pageOnly) << field.Key;
     }
     EXPECT_TRUE(dialog.Holds("MASTERID"));
