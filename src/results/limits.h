@@ -44,6 +44,12 @@ inline constexpr std::size_t DashboardListRows = 8;
 // The results model, updated after a weigh-in, reads again the weigh-ins of this many ids below
 // its last one: one stored at the same time may have committed after a higher id.
 inline constexpr long long ModelIdsLookedAtAgain = 64;
+// The markup around one titled table of a fragment (heading, frame, line breaks), at most: room
+// reserved beside its title, venue and table.
+inline constexpr std::size_t SectionFrameBytes = 96;
+// Bytes a results table's cell takes on average with its markup, for the room reserved for a
+// table before it is written.
+inline constexpr std::size_t ReportCellBytes = 40;
 // Decimals of weights and other exact numbers in report cells and subtotals.
 inline constexpr int ReportDecimals = 3;
 

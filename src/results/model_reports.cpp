@@ -285,7 +285,7 @@ std::string TModelReports::TableText(TReportKind kind, const std::string& tableI
 
 std::string TModelReports::Report(TReportKind kind) {
     std::string text = TableText(kind, NewGUID());
-    return FinishedReport(text, rules_);
+    return FinishedReport(std::move(text), rules_);
 }
 
 } // namespace ws

@@ -36,6 +36,8 @@ class TModelRows {
 
     const std::vector<std::string>& TieKeys() const { return tieKeys_; }
     std::size_t RowCount() const { return rows_.size(); }
+    // The rows reading goes through: all of them, or the first count of a limit.
+    std::size_t ReadableRows() const { return rows_.size() < limit_ ? rows_.size() : limit_; }
     // Only the first count rows are read ("first n"); the others stay for comparisons.
     void Limit(std::size_t count) { limit_ = count; }
     void Unlimit() { limit_ = static_cast<std::size_t>(-1); }

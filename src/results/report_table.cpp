@@ -99,6 +99,11 @@ template <class TRows> class TReportWriter {
         }
     }
 
+    // Room for the whole table at once: growing a text of megabytes copies it each time.
+    void Reserve(std::size_t rows) {
+        out_.reserve((rows + 1) * (plans_.size() + 2) * results_limits::ReportCellBytes);
+    }
+
     std::string Write(const std::string& id) {
         Line("<table class=\"teamresulttable\" id=\"" + id + "\">");
         WriteHeader();
@@ -321,7 +326,9 @@ std::string ReportTableText(TfbConnection& query, TReportKind kind, const TTourR
 
 std::string ReportTableText(TModelRows& rows, TReportKind kind, const TTourRules& rules,
                             const std::string& tableId) {
-    return TReportWriter<TModelRows>(rows, kind, rules, {}).Write(tableId);
+    TReportWriter<TModelRows> writer(rows, kind, rules, {});
+    writer.Reserve(rows.ReadableRows());
+    return writer.Write(tableId);
 }
 
 std::vector<std::string> ReportTableLines(TfbConnection& query, TReportKind kind,

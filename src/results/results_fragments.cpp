@@ -4,8 +4,10 @@
 #include "db/database_holder.h"
 #include "db/fb_connection.h"
 #include "html/html_text.h"
+#include "results/limits.h"
 #include "results/model_keeper.h"
 #include "results/model_reports.h"
+#include "results/model_rows.h"
 #include "results/photo_strip.h"
 #include "results/results_report.h"
 #include "scoring/results_lock.h"
@@ -18,6 +20,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ws {
 namespace {
@@ -35,17 +40,25 @@ void RememberLastWeighed(std::string team, std::string species) {
     LastWeighed().Publish(TLastWeighed{std::move(team), std::move(species)});
 }
 
-std::string Section(const std::string& title, const std::string& venue, const std::string& report) {
-    return "<div class=\"topheader\"><tl>" + title + "</tl> " + venue +
-           "</div><div id=\"teamresults\">" + report + "</div>";
+// A titled table: its heading, its frame and the report; in the lines layout each of the four
+// is followed by a line break. Appended in place: a fragment is megabytes at a large
+// competition, and every copy of it costs.
+void AppendSection(std::string& fragment, std::string_view title, const std::string& venue,
+                   const std::string& report, bool lines) {
+    const std::string_view end = lines ? "\r\n" : "";
+    fragment.append("<div class=\"topheader\"><tl>").append(title).append("</tl> ").append(venue);
+    fragment.append("</div>").append(end).append("<div id=\"teamresults\">").append(end);
+    fragment.append(report).append(end).append("</div>").append(end);
 }
 
-// The heading, the frame and the report of one titled table, each line followed by a break.
-std::string SectionLines(const std::string& title, const std::string& venue,
-                         const std::string& report) {
-    return JoinWithLineBreaks(
-        {"<div class=\"topheader\"><tl>" + title + "</tl> " + venue + "</div>",
-         "<div id=\"teamresults\">", report, "</div>"});
+// The last weigh-in's columns (name, value) as a two-column table; its team (the first column)
+// and species (the third) are remembered for the weigh station page.
+std::string LastWeighedText(const std::vector<std::pair<std::string, std::string>>& cells) {
+    if (cells.size() > 2) RememberLastWeighed(cells[0].second, cells[2].second);
+    std::string text = "<table>";
+    for (const auto& [name, value] : cells)
+        text += "\r\n<tr><td><tl>" + name + "</tl></td><td>" + EscapeHTML(value) + "</td></tr>";
+    return text + "\r\n</table>";
 }
 
 // One report of a kind, from the model or from the statements.
@@ -63,12 +76,16 @@ void FillReportFragments(const TReportOf& report, TCompRec& record) {
     };
     for (const TResultsPageRow& page : ResultsPageRows()) {
         if (page.Layout == TFragmentLayout::LastWeighed) continue;
+        std::size_t size = 0;
+        for (const TPageSection& section : page.Sections)
+            size += reportOf(section.Kind).size() + std::string_view(section.Title).size() +
+                    venue.size() + results_limits::SectionFrameBytes;
         std::string& fragment = record.Fragment(page.Page);
         fragment.clear();
+        fragment.reserve(size);
         for (const TPageSection& section : page.Sections)
-            fragment += page.Layout == TFragmentLayout::SectionLines
-                            ? SectionLines(section.Title, venue, reportOf(section.Kind))
-                            : Section(section.Title, venue, reportOf(section.Kind));
+            AppendSection(fragment, section.Title, venue, reportOf(section.Kind),
+                          page.Layout == TFragmentLayout::SectionLines);
     }
 }
 
@@ -108,8 +125,13 @@ std::shared_ptr<const TResultsModel> RebuildResultsFragmentsFromModel(TfbConnect
     }
     record.Fragment(TResultsPage::Weighed) +=
         CatchPhotoStrip(connection, connection.Info().DatabaseName);
-    record.Fragment(TResultsPage::OnScale) = "<div>" + LastWeighedTable(connection) + "</div>";
-    record.LastWeighInID = ReadLastWeighInID(connection);
+    if (model) {
+        record.Fragment(TResultsPage::OnScale) = "<div>" + LastWeighedTable(*model) + "</div>";
+        record.LastWeighInID = LastWeighInIdOf(*model);
+    } else {
+        record.Fragment(TResultsPage::OnScale) = "<div>" + LastWeighedTable(connection) + "</div>";
+        record.LastWeighInID = ReadLastWeighInID(connection);
+    }
     return model;
 }
 
@@ -131,18 +153,41 @@ std::string LastWeighedTable(TfbConnection& connection) {
         connection.CloseQuery();
         return {};
     }
-    RememberLastWeighed(connection.AsString("Team"), connection.AsString("Species"));
-    std::vector<std::string> lines{"<table>"};
-    const auto& fields = connection.Fields();
-    for (int f = 0; f < static_cast<int>(fields.size()); ++f)
-        lines.push_back("<tr><td><tl>" + fields[f].Name + "</tl></td><td>" +
-                        EscapeHTML(connection.AsString(f)) + "</td></tr>");
-    lines.push_back("</table>");
+    std::vector<std::pair<std::string, std::string>> cells;
+    for (int f = 0; f < connection.FieldCount(); ++f)
+        cells.emplace_back(connection.Fields()[f].Name, connection.AsString(f));
     connection.CloseQuery();
-    std::string text;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        text += (i ? "\r\n" : "") + lines[i];
-    return text;
+    return LastWeighedText(cells);
+}
+
+std::string LastWeighedTable(const TResultsModel& model) {
+    if (model.WeighIns.empty()) return {};
+    const TModelWeighIn* w = model.WeighIn(model.LastWeighInId());
+    // The statement joins the team and the species: a weigh-in without either gives no row.
+    const TModelTeam* team = w ? model.Team(w->Team) : nullptr;
+    const TModelSpecies* species = w ? model.SpeciesOf(w->Species) : nullptr;
+    if (!team || !species) return {};
+    auto number = [](long long n) { return std::to_string(n); };
+    return LastWeighedText({
+        {"TEAM", team->Name.value_or("")},
+        {"WEIGHED_AT", w->When},
+        {"SPECIES", species->Name},
+        {"SPECIE_POINTS", ThousandthsText(species->Points)},
+        {"FISH", number(w->Fish)},
+        {"DEAD", number(w->Dead)},
+        {"SHORT", number(w->Short)},
+        {"LEN", ThousandthsText(w->Length)},
+        {"WEIGHT", ThousandthsText(w->Weight)},
+        {"BAG_PENALTY", number(w->Late)},
+        {"TOUR_BONUS", ThousandthsText(w->Other)},
+        {"POINTS", ThousandthsText(w->Points)},
+        // The statement's iif gives a text of the longer answer's length.
+        {"DISCARD", w->Counted() ? "NO " : "YES"},
+    });
+}
+
+std::string LastWeighInIdOf(const TResultsModel& model) {
+    return model.WeighIns.empty() ? "" : std::to_string(model.LastWeighInId());
 }
 
 std::string LastWeighedTeam() {

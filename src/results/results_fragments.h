@@ -34,6 +34,10 @@ inline constexpr const char* LastWeighedStatement =
     "Points, iif(a.W_DISCARD = '0' ,'NO','YES') as Discard FROM WEIGHIN a, TEAM b, SPECIES c "
     "where a.W_ID = (SELECT MAX(f.W_ID) FROM WEIGHIN f) and b.T_ID = a.W_TEAM_LINK and "
     "c.S_ID=a.W_SPECIES_LINK  order by a.W_WHEN desc;";
+// The same from the model, without asking the database; remembers likewise.
+std::string LastWeighedTable(const TResultsModel& model);
+// The highest weigh-in id as text; empty when there is none.
+std::string LastWeighInIdOf(const TResultsModel& model);
 std::string LastWeighedTeam();
 std::string LastWeighedSpecies();
 

@@ -94,6 +94,11 @@ const TModelSpecies* TResultsModel::SpeciesOf(long long id) const {
     return found == speciesAt_.end() ? nullptr : &Species[found->second];
 }
 
+const TModelWeighIn* TResultsModel::WeighIn(long long id) const {
+    auto found = weighInAt_.find(id);
+    return found == weighInAt_.end() ? nullptr : &WeighIns[found->second];
+}
+
 void TResultsModel::Index() {
     teamAt_.clear();
     speciesAt_.clear();

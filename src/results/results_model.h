@@ -63,6 +63,7 @@ struct TResultsModel {
     const TModelTeam* Team(long long id) const;
     const TModelSpecies* SpeciesOf(long long id) const;
     bool HasWeighIn(long long id) const { return weighInAt_.contains(id); }
+    const TModelWeighIn* WeighIn(long long id) const;
     long long LastWeighInId() const { return lastWeighInId_; }
     // Rebuilds the lookups after the lists changed.
     void Index();

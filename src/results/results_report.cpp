@@ -10,7 +10,7 @@
 namespace ws {
 namespace {
 
-std::string TermSetPass(const std::string& text, const std::string& termSet) {
+std::string TermSetPass(std::string text, const std::string& termSet) {
     if (termSet.empty() || termSet == "NONE") return text;
     auto translator = TermSetTranslator();
     return translator ? translator->TranslateMarked(text, termSet) : text;
@@ -143,11 +143,14 @@ std::vector<std::string> TReportSource::TableLines(TReportKind kind, const std::
 std::string TReportSource::Report(TReportKind kind) {
     std::string text = TableText(kind, NewGUID());
     if (text.empty()) return {};
-    return FinishedReport(text, rules_);
+    return FinishedReport(std::move(text), rules_);
 }
 
-std::string FinishedReport(const std::string& table, const TTourRules& rules) {
-    return ReplaceFlags(TermSetPass(table, rules.tourterm), TFlagLayout::ImageThenName);
+std::string FinishedReport(std::string table, const TTourRules& rules) {
+    std::string translated = TermSetPass(std::move(table), rules.tourterm);
+    // A results table is megabytes at a large competition: one without flags is not copied.
+    if (translated.find("<flag") == std::string::npos) return translated;
+    return ReplaceFlags(translated, TFlagLayout::ImageThenName);
 }
 
 std::string JoinWithLineBreaks(const std::vector<std::string>& lines) {

@@ -50,7 +50,7 @@ class TReportSource {
 };
 
 // A written table passed through the competition's term set, with the division flags shown.
-std::string FinishedReport(const std::string& table, const TTourRules& rules);
+std::string FinishedReport(std::string table, const TTourRules& rules);
 
 // A single report on a connection of its own.
 std::string ResultsReport(const std::string& file, TReportKind kind, const TCompRec& record);

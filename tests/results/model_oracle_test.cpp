@@ -2,10 +2,15 @@
 // on random competitions under every kind of rules.
 #include "model_oracle.h"
 
+#include "competition/comp_info.h"
+#include "results/results_fragments.h"
+#include "results/results_model.h"
 #include "scoring/tour_points.h"
 #include "testkit/generated_competition.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
 
 namespace ws {
 namespace {
@@ -56,6 +61,42 @@ TEST(ModelOracle, AnEmptyCompetitionGivesTheStatementsEmptyTables) {
     TCompRec record = comp.Record();
     testkit::ExpectModelReportsMatch(comp.File(), record, "empty");
     testkit::ExpectModelDashboardMatches(comp.File(), record, "empty");
+}
+
+// The last weigh-in as the scale page shows it, and the last id, from the model and from the
+// statements alike: counted, discarded and restored, with decimals, a team without a name or
+// with markup in it, and none at all.
+TEST(ModelOracle, TheLastWeighInIsTheStatementsOwn) {
+    testkit::TResultsCompetition comp;
+    auto expectSame = [&comp](const std::string& label) {
+        TfbConnection db(DatabaseInfoFor(comp.File()));
+        TValueOr<TResultsModel> model = LoadResultsModel(db);
+        ASSERT_TRUE(model) << label;
+        const std::string plain = LastWeighedTable(db);
+        EXPECT_EQ(LastWeighedTable(*model), plain) << label;
+        EXPECT_EQ(LastWeighInIdOf(*model), ReadLastWeighInID(db)) << label;
+        EXPECT_EQ(plain.empty(), label == "none") << label;
+    };
+    expectSame("none");
+    testkit::FillGeneratedCompetition(comp, {.Seed = 4, .Teams = 12, .Days = 2});
+    const std::string last = "(SELECT MAX(W_ID) FROM WEIGHIN)";
+    const std::string team = "(SELECT W_TEAM_LINK FROM WEIGHIN WHERE W_ID = " + last + ")";
+    const std::pair<const char*, std::string> steps[] = {
+        {"as generated", ""},
+        {"discarded", "UPDATE WEIGHIN SET W_DISCARD = 1 WHERE W_ID = " + last},
+        {"restored", "UPDATE WEIGHIN SET W_DISCARD = 0 WHERE W_ID = " + last},
+        {"with decimals",
+         "UPDATE WEIGHIN SET W_LENGTH = 12.5, W_OTHER = -0.25, W_POINTS = 3.125, W_WEIGHT = "
+         "0.001, W_LATE = 2, W_DEAD = 1 WHERE W_ID = " +
+             last},
+        {"a team without a name", "UPDATE TEAM SET T_NAME = NULL WHERE T_ID = " + team},
+        {"markup in the team's name",
+         "UPDATE TEAM SET T_NAME = '<b>&amp; \"x\"' WHERE T_ID = " + team},
+    };
+    for (const auto& [label, change] : steps) {
+        if (!change.empty()) comp.Exec(change);
+        expectSame(label);
+    }
 }
 
 } // namespace
