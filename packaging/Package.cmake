@@ -1,6 +1,8 @@
 # The Debian package: the program and its pages under /opt/weighstation, the service unit, and
 # the scripts that make the station's user and data directory (/var/lib/weighstation).
-# Build it with `cpack -G DEB` in the build directory (scripts/test-package.sh does).
+# Build it with scripts/build-package.sh, which adds the libraries the program links to the
+# dependencies (asking dpkg-shlibdeps about the program alone: CPack's own scan reads every one
+# of the thousands of page files and takes minutes).
 # Packing builds only what it installs (the script builds the station first), not every test.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 install(TARGETS weighstation RUNTIME DESTINATION opt/weighstation)
@@ -19,7 +21,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Weigh station for angling competitions")
 set(CPACK_PACKAGING_INSTALL_PREFIX /)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "passwd, init-system-helpers")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${CMAKE_SOURCE_DIR}/packaging/postinst ${CMAKE_SOURCE_DIR}/packaging/prerm

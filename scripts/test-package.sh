@@ -11,11 +11,7 @@ base=/var/lib/weighstation
 
 fail() { echo "package test: $*" >&2; exit 1; }
 
-scripts/build.sh --target weighstation build -DWS_WERROR=ON >/dev/null
-cmake --build "$build" --target html_files >/dev/null
-rm -f "$build"/weighstation_*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
-deb=$(ls "$build"/weighstation_*.deb)
+deb=$(scripts/build-package.sh "$build")
 echo "built $deb ($(du -k "$deb" | cut -f1) kB)"
 
 contents=$(dpkg-deb -c "$deb")
@@ -25,6 +21,7 @@ for path in ./opt/weighstation/weighstation ./opt/weighstation/html/weighstation
 done
 control=$(dpkg-deb -I "$deb")
 grep -q "Depends:.*passwd" <<<"$control" || fail "the package does not depend on passwd"
+grep -q "Depends:.*libfbclient2" <<<"$control" || fail "the package does not depend on its libraries"
 
 # The station must not be running from an earlier attempt.
 if dpkg -s weighstation >/dev/null 2>&1; then dpkg --purge weighstation >/dev/null; fi

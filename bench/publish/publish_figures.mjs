@@ -10,7 +10,6 @@
 import { execFileSync } from 'node:child_process';
 import { basename, join } from 'node:path';
 import { publishedResults, startDavServer } from '../../tests/e2e/dav_server.mjs';
-import { weighIn } from '../../tests/e2e/forms.mjs';
 import { startBrowser, startStation } from '../../tests/e2e/station.mjs';
 
 const teams = Number(process.env.TEAMS || 500);
@@ -60,7 +59,11 @@ try {
       .teams.find((t) => t.tag === String(team))?.fish;
     const before = await publishStatus(page, station.url);
     await page.goto(station.url + 'getweighstation');
-    await weighIn(page, { team: `Team ${team}(${team})`, species: 'BASS', fish: 3, weight: 2.5 });
+    // The competition has one species: the page holds it in a hidden field.
+    await page.selectOption('#scaleteam', { label: `Team ${team}(${team})` });
+    await page.fill('#scalefish', '3');
+    await page.fill('#scaleweight', '2.5');
+    await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Submit' }).click()]);
     const stored = Date.now();
     await publishedResults(dav.siteUrl, (r) => r.teams.find((t) => t.tag === String(team))?.fish === fishBefore + 3, timeoutMs);
     const seconds = (Date.now() - stored) / 1000;

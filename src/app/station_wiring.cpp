@@ -94,7 +94,12 @@ TStationWiring::TStationWiring(const TStationPaths& paths, std::function<void()>
     hooks.WeighStationPage = CurrentWeighStationPage;
     hooks.ListTournaments = ListMyTournaments;
     hooks.FinalSlaveSend = FinalSendToMaster;
-    hooks.SelectionChanged = RecordSelectionIn(ReopenStatePath(paths.SettingsFile()));
+    // A newly selected competition is published without waiting for its first weigh-in.
+    hooks.SelectionChanged = [record = RecordSelectionIn(ReopenStatePath(paths.SettingsFile())),
+                              slot = publisher_](const std::string& file) {
+        record(file);
+        slot->Notify();
+    };
     // weigh-in -> online
     hooks.WriteUploadFile = QueueOn(uploadWorker_);
     // web -> start-up code
