@@ -7,6 +7,8 @@
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 install(TARGETS weighstation RUNTIME DESTINATION opt/weighstation)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/html/ DESTINATION opt/weighstation/html)
+# The station looks for division flags here; the package's folder is not the station's to write.
+install(DIRECTORY DESTINATION opt/weighstation/html/flags)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/weighstation.packaged
               ${CMAKE_SOURCE_DIR}/README.md
         DESTINATION opt/weighstation)

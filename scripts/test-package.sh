@@ -61,13 +61,15 @@ for _ in $(seq 1 120); do
   sleep 0.5
 done
 [ "$status" = 200 ] || { cat "/tmp/weighstation-package.$$.log"; fail "the page did not answer (status $status)"; }
-[ "$(ps -o user= -p "$(pgrep -P "$station" -n || echo "$station")")" = weighstation ] ||
+[ "$(ps -o user= -p "$(pgrep -P "$station" -n)")" = weighstation ] ||
   fail "the station does not run as weighstation"
 [ -f "$base/weighstation.state" ] || [ -d "$base/competitions" ] || fail "nothing was written to $base"
 echo "the page answered 200 on port $port, the station runs as $user in $base"
 
+# systemd signals the station itself; runuser, between, waits for it and gives its exit code.
+program=$(pgrep -P "$station" -n)
 started=$SECONDS
-kill -TERM "$station"
+kill -TERM "$program"
 for _ in $(seq 1 $((stop_timeout * 10))); do
   kill -0 "$station" 2>/dev/null || break
   sleep 0.1

@@ -62,7 +62,8 @@ try {
     // The competition has one species: the page holds it in a hidden field.
     await page.selectOption('#scaleteam', { label: `Team ${team}(${team})` });
     await page.fill('#scalefish', '3');
-    await page.fill('#scaleweight', '2.5');
+    // Weights are asked for only when the rules score them.
+    if (await page.locator('#scaleweight').count()) await page.fill('#scaleweight', '2.5');
     await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Submit' }).click()]);
     const stored = Date.now();
     await publishedResults(dav.siteUrl, (r) => r.teams.find((t) => t.tag === String(team))?.fish === fishBefore + 3, timeoutMs);
