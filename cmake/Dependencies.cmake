@@ -23,3 +23,12 @@ pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET gumbo)
 
 # HTTPS requests to the online service.
 find_package(CURL REQUIRED)
+
+# PDF documents the station prints (certificates, result sheets, team cards): cairo draws,
+# pango lays out the text with the system's fonts.
+pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo cairo-pdf)
+
+# QR codes of team cards and receipts.
+pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
+# Catch photos: turned upright, stripped of metadata and scaled by an image library.
+pkg_check_modules(VIPS REQUIRED IMPORTED_TARGET vips)

@@ -8,6 +8,8 @@ PACKAGES=(
   firebird3.0-server-core libfbclient2 firebird-dev firebird3.0-utils
   libssl-dev libcurl4-openssl-dev libzip-dev zlib1g-dev libmuparser-dev libgumbo-dev
   libcups2-dev cups socat
+  libcairo2-dev libpango1.0-dev libqrencode-dev fonts-dejavu-core poppler-utils
+  libvips-dev libimage-exiftool-perl
   clang libclang-rt-14-dev clang-tidy lld
   wrk nginx curl python3
   chromium
@@ -37,6 +39,6 @@ if ! command -v npm >/dev/null 2>&1; then
 fi
 cd "$(dirname "$0")/.."
 if [ ! -f node_modules/jquery/package.json ] || [ ! -f node_modules/ckeditor4/package.json ] ||
-   [ ! -f node_modules/playwright-core/package.json ]; then
+   [ ! -f node_modules/playwright-core/package.json ] || [ ! -f node_modules/s3rver/package.json ]; then
   npm install --no-audit --no-fund --no-package-lock >/dev/null
 fi

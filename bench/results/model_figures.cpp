@@ -6,7 +6,8 @@
 //   the database work of a weigh-in as first written (insert, points, tour points, every
 //   statement of a refresh) on one open attachment;
 // - the memory of the model of 2,000 teams and 12,000 weigh-ins.
-//   model_figures [quiet-round-trips]   (prints "name value" lines for the bench script too)
+//   model_figures [runs [figures]]   (figures: any of "refresh,500,2000,memory", all by
+//   default; prints "name value" lines on stderr for the bench script too)
 #include "app/station_wiring.h"
 #include "bench_competition.h"
 #include "competition/comp_info.h"
@@ -31,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <malloc.h>
 #include <memory>
@@ -59,6 +61,32 @@ double MedianOf(int runs, const std::function<void()>& run) {
         times.push_back(Milliseconds(TClock::now() - start));
     }
     return Median(times);
+}
+
+// Processor time of the calling thread, in ms: on a shared machine the wall time of a step
+// mostly measures the other processes.
+double ThreadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+struct TTimes {
+    double Wall = 0, Cpu = 0;
+};
+
+// Medians of the wall and processor time of run, each run after its untimed prepare.
+TTimes MediansOf(int runs, const std::function<void()>& prepare, const std::function<void()>& run) {
+    std::vector<double> wall, cpu;
+    for (int i = 0; i < runs; ++i) {
+        prepare();
+        const double cpuStart = ThreadCpuMilliseconds();
+        auto start = TClock::now();
+        run();
+        wall.push_back(Milliseconds(TClock::now() - start));
+        cpu.push_back(ThreadCpuMilliseconds() - cpuStart);
+    }
+    return {Median(wall), Median(cpu)};
 }
 
 void Report(const char* figure, double value, const char* unit, const std::string& reference,
@@ -146,6 +174,7 @@ std::string AddWeightRequest(int team, int port) {
                        "&scalespecies=1&scalefish=1&scaledead=0&scaleshort=0&scalelength=0"
                        "&scaleweight=1.5&scalelate=0&scaletourbonus=0";
     return "POST /addweight HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+           "\r\nOrigin: http://127.0.0.1:" + std::to_string(port) +
            "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
            std::to_string(body.size()) + "\r\n\r\n" + body;
 }
@@ -176,8 +205,18 @@ bool RoundTrips(int teams, int runs, double& station, double& reference) {
     return answered && worked;
 }
 
-// The refresh now, and the statements of a refresh as first written on one open attachment.
-bool Refresh(int teams, int runs, double& now, double& reference) {
+// Stores one weigh-in of team as the station stores it (row, then its points), committed.
+bool StoreWeighIn(TfbConnection& db, const TCompRec& record, int team) {
+    if (!db.OpenQuery(InsertStatement(team)) || db.Eof()) return false;
+    long long id = db.AsInteger(0);
+    db.CloseQuery();
+    if (!db.Commit()) return false;
+    return RecalcWeighIn(id, ConvertFormulaWording(record.Expression), db) && db.Commit();
+}
+
+// The refresh after one weigh-in now, and the statements of a refresh as first written on one
+// open attachment after one weigh-in; the weigh-in itself is stored untimed before each.
+bool Refresh(int teams, int runs, TTimes& now, TTimes& reference) {
     testkit::TempDir dir;
     std::string error;
     std::string file = bench::MakeBenchCompetition(dir.Path().string() + "/", teams, error);
@@ -190,10 +229,14 @@ bool Refresh(int teams, int runs, double& now, double& reference) {
     TDatabaseHolder holder;
     (void)holder.Hold(file);
     RefreshResultsAndDashboard(file);
-    now = MedianOf(runs, [&] { RefreshResultsAndDashboard(file); });
+    TfbConnection writer(DatabaseInfoFor(file));
+    int team = 0;
+    bool stored = true;
+    auto storeOne = [&] { stored = StoreWeighIn(writer, record, ++team % teams + 1) && stored; };
+    now = MediansOf(runs, storeOne, [&] { RefreshResultsAndDashboard(file); });
     auto statements = PlainStatements(file, record);
     TfbConnection db(DatabaseInfoFor(file));
-    reference = MedianOf(runs, [&] {
+    reference = MediansOf(runs, storeOne, [&] {
         (void)ComputeTourPoints(db, record.GPRules);
         for (const auto& statement : statements) {
             if (!db.OpenQuery(statement)) continue;
@@ -205,7 +248,8 @@ bool Refresh(int teams, int runs, double& now, double& reference) {
         (void)db.Commit();
     });
     PublishCurrentCompetition({});
-    return true;
+    if (!stored) std::fprintf(stderr, "a weigh-in could not be stored\n");
+    return stored;
 }
 
 // Heap bytes the model of a 2,000-team competition (six weigh-ins a team) holds.
@@ -232,30 +276,43 @@ bool ModelMemory(double& megabytes, std::size_t& weighIns) {
 int main(int argc, char** argv) {
     using namespace ws;
     const int runs = argc > 1 ? std::atoi(argv[1]) : 15;
+    const std::string only = argc > 2 ? argv[2] : "refresh,500,2000,memory";
+    auto wanted = [&only](const char* figure) { return only.find(figure) != std::string::npos; };
     bool ok = true;
     double now = 0, reference = 0;
-    if (Refresh(500, runs, now, reference))
-        Report("refresh of every report and dashboard, 500 teams", now, "ms",
-               Ms(reference, "as first written"), 10, "refresh_500_ms");
-    else
+    TTimes refresh, plain;
+    if (!wanted("refresh")) {
+    } else if (Refresh(500, runs, refresh, plain)) {
+        Report("refresh of every report and dashboard, 500 teams", refresh.Wall, "ms",
+               Ms(plain.Wall, "as first written"), 10, "refresh_500_ms");
+        Report("  the same, processor time of the refreshing thread", refresh.Cpu, "ms",
+               Ms(plain.Cpu, "as first written"), 10, "refresh_500_cpu_ms");
+    } else {
         ok = false;
-    if (RoundTrips(500, runs, now, reference))
+    }
+    if (!wanted("500")) {
+    } else if (RoundTrips(500, runs, now, reference)) {
         Report("weigh-in round trip, median, quiet, 500 teams", now, "ms",
                Ms(reference, "db work as first written"), 60, "roundtrip_500_ms");
-    else
+    } else {
         ok = false;
-    if (RoundTrips(2000, runs, now, reference))
+    }
+    if (!wanted("2000")) {
+    } else if (RoundTrips(2000, runs, now, reference)) {
         Report("weigh-in round trip, median, quiet, 2,000 teams", now, "ms",
                Ms(reference, "db work as first written"), 100, "roundtrip_2000_ms");
-    else
+    } else {
         ok = false;
+    }
     double megabytes = 0;
     std::size_t weighIns = 0;
-    if (ModelMemory(megabytes, weighIns))
+    if (!wanted("memory")) {
+    } else if (ModelMemory(megabytes, weighIns)) {
         Report(("memory of the model, 2,000 teams, " + std::to_string(weighIns) + " weigh-ins")
                    .c_str(),
                megabytes, "MB", "-", 50, "model_2000_mb");
-    else
+    } else {
         ok = false;
+    }
     return ok ? 0 : 1;
 }

@@ -33,7 +33,7 @@ curl -s -o /dev/null "http://127.0.0.1:$ws_port/setasdefault?$(basename "$file")
 median_post() {
   for i in $(seq "$posts"); do
     curl -s -o /dev/null -w '%{time_total}\n' \
-      --data "scaleteam=$((i % 500 + 1))&scalespecies=1&scalefish=1&scaledead=0&scaleshort=0&scalelength=0&scaleweight=1.5&scalelate=0&scaletourbonus=0" \
+      -H "Origin: http://127.0.0.1:$ws_port" --data "scaleteam=$((i % 500 + 1))&scalespecies=1&scalefish=1&scaledead=0&scaleshort=0&scalelength=0&scaleweight=1.5&scalelate=0&scaletourbonus=0" \
       "http://127.0.0.1:$ws_port/addweight"
   done | sort -n | awk '{ t[NR] = $1 * 1000 } END { print (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
 }

@@ -85,7 +85,8 @@ void BM_RefreshResultsAndDashboard(benchmark::State& state) {
     PublishCurrentCompetition({file, GetCompInfo(file)});
     for (auto _ : state)
         RefreshResultsAndDashboard(file);
-    if (CurrentCompetition()->CompInfo.ResultsHtml.find("Team 1") == std::string::npos)
+    if (CurrentCompetition()->CompInfo.Fragment(TResultsPage::Overall).find("Team 1") ==
+        std::string::npos)
         state.SkipWithError("no results were published");
     PublishCurrentCompetition({});
 }

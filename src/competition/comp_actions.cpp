@@ -74,13 +74,8 @@ std::string ResultsDocument(const std::string& action, const TCompRec& r) {
                       "TOURLINK=" + r.TourLink + crlf;
     doc += "<!--compinfo-->" + crlf + CompetitionInfoSection(r) + crlf;
     doc += "<!--resultsmenu-->" + crlf + menu + crlf;
-    const std::pair<const char*, const std::string*> fragments[] = {
-        {"<!--results-->", &r.ResultsHtml},     {"<!--catresults-->", &r.CatResultsHtml},
-        {"<!--weighed-->", &r.WeighedHtml},     {"<!--heavyfish-->", &r.HeavyFishHtml},
-        {"<!--heavybag-->", &r.HeavyBagHtml},   {"<!--onscale-->", &r.OnScaleHtml},
-        {"<!--divresult-->", &r.DivResultHtml}, {"<!--divtotresult-->", &r.DivTotResultHtml}};
-    for (const auto& [marker, text] : fragments)
-        doc += marker + crlf + *text + crlf;
+    for (const TResultsPageRow& page : ResultsPageRows())
+        doc += page.Marker + crlf + r.Fragment(page.Page) + crlf;
     return doc + "<!--END-->" + crlf;
 }
 

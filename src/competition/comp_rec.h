@@ -1,6 +1,7 @@
 #pragma once
 // The in-memory summary of one competition that almost every page reads, copied by value
 // (read from a competition file by competition/comp_info.h).
+#include "competition/results_page_table.h"
 #include "scoring/tour_rules.h"
 
 #include <string>
@@ -26,9 +27,8 @@ struct TCompRec {
     std::string SpeciesList;
     std::string Comments, Categories, Divisions;
     std::string TourLink = "-1";
-    // Cached report fragments, rebuilt by the results refresh.
-    std::string ResultsHtml, CatResultsHtml, WeighedHtml, OnScaleHtml, HeavyBagHtml, HeavyFishHtml,
-        DivResultHtml, DivTotResultHtml;
+    // Cached report fragments, one per results page, rebuilt by the results refresh.
+    TResultsFragments Fragments;
     std::string LastWeighInID;
     std::string TeamIDs; // comma-separated
     std::string FirstTeamID = "-1";
@@ -36,6 +36,11 @@ struct TCompRec {
     std::string TeamMax = "1";
     std::string Version;
     std::string Expression{DefaultFormula};
+
+    const std::string& Fragment(TResultsPage page) const {
+        return Fragments[static_cast<std::size_t>(page)];
+    }
+    std::string& Fragment(TResultsPage page) { return Fragments[static_cast<std::size_t>(page)]; }
 };
 
 // 32 lower-case hexadecimal digits of a new random GUID.

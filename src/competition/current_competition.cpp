@@ -82,17 +82,6 @@ bool PublishCompInfoFor(const std::string& file, TCompRec record) {
 
 namespace {
 
-void CopyFragments(const TCompRec& from, TCompRec& to) {
-    to.ResultsHtml = from.ResultsHtml;
-    to.CatResultsHtml = from.CatResultsHtml;
-    to.WeighedHtml = from.WeighedHtml;
-    to.OnScaleHtml = from.OnScaleHtml;
-    to.HeavyBagHtml = from.HeavyBagHtml;
-    to.HeavyFishHtml = from.HeavyFishHtml;
-    to.DivResultHtml = from.DivResultHtml;
-    to.DivTotResultHtml = from.DivTotResultHtml;
-}
-
 // Both kinds read the last weigh-in id; the value read last wins.
 void TakeLastWeighIn(const TCurrentCompetition& old, const TCompRec& read, TPublishTicket ticket,
                      TCompRec& next) {
@@ -108,7 +97,7 @@ bool PublishCompData(const std::string& file, const TCompRec& record, TPublishTi
             if (old.CompFile != file || ticket <= old.DataTicket) return std::nullopt;
             TCurrentCompetition next{file, record, false, ticket, old.FragmentsTicket};
             MarkIfFinal(next);
-            CopyFragments(old.CompInfo, next.CompInfo);
+            next.CompInfo.Fragments = old.CompInfo.Fragments;
             next.CompInfo.LastWeighInID = old.CompInfo.LastWeighInID;
             TakeLastWeighIn(old, record, ticket, next.CompInfo);
             return next;
@@ -121,7 +110,7 @@ bool PublishCompFragments(const std::string& file, const TCompRec& record, TPubl
             if (old.CompFile != file || ticket <= old.FragmentsTicket) return std::nullopt;
             TCurrentCompetition next = old;
             next.FragmentsTicket = ticket;
-            CopyFragments(record, next.CompInfo);
+            next.CompInfo.Fragments = record.Fragments;
             TakeLastWeighIn(old, record, ticket, next.CompInfo);
             return next;
         });

@@ -12,7 +12,7 @@ namespace ws {
 
 // Two kinds of writers change the current record after it is selected: a reload after a change
 // of the file publishes the data read from it (teams, rules, formula, ...), and a results
-// refresh publishes the report fragments it built (ResultsHtml ... DivTotResultHtml). Each
+// refresh publishes the report fragments it built (Fragments). Each
 // writer takes a ticket before it reads the file and publishes with it. A part is only replaced
 // by one read under a later ticket, and each kind keeps the other kind's part, so a newer
 // record is never replaced by an older one whatever order the writers finish in.

@@ -14,12 +14,29 @@ inline constexpr std::size_t ScaleReadChunk = 256;
 // A scale line is a few dozen characters; longer runs without a line feed are noise (wrong
 // baud rate, binary protocol) and are dropped instead of growing without bound.
 inline constexpr std::size_t ScaleLineMaxBytes = 1024;
+// A reading counts as stable after this many readings in a row, all within the tolerance (kg) of
+// each other, spread over at least this time; a scale that says so in its lines is believed.
+inline constexpr std::size_t ScaleStableReadings = 5;
+inline constexpr double ScaleStableToleranceKg = 0.005;
+inline constexpr std::chrono::milliseconds ScaleStableSpan{1000};
+// The readings kept for the check: a fast scale sends far fewer than this within the span.
+inline constexpr std::size_t ScaleStableWindowMax = 256;
 
 // Receipts.
 inline constexpr int ReceiptSignatureBlankLines = 3;
 inline constexpr int TestReceiptBodyLines = 10;
 // How often a shutdown waiting for receipt threads looks again.
 inline constexpr std::chrono::milliseconds ReceiptIdlePoll{10};
+
+// QR codes: the longest text one carries (a page address or a tag), and the receipt printer's
+// module size in dots.
+inline constexpr std::size_t QrTextMaxBytes = 512;
+inline constexpr int ReceiptQrModuleDots = 6;
+
+// PDF documents: A4 in points, and the margin around every page's content.
+inline constexpr double PdfPageWidth = 595.28;
+inline constexpr double PdfPageHeight = 841.89;
+inline constexpr double PdfMargin = 42;
 
 } // namespace ws::devices_limits
 

@@ -14,6 +14,14 @@ std::string_view MarkerOf(std::string_view format) {
     return {};
 }
 
+TScaleFlag FlagOf(std::string_view line, std::string_view format) {
+    if (format != ScaleFormatA12E) return TScaleFlag::None;
+    std::string text = Trim(line);
+    if (text.starts_with("ST,")) return TScaleFlag::Stable;
+    if (text.starts_with("US,") || text.starts_with("OL,")) return TScaleFlag::Moving;
+    return TScaleFlag::None;
+}
+
 } // namespace
 
 std::string ExtractWeightText(std::string_view line, std::string_view format) {
@@ -45,9 +53,16 @@ std::string FormatWeight(double weight) {
 }
 
 std::optional<std::string> ScaleLineWeight(std::string_view rawLine, std::string_view format) {
+    auto reading = ScaleLineReading(rawLine, format);
+    if (!reading) return std::nullopt;
+    return reading->Text;
+}
+
+std::optional<TScaleReading> ScaleLineReading(std::string_view rawLine, std::string_view format) {
     std::string line = RemoveControlChars(rawLine);
     if (Trim(line).empty()) return std::nullopt;
-    return FormatWeight(WeightValue(ExtractWeightText(line, format)));
+    double value = WeightValue(ExtractWeightText(line, format));
+    return TScaleReading{FormatWeight(value), value, FlagOf(line, format)};
 }
 
 } // namespace ws

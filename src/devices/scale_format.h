@@ -27,4 +27,18 @@ std::string FormatWeight(double weight);
 // only control characters and blanks (a line to skip). Unreadable lines read as 0.000.
 std::optional<std::string> ScaleLineWeight(std::string_view rawLine, std::string_view format);
 
+// What a line says about the scale's own settling, where its format carries it: "ST" first on an
+// A12E line is stable, "US" (unsteady) and "OL" (overload) are not; other lines say nothing.
+enum class TScaleFlag { None, Stable, Moving };
+
+// One line as a reading: the weight as shown, its number, and the scale's own stability flag.
+struct TScaleReading {
+    std::string Text;
+    double Value = 0;
+    TScaleFlag Flag = TScaleFlag::None;
+};
+
+// Nothing for a line to skip, as ScaleLineWeight.
+std::optional<TScaleReading> ScaleLineReading(std::string_view rawLine, std::string_view format);
+
 } // namespace ws

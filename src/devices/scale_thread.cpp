@@ -3,6 +3,7 @@
 #include "devices/limits.h"
 #include "devices/line_splitter.h"
 #include "devices/scale_format.h"
+#include "devices/scale_state.h"
 #include "devices/serial_port.h"
 #include "support/event_log.h"
 #include "support/program_state.h"
@@ -24,9 +25,10 @@ void PauseUnlessStopped(const std::stop_token& stop, std::chrono::milliseconds p
 
 } // namespace
 
-TScaleThread::TScaleThread(std::string port, std::string format, TWeightHandler onWeight)
+TScaleThread::TScaleThread(std::string port, std::string format, TWeightHandler onWeight,
+                           TStabilityHandler onStability)
     : port_(std::move(port)), format_(std::move(format)), onWeight_(std::move(onWeight)),
-      thread_([this](std::stop_token stop) { Run(stop); }) {}
+      onStability_(std::move(onStability)), thread_([this](std::stop_token stop) { Run(stop); }) {}
 
 TScaleThread::~TScaleThread() {
     Terminate();
@@ -40,12 +42,17 @@ void TScaleThread::HandOn(const std::string& weightText) {
     if (onWeight_) onWeight_(weightText);
 }
 
+void TScaleThread::HandOn(const TStability& stability) {
+    if (onStability_) onStability_(stability);
+}
+
 void TScaleThread::Run(std::stop_token stop) {
     // A port that cannot be opened or that went away (USB unplugged) is tried again after a
     // pause, so the scale comes back by itself once it is plugged in again.
     try {
         TSerialPort port;
         TLineSplitter lines(devices_limits::ScaleLineMaxBytes);
+        TStabilityCheck stability;
         std::string lastWeight = NoScaleWeight;
         bool failureLogged = false;
         while (!stop.stop_requested()) {
@@ -65,15 +72,21 @@ void TScaleThread::Run(std::stop_token stop) {
             if (port.Read(bytes, devices_limits::ScaleReadTimeout) == TPortRead::Closed) {
                 LogEvent(TEventLevel::Error, "Scale: port " + port_ + " closed");
                 failureLogged = true;
+                if (stability.Clear()) HandOn(stability.Current());
                 PauseUnlessStopped(stop, devices_limits::ScaleReopenPause);
                 continue;
             }
             lines.Append(bytes);
             while (auto line = lines.TakeLine()) {
-                auto weight = ScaleLineWeight(*line, format_);
-                if (!weight || *weight == lastWeight) continue;
-                lastWeight = *weight;
-                HandOn(lastWeight);
+                auto reading = ScaleLineReading(*line, format_);
+                if (!reading) continue;
+                // The weight first, so a page told "stable" already reads that weight.
+                if (reading->Text != lastWeight) {
+                    lastWeight = reading->Text;
+                    HandOn(lastWeight);
+                }
+                if (stability.Add(*reading, TStabilityCheck::TClock::now()))
+                    HandOn(stability.Current());
             }
         }
     } catch (const std::exception& error) {
@@ -84,6 +97,7 @@ void TScaleThread::Run(std::stop_token stop) {
 }
 
 std::unique_ptr<TScaleThread> StartScaleReader(const TSettings& settings, TWeightHandler onWeight) {
+    ResetScaleState();
     if (!settings.SCALEACTIVE) {
         SetScaleWeightText(NoScaleWeight);
         return nullptr;
@@ -96,7 +110,8 @@ std::unique_ptr<TScaleThread> StartScaleReader(const TSettings& settings, TWeigh
         SetScaleWeightText(weightText);
         if (onWeight) onWeight(weightText);
     };
-    return std::make_unique<TScaleThread>(settings.SCALEPORT, ScaleFormatA12E, keepState);
+    return std::make_unique<TScaleThread>(settings.SCALEPORT, ScaleFormatA12E, keepState,
+                                          PublishScaleStability);
 }
 
 } // namespace ws

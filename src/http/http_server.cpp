@@ -247,9 +247,18 @@ void TClientThread::Refuse(int status) {
     }
 }
 
+TRequestLane::TPass TClientThread::EnterLane() {
+    if (class_ == TPeerClass::Station || (Server.ServedAhead && Server.ServedAhead(Request)))
+        return {};
+    return Server.publicLane_.Enter();
+}
+
 bool TClientThread::Process() {
     Response.Reset();
     Request.ParseCookies();
+    // Held until the answer is built and encoded; sending it is not worked on in the lane, so a
+    // slow reader holds no place.
+    TRequestLane::TPass pass = EnterLane();
     if (Server.PagesOnly && Request.Kind != TRequestKind::rkUpload)
         Request.Kind = TRequestKind::rkPage;
     switch (Request.Kind) {
@@ -373,6 +382,7 @@ TResult THTTPServer::DoStart() {
     KeepLargeBlocksUnpooled();
     uploadBudget_.SetCapacity(MaxUploadsTotal);
     bodyBudget_.SetCapacity(BodyMemoryBudget);
+    publicLane_.SetWidth(PublicRequestsAtOnce);
     stopRequested_ = false;
     isActive_ = true;
     listener_ = std::jthread([this](std::stop_token stop) { Listen(stop); });

@@ -6,6 +6,7 @@
 #include "http/byte_source.h"
 #include "http/limits.h"
 #include "http/request_info.h"
+#include "http/request_lane.h"
 #include "http/request_reader.h"
 #include "http/response_info.h"
 #include "http/static_files.h"
@@ -51,6 +52,8 @@ class TClientThread {
     void Run();
     bool ServeOneRequest(); // false ends the connection
     bool Process();         // false ends the connection
+    // A place in the public lane, or none for a request served ahead of it.
+    TRequestLane::TPass EnterLane();
     bool SendAll(std::string_view head, std::string_view body);
     bool SendFile(const TFileBody& file);
     // Refuses the request with status (413, 503) and ends the connection.
@@ -116,6 +119,11 @@ class THTTPServer {
     // every other request's files are dropped unwritten. Unset: none.
     std::function<bool(const TRequestInfo&)> TakesFiles;
     std::int64_t MaxUploadsTotal = http_limits::MaxUploadsTotal;
+    // Requests worked on at once for the public (0: no limit). The station's own requests and
+    // those ServedAhead picks out never wait for a place.
+    int PublicRequestsAtOnce = http_limits::PublicRequestsAtOnce;
+    // Requests of other devices that pass by the public lane too (paired weigh devices).
+    std::function<bool(const TRequestInfo&)> ServedAhead;
     // Directories below RootDir whose files are served ("html", "pictures", ...).
     std::vector<std::string> StaticDirs = DefaultStaticDirs();
     std::size_t ThreadStackSize = http_limits::ConnectionStackSize;
@@ -175,6 +183,7 @@ class THTTPServer {
     TFileCache files_;
     TUploadBudget uploadBudget_{http_limits::MaxUploadsTotal};
     TBodyBudget bodyBudget_{http_limits::BodyMemoryBudget};
+    TRequestLane publicLane_;
 
     std::mutex registryLock_;
     std::condition_variable registryEmpty_;

@@ -37,6 +37,10 @@ inline constexpr int StationConnections = 32;
 // Connections one other device may hold at once: a dashboard tab holds several event streams.
 // The station itself is not capped.
 inline constexpr int MaxConnectionsPerAddress = 64;
+// Public requests worked on at the same time (each answer is built and compressed, then sent
+// outside this count); more wait their turn. Enough to keep both cores busy, few enough that the
+// station's own requests and the weigh devices' get the processor at once.
+inline constexpr int PublicRequestsAtOnce = 4;
 // When a new connection finds no free slot, kept-alive connections idle at least this long are
 // closed for it, the longest idle first. A connection whose last answer was an event stream is
 // not idle until its page would have asked again (the streams' retry time, with a margin).

@@ -54,6 +54,7 @@ TResult TcvxWebServer::Start() {
     server_->ReceiveTimeout = ReceiveTimeout;
     server_->RequestHeadDeadline = RequestHeadDeadline;
     server_->TakesFiles = TakesFiles;
+    server_->ServedAhead = ServedAhead;
     server_->MaxUploadsTotal = MaxUploadsTotal;
     server_->ThreadStackSize = ThreadStackSize;
     if (auto started = server_->DoStart(); !started) return started;

@@ -61,6 +61,8 @@ class TcvxWebServer {
     std::chrono::milliseconds RequestHeadDeadline = http_limits::RequestHeadDeadline;
     // The requests whose files are saved; unset: none (see THTTPServer).
     std::function<bool(const TRequestInfo&)> TakesFiles;
+    // Requests of other devices served ahead of the public readers (see THTTPServer).
+    std::function<bool(const TRequestInfo&)> ServedAhead;
     std::int64_t MaxUploadsTotal = http_limits::MaxUploadsTotal;
     std::size_t ThreadStackSize = http_limits::ConnectionStackSize;
     // Read while running.

@@ -77,6 +77,21 @@ inline constexpr std::chrono::hours LanAuthorityValidity{24 * 365 * 4};
 inline constexpr std::chrono::hours LanServerCertificateValidity{24 * 365 * 2};
 inline constexpr std::chrono::hours LanCertificateBackdate{24 * 365};
 
+// Publishing the results site to a bucket or web folder.
+// Refreshes closer together than this are published together.
+inline constexpr std::chrono::seconds PublishInterval{10};
+// A failed publish is tried again after this, doubling up to the longest wait.
+inline constexpr std::chrono::seconds PublishRetryFirst{5};
+inline constexpr std::chrono::seconds PublishRetryLongest{300};
+// Readers' caches (and a CDN in front) keep an object this long: a little over the interval.
+inline constexpr int PublishCacheSeconds = 15;
+// Whole exchange of one object.
+inline constexpr std::chrono::seconds PublishRequestTimeout{60};
+// The part of a refusal's answer kept for its message.
+inline constexpr std::size_t MaxPublishAnswerBytes = 16 * 1024;
+// A credentials file holds a key pair or a password.
+inline constexpr std::size_t MaxCredentialsFileBytes = 4096;
+
 // The login form's input lengths.
 inline constexpr int EmailLength = 255;
 inline constexpr int PasswordLength = 30;

@@ -32,8 +32,7 @@ const char* const HttpsOnlyText =
 const TRequestLimits FileLimits{ArchiveDownloadTimeout, MaxArchiveBytes};
 
 void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    InitTransferLibrary();
 }
 
 struct TCurlDeleter {
@@ -296,6 +295,11 @@ TResult UploadArchive(const std::string& localFile, const std::string& url,
     if (status < 200 || status > 299)
         return Failed(target, "Error :" + StatusText(status, transfer.Reason));
     return TResult::Success();
+}
+
+void InitTransferLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 bool TrustOnly(void* sslContext, const std::string& caFile) {

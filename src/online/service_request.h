@@ -60,6 +60,9 @@ TResult FetchFile(const std::string& url, const std::string& localFile,
 TResult UploadArchive(const std::string& localFile, const std::string& url,
                       const std::atomic<bool>* cancel = nullptr);
 
+// The transfer library's global set-up, done once before the first request of any client.
+void InitTransferLibrary();
+
 // Makes the certificates of the PEM file caFile the only ones the TLS context (an SSL_CTX)
 // trusts; false when the file holds none.
 bool TrustOnly(void* sslContext, const std::string& caFile);

@@ -3,6 +3,7 @@
 #include "competition/comp_actions.h"
 #include "competition/comp_files.h"
 #include "online/online_service.h"
+#include "results/standings_hold.h"
 #include "support/event_log.h"
 #include "support/settings.h"
 #include "support/station_paths.h"
@@ -65,6 +66,12 @@ std::vector<std::string> QueuedArchives() {
     return archives;
 }
 
+// While the public standings of the current competition are held back, so are its results
+// archives; the newest one is sent once the hold is lifted.
+bool HeldBack(const std::string& archive) {
+    return StandingsHeldBack(archive);
+}
+
 } // namespace
 
 bool TUpLoadFile::Start(const std::string& archive) {
@@ -114,7 +121,7 @@ void ScanUploads() {
         if (discard) {
             std::error_code ignored;
             if (!UploadRunning(archive)) fs::remove(archive, ignored);
-        } else {
+        } else if (!HeldBack(archive)) {
             TUpLoadFile::Start(archive);
         }
     }

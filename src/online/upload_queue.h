@@ -19,8 +19,9 @@ class TUpLoadFile {
 };
 
 // The scan's upload step: in testing and slave mode every queued archive is deleted; in
-// standalone and master mode each one not already being sent gets an upload. Without an online
-// service nothing happens: the archives stay queued.
+// standalone and master mode each one not already being sent gets an upload, except the
+// archive of a competition whose public standings are held back (it waits for the lift). Without an
+// online service nothing happens: the archives stay queued.
 void ScanUploads();
 
 bool UploadRunning(const std::string& archive);

@@ -176,7 +176,7 @@ void RebuildDashboard(TfbConnection& connection, const TCompRec& record,
                       const TResultsModel* model) {
     TDashboard dashboard =
         model ? ComputeModelDashboard(*model, record) : ComputeDashboard(connection, record);
-    dashboard.ScaleInfo = OneLine(record.OnScaleHtml);
+    dashboard.ScaleInfo = OneLine(record.Fragment(TResultsPage::OnScale));
     UpdateDisplayState([&dashboard](TDisplayState& state) {
         std::string held = state.HoldsStoredResult ? state.Dashboard.ScaleInfo : "";
         state.Dashboard = dashboard;

@@ -1,39 +1,39 @@
 #pragma once
-// The results tables the report builder can write; the numbers are fixed.
+// What each kind of results table looks like, one row per kind (report_kind.cpp).
+#include "competition/report_kinds.h"
 
 namespace ws {
 
-// NOLINTBEGIN(readability-identifier-naming): the kinds' documented names
-enum class TReportKind {
-    rkOverall = 0,
-    rkCategory = 1,
-    rkWeighed = 2,
-    rkDiscardList = 3,
-    rkHeaviestFish = 4,
-    rkHeaviestFishByCategory = 5,
-    rkHeaviestFishBySpecies = 6,
-    rkHeaviestBag = 7,
-    rkHeaviestBagByCategory = 8,
-    rkDivisionTeams = 9,
-    rkDivisionDaily = 10,
-    rkStatistics = 11,
-    rkDailyBags = 12,
-    rkTopTenBags = 13,
+struct TReportKindTraits {
+    TReportKind Kind;
+    // A position column; every kind but the weigh-in lists and the statistics has one.
+    bool Numbered;
+    // The numbering starts afresh at each category.
+    bool RestartsPerCategory;
+    // Equal ranking values share a position (1, 1, 3).
+    bool SharesTiedPositions;
+    // One group of columns per weigh-in day.
+    bool DayColumns;
+    // The TEAM column shows the team's name with its anglers when the competition has them.
+    bool TeamColumn;
 };
-// NOLINTEND(readability-identifier-naming)
 
-// The kinds are numbered from 0 to ReportKindCount - 1.
-inline constexpr int ReportKindCount = static_cast<int>(TReportKind::rkTopTenBags) + 1;
+const TReportKindTraits& ReportKindTraits(TReportKind kind);
 
-// Every kind but the weigh-in lists and the statistics has a position column.
-bool IsNumbered(TReportKind kind);
-// Kinds whose numbering starts afresh at each category.
-bool RestartsPerCategory(TReportKind kind);
-// Kinds whose positions are shared by equal ranking values (1, 1, 3).
-bool SharesTiedPositions(TReportKind kind);
-// Kinds with one group of columns per weigh-in day.
-bool HasDayColumns(TReportKind kind);
-// Kinds whose TEAM column shows the team's name with its anglers when the competition has them.
-bool ShowsTeamColumn(TReportKind kind);
+inline bool IsNumbered(TReportKind kind) {
+    return ReportKindTraits(kind).Numbered;
+}
+inline bool RestartsPerCategory(TReportKind kind) {
+    return ReportKindTraits(kind).RestartsPerCategory;
+}
+inline bool SharesTiedPositions(TReportKind kind) {
+    return ReportKindTraits(kind).SharesTiedPositions;
+}
+inline bool HasDayColumns(TReportKind kind) {
+    return ReportKindTraits(kind).DayColumns;
+}
+inline bool ShowsTeamColumn(TReportKind kind) {
+    return ReportKindTraits(kind).TeamColumn;
+}
 
 } // namespace ws

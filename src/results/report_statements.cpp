@@ -5,28 +5,6 @@
 
 namespace ws {
 
-bool IsNumbered(TReportKind kind) {
-    return kind != TReportKind::rkWeighed && kind != TReportKind::rkDiscardList &&
-           kind != TReportKind::rkStatistics;
-}
-
-bool RestartsPerCategory(TReportKind kind) {
-    return kind == TReportKind::rkCategory || kind == TReportKind::rkHeaviestFishByCategory ||
-           kind == TReportKind::rkHeaviestBagByCategory;
-}
-
-bool SharesTiedPositions(TReportKind kind) {
-    return kind == TReportKind::rkOverall || kind == TReportKind::rkCategory;
-}
-
-bool HasDayColumns(TReportKind kind) {
-    return kind == TReportKind::rkOverall || kind == TReportKind::rkDivisionDaily;
-}
-
-bool ShowsTeamColumn(TReportKind kind) {
-    return kind <= TReportKind::rkDivisionTeams;
-}
-
 std::string TourDirection(const TTourRules& rules) {
     return rules.gptype == 0 ? " desc " : " asc ";
 }

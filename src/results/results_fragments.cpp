@@ -12,8 +12,11 @@
 #include "support/event_log.h"
 #include "support/snapshot.h"
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace ws {
 namespace {
@@ -36,47 +39,36 @@ std::string Section(const std::string& title, const std::string& venue, const st
            "</div><div id=\"teamresults\">" + report + "</div>";
 }
 
+// The heading, the frame and the report of one titled table, each line followed by a break.
+std::string SectionLines(const std::string& title, const std::string& venue,
+                         const std::string& report) {
+    return JoinWithLineBreaks(
+        {"<div class=\"topheader\"><tl>" + title + "</tl> " + venue + "</div>",
+         "<div id=\"teamresults\">", report, "</div>"});
+}
+
 // One report of a kind, from the model or from the statements.
 using TReportOf = std::function<std::string(TReportKind)>;
 
-// The heading, the frame and the report of one titled table, each line followed by a break.
-std::string SectionLines(const std::string& title, const TReportOf& report, TReportKind kind,
-                         const TCompRec& record) {
-    return JoinWithLineBreaks(
-        {"<div class=\"topheader\"><tl>" + title + "</tl> " + EscapeHTML(record.Venue) + "</div>",
-         "<div id=\"teamresults\">", report(kind), "</div>"});
-}
-
-// Every report fragment of the record from report.
+// Every report fragment of the record from report, each kind computed once.
 void FillReportFragments(const TReportOf& report, TCompRec& record) {
     // Typed on the competition form or read from an imported archive: text, never markup.
     const std::string venue = EscapeHTML(record.Venue);
-    std::string statistics = "<div class=\"topheader\"><tl>Competition Statistics</tl> " + venue +
-                             "</div><div id=\"teamresults\">" + report(TReportKind::rkStatistics) +
-                             "</div>";
-    record.ResultsHtml = Section("Overall Team Results", venue, report(TReportKind::rkOverall));
-    record.CatResultsHtml = Section("Category Results", venue, report(TReportKind::rkCategory));
-    record.WeighedHtml =
-        statistics + Section("Already Weighed", venue, report(TReportKind::rkWeighed));
-    record.DivResultHtml =
-        Section("Team Points by Division", venue, report(TReportKind::rkDivisionTeams));
-    record.DivTotResultHtml =
-        Section("Divisional Standings", venue, report(TReportKind::rkDivisionDaily));
-    for (std::string* fragment : {&record.DivResultHtml, &record.DivTotResultHtml,
-                                  &record.ResultsHtml, &record.CatResultsHtml})
-        *fragment += statistics;
-    record.HeavyFishHtml =
-        SectionLines("Heaviest Fish Overall", report, TReportKind::rkHeaviestFish, record) +
-        SectionLines("Heaviest Fish by Category", report, TReportKind::rkHeaviestFishByCategory,
-                     record) +
-        SectionLines("Heaviest Fish by Species", report, TReportKind::rkHeaviestFishBySpecies,
-                     record);
-    record.HeavyBagHtml =
-        SectionLines("Heaviest Bag Overall", report, TReportKind::rkHeaviestBag, record) +
-        SectionLines("Heaviest Bag by Category", report, TReportKind::rkHeaviestBagByCategory,
-                     record) +
-        SectionLines("Heaviest Daily Bag", report, TReportKind::rkDailyBags, record) +
-        SectionLines("Top TEN Bags", report, TReportKind::rkTopTenBags, record);
+    std::array<std::optional<std::string>, ReportKindCount> reports;
+    auto reportOf = [&](TReportKind kind) -> const std::string& {
+        auto& kept = reports[static_cast<std::size_t>(kind)];
+        if (!kept) kept = report(kind);
+        return *kept;
+    };
+    for (const TResultsPageRow& page : ResultsPageRows()) {
+        if (page.Layout == TFragmentLayout::LastWeighed) continue;
+        std::string& fragment = record.Fragment(page.Page);
+        fragment.clear();
+        for (const TPageSection& section : page.Sections)
+            fragment += page.Layout == TFragmentLayout::SectionLines
+                            ? SectionLines(section.Title, venue, reportOf(section.Kind))
+                            : Section(section.Title, venue, reportOf(section.Kind));
+    }
 }
 
 } // namespace
@@ -113,7 +105,7 @@ std::shared_ptr<const TResultsModel> RebuildResultsFragmentsFromModel(TfbConnect
         TReportSource reports(connection, record);
         FillReportFragments([&reports](TReportKind kind) { return reports.Report(kind); }, record);
     }
-    record.OnScaleHtml = "<div>" + LastWeighedTable(connection) + "</div>";
+    record.Fragment(TResultsPage::OnScale) = "<div>" + LastWeighedTable(connection) + "</div>";
     record.LastWeighInID = ReadLastWeighInID(connection);
     return model;
 }
@@ -159,20 +151,17 @@ std::string LastWeighedSpecies() {
 }
 
 std::string ResultsMenu(const std::string& prefix) {
-    static const char* const entries[] = {
-        "results\"><tl>Overall Standings</tl></a></td>",
-        "catresults\"><tl>Category Standings</tl></a></td>",
-        "heavybag\"><tl>Heaviest Bag</tl></a></td>",
-        "heavyfish\"><tl>Heaviest Fish</tl></a></td>",
-        "divresult\"><tl>Points by Division</tl></a></td>",
-        "divtotresult\"><tl>Divisional Standings</tl></a></td>",
-        "weighed\"><tl>Who has Weighed</tl></a></td>",
-        "onscale\"><tl>Last at the Scale</tl></a></td>",
-        "compinfo\"><tl>Competition Info</tl></a></td>",
-    };
+    std::vector<const TResultsPageRow*> pages;
+    for (const TResultsPageRow& row : ResultsPageRows())
+        pages.push_back(&row);
+    std::ranges::sort(pages, {}, &TResultsPageRow::MenuPosition);
     std::string menu = "<table class=\"resultsmenu\"><tr>";
-    for (const char* entry : entries)
-        menu += "\r\n<td><a href=\"" + prefix + entry;
+    auto entry = [&](const std::string& route, const std::string& label) {
+        menu += "\r\n<td><a href=\"" + prefix + route + "\"><tl>" + label + "</tl></a></td>";
+    };
+    for (const TResultsPageRow* page : pages)
+        entry(page->Route, page->MenuLabel);
+    entry("compinfo", "Competition Info");
     return menu + "\r\n</tr></table>";
 }
 

@@ -7,40 +7,44 @@
 
 namespace ws {
 
-const std::string& ResultsFragment(const TCompRec& record, TResultsPage page) {
-    switch (page) {
-    case TResultsPage::Overall:
-        return record.ResultsHtml;
-    case TResultsPage::Category:
-        return record.CatResultsHtml;
-    case TResultsPage::Weighed:
-        return record.WeighedHtml;
-    case TResultsPage::HeavyFish:
-        return record.HeavyFishHtml;
-    case TResultsPage::HeavyBag:
-        return record.HeavyBagHtml;
-    case TResultsPage::DivResult:
-        return record.DivResultHtml;
-    case TResultsPage::DivTotal:
-        return record.DivTotResultHtml;
-    case TResultsPage::OnScale:
-        break;
-    }
-    return record.OnScaleHtml;
+namespace {
+
+// The fragment in the box the page's script keeps current, after the line saying when it last
+// asked.
+std::string Followed(const TResultsPageRow& row, const std::string& fragment) {
+    return "<div class=\"reportupdated\" role=\"status\"></div><div class=\"followed\" "
+           "data-follow=\"" +
+           FragmentRouteOf(row) + "\" data-every=\"" +
+           std::to_string(results_limits::FollowPollMilliseconds) + "\">" + fragment + "</div>";
+}
+
+// Without scripts the page cannot follow: it reloads itself instead.
+std::string NoScriptReload(bool enabled) {
+    if (!enabled) return "";
+    return "<noscript><meta http-equiv=\"refresh\" content=\"" +
+           std::to_string(results_limits::ResultsRefreshSeconds) + "\"></noscript>";
+}
+
+} // namespace
+
+std::string FragmentRouteOf(const TResultsPageRow& row) {
+    return std::string("frag") + row.Route;
 }
 
 std::string ResultsPageBody(const TCompRec& record, TResultsPage page, bool isLocal,
                             bool autoScroll, int scrollDelay) {
-    const std::string& fragment = ResultsFragment(record, page);
-    if (page == TResultsPage::OnScale)
-        return ResultsMenu("") + SectionBox("Last at the Scale", fragment);
-    bool scrolls = page != TResultsPage::DivTotal && autoScroll && !isLocal;
-    return ResultsMenu("") + Marquee(scrolls, scrollDelay, fragment) +
-           AutoRefresh(results_limits::ResultsRefreshSeconds, !isLocal);
+    const TResultsPageRow& row = ResultsPageRow(page);
+    const std::string& fragment = record.Fragment(page);
+    if (row.Layout == TFragmentLayout::LastWeighed)
+        return ResultsMenu("") + SectionBox(row.MenuLabel, Followed(row, fragment)) +
+               NoScriptReload(!isLocal);
+    bool scrolls = row.Scrolls && autoScroll && !isLocal;
+    return ResultsMenu("") + Marquee(scrolls, scrollDelay, Followed(row, fragment)) +
+           NoScriptReload(!isLocal);
 }
 
 std::string RawResultsBody(const TCompRec& record, TResultsPage page) {
-    return ResultsMenu("") + ResultsFragment(record, page) +
+    return ResultsMenu("") + record.Fragment(page) +
            AutoRefresh(results_limits::ResultsRefreshSeconds, true);
 }
 

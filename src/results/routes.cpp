@@ -7,9 +7,11 @@
 #include "results/discard.h"
 #include "results/limits.h"
 #include "results/live_pages.h"
+#include "results/prize_pages.h"
 #include "results/refresh.h"
 #include "results/results_fragments.h"
 #include "results/results_pages.h"
+#include "results/standings_hold.h"
 #include "results/team_page.h"
 #include "results/team_profile.h"
 #include "support/program_state.h"
@@ -36,23 +38,36 @@ TRoute ResultsPage(std::string name, TResultsPage page) {
     return CachedRoute(
         Page(std::move(name), TAccess::Any, [page](const TPageRequest& request, TPageResponse&) {
             auto settings = Settings();
-            return ResultsPageBody(CurrentCompetition()->CompInfo, page, request.IsLocal,
-                                   settings->AUTOSCROLL, settings->SCROLLDELAY);
+            return ResultsPageBody(*CompRecordFor(request), page, request.IsLocal,
+                                   request.Screen.Scrolls(settings->AUTOSCROLL),
+                                   settings->SCROLLDELAY);
         }));
 }
 
 TRoute RawPage(std::string name, TResultsPage page) {
     return CachedRoute(
-        Page(std::move(name), TAccess::Any, [page](const TPageRequest&, TPageResponse&) {
-            return RawResultsBody(CurrentCompetition()->CompInfo, page);
+        Page(std::move(name), TAccess::Any, [page](const TPageRequest& request, TPageResponse&) {
+            return RawResultsBody(*CompRecordFor(request), page);
         }));
 }
 
+// The bare fragment a results page follows; cached, so an unchanged one is answered 304 from its
+// entity tag without building anything.
+TRoute FragmentRoute(const TResultsPageRow& row) {
+    TResultsPage page = row.Page;
+    return CachedRoute(Page(FragmentRouteOf(row), TAccess::Any,
+                            [page](const TPageRequest& request, TPageResponse& response) {
+                                response.Headers.push_back("Cache-Control: no-cache");
+                                return CompRecordFor(request)->Fragment(page);
+                            }));
+}
+
 TRoute EventRoute(std::string name, TDashboardText text) {
-    return CachedRoute(
-        Page(std::move(name), TAccess::Any, [text](const TPageRequest&, TPageResponse& response) {
-            return EventAnswer(text(DisplayState()->Dashboard), response);
-        }));
+    return CachedRoute(Page(std::move(name), TAccess::Any,
+                            [text](const TPageRequest& request, TPageResponse& response) {
+                                return EventAnswer(text(DisplayStateFor(request)->Dashboard),
+                                                   response);
+                            }));
 }
 
 std::string ClockPage(bool showAll) {
@@ -81,16 +96,18 @@ std::string CurrentTimeAnswer(const TPageRequest& request, TPageResponse&) {
     return translator ? translator->TranslateText(text, request.Language) : text;
 }
 
-std::string TeamProfileAnswer(const TPageRequest&, TPageResponse&) {
+std::string TeamProfileAnswer(const TPageRequest& request, TPageResponse&) {
     auto settings = Settings();
-    return TeamProfileOrMiniDashboard(*DisplayState(), settings->AUTOSCROLL, settings->SCROLLDELAY,
-                                      TDisplayClock::now());
+    return TeamProfileOrMiniDashboard(*DisplayStateFor(request), settings->AUTOSCROLL,
+                                      settings->SCROLLDELAY, TDisplayClock::now());
 }
 
 std::string TeamPageAnswer(const TPageRequest& request, TPageResponse&) {
     auto current = CurrentCompetition();
     auto team =
         current->CompFile.empty() ? std::nullopt : TeamOfRequest(current->CompFile, request.Params);
+    // Its places and weigh-ins come from the file: held back as a whole, as the profiles are.
+    if (std::string mark = StandingsHoldMarkFor(request); !mark.empty()) return mark;
     if (!team) return ResultsMenu("") + "<h3><tl>No such team</tl></h3>";
     return ResultsMenu("") + TeamPageBody(current->CompFile, current->CompInfo, *team);
 }
@@ -111,32 +128,30 @@ std::string ClockPageBody(const TPageRequest&, TPageResponse&) {
 
 std::vector<TRoute> ResultsPageRoutes() {
     std::vector<TRoute> routes{
-        ResultsPage("results", TResultsPage::Overall),
-        ResultsPage("catresults", TResultsPage::Category),
-        ResultsPage("weighed", TResultsPage::Weighed),
-        ResultsPage("heavyfish", TResultsPage::HeavyFish),
-        ResultsPage("heavybag", TResultsPage::HeavyBag),
-        ResultsPage("divresult", TResultsPage::DivResult),
-        ResultsPage("divtotresult", TResultsPage::DivTotal),
-        ResultsPage("onscale", TResultsPage::OnScale),
         Page("listdiscard", TAccess::Local,
              [](const TPageRequest&, TPageResponse&) {
                  auto current = CurrentCompetition();
                  return DiscardListBody(current->CompFile, current->CompInfo);
              }),
         Page("discard", TAccess::Local, DiscardPage),
+        Page("prizegiving", TAccess::Local,
+             [](const TPageRequest& request, TPageResponse&) {
+                 return PrizeGivingPage(request, TDisplayClock::now());
+             }),
         Page("dashboard", TAccess::Any,
-             [](const TPageRequest&, TPageResponse&) {
+             [](const TPageRequest& request, TPageResponse&) {
                  auto settings = Settings();
                  std::string end = CurrentCompetition()->CompInfo.EndTime;
-                 return DashboardPage(DisplayState()->Dashboard, settings->AUTOSCROLL,
+                 return DashboardPage(DisplayStateFor(request)->Dashboard,
+                                      request.Screen.Scrolls(settings->AUTOSCROLL),
                                       settings->SCROLLDELAY,
                                       CountdownText(SecondsToEnd(end, TDisplayClock::now())));
              }),
         Page("minidashboard2", TAccess::Any,
-             [](const TPageRequest&, TPageResponse&) {
+             [](const TPageRequest& request, TPageResponse&) {
                  auto settings = Settings();
-                 return MiniDashboard(DisplayState()->Dashboard, settings->AUTOSCROLL,
+                 return MiniDashboard(DisplayStateFor(request)->Dashboard,
+                                      request.Screen.Scrolls(settings->AUTOSCROLL),
                                       settings->SCROLLDELAY);
              }),
         Page("showscalepage", TAccess::Any,
@@ -150,12 +165,15 @@ std::vector<TRoute> ResultsPageRoutes() {
                  return TeamInfoPollPage(TDisplayClock::now());
              }),
         Page("shownextteaminfo", TAccess::Any,
-             [](const TPageRequest&, TPageResponse&) {
-                 return NextTeamOfCurrentCompetition() +
+             [](const TPageRequest& request, TPageResponse&) {
+                 std::string mark = StandingsHoldMarkFor(request);
+                 return (mark.empty() ? NextTeamOfCurrentCompetition() : mark) +
                         AutoRefresh(results_limits::TeamRotationSeconds, true);
              }),
         Page("teamprofile", TAccess::Any,
              [](const TPageRequest& request, TPageResponse&) {
+                 // A team's page reads its weigh-ins from the file: held back as a whole.
+                 if (std::string mark = StandingsHoldMarkFor(request); !mark.empty()) return mark;
                  return TeamInformation(CurrentCompetition()->CompFile, request.Param("teamid"),
                                         TProfileMode::SideBySide);
              }),
@@ -169,21 +187,15 @@ std::vector<TRoute> ResultsPageRoutes() {
         Page("currentweight", TAccess::Any,
              [](const TPageRequest&, TPageResponse&) { return WeightPanel(ScaleWeightText()); }),
     };
+    for (const TResultsPageRow& row : ResultsPageRows())
+        routes.push_back(ResultsPage(row.Route, row.Page));
     for (const char* name : {"currenttime", "home", "index", ""})
         routes.push_back(Page(name, TAccess::Any, ClockPageBody));
     return routes;
 }
 
 std::vector<TRoute> ResultsDataRoutes() {
-    return {
-        RawPage("rawresults", TResultsPage::Overall),
-        RawPage("rawcatresults", TResultsPage::Category),
-        RawPage("rawweighed", TResultsPage::Weighed),
-        RawPage("rawonscale", TResultsPage::OnScale),
-        RawPage("rawheavyfish", TResultsPage::HeavyFish),
-        RawPage("rawheavybag", TResultsPage::HeavyBag),
-        RawPage("rawdivresult", TResultsPage::DivResult),
-        RawPage("rawdivtotresult", TResultsPage::DivTotal),
+    std::vector<TRoute> routes{
         // "posistion" (sic): screens already running ask for this name; keep it.
         EventRoute("getoverallposistion", [](const TDashboard& d) { return d.OverallPositions; }),
         EventRoute("getcategories", [](const TDashboard& d) { return d.CategoryWinners; }),
@@ -196,10 +208,12 @@ std::vector<TRoute> ResultsDataRoutes() {
         EventRoute("getscaleonly", [](const TDashboard& d) { return d.ScaleInfo; }),
         EventRoute("getscale", ScaleEventText),
         EventRoute("getteamprofile", [](const TDashboard& d) { return d.TeamProfile; }),
-        CachedRoute(Page("getlastweighin", TAccess::Any,
-                         [](const TPageRequest&, TPageResponse& response) {
-                             return EventAnswer(DisplayState()->LastWeighIn, response);
-                         })),
+        // Its place is a standing: none while the standings are held back from the reader.
+        Page("getlastweighin", TAccess::Any,
+             [](const TPageRequest& request, TPageResponse& response) {
+                 bool held = !StandingsHoldMarkFor(request).empty();
+                 return EventAnswer(held ? "" : DisplayState()->LastWeighIn, response);
+             }),
         Page("getweightonscale", TAccess::Any,
              [](const TPageRequest&, TPageResponse& response) {
                  return EventAnswer(ScaleWeightText(), response);
@@ -213,6 +227,11 @@ std::vector<TRoute> ResultsDataRoutes() {
         Page("getcurrentweight", TAccess::Any,
              [](const TPageRequest&, TPageResponse&) { return ScaleWeightText(); }),
     };
+    for (const TResultsPageRow& row : ResultsPageRows()) {
+        routes.push_back(RawPage(row.RawRoute, row.Page));
+        routes.push_back(FragmentRoute(row));
+    }
+    return routes;
 }
 
 } // namespace ws

@@ -109,12 +109,13 @@ struct TcvxTranslate::TLanguage {
     }
 };
 
-TcvxTranslate::TcvxTranslate(const std::string& directory)
+TcvxTranslate::TcvxTranslate(const std::string& directory, const std::string& shippedDirectory)
     : directory_(IncludeTrailingDelimiter(directory)) {
     std::error_code ignored;
     fs::create_directories(directory_, ignored);
     std::unique_lock guard(lock_);
     LoadDirectory(false);
+    if (!shippedDirectory.empty()) FillFromShipped(IncludeTrailingDelimiter(shippedDirectory));
     PublishNames();
 }
 
@@ -156,6 +157,38 @@ void TcvxTranslate::LoadDirectory(bool onlyNew) {
         if (file.filename().string() != ownName) language->StrayFiles.push_back(file.string());
         for (auto& line : SplitLines(content))
             language->AddLine(std::move(line));
+    }
+}
+
+// The station's own captions reach a learned file only where it has no translation, so what an
+// operator typed survives every new version of the station.
+void TcvxTranslate::FillFromShipped(const std::string& shippedDirectory) {
+    std::error_code error;
+    for (fs::directory_iterator it(shippedDirectory, error), end; !error && it != end;
+         it.increment(error)) {
+        const auto& path = it->path();
+        if (!it->is_regular_file() || !SameText(path.extension().string(), LanguageExtension))
+            continue;
+        std::string content;
+        if (!ReadFileText(path.string(), content)) continue;
+        TLanguage* language = LanguageLocked(path.stem().string());
+        if (!language) continue;
+        for (const auto& line : SplitLines(content)) {
+            std::string_view text = line;
+            auto phrase = PhraseOf(text);
+            if (phrase.size() == text.size() || IsBlank(text.substr(phrase.size() + 1))) continue;
+            std::string prefix = std::string(phrase) + "=";
+            auto first = language->Lines.lower_bound(prefix);
+            auto last = first;
+            bool translated = false;
+            for (; last != language->Lines.end() && last->starts_with(prefix); ++last)
+                translated = translated || !IsBlank(std::string_view(*last).substr(prefix.size()));
+            if (translated) continue;
+            language->Lines.erase(first, last);
+            language->Index.erase(std::string(phrase));
+            language->AddLine(line);
+            language->Changed = true;
+        }
     }
 }
 
@@ -423,8 +456,9 @@ TSnapshot<TSharedTranslators>& Shared() {
 
 void CreateSharedTranslators(const std::string& baseDirectory) {
     std::string base = IncludeTrailingDelimiter(baseDirectory);
-    Shared().Publish(TSharedTranslators{std::make_shared<TcvxTranslate>(base + "lang"),
-                                        std::make_shared<TcvxTranslate>(base + "lingo")});
+    Shared().Publish(
+        TSharedTranslators{std::make_shared<TcvxTranslate>(base + "lang", base + "html/lang"),
+                           std::make_shared<TcvxTranslate>(base + "lingo")});
 }
 
 void FreeSharedTranslators() {

@@ -20,8 +20,10 @@ inline constexpr std::string_view EqualInPhraseText = "Do not use an equal(=) in
 
 class TcvxTranslate {
   public:
-    // Creates the directory when missing and loads every "*.lang" file in it.
-    explicit TcvxTranslate(const std::string& directory);
+    // Creates the directory when missing and loads every "*.lang" file in it. The files of
+    // shippedDirectory (the station's own captions) then fill in phrases that the directory's
+    // files leave without a translation; a translation already there always stays.
+    explicit TcvxTranslate(const std::string& directory, const std::string& shippedDirectory = {});
     // Saves what changed.
     ~TcvxTranslate();
     TcvxTranslate(const TcvxTranslate&) = delete;
@@ -81,6 +83,7 @@ class TcvxTranslate {
     std::string Walk(std::string_view text, std::string_view language, bool keepMarkers);
     // Only files of languages not known yet when onlyNew is set.
     void LoadDirectory(bool onlyNew);
+    void FillFromShipped(const std::string& shippedDirectory);
     void PublishNames();
     void RefreshLanguage(TLanguage& language);
     bool WriteLanguage(TLanguage& language);
@@ -97,8 +100,9 @@ class TcvxTranslate {
     std::shared_ptr<const std::vector<std::string>> names_;
 };
 
-// The two translators every page uses: reader languages in "lang", competition term sets in
-// "lingo". Created once at start-up below the given base directory, freed at shutdown.
+// The two translators every page uses: reader languages in "lang" (with the captions the
+// station ships in "html/lang"), competition term sets in "lingo". Created once at start-up
+// below the given base directory, freed at shutdown.
 void CreateSharedTranslators(const std::string& baseDirectory);
 void FreeSharedTranslators();
 // Null before CreateSharedTranslators and after FreeSharedTranslators; a translator freed

@@ -22,6 +22,7 @@ void AddWeighingMenu(std::vector<std::string>& lines, const TFrameContext& c) {
     lines.push_back("<a href=\"getweighstation\"><tl>Weigh Fish</tl></a></span>");
     // The discard list is the station's; a weigh device discards on the weigh station page.
     if (c.IsLocal) lines.push_back("<a href=\"listdiscard\"><tl>Discard Mistakes</tl></a></span>");
+    if (c.IsLocal) lines.push_back("<a href=\"prizegiving\"><tl>Prize-giving</tl></a></span>");
     if (s.MODE == 3 && c.OnlineConnected)
         lines.push_back("<a href=\"uploadresults\"><tl>Send Results to Master</tl></a></span>");
     if (s.MODE == 2 && c.OnlineConnected)

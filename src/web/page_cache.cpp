@@ -2,6 +2,7 @@
 
 #include "competition/current_competition.h"
 #include "results/dashboard.h"
+#include "results/standings_hold.h"
 #include "support/program_state.h"
 #include "support/settings.h"
 #include "support/translate.h"
@@ -24,6 +25,7 @@ TPageStamp TPageStamp::Now() {
     stamp.Competition = std::shared_ptr<const void>(CurrentCompetition());
     stamp.Settings = std::shared_ptr<const void>(ws::Settings());
     stamp.Display = std::shared_ptr<const void>(DisplayState());
+    stamp.StandingsHold = std::shared_ptr<const void>(ws::StandingsHold());
     stamp.Online = OnlineConnected();
     stamp.Translations = GenerationOf(LanguageTranslator().get());
     stamp.TermSets = GenerationOf(TermSetTranslator().get());
@@ -32,8 +34,9 @@ TPageStamp TPageStamp::Now() {
 
 bool TPageStamp::SameAs(const TPageStamp& other) const {
     return SameOwner(Competition, other.Competition) && SameOwner(Settings, other.Settings) &&
-           SameOwner(Display, other.Display) && Online == other.Online &&
-           Translations == other.Translations && TermSets == other.TermSets;
+           SameOwner(Display, other.Display) && SameOwner(StandingsHold, other.StandingsHold) &&
+           Online == other.Online && Translations == other.Translations &&
+           TermSets == other.TermSets;
 }
 
 TPageCache::TPageCache(std::size_t budgetBytes) : budget_(budgetBytes) {}

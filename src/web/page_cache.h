@@ -3,8 +3,8 @@
 // of their bytes and sent as made: plain or gzip, without building or copying the text again.
 // A variant is built on its first request and lives until the state it was built from changes:
 // a new competition record (every results refresh publishes one), settings, display state,
-// translations or the online state. Memory stays within a byte budget: stale variants go first
-// when a new one is stored, then the least recently used.
+// translations, the online state or the hold on the public standings. Memory stays within a byte
+// budget: stale variants go first when a new one is stored, then the least recently used.
 #include "http/compression.h"
 
 #include <cstdint>
@@ -22,6 +22,7 @@ struct TPageStamp {
     std::weak_ptr<const void> Competition;
     std::weak_ptr<const void> Settings;
     std::weak_ptr<const void> Display;
+    std::weak_ptr<const void> StandingsHold;
     bool Online = false;
     std::uint64_t Translations = 0;
     std::uint64_t TermSets = 0;

@@ -5,6 +5,7 @@
 #include "online/upload_queue.h"
 #include "results/dashboard.h"
 #include "results/routes.h"
+#include "results/standings_hold.h"
 #include "web/setup_page.h"
 #include "web/system_pages.h"
 #include "web/weigh_device_pages.h"
@@ -33,7 +34,9 @@ TPageHandler StationDefaultPage() {
 }
 
 std::vector<std::function<void()>> StationTimerSteps() {
-    return {[] { AgeTeamProfile(TDisplayClock::now()); }, ScanUploads};
+    // A scheduled hold takes effect before the uploads are scanned, so none slips through.
+    return {[] { AgeTeamProfile(TDisplayClock::now()); },
+            [] { ApplyScheduledHold(TDisplayClock::now()); }, ScanUploads};
 }
 
 std::vector<std::function<void()>> StationShutdownSteps() {

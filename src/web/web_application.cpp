@@ -125,6 +125,8 @@ void TWebServer::InstallHandlers() {
     c.UploadDir = options_.Paths.Tmp();
     c.StaticDirs = {"html", "pictures", "videos"}; // what the pages link; nothing else is served
     c.TakesFiles = TakesFiles;
+    // A paired weigh device weighs in: its requests never queue behind the public readers.
+    c.ServedAhead = IsPairedWeighDevice;
     c.ServerTitle = StationTitle;
     c.TimerInterval = web_limits::TimerIntervalSeconds;
     c.TimerEnabled = true;

@@ -30,4 +30,19 @@ inline constexpr double DefaultMaxFishWeightImperial = 33.0;
 inline constexpr double DefaultMaxLengthMetric = 150.0;
 inline constexpr double DefaultMaxLengthImperial = 60.0;
 
+// How soon a weigh station page asks for the scale's state again: "stable" should show about
+// as soon as the scale has settled.
+inline constexpr int ScaleStateRetryMilliseconds = 1000;
+
+// Catch photos: the largest upload taken, the most pixels a photo may have (read from its header
+// before anything is decoded, so a small file that unpacks to a huge image is refused), and the
+// most photos one competition keeps. What is kept: a display size and a thumbnail, their longer
+// side at most these many pixels, as JPEG of this quality.
+inline constexpr std::size_t PhotoMaxBytes = 16 * 1024 * 1024;
+inline constexpr long long PhotoMaxPixels = 64LL * 1000 * 1000;
+inline constexpr std::size_t PhotosPerCompetition = 2000;
+inline constexpr int PhotoDisplayEdge = 1280;
+inline constexpr int PhotoThumbEdge = 240;
+inline constexpr int PhotoJpegQuality = 82;
+
 } // namespace ws::weighin_limits

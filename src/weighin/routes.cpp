@@ -5,6 +5,7 @@
 #include "competition/refresh_after_change.h"
 #include "competition/station_hooks.h"
 #include "devices/receipt.h"
+#include "devices/scale_state.h"
 #include "html/html_text.h"
 #include "html/layout_pieces.h"
 #include "results/dashboard.h"
@@ -17,6 +18,7 @@
 #include "support/text_utils.h"
 #include "support/translate.h"
 #include "weighin/add_weight.h"
+#include "weighin/limits.h"
 #include "weighin/reprint_rate.h"
 #include "weighin/stored_banner.h"
 #include "weighin/team_summary.h"
@@ -39,8 +41,15 @@ std::string Translated(const std::string& text, const std::string& language) {
     return translator ? translator->TranslateText(text, language) : text;
 }
 
+// A data answer gets only the term-set pass after its route: the reader's language is applied
+// here, and the markers stay for that pass.
+std::string TranslatedMarked(const std::string& text, const std::string& language) {
+    auto translator = LanguageTranslator();
+    return translator ? translator->TranslateMarked(text, language) : text;
+}
+
 void ShowLastWeighInOnScale() {
-    std::string onScale = OneLine(CurrentCompetition()->CompInfo.OnScaleHtml);
+    std::string onScale = OneLine(CurrentCompetition()->CompInfo.Fragment(TResultsPage::OnScale));
     UpdateDisplayState([&](TDisplayState& state) {
         if (!state.HoldsStoredResult) state.Dashboard.ScaleInfo = onScale;
     });
@@ -118,6 +127,8 @@ std::string AddWeightPage(const TPageRequest& request, TPageResponse&) {
     AppendAudit(current->CompFile, AuditSender(request), TAuditKind::WeighIn,
                 "weigh-in " + id + ": " + ReadWeighIn(current->CompFile, id).Text() +
                     ConfirmedText(result->Confirmed));
+    // The held reading belonged to this catch: the next one starts from the scale again.
+    ReleaseScaleHold();
     FollowUpStoredWeighIn(*current, result->WeighInId, request.Language);
     auto facts = ReadStoredFacts(current->CompFile, result->WeighInId);
     if (facts) ShowStoredResultOnScale(*facts, result->WeighInId, request.Language);
@@ -157,7 +168,8 @@ std::string SetTeamAnswer(const TPageRequest& request, TPageResponse& response) 
     if (changed == "scaleteam" || changed == "scalefish" || opened) {
         TTeamSummary summary = TeamSummary(current->CompFile, request.Params, current->CompInfo,
                                            DateText(WeighInDate()));
-        answer = "{ \"teaminfo\":\"" + JsonEscape(summary.Html) + "\" }";
+        answer = "{ \"teaminfo\":\"" +
+                 JsonEscape(TranslatedMarked(summary.Html, request.Language)) + "\" }";
         UpdateDisplayState([&](TDisplayState& state) {
             if (state.HoldsStoredResult && !byOperator) return;
             state.HoldsStoredResult = false;
@@ -192,6 +204,26 @@ std::string ReprintAnswer(const TPageRequest& request, TPageResponse&) {
     return "";
 }
 
+// The scale's state as an event of its own: the reading's event stays the bare weight.
+std::string ScaleStateAnswer(const TPageRequest&, TPageResponse& response) {
+    response.ContentType = "text/event-stream";
+    response.Headers.push_back("Cache-Control: no-cache");
+    return "retry:" + std::to_string(weighin_limits::ScaleStateRetryMilliseconds) +
+           "\ndata:" + ScaleStateText() + "\n\n";
+}
+
+// hold=1 freezes the stable weight, hold=0 lets it go; the answer is the state afterwards (still
+// "moving" when a hold was refused).
+std::string ScaleHoldAnswer(const TPageRequest& request, TPageResponse& response) {
+    response.ContentType = "text/plain";
+    if (request.Param("hold") == "0") {
+        ReleaseScaleHold();
+    } else if (TResult held = HoldScaleWeight(); !held) {
+        LogEvent(TEventLevel::Info, "Scale hold refused: " + held.Message);
+    }
+    return ScaleStateText();
+}
+
 std::string TeamByTagAnswer(const TPageRequest& request, TPageResponse& response) {
     response.ContentType = "application/json";
     return TeamByTag(CurrentCompetition()->CompInfo.TeamList, request.Param("tagno"));
@@ -217,6 +249,8 @@ std::vector<TRoute> WeighInDataRoutes() {
         TRoute{"setteam", TAccess::Local, SetTeamAnswer},
         TRoute{"findteambytag", TAccess::Any, TeamByTagAnswer},
         TRoute{"reprint", TAccess::LocalOrDevices, ReprintAnswer},
+        TRoute{"getscalestate", TAccess::LocalOrDevices, ScaleStateAnswer},
+        TRoute{"scalehold", TAccess::LocalOrDevices, ScaleHoldAnswer},
     };
 }
 

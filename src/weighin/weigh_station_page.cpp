@@ -1,5 +1,6 @@
 #include "weighin/weigh_station_page.h"
 
+#include "devices/scale_state.h"
 #include "html/html_text.h"
 #include "html/layout_pieces.h"
 #include "results/discard.h"
@@ -8,6 +9,7 @@
 #include "support/number_text.h"
 #include "support/program_state.h"
 #include "support/settings.h"
+#include "weighin/team_summary.h"
 
 #include <vector>
 
@@ -85,6 +87,17 @@ void AddLengthRow(TPageParts& parts, double points, bool imperial) {
     parts.ScriptMembers.push_back(Member("Fishlength", ValueOf("scalelength")));
 }
 
+// With a scale the weight field takes only a settled reading; the live one shows beside it.
+std::string ScaleStateControls() {
+    return " <span id=\"scalestate\" class=\"scalestate moving\" role=\"status\" "
+           "data-moving=\"<tl>moving</tl>\" data-stable=\"<tl>stable</tl>\" "
+           "data-held=\"<tl>held</tl>\"><tl>moving</tl></span> <button type=\"button\" "
+           "id=\"scalehold\" data-hold=\"<tl>Hold</tl>\" data-release=\"<tl>Release</tl>\" "
+           "disabled><tl>Hold</tl></button> <span class=\"scalelive\"><tl>Scale</tl>: <span "
+           "id=\"scalelive\"></span></span><div id=\"scalenotice\" class=\"flash\" hidden><tl>The "
+           "scale is moving: wait for a stable reading</tl></div>";
+}
+
 void AddWeightRow(TPageParts& parts, double points, bool imperial, bool scaleActive) {
     if (points == 0) {
         parts.Rows += Hidden("scaleweight");
@@ -104,7 +117,8 @@ void AddWeightRow(TPageParts& parts, double points, bool imperial, bool scaleAct
         return;
     }
     parts.Rows += "<tr><td id=\"scalelabel\"><tl>Metric Weight</tl> (" + ShortestNumber(points) +
-                  ")</td><td>" + DecimalInput("scaleweight", "", readonly) + "</td></tr>";
+                  ")</td><td>" + DecimalInput("scaleweight", "", readonly) +
+                  (scaleActive ? ScaleStateControls() : "") + "</td></tr>";
     parts.ScriptMembers.push_back(Member("Weight", ValueOf("scaleweight")));
 }
 
@@ -200,14 +214,21 @@ std::string UnknownTagScript() {
            "</script>";
 }
 
-std::string ScaleScript() {
+// With a metric weight field the reading goes beside it and the field takes the weight of the
+// separate state event only (weighstation.js), so a moving reading is never stored. Pounds and
+// ounces are typed: the scale reads kilograms.
+std::string ScaleScript(const std::string& state, bool metricWeight) {
+    std::string onReading = metricWeight ? "    $(\"#scalelive\").text(event.data);\n"
+                                         : "    $(\"#scaleweight\").val(event.data);\n"
+                                           "    updatescaleinfo();\n";
+    std::string follow =
+        metricWeight ? "  $(function () { followscalestate(\"" + JsonEscape(state) + "\"); });\n"
+                     : "";
     return "<script>\n"
            "if (typeof(EventSource) !== \"undefined\") {\n"
            "  var source = new EventSource(\"getweightonscale\");\n"
-           "  source.onmessage = function(event) {\n"
-           "    $(\"#scaleweight\").val(event.data);\n"
-           "    updatescaleinfo();\n"
-           "  };\n"
+           "  source.onmessage = function(event) {\n" +
+           onReading + "  };\n" + follow +
            "} else {\n"
            "  $(\"#scaleweight\").val(\"0.000\");\n"
            "  $(\"#scalelabel\").html(\"Browser Error\");\n"
@@ -240,6 +261,7 @@ TStationView CurrentStationView(const std::string& file, const std::string& last
     TStationView view;
     view.Imperial = settings->UNITS == 1;
     view.ScaleActive = settings->SCALEACTIVE;
+    view.ScaleState = ScaleStateText();
     view.AskForTag = settings->ASKFORTAG;
     view.PrintingOn = settings->PrintingOn();
     view.WeighInDate = DateText(WeighInDate());
@@ -276,14 +298,16 @@ std::string WeighStationPage(const TCompRec& record, const TStationView& view) {
     if (!teams.empty()) html += "<input type=\"submit\" value=\"<tl>Submit</tl>\">";
     html += "</form></fieldset>";
     html += LastWeighInButtons(record.LastWeighInID, view);
-    html += SectionBox("Scale information", "<div>" + record.OnScaleHtml + "</div>");
+    html += SectionBox("Scale information",
+                       "<div>" + record.Fragment(TResultsPage::OnScale) + "</div>");
     html += "</td><td  valign=\"top\" ><div id=\"weighindate\"><red><b><tl>Checks</tl></b></red>"
             "</div><div id=\"teaminfo\"></div></td></tr></table>" +
             HelpDialog();
     html += PageScript(species.DropDown, values.ScriptMembers);
     html += DecimalRuleScript();
     if (view.AskForTag) html += UnknownTagScript();
-    if (view.ScaleActive) html += ScaleScript();
+    if (view.ScaleActive)
+        html += ScaleScript(view.ScaleState, !view.Imperial && rules.fishweight != 0);
     return html;
 }
 

@@ -12,6 +12,8 @@ namespace ws {
 struct TStationView {
     bool Imperial = false;
     bool ScaleActive = false;
+    // "moving", "stable <weight>" or "held <weight>" when the page was made.
+    std::string ScaleState = "moving";
     bool AskForTag = false;
     bool PrintingOn = false;
     std::string WeighInDate; // YYYY-MM-DD

@@ -158,12 +158,32 @@ TEST_F(CompetitionFile, FinalisingLeavesTheArchiveForUploadAndTheDatabaseInBacku
 TEST_F(CompetitionFile, ResultsDocumentHasItsHeaderMarkersAndEnd) {
     std::string file = NewCompetition("Bass Cup");
     TCompRec r = GetCompInfo(file);
-    r.ResultsHtml = "<p>R</p>";
+    r.Fragment(TResultsPage::Overall) = "<p>R</p>";
     std::string doc = ResultsDocument("UPDATE", r);
     EXPECT_EQ(doc.rfind("ACTION=UPDATE\r\nGUID=" + r.CompGUID + "\r\nNAME=Bass Cup\r\n", 0), 0u);
     EXPECT_THAT(doc, HasSubstr("TOURLINK=77\r\n<!--compinfo-->\r\n"));
     EXPECT_THAT(doc, HasSubstr("<!--results-->\r\n<p>R</p>\r\n<!--catresults-->"));
     EXPECT_TRUE(doc.ends_with("<!--divtotresult-->\r\n\r\n<!--END-->\r\n"));
+}
+
+// Readers of the published document split it at these markers, in this order.
+TEST(ResultsDocument, EveryFragmentFollowsItsMarkerInTheirFixedOrder) {
+    TCompRec r;
+    r.Fragment(TResultsPage::Overall) = "R";
+    r.Fragment(TResultsPage::Category) = "C";
+    r.Fragment(TResultsPage::Weighed) = "W";
+    r.Fragment(TResultsPage::HeavyFish) = "F";
+    r.Fragment(TResultsPage::HeavyBag) = "B";
+    r.Fragment(TResultsPage::OnScale) = "S";
+    r.Fragment(TResultsPage::DivResult) = "D";
+    r.Fragment(TResultsPage::DivTotal) = "T";
+    std::string doc = ResultsDocument("UPDATE", r);
+    EXPECT_TRUE(doc.ends_with("\r\n<!--results-->\r\nR\r\n<!--catresults-->\r\nC\r\n"
+                              "<!--weighed-->\r\nW\r\n<!--heavyfish-->\r\nF\r\n"
+                              "<!--heavybag-->\r\nB\r\n<!--onscale-->\r\nS\r\n"
+                              "<!--divresult-->\r\nD\r\n<!--divtotresult-->\r\nT\r\n"
+                              "<!--END-->\r\n"))
+        << doc;
 }
 
 TEST_F(CompetitionFile, UnpackingKeepsMembersInsideTheTargetDirectory) {

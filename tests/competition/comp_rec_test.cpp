@@ -80,11 +80,11 @@ TEST(CompRec, GuidsAndLineBreaks) {
 TEST(CurrentCompetition, ARefreshForAFileNoLongerSelectedIsDropped) {
     PublishCurrentCompetition({"a.FDB", CompDefaults()});
     TCompRec refreshed = CompDefaults();
-    refreshed.ResultsHtml = "<table>";
+    refreshed.Fragment(TResultsPage::Overall) = "<table>";
     EXPECT_FALSE(PublishCompInfoFor("b.FDB", refreshed));
-    EXPECT_EQ(CurrentCompetition()->CompInfo.ResultsHtml, "");
+    EXPECT_EQ(CurrentCompetition()->CompInfo.Fragment(TResultsPage::Overall), "");
     EXPECT_TRUE(PublishCompInfoFor("a.FDB", refreshed));
-    EXPECT_EQ(CurrentCompetition()->CompInfo.ResultsHtml, "<table>");
+    EXPECT_EQ(CurrentCompetition()->CompInfo.Fragment(TResultsPage::Overall), "<table>");
     PublishCurrentCompetition({});
 }
 
@@ -147,12 +147,12 @@ TEST(CurrentCompetition, AStoredWeighInRaisesTheLastWeighInIdOnly) {
 
 TEST_F(CompRecTest, AReloadKeepsTheFragmentsUntilTheResultsRefreshReplacesThem) {
     TCompRec shown = GetCompInfo(file);
-    shown.ResultsHtml = "<table id=\"results\">";
+    shown.Fragment(TResultsPage::Overall) = "<table id=\"results\">";
     PublishCurrentCompetition({file, shown});
     Run("UPDATE COMPETITION SET C_NAME='Renamed'");
     std::string seenByRefresh;
     InstallStationHooks({.RefreshResultsAndDashboard = [&](const std::string&) {
-        seenByRefresh = CurrentCompetition()->CompInfo.ResultsHtml;
+        seenByRefresh = CurrentCompetition()->CompInfo.Fragment(TResultsPage::Overall);
     }});
     RefreshAfterChange(file);
     InstallStationHooks({});
@@ -173,7 +173,7 @@ TEST(CurrentCompetition, APartReadEarlierNeverReplacesOneReadLater) {
     auto record = [](const std::string& name, const std::string& results) {
         TCompRec r = CompDefaults();
         r.CompName = name;
-        r.ResultsHtml = results;
+        r.Fragment(TResultsPage::Overall) = results;
         return r;
     };
     enum TKind { Data, Fragments };
@@ -212,7 +212,8 @@ TEST(CurrentCompetition, APartReadEarlierNeverReplacesOneReadLater) {
             EXPECT_EQ(published, step.Published) << c.Name;
         }
         EXPECT_EQ(CurrentCompetition()->CompInfo.CompName, c.ShownName) << c.Name;
-        EXPECT_EQ(CurrentCompetition()->CompInfo.ResultsHtml, c.ShownResults) << c.Name;
+        EXPECT_EQ(CurrentCompetition()->CompInfo.Fragment(TResultsPage::Overall), c.ShownResults)
+            << c.Name;
     }
     TCompRec other = record("other", "other");
     EXPECT_FALSE(PublishCompData("b.FDB", other, TakePublishTicket()));

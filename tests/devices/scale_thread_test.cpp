@@ -1,4 +1,5 @@
 #include "devices/scale_format.h"
+#include "devices/scale_state.h"
 #include "devices/scale_thread.h"
 #include "scale_pty.h"
 #include "support/program_state.h"
@@ -11,6 +12,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ws {
@@ -41,6 +43,25 @@ class TWeightLog {
     std::vector<std::string> weights_;
 };
 
+// What the stability check reported, in order: "moving" or the stable weight.
+class TStabilityLog {
+  public:
+    TStabilityHandler Handler() {
+        return [this](const TStability& stability) {
+            std::lock_guard lock(mutex_);
+            reports_.push_back(stability.Stable ? stability.Weight : "moving");
+        };
+    }
+    std::vector<std::string> Reports() const {
+        std::lock_guard lock(mutex_);
+        return reports_;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> reports_;
+};
+
 class ScalePtyTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -60,9 +81,18 @@ class ScalePtyTest : public ::testing::Test {
         return WaitFor([&] { return Weights.Weights().size() >= count; });
     }
 
+    // Sends the lines one after the other, a pause apart, as a scale does.
+    void SendPaced(const std::vector<std::string>& lines, std::chrono::milliseconds pause) {
+        for (const auto& line : lines) {
+            Scale.Write(line);
+            std::this_thread::sleep_for(pause);
+        }
+    }
+
     testkit::TempDir Dir;
     testkit::TScalePty Scale{Dir.Path()};
     TWeightLog Weights;
+    TStabilityLog Stability;
 };
 
 TEST_F(ScalePtyTest, A12EReadingsArePassedOnOncePerChange) {
@@ -90,6 +120,68 @@ TEST_F(ScalePtyTest, GbkGfkReadingsArePassedOnOncePerChange) {
     std::vector<std::string> expected = {"0.001", "0.500", "-2.500", "10,000.000"};
     ASSERT_TRUE(AwaitCount(expected.size()));
     EXPECT_EQ(Weights.Weights(), expected);
+}
+
+TEST_F(ScalePtyTest, ASettlingBagBecomesStableOnceAndASwingingOneNever) {
+    using namespace std::chrono_literals;
+    TScaleThread reader(Scale.ReaderPath(), ScaleFormatGbkGfk, Weights.Handler(),
+                        Stability.Handler());
+    ASSERT_TRUE(SendUntilSeen("Net 0.100 kg\r\n", "0.100"));
+    // Swinging by 20 g for two seconds: the same two weights over and over.
+    std::vector<std::string> swinging;
+    for (int i = 0; i < 20; ++i)
+        swinging.push_back(i % 2 ? "Net 2.420 kg\r\n" : "Net 2.400 kg\r\n");
+    SendPaced(swinging, 100ms);
+    ASSERT_TRUE(SendUntilSeen("Net 2.000 kg\r\n", "2.000"));
+    EXPECT_TRUE(Stability.Reports().empty()) << "a swinging bag is never stable";
+
+    // Settling for two seconds within a gram: the weight shown never changes, so only the
+    // stability check sees these readings.
+    std::vector<std::string> settling;
+    for (int i = 0; i < 20; ++i)
+        settling.push_back(i % 2 ? "Net 2.4152 kg\r\n" : "Net 2.4148 kg\r\n");
+    SendPaced(settling, 100ms);
+    ASSERT_TRUE(WaitFor([&] { return !Stability.Reports().empty(); }));
+    EXPECT_EQ(Stability.Reports(), std::vector<std::string>{"2.415"});
+    std::vector<std::string> weights = Weights.Weights();
+    EXPECT_EQ(std::count(weights.begin(), weights.end(), "2.415"), 1)
+        << "the reading event still tells each changed weight once";
+}
+
+TEST_F(ScalePtyTest, TheScalesOwnFlagSettlesAtOnce) {
+    TScaleThread reader(Scale.ReaderPath(), ScaleFormatA12E, Weights.Handler(),
+                        Stability.Handler());
+    ASSERT_TRUE(SendUntilSeen("US,GS,WN 1.700kg\r\n", "1.700"));
+    Scale.Write("US,GS,WN 1.650kg\r\nST,GS,WN 1.640kg\r\nST,GS,WN 1.640kg\r\n");
+    Scale.Write("ST,GS,WN 1.641kg\r\nUS,GS,WN 0.300kg\r\n");
+    ASSERT_TRUE(WaitFor([&] { return Stability.Reports().size() >= 2; }));
+    EXPECT_EQ(Stability.Reports(), (std::vector<std::string>{"1.640", "moving"}));
+}
+
+TEST_F(ScalePtyTest, AHoldSurvivesNewReadingsUntilReleased) {
+    TSettings settings;
+    settings.SCALEACTIVE = true;
+    settings.SCALEPORT = Scale.ReaderPath();
+    auto reader = StartScaleReader(settings);
+    ASSERT_NE(reader, nullptr);
+    ASSERT_TRUE(WaitFor([&] {
+        Scale.Write("ST,GS,WN 3.210kg\r\n");
+        return ScaleStateText() == "stable 3.210";
+    })) << ScaleStateText();
+    ASSERT_TRUE(HoldScaleWeight().Ok);
+
+    Scale.Write("US,GS,WN 0.500kg\r\nST,GS,WN 0.800kg\r\n");
+    ASSERT_TRUE(WaitFor([&] { return ScaleWeightText() == "0.800"; }));
+    // The reader tells the stability after the weight: one more reading makes sure it has.
+    Scale.Write("ST,GS,WN 0.801kg\r\n");
+    ASSERT_TRUE(WaitFor([&] { return ScaleWeightText() == "0.801"; }));
+    EXPECT_EQ(ScaleStateText(), "held 3.210");
+
+    ReleaseScaleHold();
+    EXPECT_EQ(ScaleStateText(), "stable 0.800") << "the scale's own state shows again";
+    reader.reset();
+    EXPECT_EQ(StartScaleReader(TSettings{}), nullptr);
+    EXPECT_EQ(ScaleStateText(), "moving") << "no scale, nothing stable";
 }
 
 TEST_F(ScalePtyTest, StationReaderKeepsScaleWeightTextAndSurvivesAnUnplug) {

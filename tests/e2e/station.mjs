@@ -106,3 +106,22 @@ export async function startBrowser() {
     },
   };
 }
+
+// A relay on a free loopback port that connects to the station from localAddress (e.g.
+// 127.0.0.2): a browser on this machine that opens the relay is another device to the station.
+export function startDeviceRelay(port, localAddress) {
+  return new Promise((resolve) => {
+    const server = createServer((inbound) => {
+      const outbound = connect({ host: '127.0.0.1', port, localAddress });
+      inbound.pipe(outbound);
+      outbound.pipe(inbound);
+      const close = () => { inbound.destroy(); outbound.destroy(); };
+      inbound.on('error', close);
+      outbound.on('error', close);
+    });
+    server.listen(0, '127.0.0.1', () => resolve({
+      url: `http://127.0.0.1:${server.address().port}/`,
+      close: () => server.close(),
+    }));
+  });
+}

@@ -1,7 +1,7 @@
 // A weigh-in day at the scale and on a tablet: no team chosen by chance, an unknown tag that
 // says so, "4,35" read as 4.35 and "4,3,5" refused, a catch over the bag limit stored only once
-// confirmed, a banner naming what was stored, and a tablet that must be paired at the station
-// before it may weigh in or discard.
+// confirmed, a banner naming what was stored, readable column captions, and a tablet that must
+// be paired at the station before it may weigh in or discard.
 import assert from 'node:assert/strict';
 import { mkdirSync, mkdtempSync, readFileSync } from 'node:fs';
 import { createConnection, createServer } from 'node:net';
@@ -124,6 +124,30 @@ test('"4,35" is stored as 4.35 and shown in a banner; "4,3,5" is refused before 
   });
   assert.match(answer, /Not a number/);
   assert.equal(auditLines().filter((l) => l.includes('\tweigh-in\t')).length, 1);
+});
+
+test('result tables and the weigh form show readable captions, not column names', async () => {
+  const page = await browser.context.newPage();
+  const headers = async (path, selector) => {
+    await page.goto(station.url + path);
+    return (await page.locator(selector).allInnerTexts()).map((t) => t.trim());
+  };
+  const lastWeighed = await headers('onscale', 'td:first-child');
+  assert.ok(lastWeighed.includes('Weighed at'), lastWeighed.join('|'));
+  assert.ok(lastWeighed.includes('Species points'), lastWeighed.join('|'));
+  const weighed = await headers('weighed', 'th');
+  for (const caption of ['Weighed at', 'Bag penalty', 'Tour bonus'])
+    assert.ok(weighed.includes(caption), `${caption} in ${weighed.join('|')}`);
+  for (const shown of [...lastWeighed, ...weighed])
+    assert.doesNotMatch(shown, /^[A-Z]+[_ ][A-Z_ ]+$/, 'no raw column name is shown');
+
+  await page.goto(station.url + 'getweighstation');
+  assert.match(await page.locator('#scalelabel').innerText(), /^Weight in kg/);
+  await page.selectOption('#scaleteam', { label: 'Hooked(11)' });
+  await page.waitForFunction(() => document.querySelector('#teaminfo')?.textContent.includes('Last weighed'),
+    null, { timeout: updateTimeoutMs });
+  assert.doesNotMatch(await page.locator('#teaminfo').innerText(), /WHEN_WEIGHED/);
+  await page.close();
 });
 
 test('over the bag limit the catch is stored only once confirmed on the page, and audited', async () => {

@@ -2,6 +2,7 @@
 #include "competition/comp_files.h"
 #include "competition/comp_info.h"
 #include "online/online_station.h"
+#include "results/standings_hold.h"
 #include "online_fixture.h"
 #include "support/file_utils.h"
 
@@ -163,6 +164,31 @@ TEST_F(Uploads, AWeighInQueuesTheResultsOfItsCompetition) {
     ASSERT_EQ(service.Uploads().size(), 1u);
     EXPECT_EQ(ZipMembers(service.Uploads()[0].Bytes),
               std::set<std::string>{BareStem(file) + ".html"});
+}
+
+TEST_F(Uploads, HeldStandingsKeepTheirResultsQueuedAndTheNewestLeavesAtTheLift) {
+    std::string held = NewCompetition(), other = NewCompetition();
+    auto now = TDisplayClock::now();
+    HoldStandings(TStandingsMode::Frozen, held, now, now);
+    QueueResultsUpdate(held);
+    QueueResultsUpdate(other);
+    ScanAndWait();
+    ASSERT_EQ(service.Uploads().size(), 1u);
+    EXPECT_EQ(service.Uploads()[0].FileName, fs::path(WithExtension(other, ".upl")).filename());
+    std::string archive = WithExtension(held, ".upl");
+    ASSERT_TRUE(fs::exists(archive));
+
+    Run(held, "UPDATE COMPETITION SET C_NAME='Renamed Cup'");
+    QueueResultsUpdate(held);
+    std::string newest = ReadBytes(archive);
+    ScanAndWait();
+    EXPECT_EQ(service.Uploads().size(), 1u) << "still held";
+
+    LiftStandingsHold();
+    ScanAndWait();
+    ASSERT_EQ(service.Uploads().size(), 2u);
+    EXPECT_EQ(service.Uploads()[1].Bytes, newest);
+    EXPECT_FALSE(fs::exists(archive));
 }
 
 } // namespace

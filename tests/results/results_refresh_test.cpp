@@ -35,24 +35,31 @@ TEST(TryRebuildResultsFragments, RebuildsEveryFragmentAndTheTourPoints) {
     TCompRec record = comp.Record();
     ASSERT_TRUE(TryRebuildResultsFragments(comp.File(), record));
     EXPECT_EQ(comp.Value("SELECT T_GPPOINTS FROM TEAM WHERE T_ID = 1"), "100");
-    EXPECT_THAT(record.ResultsHtml, HasSubstr("<tl>Overall Team Results</tl> Lake Side</div>"));
-    EXPECT_THAT(record.CatResultsHtml, HasSubstr("<tl>Category Results</tl>"));
-    EXPECT_THAT(record.DivResultHtml, HasSubstr("<tl>Team Points by Division</tl>"));
-    EXPECT_THAT(record.DivTotResultHtml, HasSubstr("<tl>Divisional Standings</tl>"));
-    for (const std::string* fragment : {&record.ResultsHtml, &record.CatResultsHtml,
-                                        &record.DivResultHtml, &record.DivTotResultHtml})
+    EXPECT_THAT(record.Fragment(TResultsPage::Overall),
+                HasSubstr("<tl>Overall Team Results</tl> Lake Side</div>"));
+    EXPECT_THAT(record.Fragment(TResultsPage::Category), HasSubstr("<tl>Category Results</tl>"));
+    EXPECT_THAT(record.Fragment(TResultsPage::DivResult),
+                HasSubstr("<tl>Team Points by Division</tl>"));
+    EXPECT_THAT(record.Fragment(TResultsPage::DivTotal),
+                HasSubstr("<tl>Divisional Standings</tl>"));
+    for (const std::string* fragment :
+         {&record.Fragment(TResultsPage::Overall), &record.Fragment(TResultsPage::Category),
+          &record.Fragment(TResultsPage::DivResult), &record.Fragment(TResultsPage::DivTotal)})
         EXPECT_THAT(*fragment, HasSubstr("<tl>Competition Statistics</tl> Lake Side")) << *fragment;
     // The weigh-in list starts with the statistics.
-    EXPECT_EQ(record.WeighedHtml.find("<div class=\"topheader\"><tl>Competition Statistics"), 0u);
-    EXPECT_THAT(record.WeighedHtml, HasSubstr("<tl>Already Weighed</tl>"));
+    EXPECT_EQ(record.Fragment(TResultsPage::Weighed)
+                  .find("<div class=\"topheader\"><tl>Competition Statistics"),
+              0u);
+    EXPECT_THAT(record.Fragment(TResultsPage::Weighed), HasSubstr("<tl>Already Weighed</tl>"));
     for (const char* title :
          {"Heaviest Fish Overall", "Heaviest Fish by Category", "Heaviest Fish by Species"})
-        EXPECT_THAT(record.HeavyFishHtml, HasSubstr(title));
+        EXPECT_THAT(record.Fragment(TResultsPage::HeavyFish), HasSubstr(title));
     for (const char* title :
          {"Heaviest Bag Overall", "Heaviest Bag by Category", "Heaviest Daily Bag", "Top TEN Bags"})
-        EXPECT_THAT(record.HeavyBagHtml, HasSubstr(title));
-    EXPECT_EQ(record.OnScaleHtml.rfind("<div><table>", 0), 0u);
-    EXPECT_THAT(record.OnScaleHtml, HasSubstr("<tr><td><tl>TEAM</tl></td><td>Bravo</td></tr>"));
+        EXPECT_THAT(record.Fragment(TResultsPage::HeavyBag), HasSubstr(title));
+    EXPECT_EQ(record.Fragment(TResultsPage::OnScale).rfind("<div><table>", 0), 0u);
+    EXPECT_THAT(record.Fragment(TResultsPage::OnScale),
+                HasSubstr("<tr><td><tl>TEAM</tl></td><td>Bravo</td></tr>"));
     EXPECT_EQ(record.LastWeighInID, "2");
     EXPECT_EQ(LastWeighedTeam(), "Bravo");
     EXPECT_EQ(LastWeighedSpecies(), "CARP");
@@ -62,7 +69,7 @@ TEST(TryRebuildResultsFragments, ABusyLockLeavesTheFragmentsAsTheyWere) {
     TResultsCompetition comp;
     Fill(comp);
     TCompRec record = comp.Record();
-    record.ResultsHtml = "before";
+    record.Fragment(TResultsPage::Overall) = "before";
     bool refreshed = true;
     {
         TResultsLockGuard held = TryLockResults();
@@ -71,7 +78,7 @@ TEST(TryRebuildResultsFragments, ABusyLockLeavesTheFragmentsAsTheyWere) {
         other.join();
     }
     EXPECT_FALSE(refreshed);
-    EXPECT_EQ(record.ResultsHtml, "before");
+    EXPECT_EQ(record.Fragment(TResultsPage::Overall), "before");
     EXPECT_EQ(comp.Value("SELECT T_GPPOINTS FROM TEAM WHERE T_ID = 1"), "0");
 }
 
@@ -80,7 +87,7 @@ TEST(TryRebuildResultsFragments, WithoutWeighInsTheOnScaleTableIsEmpty) {
     comp.AddTeam({1, "Alpha"});
     TCompRec record = comp.Record();
     ASSERT_TRUE(TryRebuildResultsFragments(comp.File(), record));
-    EXPECT_EQ(record.OnScaleHtml, "<div></div>");
+    EXPECT_EQ(record.Fragment(TResultsPage::OnScale), "<div></div>");
     EXPECT_EQ(LastWeighedTable(comp.File()), "");
 }
 
@@ -92,6 +99,21 @@ TEST(ResultsMenu, LinksCarryThePrefix) {
                           "</td>\r\n<td><a href=\"http://example/catresults\">"));
     EXPECT_THAT(menu, HasSubstr("http://example/compinfo\"><tl>Competition Info</tl></a></td>\r\n"
                                 "</tr></table>"));
+}
+
+TEST(ResultsMenu, ListsEveryPageInItsOrder) {
+    EXPECT_EQ(ResultsMenu("g/"),
+              "<table class=\"resultsmenu\"><tr>"
+              "\r\n<td><a href=\"g/results\"><tl>Overall Standings</tl></a></td>"
+              "\r\n<td><a href=\"g/catresults\"><tl>Category Standings</tl></a></td>"
+              "\r\n<td><a href=\"g/heavybag\"><tl>Heaviest Bag</tl></a></td>"
+              "\r\n<td><a href=\"g/heavyfish\"><tl>Heaviest Fish</tl></a></td>"
+              "\r\n<td><a href=\"g/divresult\"><tl>Points by Division</tl></a></td>"
+              "\r\n<td><a href=\"g/divtotresult\"><tl>Divisional Standings</tl></a></td>"
+              "\r\n<td><a href=\"g/weighed\"><tl>Who has Weighed</tl></a></td>"
+              "\r\n<td><a href=\"g/onscale\"><tl>Last at the Scale</tl></a></td>"
+              "\r\n<td><a href=\"g/compinfo\"><tl>Competition Info</tl></a></td>"
+              "\r\n</tr></table>");
 }
 
 class CurrentCompetitionRefresh : public ::testing::Test {
@@ -111,7 +133,7 @@ TEST_F(CurrentCompetitionRefresh, PublishesFragmentsAndReplacesTheWholeDashboard
     });
     RefreshResultsAndDashboard(comp.File());
     const TCompRec& published = CurrentCompetition()->CompInfo;
-    EXPECT_THAT(published.ResultsHtml, HasSubstr("Alpha"));
+    EXPECT_THAT(published.Fragment(TResultsPage::Overall), HasSubstr("Alpha"));
     EXPECT_EQ(published.LastWeighInID, "2");
     const TDashboard& dashboard = DisplayState()->Dashboard;
     EXPECT_EQ(dashboard.TeamProfile, "");
@@ -147,7 +169,8 @@ TEST_F(CurrentCompetitionRefresh, ADiscardMovesTheStandings) {
     EXPECT_THAT(DisplayState()->Dashboard.OverallPositions,
                 HasSubstr("<td>1</td><td>Bravo</td><td>10.000</td>"))
         << DisplayState()->Dashboard.OverallPositions;
-    EXPECT_THAT(CurrentCompetition()->CompInfo.HeavyFishHtml, Not(HasSubstr("Alpha")));
+    EXPECT_THAT(CurrentCompetition()->CompInfo.Fragment(TResultsPage::HeavyFish),
+                Not(HasSubstr("Alpha")));
 }
 
 TEST_F(CurrentCompetitionRefresh, AnotherFileLeavesTheDisplaysAlone) {
@@ -156,7 +179,8 @@ TEST_F(CurrentCompetitionRefresh, AnotherFileLeavesTheDisplaysAlone) {
     other.AddScoringTeam({1, "Stranger"}, 99);
     RefreshResultsAndDashboard(other.File());
     EXPECT_THAT(DisplayState()->Dashboard.OverallPositions, Not(HasSubstr("Stranger")));
-    EXPECT_THAT(CurrentCompetition()->CompInfo.ResultsHtml, Not(HasSubstr("Stranger")));
+    EXPECT_THAT(CurrentCompetition()->CompInfo.Fragment(TResultsPage::Overall),
+                Not(HasSubstr("Stranger")));
     EXPECT_EQ(CurrentCompetition()->CompFile, comp.File());
 }
 
@@ -187,7 +211,8 @@ TEST_F(CurrentCompetitionRefresh, ARefreshHeldOpenDoesNotUndoChangesMadeMeanwhil
     const TCompRec& published = CurrentCompetition()->CompInfo;
     EXPECT_THAT(published.TeamList, HasSubstr("Charlie")) << published.TeamList;
     EXPECT_EQ(published.Expression, "numfish * 7");
-    EXPECT_THAT(published.ResultsHtml, HasSubstr("Alpha")) << "the held refresh still published";
+    EXPECT_THAT(published.Fragment(TResultsPage::Overall), HasSubstr("Alpha"))
+        << "the held refresh still published";
 }
 
 } // namespace

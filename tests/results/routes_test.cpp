@@ -47,7 +47,8 @@ TEST(ResultsRoutes, EveryNameOnceWithItsAccess) {
     for (const auto* table : {&pages, &data})
         for (const auto& route : *table) {
             EXPECT_TRUE(names.insert(route.Name).second) << route.Name;
-            bool local = route.Name == "listdiscard" || route.Name == "discard";
+            bool local = route.Name == "listdiscard" || route.Name == "discard" ||
+                         route.Name == "prizegiving";
             EXPECT_EQ(route.Access, local ? TAccess::Local : TAccess::Any) << route.Name;
         }
     for (const char* name : {"results", "dashboard", "", "home", "currentweight", "teamprofile"})
@@ -55,6 +56,42 @@ TEST(ResultsRoutes, EveryNameOnceWithItsAccess) {
     for (const char* name : {"rawresults", "rawdivtotresult", "getoverallposistion", "getscale",
                              "getweightonscale", "getteamprofile2", "getthecurrenttime"})
         EXPECT_NE(Find(data, name), nullptr) << name;
+}
+
+// Screens and bookmarks ask for these names: each page and its raw form show their own fragment.
+TEST(ResultsRoutes, EachPageAndItsRawFormShowTheirOwnFragment) {
+    struct TCase {
+        const char* Route;
+        const char* Raw;
+        TResultsPage Page;
+    };
+    const TCase cases[] = {
+        {"results", "rawresults", TResultsPage::Overall},
+        {"catresults", "rawcatresults", TResultsPage::Category},
+        {"weighed", "rawweighed", TResultsPage::Weighed},
+        {"heavyfish", "rawheavyfish", TResultsPage::HeavyFish},
+        {"heavybag", "rawheavybag", TResultsPage::HeavyBag},
+        {"onscale", "rawonscale", TResultsPage::OnScale},
+        {"divresult", "rawdivresult", TResultsPage::DivResult},
+        {"divtotresult", "rawdivtotresult", TResultsPage::DivTotal},
+    };
+    TCompRec record;
+    for (const TCase& c : cases)
+        record.Fragment(c.Page) = std::string("[fragment of ") + c.Route + "]";
+    PublishCurrentCompetition({"", record});
+    for (const TCase& c : cases) {
+        TPageResponse response;
+        std::string own = std::string("[fragment of ") + c.Route + "]";
+        for (const auto& [routes, name] :
+             {std::pair{ResultsPageRoutes(), c.Route}, std::pair{ResultsDataRoutes(), c.Raw}}) {
+            ASSERT_NE(Find(routes, name), nullptr) << name;
+            EXPECT_TRUE(Find(routes, name)->Cached) << name;
+            std::string body = Call(routes, name, response);
+            EXPECT_THAT(body, HasSubstr(own)) << name;
+            EXPECT_EQ(body.find("[fragment of "), body.find(own)) << name << " shows another";
+        }
+    }
+    PublishCurrentCompetition({});
 }
 
 TEST(ResultsRoutes, EventAnswersAreOneServerSentEvent) {
@@ -106,7 +143,8 @@ TEST_F(DiscardPage, TogglesRefreshesAndShowsTheList) {
     EXPECT_THAT(DisplayState()->Dashboard.OverallPositions, Not(HasSubstr("Alpha</td><td>30")));
     Discard({"1", "1"});
     EXPECT_EQ(comp.Value("SELECT W_DISCARD FROM WEIGHIN WHERE W_ID = 1"), "0");
-    EXPECT_THAT(CurrentCompetition()->CompInfo.HeavyFishHtml, HasSubstr("Alpha"));
+    EXPECT_THAT(CurrentCompetition()->CompInfo.Fragment(TResultsPage::HeavyFish),
+                HasSubstr("Alpha"));
     // A stale link (state already 0) changes nothing and writes nothing.
     Discard({"1", "1"});
     auto trail = ReadAudit(comp.File());

@@ -102,6 +102,33 @@ TEST_F(TranslateTest, UnchangedLanguagesAreNotRewritten) {
     EXPECT_EQ(File("ENGLISH.lang"), "b=1\na=2\n");
 }
 
+TEST_F(TranslateTest, ShippedCaptionsFillOnlyWhatTheLearnedFileLeavesUntranslated) {
+    testkit::TempDir shipped;
+    shipped.Write("ENGLISH_ZA.lang", "WEIGHED_AT=Weighed at\nFISH=Fish\nTEAM=Team\nLEN=Length\n"
+                                     "BLANK=  \nno phrase line\n");
+    shipped.Write("notes.txt", "TEAM=Not a language\n");
+    dir.Write("english_za.lang", "WEIGHED_AT=Gewogen\r\nFISH=\r\nLEN=\r\nLEN=cm\r\nMine=Own\r\n");
+    {
+        TcvxTranslate translator(Dir(), shipped.Path().string());
+        struct Case {
+            const char *phrase, *expected, *why;
+        } cases[] = {
+            {"WEIGHED_AT", "Gewogen", "the operator's translation stays"},
+            {"FISH", "Fish", "an empty learned line gets the caption"},
+            {"TEAM", "Team", "a phrase not learned yet gets the caption"},
+            {"Mine", "Own", "other lines stay"},
+            {"BLANK", "BLANK", "a blank caption is none"},
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(translator.Translate(c.phrase, "english_za"), c.expected) << c.why;
+        EXPECT_EQ(translator.Translate("TEAM", "AFRIKAANS"), "TEAM") << "only its own language";
+    }
+    // A phrase with a translated line among blank ones keeps all of them.
+    EXPECT_EQ(File("ENGLISH_ZA.lang"), "BLANK=\r\nFISH=Fish\r\nLEN=\r\nLEN=cm\r\nMine=Own\r\n"
+                                       "TEAM=Team\r\nWEIGHED_AT=Gewogen\r\n");
+    EXPECT_EQ(shipped.Read("ENGLISH_ZA.lang").substr(0, 22), "WEIGHED_AT=Weighed at\n");
+}
+
 TEST_F(TranslateTest, RefreshKeepsHandEditsAndLearnedPhrases) {
     dir.Write("DUTCH.lang", "Fish=Vis\r\nTeam=\r\n");
     TcvxTranslate translator(Dir());
@@ -228,6 +255,7 @@ TEST(SharedTranslators, OnlyPlainNamesBecomeLanguagesOrFiles) {
 TEST(SharedTranslators, LiveInLangAndLingo) {
     testkit::TempDir base;
     base.Write("lingo/BASS.lang", "Fish=Bass\r\n");
+    base.Write("html/lang/ENGLISH_ZA.lang", "TEAM=Team\n");
     CreateSharedTranslators(base.Path().string());
     ASSERT_NE(LanguageTranslator(), nullptr);
     ASSERT_NE(TermSetTranslator(), nullptr);
@@ -236,7 +264,8 @@ TEST(SharedTranslators, LiveInLangAndLingo) {
     LanguageTranslator()->Translate("Fish", "ENGLISH_ZA");
     FreeSharedTranslators();
     EXPECT_EQ(LanguageTranslator(), nullptr);
-    EXPECT_EQ(base.Read("lang/ENGLISH_ZA.lang"), "Fish=\r\n");
+    EXPECT_EQ(base.Read("lang/ENGLISH_ZA.lang"), "Fish=\r\nTEAM=Team\r\n")
+        << "the shipped captions join the learned file";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "competition/refresh_after_change.h"
 #include "competition/station_hooks.h"
 #include "devices/print_receipt_thread.h"
+#include "devices/scale_state.h"
 #include "results/dashboard.h"
 #include "results/live_pages.h"
 #include "results/refresh.h"
@@ -122,8 +123,8 @@ TEST_F(WeighInRoutesTest, AStoredWeighInUpdatesResultsDisplaysAndThePage) {
     EXPECT_EQ(Count("W_TEAM_LINK = 2"), "1");
     auto current = CurrentCompetition();
     EXPECT_EQ(current->CompInfo.LastWeighInID, comp.Value("SELECT MAX(W_ID) FROM WEIGHIN"));
-    EXPECT_THAT(current->CompInfo.ResultsHtml, HasSubstr("Anchor Crew"))
-        << current->CompInfo.ResultsHtml;
+    EXPECT_THAT(current->CompInfo.Fragment(TResultsPage::Overall), HasSubstr("Anchor Crew"))
+        << current->CompInfo.Fragment(TResultsPage::Overall);
     EXPECT_THAT(DisplayState()->Dashboard.ScaleInfo, HasSubstr("Anchor Crew"));
     EXPECT_THAT(page, HasSubstr("scalediscard?" + current->CompInfo.LastWeighInID + "|0"));
 }
@@ -153,6 +154,35 @@ TEST_F(WeighInRoutesTest, TheLastWeighInIsNamedDiscardedRestoredAndAudited) {
     EXPECT_THAT(trail[0].What, HasSubstr("weigh-in " + id + ": Anchor Crew, ")) << trail[0].What;
     EXPECT_EQ(trail[1].Kind, "discard");
     EXPECT_EQ(trail[2].Kind, "restore");
+}
+
+// A hold is refused while the scale moves, keeps its weight when the scale settles elsewhere,
+// and ends with the next stored weigh-in (from whichever device stores it).
+TEST_F(WeighInRoutesTest, AHeldScaleWeightLastsUntilTheWeighInIsStored) {
+    auto data = [](const std::string& name, std::vector<std::string> params) {
+        return Call(WeighInDataRoutes(), name, Get(std::move(params)));
+    };
+    ResetScaleState();
+    EXPECT_EQ(data("scalehold", {"hold=1"}), "moving") << "nothing stable to hold";
+    EXPECT_EQ(data("getscalestate", {}), "retry:1000\ndata:moving\n\n");
+
+    PublishScaleStability({true, "4.000"});
+    EXPECT_EQ(data("scalehold", {"hold=1"}), "held 4.000");
+    PublishScaleStability({});
+    EXPECT_EQ(data("getscalestate", {}), "retry:1000\ndata:held 4.000\n\n");
+    EXPECT_EQ(data("scalehold", {"hold=0"}), "moving");
+    PublishScaleStability({true, "4.000"});
+    EXPECT_EQ(data("scalehold", {"hold=1"}), "held 4.000");
+
+    TPageRequest bad = Post(Form("1", "x"));
+    EXPECT_FALSE(IsStationPage(Page("addweight", bad)));
+    EXPECT_EQ(ScaleStateText(), "held 4.000") << "a refused weigh-in keeps the hold";
+    TPageRequest device = Post(Form("1", "4"));
+    device.IsLocal = false;
+    device.RemoteIP = "127.0.0.2";
+    EXPECT_TRUE(IsStationPage(Page("addweight", device)));
+    EXPECT_EQ(ScaleStateText(), "stable 4.000");
+    ResetScaleState();
 }
 
 TEST_F(WeighInRoutesTest, AGetOfAddWeightOnlyShowsThePage) {

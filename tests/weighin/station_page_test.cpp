@@ -69,6 +69,29 @@ TEST(WeighStationPage, WeightAndLengthInBothUnitsAndReadonlyWithAScale) {
     EXPECT_THAT(imperial, Not(HasSubstr("id=\"scaleweight\" name")));
 }
 
+// With a scale the metric weight field is filled only from the state event, starting with the
+// state the page was made in; the reading itself goes beside it.
+TEST(WeighStationPage, AScaleWeightIsTakenFromTheStateNotTheReading) {
+    TStationView scale;
+    scale.ScaleActive = true;
+    scale.ScaleState = "held 2.345";
+    std::string page = WeighStationPage(Record("fishweight=1\r\n"), scale);
+    EXPECT_THAT(page, HasSubstr("$(function () { followscalestate(\"held 2.345\"); });"));
+    EXPECT_THAT(page, HasSubstr("$(\"#scalelive\").text(event.data);"));
+    EXPECT_THAT(page, Not(HasSubstr("$(\"#scaleweight\").val(event.data)")));
+    EXPECT_THAT(page, HasSubstr("<input readonly value=\"\" id=\"scaleweight\""));
+    EXPECT_THAT(page, HasSubstr("id=\"scalehold\""));
+    EXPECT_THAT(page, HasSubstr("data-stable=\"<tl>stable</tl>\""));
+
+    std::string typed = WeighStationPage(Record("fishweight=1\r\n"), {});
+    EXPECT_THAT(typed, Not(HasSubstr("scalehold"))) << "a typed weight needs no hold";
+    EXPECT_THAT(typed, Not(HasSubstr("followscalestate")));
+    scale.Imperial = true;
+    EXPECT_THAT(WeighStationPage(Record("fishweight=1\r\n"), scale),
+                Not(HasSubstr("followscalestate")))
+        << "pounds and ounces are typed";
+}
+
 TEST(WeighStationPage, NoTeamsNoSubmitAndOneSpeciesIsAHiddenField) {
     std::string page = WeighStationPage(Record("", "", "BASS,1,7,\r\n"), {});
     EXPECT_THAT(page, Not(HasSubstr("type=\"submit\"")));

@@ -1,0 +1,140 @@
+#include "results/standings_hold.h"
+
+#include "support/snapshot.h"
+
+#include <ctime>
+#include <filesystem>
+#include <optional>
+
+namespace ws {
+namespace {
+
+TSnapshot<TStandingsHold>& HoldValue() {
+    static TSnapshot<TStandingsHold> value;
+    return value;
+}
+
+std::string HourMinute(TDisplayClock::time_point at) {
+    std::time_t seconds = TDisplayClock::to_time_t(at);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[8] = {};
+    std::strftime(text, sizeof text, "%H:%M", &local);
+    return text;
+}
+
+std::string MarkOf(TStandingsMode mode, TDisplayClock::time_point since) {
+    if (mode == TStandingsMode::Hidden)
+        return "<p class=\"standingshold\"><tl>Standings are hidden until the "
+               "prize-giving</tl></p>";
+    return "<p class=\"standingshold\"><tl>Standings frozen at</tl> " + HourMinute(since) + "</p>";
+}
+
+// Every text the public could read standings or weigh-ins from.
+template <class TVisit> void ForEachStandingsText(TCompRec& r, TDashboard& d, TVisit visit) {
+    for (std::string& fragment : r.Fragments)
+        visit(fragment);
+    for (std::string* text :
+         {&d.OverallPositions, &d.DailyBags, &d.HeaviestFish, &d.DivisionStandings,
+          &d.CategoryWinners, &d.ScaleInfo, &d.Everybody, &d.TeamProfile, &d.TeamDailyTotal,
+          &d.TeamCompetitionTotal, &d.DivisionDetail, &d.EverybodyDetail})
+        visit(*text);
+}
+
+// The hold in effect: the public texts taken from the current competition and display now.
+TStandingsHold InEffect(TStandingsMode mode, const std::string& file,
+                        TDisplayClock::time_point since) {
+    TStandingsHold hold;
+    hold.Mode = mode;
+    hold.CompFile = file;
+    hold.Since = since;
+    hold.Mark = MarkOf(mode, since);
+    hold.Record = CurrentCompetition()->CompInfo;
+    hold.Dashboard = DisplayState()->Dashboard;
+    ForEachStandingsText(hold.Record, hold.Dashboard, [&](std::string& text) {
+        text = mode == TStandingsMode::Hidden ? hold.Mark : hold.Mark + text;
+    });
+    return hold;
+}
+
+} // namespace
+
+std::shared_ptr<const TStandingsHold> StandingsHold() {
+    return HoldValue().Get();
+}
+
+void HoldStandings(TStandingsMode mode, const std::string& file, TDisplayClock::time_point at,
+                   TDisplayClock::time_point now) {
+    if (mode == TStandingsMode::Live || file.empty()) return LiftStandingsHold();
+    if (at <= now) {
+        HoldValue().Publish(InEffect(mode, file, now));
+        return;
+    }
+    TStandingsHold scheduled;
+    scheduled.Mode = mode;
+    scheduled.CompFile = file;
+    scheduled.Since = at;
+    scheduled.Scheduled = true;
+    HoldValue().Publish(std::move(scheduled));
+}
+
+void LiftStandingsHold() {
+    HoldValue().Publish(TStandingsHold{});
+}
+
+void ApplyScheduledHold(TDisplayClock::time_point now) {
+    HoldValue().Update([&](const TStandingsHold& hold) -> std::optional<TStandingsHold> {
+        if (!hold.Scheduled || now < hold.Since) return std::nullopt;
+        return InEffect(hold.Mode, hold.CompFile, now);
+    });
+}
+
+bool StandingsHeldBack(const TStandingsHold& hold, const std::string& file) {
+    // By the file's name (its GUID): a completed competition is shown from its backup copy
+    // and stays held until the prize-giving lifts it.
+    return hold.Mode != TStandingsMode::Live && !hold.Scheduled && !file.empty() &&
+           std::filesystem::path(hold.CompFile).stem() == std::filesystem::path(file).stem();
+}
+
+bool StandingsHeldBack(const std::string& file) {
+    return StandingsHeldBack(*StandingsHold(), file);
+}
+
+std::shared_ptr<const TCompRec> PublicCompRecord() {
+    auto current = CurrentCompetition();
+    auto hold = StandingsHold();
+    if (StandingsHeldBack(*hold, current->CompFile))
+        return std::shared_ptr<const TCompRec>(hold, &hold->Record);
+    return std::shared_ptr<const TCompRec>(current, &current->CompInfo);
+}
+
+std::shared_ptr<const TDisplayState> PublicDisplayState() {
+    auto live = DisplayState();
+    auto hold = StandingsHold();
+    if (!StandingsHeldBack(*hold, CurrentCompetition()->CompFile)) return live;
+    auto state = std::make_shared<TDisplayState>(*live);
+    state->Dashboard = hold->Dashboard;
+    return state;
+}
+
+bool SeesLiveStandings(const TPageRequest& request) {
+    return (request.IsLocal || !request.WeighDevice.empty()) && !request.Foreign;
+}
+
+std::shared_ptr<const TCompRec> CompRecordFor(const TPageRequest& request) {
+    if (!SeesLiveStandings(request)) return PublicCompRecord();
+    auto current = CurrentCompetition();
+    return std::shared_ptr<const TCompRec>(current, &current->CompInfo);
+}
+
+std::shared_ptr<const TDisplayState> DisplayStateFor(const TPageRequest& request) {
+    return SeesLiveStandings(request) ? DisplayState() : PublicDisplayState();
+}
+
+std::string StandingsHoldMarkFor(const TPageRequest& request) {
+    if (SeesLiveStandings(request)) return {};
+    auto hold = StandingsHold();
+    return StandingsHeldBack(*hold, CurrentCompetition()->CompFile) ? hold->Mark : std::string{};
+}
+
+} // namespace ws

@@ -1,0 +1,110 @@
+// The prize-giving: the organiser freezes the public standings at the station, a phone on the
+// venue network sees them as they were at the freeze while the station sees every weigh-in,
+// and lifting the freeze shows the phone the weigh-ins stored meanwhile.
+import assert from 'node:assert/strict';
+import { mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { createCompetition, screenshot, weighIn } from './forms.mjs';
+import { startBrowser, startDeviceRelay, startStation } from './station.mjs';
+
+// WS_SCREENSHOTS=docs/screenshots keeps the pictures for the documentation.
+const shots = process.env.WS_SCREENSHOTS || mkdtempSync(join(tmpdir(), 'ws-prize-shots-'));
+
+let station;
+let browser;
+let phoneBrowser;
+let phone;
+
+before(async () => {
+  station = await startStation({ PRINTER: 'e2e-absent-printer' });
+  browser = await startBrowser();
+  phoneBrowser = await startBrowser();
+  phone = await startDeviceRelay(station.port, '127.0.0.2');
+  const page = await browser.context.newPage();
+  await page.setViewportSize({ width: 1366, height: 768 });
+  await createCompetition(page, station.url, {
+    name: 'Prize Cup',
+    teams: [{ name: 'Hooked', tag: '11' }, { name: 'Sinkers', tag: '22' }, { name: 'Reelers', tag: '33' }],
+  });
+  await page.goto(station.url + 'getweighstation');
+  await weighIn(page, { team: 'Hooked', species: 'Bass', fish: 2, weight: '2.5' });
+  await page.close();
+});
+
+after(async () => {
+  await phoneBrowser?.close();
+  await browser?.close();
+  phone?.close();
+  await station?.stop();
+});
+
+async function holdFromStation(page, kind) {
+  await page.goto(station.url + 'prizegiving');
+  await page.check(`input[name="hold"][value="${kind}"]`);
+  await Promise.all([page.waitForNavigation(), page.click('#holdbutton')]);
+}
+
+async function phoneResults(phonePage) {
+  await phonePage.goto(phone.url + 'results');
+  return phonePage.locator('#body').innerText();
+}
+
+test('a frozen leaderboard: the phone sees the freeze, the station every weigh-in, the lift all', async () => {
+  const page = await browser.context.newPage();
+  const phonePage = await phoneBrowser.context.newPage();
+  await phonePage.setViewportSize({ width: 390, height: 844 });
+
+  await holdFromStation(page, 'freeze');
+  assert.match(await page.locator('#holdstate').innerText(), /frozen since \d\d:\d\d/);
+
+  await page.goto(station.url + 'getweighstation');
+  await weighIn(page, { team: 'Sinkers', species: 'Carp', fish: 1, weight: '6.25' });
+
+  await page.goto(station.url + 'results');
+  const live = await page.locator('#body').innerText();
+  // Every team is listed from the start: the weigh-in shows as its weight.
+  assert.match(live, /6\.250/, 'the station sees the weigh-in after the freeze');
+  assert.doesNotMatch(live, /frozen at/i);
+
+  const frozen = await phoneResults(phonePage);
+  assert.match(frozen, /Standings frozen at \d\d:\d\d/);
+  assert.match(frozen, /Hooked/);
+  assert.match(frozen, /2\.500/);
+  assert.doesNotMatch(frozen, /6\.250/, 'the phone does not see a weigh-in after the freeze');
+  await phonePage.goto(phone.url + 'weighed');
+  assert.doesNotMatch(await phonePage.locator('#body').innerText(), /Sinkers/);
+  await screenshot(phonePage, shots, 'prize-frozen-phone.png', '.standingshold');
+
+  await page.goto(station.url + 'prizegiving');
+  await Promise.all([page.waitForNavigation(), page.click('#liftbutton')]);
+  const lifted = await phoneResults(phonePage);
+  assert.match(lifted, /6\.250/);
+  assert.doesNotMatch(lifted, /frozen at/i);
+  await page.close();
+  await phonePage.close();
+});
+
+test('hidden standings show the phone no team until the lift; a hold from a later time waits', async () => {
+  const page = await browser.context.newPage();
+  const phonePage = await phoneBrowser.context.newPage();
+  await holdFromStation(page, 'hide');
+  const hidden = await phoneResults(phonePage);
+  assert.match(hidden, /hidden until the prize-giving/);
+  for (const team of ['Hooked', 'Sinkers']) assert.doesNotMatch(hidden, new RegExp(team));
+
+  await page.goto(station.url + 'prizegiving');
+  await page.check('input[name="hold"][value="freeze"]');
+  // Set a minute before midnight, so the hold waits (unless the test runs in that minute).
+  await page.fill('#holdfrom', '23:59');
+  await Promise.all([page.waitForNavigation(), page.click('#holdbutton')]);
+  const state = await page.locator('#holdstate').innerText();
+  if (!/frozen since/.test(state)) {
+    assert.match(state, /will be frozen from 23:59/);
+    assert.match(await phoneResults(phonePage), /6\.250/, 'live until the time comes');
+  }
+  await Promise.all([page.waitForNavigation(), page.click('#liftbutton')]);
+  await page.close();
+  await phonePage.close();
+});

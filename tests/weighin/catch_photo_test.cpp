@@ -1,0 +1,203 @@
+#include "weighin/catch_photo.h"
+#include "weighin/limits.h"
+#include "weighin_fixture.h"
+
+#include "competition/catch_photos.h"
+#include "support/file_utils.h"
+#include "testkit/temp_dir.h"
+
+#include <vips/vips.h>
+
+#include <array>
+#include <filesystem>
+
+namespace ws {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Test photos made with the image library itself: a red left half and a blue right half, so
+// which way up a photo ends is seen in its pixels.
+class CatchPhotoTest : public testkit::WeighInTest {
+  protected:
+    void SetUp() override {
+        WeighInTest::SetUp();
+        ASSERT_EQ(vips_init("catch_photo_test"), 0);
+        fs::remove_all(CatchPhotoDirectory(comp.File()));
+    }
+    void TearDown() override {
+        fs::remove_all(CatchPhotoDirectory(comp.File()));
+        WeighInTest::TearDown();
+    }
+
+    // A JPEG of width x height, red left and blue right, with an EXIF orientation (0: none).
+    static std::string HalvesJpeg(int width, int height, int orientation) {
+        VipsImage* red = nullptr;
+        VipsImage* blue = nullptr;
+        VipsImage* joined = nullptr;
+        double redColour[] = {255, 0, 0};
+        double blueColour[] = {0, 0, 255};
+        vips_black(&red, width / 2, height, "bands", 3, nullptr);
+        vips_linear(red, &blue, std::array<double, 3>{0, 0, 0}.data(), blueColour, 3, nullptr);
+        VipsImage* redFilled = nullptr;
+        vips_linear(red, &redFilled, std::array<double, 3>{0, 0, 0}.data(), redColour, 3, nullptr);
+        vips_join(redFilled, blue, &joined, VIPS_DIRECTION_HORIZONTAL, nullptr);
+        VipsImage* bytes = nullptr;
+        vips_cast_uchar(joined, &bytes, nullptr);
+        if (orientation) vips_image_set_int(bytes, "orientation", orientation);
+        vips_image_set_string(bytes, "exif-ifd0-Make", "Scale Test Camera");
+        void* buffer = nullptr;
+        std::size_t length = 0;
+        vips_jpegsave_buffer(bytes, &buffer, &length, nullptr);
+        std::string jpeg(static_cast<const char*>(buffer), length);
+        g_free(buffer);
+        for (VipsImage* image : {red, blue, redFilled, joined, bytes})
+            g_object_unref(image);
+        return jpeg;
+    }
+
+    std::string Upload(const std::string& bytes) {
+        std::string file = uploads.File("upload.bin");
+        EXPECT_TRUE(WriteFileText(file, bytes));
+        return file;
+    }
+
+    struct TShown {
+        int Width = 0, Height = 0;
+        bool HasMetadata = true;
+        double TopRed = 0, BottomBlue = 0, LeftRed = 0;
+    };
+    static TShown Read(const std::string& file) {
+        TShown shown;
+        VipsImage* image = vips_image_new_from_file(file.c_str(), nullptr);
+        if (!image) return shown;
+        shown.Width = vips_image_get_width(image);
+        shown.Height = vips_image_get_height(image);
+        shown.HasMetadata = false;
+        for (const char* field : {"exif-data", "xmp-data", "iptc-data", "icc-profile-data"})
+            if (vips_image_get_typeof(image, field)) shown.HasMetadata = true;
+        auto channel = [&](int x, int y, int band) {
+            double* values = nullptr;
+            int count = 0;
+            vips_getpoint(image, &values, &count, x, y, nullptr);
+            double value = band < count ? values[band] : 0;
+            g_free(values);
+            return value;
+        };
+        shown.TopRed = channel(shown.Width / 2, 1, 0);
+        shown.BottomBlue = channel(shown.Width / 2, shown.Height - 2, 2);
+        shown.LeftRed = channel(1, shown.Height / 2, 0);
+        g_object_unref(image);
+        return shown;
+    }
+
+    std::string DisplayFile(long long id) const {
+        return CatchPhotoFile(comp.File(), std::to_string(id), TPhotoSize::Display);
+    }
+    std::string ThumbFile(long long id) const {
+        return CatchPhotoFile(comp.File(), std::to_string(id), TPhotoSize::Thumb);
+    }
+
+    testkit::TempDir uploads;
+};
+
+// Orientation 6: the camera was turned a quarter clockwise, so the stored 40 x 20 picture is
+// shown 20 x 40 with its left (red) half on top.
+TEST_F(CatchPhotoTest, APhotoIsTurnedUprightAndStrippedOfItsMetadata) {
+    std::string taken = HalvesJpeg(40, 20, 6);
+    ASSERT_NE(taken.find("Scale Test Camera"), std::string::npos) << "the camera's metadata";
+    TResult stored = StoreCatchPhoto(comp.File(), 7, Upload(taken));
+    ASSERT_TRUE(stored.Ok) << stored.Message;
+    for (const std::string& file : {DisplayFile(7), ThumbFile(7)}) {
+        TShown shown = Read(file);
+        EXPECT_EQ(shown.Width, 20) << file;
+        EXPECT_EQ(shown.Height, 40) << file;
+        EXPECT_FALSE(shown.HasMetadata) << file;
+        EXPECT_GT(shown.TopRed, 200) << file;
+        EXPECT_GT(shown.BottomBlue, 200) << file;
+        std::string bytes;
+        ASSERT_TRUE(ReadFileText(file, bytes));
+        EXPECT_EQ(bytes.find("Scale Test Camera"), std::string::npos) << file;
+        EXPECT_EQ(bytes.find("Exif"), std::string::npos) << file;
+    }
+    EXPECT_TRUE(HasCatchPhoto(comp.File(), "7"));
+    EXPECT_EQ(CountCatchPhotos(comp.File()), 1u);
+
+    // Without an orientation the picture stays as taken.
+    TResult upright = StoreCatchPhoto(comp.File(), 8, Upload(HalvesJpeg(40, 20, 0)));
+    ASSERT_TRUE(upright.Ok) << upright.Message;
+    TShown plain = Read(DisplayFile(8));
+    EXPECT_EQ(plain.Width, 40);
+    EXPECT_GT(plain.LeftRed, 200);
+}
+
+TEST_F(CatchPhotoTest, ALargePhotoIsScaledToTheDisplayAndThumbnailSizes) {
+    ASSERT_TRUE(StoreCatchPhoto(comp.File(), 3, Upload(HalvesJpeg(3000, 1000, 8))).Ok);
+    TShown display = Read(DisplayFile(3));
+    EXPECT_EQ(display.Height, weighin_limits::PhotoDisplayEdge) << "orientation 8 turns it too";
+    EXPECT_EQ(display.Width, 427);
+    TShown thumb = Read(ThumbFile(3));
+    EXPECT_EQ(thumb.Height, weighin_limits::PhotoThumbEdge);
+    EXPECT_EQ(thumb.Width, 80);
+}
+
+// A JPEG whose frame header claims 30000 x 30000 pixels: refused from the header, before the
+// library decodes anything (its few bytes of picture data would not decode anyway).
+std::string BombJpeg(std::string jpeg) {
+    auto frame = jpeg.find("\xFF\xC0", 0, 2);
+    if (frame == std::string::npos) return "";
+    for (std::size_t at : {frame + 5, frame + 7}) {
+        jpeg[at] = static_cast<char>(30000 >> 8);
+        jpeg[at + 1] = static_cast<char>(30000 & 0xFF);
+    }
+    return jpeg;
+}
+
+TEST_F(CatchPhotoTest, WhatIsNotAPhotoWithinTheLimitsIsRefusedAndLeavesNoFile) {
+    std::string bomb = BombJpeg(HalvesJpeg(16, 16, 0));
+    ASSERT_FALSE(bomb.empty());
+    struct TCase {
+        const char* Name;
+        std::string Bytes;
+        const char* Message;
+    } cases[] = {
+        {"empty", "", "empty"},
+        {"text", "weight 2.5 kg\n", "not a JPEG, PNG, WebP or HEIF"},
+        {"vector drawing", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>",
+         "not a JPEG, PNG, WebP or HEIF"},
+        {"decompression bomb", bomb, "too many pixels (900000000"},
+        {"too many bytes", HalvesJpeg(8, 8, 0) + std::string(weighin_limits::PhotoMaxBytes, '\0'),
+         "too large"},
+        {"cut short", HalvesJpeg(400, 400, 0).substr(0, 300), "cannot be read"},
+    };
+    for (const auto& c : cases) {
+        TResult stored = StoreCatchPhoto(comp.File(), 5, Upload(c.Bytes));
+        EXPECT_FALSE(stored.Ok) << c.Name;
+        EXPECT_THAT(stored.Message, HasSubstr(c.Message)) << c.Name;
+        EXPECT_FALSE(fs::exists(DisplayFile(5))) << c.Name;
+        EXPECT_FALSE(fs::exists(ThumbFile(5))) << c.Name;
+    }
+}
+
+TEST_F(CatchPhotoTest, ACompetitionKeepsAtMostItsNumberOfPhotos) {
+    fs::create_directories(CatchPhotoDirectory(comp.File()));
+    for (std::size_t id = 1; id < weighin_limits::PhotosPerCompetition; ++id)
+        ASSERT_TRUE(WriteFileText(DisplayFile(static_cast<long long>(id)), ""));
+    std::string jpeg = HalvesJpeg(8, 8, 0);
+    ASSERT_TRUE(StoreCatchPhoto(comp.File(), 99999, Upload(jpeg)).Ok) << "the last one that fits";
+    TResult full = StoreCatchPhoto(comp.File(), 100000, Upload(jpeg));
+    EXPECT_FALSE(full.Ok);
+    EXPECT_THAT(full.Message, HasSubstr("already keeps"));
+}
+
+TEST(CatchPhotoNames, OnlyPlainWeighInIdsNameAPhoto) {
+    EXPECT_TRUE(IsCatchPhotoName("12.jpg"));
+    EXPECT_TRUE(IsCatchPhotoName("12.thumb.jpg"));
+    for (const char* name : {"012.jpg", "x.jpg", ".jpg", "12.png", "12.jpg.new", "../12.jpg",
+                             "12.thumb.jpg.new", "-1.jpg"})
+        EXPECT_FALSE(IsCatchPhotoName(name)) << name;
+    EXPECT_EQ(CatchPhotoFile("/x/ABC.FDB", "1/../2", TPhotoSize::Display), "");
+}
+
+} // namespace
+} // namespace ws
