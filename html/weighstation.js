@@ -152,9 +152,12 @@ function markExtraColumns(table, keys) {
   });
 }
 
+// Once a reader asked for all columns, the tables that follow the results keep them.
+var allColumnsChosen = false;
+
 // On a phone a report starts with its key columns only; a button beside it shows the others.
 function compactTable(table) {
-  if ($(table).data('compactdone')) { return; }
+  if ($(table).data('compactdone') || allColumnsChosen) { return; }
   var keys = keyColumns(table);
   if (!keys.length) { return; }
   $(table).data('compactdone', true);
@@ -163,6 +166,7 @@ function compactTable(table) {
   var button = $('<button type="button" class="morecolumns">All columns</button>');
   button.on('click', function () {
     var compact = !$(table).hasClass('compact');
+    allColumnsChosen = !compact;
     $(table).toggleClass('compact', compact);
     button.text(compact ? 'All columns' : 'Fewer columns');
     stickAllTables();
@@ -193,6 +197,44 @@ function tickCountdowns() {
   });
 }
 
+// A results page follows the results: it asks for its fragment with the entity tag of the copy it
+// shows, every few seconds (the station answers 304 while nothing changed), and swaps the tables
+// when they changed. The line above says when it last heard from the station.
+function followReport(box) {
+  var url = box.getAttribute('data-follow');
+  var every = parseInt(box.getAttribute('data-every'), 10) || 3000;
+  var tag = null;
+  var updated = $(box).prevAll('.reportupdated').first();
+  var two = function (n) { return (n < 10 ? '0' : '') + n; };
+  var heard = function () {
+    var now = new Date();
+    updated.text('updated ' + two(now.getHours()) + ':' + two(now.getMinutes()) + ':' +
+      two(now.getSeconds()));
+  };
+  var poll = function () {
+    var headers = tag ? { 'If-None-Match': tag } : {};
+    fetch(url, { headers: headers, cache: 'no-store', credentials: 'same-origin' })
+      .then(function (answer) {
+        if (answer.status === 304) { heard(); return null; }
+        if (!answer.ok) { return null; }
+        var fresh = answer.headers.get('ETag');
+        return answer.text().then(function (text) {
+          // The first answer is the copy the page came with, unless it changed meanwhile.
+          if (text.length && $.trim(text) !== $.trim(box.innerHTML)) {
+            box.innerHTML = text;
+            prepareTables();
+          }
+          tag = fresh;
+          heard();
+        });
+      })
+      .catch(function () { return null; })
+      .then(function () { setTimeout(poll, every); });
+  };
+  heard();
+  setTimeout(poll, every);
+}
+
 // A team's name in a report opens the team's page; the station finds the team by the name as the
 // report shows it.
 function linkTeamNames(table) {
@@ -213,6 +255,14 @@ function linkTeamNames(table) {
 
 function linkAllTeamNames() {
   $('table.teamresulttable').each(function () { linkTeamNames(this); });
+}
+
+// What every results table gets, on the page and after a followed report was swapped.
+function prepareTables() {
+  addTableTools();
+  linkAllTeamNames();
+  compactTables();
+  stickAllTables();
 }
 
 // The report menu as one select on a phone; the buttons stay for wider screens and readers
@@ -398,13 +448,11 @@ $(document).ready(function () {
     if (!window.confirm(question)) { e.preventDefault(); }
   });
 
-  addTableTools();
   addReportChoice();
   if ($('.countdown[data-left]').length) { setInterval(tickCountdowns, 1000); }
-  linkAllTeamNames();
-  compactTables();
-  stickAllTables();
+  prepareTables();
   $(window).on('resize', stickAllTables);
+  if (window.fetch) { $('div.followed[data-follow]').each(function () { followReport(this); }); }
 
   var categories = document.getElementById('categories');
   if (categories && window.MutationObserver) {

@@ -23,6 +23,11 @@ station_pid=${pids[-1]}
 mkdir -p "$station/competitions"
 file=$("$build/results_e2e_competition" "$station/competitions/" "$((teams - 3))")
 curl -s -o /dev/null "http://127.0.0.1:$ws_port/setasdefault?$(basename "$file")"
+# The first refresh of the selected competition runs after the answer.
+for _ in $(seq 120); do
+  grep -q "Team 4" <(curl -s "http://127.0.0.1:$ws_port/$page") && break
+  sleep 0.5
+done
 size=$(curl -s -o /dev/null -w '%{size_download}' "http://127.0.0.1:$ws_port/$page")
 gzip_size=$(curl -s -H 'Accept-Encoding: gzip' -o /dev/null -w '%{size_download}' \
   "http://127.0.0.1:$ws_port/$page")

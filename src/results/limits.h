@@ -5,8 +5,11 @@
 
 namespace ws::results_limits {
 
-// Public results pages and raw fragments reload themselves this often.
+// Public results pages and raw fragments reload themselves this often; a results page with
+// scripts instead asks for its fragment (answered 304 while unchanged) this often, so a new
+// weigh-in shows within about as long.
 inline constexpr int ResultsRefreshSeconds = 60;
+inline constexpr int FollowPollMilliseconds = 3000;
 
 // The team profile screens, all their timing in one place:
 // - the rotating team profile page shows the next team after this many seconds;

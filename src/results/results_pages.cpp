@@ -7,15 +7,40 @@
 
 namespace ws {
 
+namespace {
+
+// The fragment in the box the page's script keeps current, after the line saying when it last
+// asked.
+std::string Followed(const TResultsPageRow& row, const std::string& fragment) {
+    return "<div class=\"reportupdated\" role=\"status\"></div><div class=\"followed\" "
+           "data-follow=\"" +
+           FragmentRouteOf(row) + "\" data-every=\"" +
+           std::to_string(results_limits::FollowPollMilliseconds) + "\">" + fragment + "</div>";
+}
+
+// Without scripts the page cannot follow: it reloads itself instead.
+std::string NoScriptReload(bool enabled) {
+    if (!enabled) return "";
+    return "<noscript><meta http-equiv=\"refresh\" content=\"" +
+           std::to_string(results_limits::ResultsRefreshSeconds) + "\"></noscript>";
+}
+
+} // namespace
+
+std::string FragmentRouteOf(const TResultsPageRow& row) {
+    return std::string("frag") + row.Route;
+}
+
 std::string ResultsPageBody(const TCompRec& record, TResultsPage page, bool isLocal,
                             bool autoScroll, int scrollDelay) {
     const TResultsPageRow& row = ResultsPageRow(page);
     const std::string& fragment = record.Fragment(page);
     if (row.Layout == TFragmentLayout::LastWeighed)
-        return ResultsMenu("") + SectionBox(row.MenuLabel, fragment);
+        return ResultsMenu("") + SectionBox(row.MenuLabel, Followed(row, fragment)) +
+               NoScriptReload(!isLocal);
     bool scrolls = row.Scrolls && autoScroll && !isLocal;
-    return ResultsMenu("") + Marquee(scrolls, scrollDelay, fragment) +
-           AutoRefresh(results_limits::ResultsRefreshSeconds, !isLocal);
+    return ResultsMenu("") + Marquee(scrolls, scrollDelay, Followed(row, fragment)) +
+           NoScriptReload(!isLocal);
 }
 
 std::string RawResultsBody(const TCompRec& record, TResultsPage page) {

@@ -45,7 +45,8 @@ TRoute ResultsPage(std::string name, TResultsPage page) {
         Page(std::move(name), TAccess::Any, [page](const TPageRequest& request, TPageResponse&) {
             auto settings = Settings();
             return ResultsPageBody(*CompRecordFor(request), page, request.IsLocal,
-                                   settings->AUTOSCROLL, settings->SCROLLDELAY);
+                                   request.Screen.Scrolls(settings->AUTOSCROLL),
+                                   settings->SCROLLDELAY);
         }));
 }
 
@@ -54,6 +55,17 @@ TRoute RawPage(std::string name, TResultsPage page) {
         Page(std::move(name), TAccess::Any, [page](const TPageRequest& request, TPageResponse&) {
             return RawResultsBody(*CompRecordFor(request), page);
         }));
+}
+
+// The bare fragment a results page follows; cached, so an unchanged one is answered 304 from its
+// entity tag without building anything.
+TRoute FragmentRoute(const TResultsPageRow& row) {
+    TResultsPage page = row.Page;
+    return CachedRoute(Page(FragmentRouteOf(row), TAccess::Any,
+                            [page](const TPageRequest& request, TPageResponse& response) {
+                                response.Headers.push_back("Cache-Control: no-cache");
+                                return CompRecordFor(request)->Fragment(page);
+                            }));
 }
 
 TRoute EventRoute(std::string name, TDashboardText text) {
@@ -140,6 +152,8 @@ std::string TeamPageAnswer(const TPageRequest& request, TPageResponse&) {
     auto current = CurrentCompetition();
     auto team =
         current->CompFile.empty() ? std::nullopt : TeamOfRequest(current->CompFile, request.Params);
+    // Its places and weigh-ins come from the file: held back as a whole, as the profiles are.
+    if (std::string mark = StandingsHoldMarkFor(request); !mark.empty()) return mark;
     if (!team) return ResultsMenu("") + "<h3><tl>No such team</tl></h3>";
     return ResultsMenu("") + TeamPageBody(current->CompFile, current->CompInfo, *team);
 }
@@ -174,14 +188,16 @@ std::vector<TRoute> ResultsPageRoutes() {
              [](const TPageRequest& request, TPageResponse&) {
                  auto settings = Settings();
                  std::string end = CurrentCompetition()->CompInfo.EndTime;
-                 return DashboardPage(DisplayStateFor(request)->Dashboard, settings->AUTOSCROLL,
+                 return DashboardPage(DisplayStateFor(request)->Dashboard,
+                                      request.Screen.Scrolls(settings->AUTOSCROLL),
                                       settings->SCROLLDELAY,
                                       CountdownText(SecondsToEnd(end, TDisplayClock::now())));
              }),
         Page("minidashboard2", TAccess::Any,
              [](const TPageRequest& request, TPageResponse&) {
                  auto settings = Settings();
-                 return MiniDashboard(DisplayStateFor(request)->Dashboard, settings->AUTOSCROLL,
+                 return MiniDashboard(DisplayStateFor(request)->Dashboard,
+                                      request.Screen.Scrolls(settings->AUTOSCROLL),
                                       settings->SCROLLDELAY);
              }),
         Page("showscalepage", TAccess::Any,
@@ -238,10 +254,12 @@ std::vector<TRoute> ResultsDataRoutes() {
         EventRoute("getscaleonly", [](const TDashboard& d) { return d.ScaleInfo; }),
         EventRoute("getscale", ScaleEventText),
         EventRoute("getteamprofile", [](const TDashboard& d) { return d.TeamProfile; }),
-        CachedRoute(Page("getlastweighin", TAccess::Any,
-                         [](const TPageRequest&, TPageResponse& response) {
-                             return EventAnswer(DisplayState()->LastWeighIn, response);
-                         })),
+        // Its place is a standing: none while the standings are held back from the reader.
+        Page("getlastweighin", TAccess::Any,
+             [](const TPageRequest& request, TPageResponse& response) {
+                 bool held = !StandingsHoldMarkFor(request).empty();
+                 return EventAnswer(held ? "" : DisplayState()->LastWeighIn, response);
+             }),
         Page("getweightonscale", TAccess::Any,
              [](const TPageRequest&, TPageResponse& response) {
                  return EventAnswer(ScaleWeightText(), response);
@@ -264,8 +282,10 @@ std::vector<TRoute> ResultsDataRoutes() {
         Page("getcurrentweight", TAccess::Any,
              [](const TPageRequest&, TPageResponse&) { return ScaleWeightText(); }),
     };
-    for (const TResultsPageRow& row : ResultsPageRows())
+    for (const TResultsPageRow& row : ResultsPageRows()) {
         routes.push_back(RawPage(row.RawRoute, row.Page));
+        routes.push_back(FragmentRoute(row));
+    }
     return routes;
 }
 

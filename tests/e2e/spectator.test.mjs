@@ -60,7 +60,8 @@ test('a phone reads every report\'s places, teams and figures without scrolling 
       const visible = (c) => c.getBoundingClientRect().width > 0;
       const cells = [...t.rows[1].cells].filter(visible);
       return {
-        header: [...t.rows[0].cells].filter(visible).map((c) => c.textContent.trim()),
+        // Captions may be shown in the reader's words ("Pos"); the columns are what count.
+        header: [...t.rows[0].cells].filter(visible).map((c) => c.textContent.trim().toUpperCase()),
         right: Math.max(...cells.map((c) => c.getBoundingClientRect().right)),
         view: document.documentElement.clientWidth,
         page: document.documentElement.scrollWidth,
@@ -199,4 +200,30 @@ test('the stream overlay is transparent and shows each weigh-in for its time wit
   await overlay.waitForFunction(() => document.querySelector('#lowerthird').hidden, null,
     { timeout: updateTimeoutMs });
   await overlay.close();
+});
+
+test('a report on another device follows a weigh-in within 5 s without reloading', async () => {
+  const phone = await phonePage();
+  await phone.goto(station.url + 'results');
+  await phone.evaluate(() => { window.sameDocument = true; });
+  const leader = () => phone.evaluate(() => {
+    const row = document.querySelector('table.teamresulttable').rows[1];
+    return [...row.cells].filter((c) => c.getBoundingClientRect().width > 0).map((c) => c.textContent.trim());
+  });
+  assert.notEqual((await leader())[1], 'Reel Deal');
+
+  await operator.goto(station.url + 'getweighstation');
+  await weighIn(operator, { team: 'Reel Deal(33)', species: 'Carp', fish: 2, weight: 9 });
+  const stored = Date.now();
+  await phone.waitForFunction(() => {
+    const row = document.querySelector('table.teamresulttable').rows[1];
+    return row.cells[1].textContent.includes('Reel Deal');
+  }, null, { timeout: 5000, polling: 100 });
+  const seconds = (Date.now() - stored) / 1000;
+  const shown = await leader();
+  assert.deepEqual(shown.slice(0, 3), ['1', 'Reel Deal', '20.250'], `after ${seconds} s`);
+  assert.equal(await phone.evaluate(() => window.sameDocument), true, 'the table was swapped, not reloaded');
+  assert.match(await phone.locator('.reportupdated').first().innerText(), /^updated \d\d:\d\d:\d\d$/);
+  await screenshot(phone, shots, 'phone-report-followed.png', 'table.teamresulttable');
+  await phone.close();
 });

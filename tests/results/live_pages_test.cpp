@@ -221,27 +221,38 @@ TEST(Overlay, ShowsEachWeighInForTheTimeItsAddressNamesWithinBounds) {
     EXPECT_THAT(page, HasSubstr("new EventSource(\"getoverallposistion\")"));
 }
 
-TEST(ResultsPages, OnlyNetworkReadersScrollAndReload) {
+TEST(ResultsPages, EveryoneFollowsOnlyNetworkReadersScrollAndReloadWithoutScripts) {
     TCompRec record;
     record.Fragment(TResultsPage::Overall) = "OVERALL";
     record.Fragment(TResultsPage::DivTotal) = "DIVTOTAL";
     record.Fragment(TResultsPage::OnScale) = "ONSCALE";
+    const std::string reload = "<noscript><meta http-equiv=\"refresh\" content=\"60\"></noscript>";
+    auto follows = [](const char* route) {
+        return HasSubstr(std::string("<div class=\"followed\" data-follow=\"") + route +
+                         "\" data-every=\"3000\">");
+    };
     std::string local = ResultsPageBody(record, TResultsPage::Overall, true, true, 100);
     EXPECT_THAT(local, HasSubstr("OVERALL"));
+    EXPECT_THAT(local, follows("fragresults"));
     EXPECT_THAT(local, Not(HasSubstr("<marquee")));
     EXPECT_THAT(local, Not(HasSubstr("<script>")));
+    EXPECT_THAT(local, Not(HasSubstr("refresh")));
     std::string network = ResultsPageBody(record, TResultsPage::Overall, false, true, 100);
-    EXPECT_THAT(network, HasSubstr("scrolldelay=\"100\">OVERALL</marquee>"));
-    EXPECT_THAT(network, HasSubstr("setInterval(\"autoRefresh()\", 60000);"));
+    EXPECT_THAT(network, HasSubstr("scrolldelay=\"100\"><div class=\"reportupdated\""));
+    EXPECT_THAT(network, HasSubstr("OVERALL</div></marquee>"));
+    EXPECT_THAT(network, HasSubstr(reload));
+    EXPECT_THAT(network, Not(HasSubstr("<script>"))) << "the shared script follows the page";
     std::string noScroll = ResultsPageBody(record, TResultsPage::Overall, false, false, 100);
     EXPECT_THAT(noScroll, Not(HasSubstr("<marquee")));
-    EXPECT_THAT(noScroll, HasSubstr("60000"));
+    EXPECT_THAT(noScroll, HasSubstr(reload));
     std::string divisions = ResultsPageBody(record, TResultsPage::DivTotal, false, true, 100);
     EXPECT_THAT(divisions, Not(HasSubstr("<marquee")));
-    EXPECT_THAT(divisions, HasSubstr("60000"));
+    EXPECT_THAT(divisions, follows("fragdivtotresult"));
+    EXPECT_THAT(divisions, HasSubstr(reload));
     std::string onScale = ResultsPageBody(record, TResultsPage::OnScale, false, true, 100);
-    EXPECT_THAT(onScale, HasSubstr("<fieldset><legend><tl>Last at the Scale</tl></legend>ONSCALE"));
-    EXPECT_THAT(onScale, Not(HasSubstr("<script>")));
+    EXPECT_THAT(onScale, HasSubstr("<fieldset><legend><tl>Last at the Scale</tl></legend>"));
+    EXPECT_THAT(onScale, follows("fragonscale"));
+    EXPECT_THAT(onScale, HasSubstr("ONSCALE</div>"));
     std::string raw = RawResultsBody(record, TResultsPage::OnScale);
     EXPECT_EQ(raw.rfind("<table class=\"resultsmenu\">", 0), 0u);
     EXPECT_THAT(raw, HasSubstr("ONSCALE<script>"));

@@ -185,6 +185,39 @@ TEST_F(PageCacheTest, AVariantIsRebuiltWhenItsStateChanges) {
     }
 }
 
+// A results page's script asks for its fragment with the tag of the copy it holds: while the
+// results stay the same (other state may change) the answer is a bodiless 304, plain or
+// compressed; a weigh-in brings a new tag and the new table.
+TEST_F(PageCacheTest, AFollowedFragmentIsAnswered304UntilTheResultsChange) {
+    const TReader phone = Readers[1];
+    const TRawResponse page = Get("results", phone);
+    EXPECT_THAT(page.Body, HasSubstr("data-follow=\"fragresults\""));
+    for (const std::string encoding : {"", TakesGzip}) {
+        TRawResponse first = Get("fragresults", phone, encoding);
+        ASSERT_EQ(first.StatusCode, 200) << encoding;
+        EXPECT_THAT(Decoded(first), HasSubstr("Team 17")) << encoding;
+        EXPECT_THAT(Decoded(first), Not(HasSubstr("<header>"))) << "the bare fragment";
+        std::string tag = first.Header("etag");
+        ASSERT_FALSE(tag.empty()) << encoding;
+        const std::string asks = encoding + "If-None-Match: " + tag + "\r\n";
+        TRawResponse same = Get("fragresults", phone, asks);
+        EXPECT_EQ(same.StatusCode, 304) << encoding;
+        EXPECT_EQ(same.Body, "") << encoding;
+        // Another state changes: the variant is built again, its tag is the same.
+        UpdateDisplayState([](TDisplayState& state) { state.Dashboard.ScaleInfo += "x"; });
+        EXPECT_EQ(Get("fragresults", phone, asks).StatusCode, 304) << encoding;
+    }
+    TRawResponse before = Get("fragresults", phone);
+    Exec("INSERT INTO WEIGHIN (W_TEAM_LINK, W_SPECIES_LINK, W_FISH, W_WEIGHT, W_POINTS, W_WHEN) "
+         "VALUES (5, 1, 1, 66.5, 66.5, '2026-06-01 11:00:00')");
+    ASSERT_TRUE(RefreshResultsAndDashboard(file));
+    TRawResponse changed =
+        Get("fragresults", phone, "If-None-Match: " + before.Header("etag") + "\r\n");
+    EXPECT_EQ(changed.StatusCode, 200);
+    EXPECT_THAT(changed.Body, HasSubstr("72.500")); // Team 5 had 6 kg
+    EXPECT_NE(changed.Header("etag"), before.Header("etag"));
+}
+
 TEST_F(PageCacheTest, PagesOfASignedInReaderAreNotKept) {
     const TReader signedIn{"127.0.0.1", "Cookie: USERNAME=ANNA\r\n"};
     std::size_t before = web->PageCache().Count();
