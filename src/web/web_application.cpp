@@ -5,6 +5,7 @@
 #include "competition/current_competition.h"
 #include "competition/refresh_after_change.h"
 #include "competition/station_hooks.h"
+#include "results/standings_hold.h"
 #include "scoring/tour_rules.h"
 #include "support/event_log.h"
 #include "support/program_state.h"
@@ -244,6 +245,8 @@ bool TWebServer::AnswerFromCache(const TPageRequest& page, const http::TRequestI
     if (!route || !route->Cached) return false;
     std::string key = PageVariantKey(page.Document, data == nullptr, page.Language, page.IsLocal,
                                      page.Screen.VariantKey());
+    // Held-back standings: the public's answer and the station's live one are other variants.
+    if (!SeesLiveStandings(page)) key += "\npublic";
     TPageStamp now = TPageStamp::Now();
     if (TCachedAnswerPtr answer = pageCache_.Find(key, now)) {
         response.Prepared = answer->Body;

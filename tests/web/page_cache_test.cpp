@@ -2,6 +2,7 @@
 #include "competition/current_competition.h"
 #include "results/dashboard.h"
 #include "results/refresh.h"
+#include "results/standings_hold.h"
 #include "support/program_state.h"
 #include "support/settings.h"
 #include "support/translate.h"
@@ -216,6 +217,20 @@ TEST_F(PageCacheTest, AFollowedFragmentIsAnswered304UntilTheResultsChange) {
     EXPECT_EQ(changed.StatusCode, 200);
     EXPECT_THAT(changed.Body, HasSubstr("72.500")); // Team 5 had 6 kg
     EXPECT_NE(changed.Header("etag"), before.Header("etag"));
+}
+
+// While the standings are held back, the station's live answer and the public's held one are
+// different variants: whichever is built first, neither is served to the other reader.
+TEST_F(PageCacheTest, HeldStandingsAreNeverAnsweredWithTheStationsLiveCopy) {
+    const TReader station = Readers[0];
+    const TReader phone = Readers[1];
+    HoldStandings(TStandingsMode::Hidden, file, TDisplayClock::now(), TDisplayClock::now());
+    for (const char* target : {"fragresults", "rawresults", "results"}) {
+        EXPECT_THAT(Get(target, station).Body, HasSubstr("Team 17")) << target;
+        EXPECT_THAT(Get(target, phone).Body, Not(HasSubstr("Team 17"))) << target;
+        EXPECT_THAT(Get(target, station).Body, HasSubstr("Team 17")) << target;
+    }
+    LiftStandingsHold();
 }
 
 TEST_F(PageCacheTest, PagesOfASignedInReaderAreNotKept) {

@@ -244,7 +244,7 @@ TEST_F(CatchPhotoRoutesTest, AStoredWeighInKeepsItsPhotoAndShowsItUntilDiscarded
     EXPECT_THAT(DisplayState()->Dashboard.ScaleInfo,
                 HasSubstr("<img class=\"catchphoto\" src=\"catchphoto?wid=" + id + "\""))
         << "the scale screens show it after the weigh-in";
-    EXPECT_THAT(CurrentCompetition()->CompInfo.WeighedHtml,
+    EXPECT_THAT(CurrentCompetition()->CompInfo.Fragment(TResultsPage::Weighed),
                 HasSubstr("<figure class=\"catchfigure\" data-wid=\"" + id + "\">"))
         << "the weighed list shows it";
 

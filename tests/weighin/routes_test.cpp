@@ -34,6 +34,7 @@ class WeighInRoutesTest : public WeighInTest {
         WeighInTest::SetUp();
         InstallStationHooks({.RefreshResultsAndDashboard = RefreshResultsAndDashboard});
         MakeCurrent();
+        ReleaseStoredResult(); // a result held by an earlier test's weigh-in is process-wide
     }
     void TearDown() override {
         EXPECT_TRUE(TPrintReceipt::WaitUntilIdle(std::chrono::seconds(30)));
