@@ -116,7 +116,7 @@ TEST(Settings, WritingBackKeepsCommentsBlankLinesAndOtherKeys) {
          {"[settings]\r\n  Port =8080\r\n", "; end\r\n", "PRINTER=Receipts\r\n"}},
         {"new online keys after the section's last key, before its trailing comment",
          "[SETTINGS]\nPORT=1\n; trailing note\n",
-         {"[SETTINGS]\nPORT=8080\n", "LANPORT=1443\n; trailing note\n"}},
+         {"[SETTINGS]\nPORT=8080\n", "LANPORT=1443\n", "PUBLISHKEYFILE=\n; trailing note\n"}},
     };
     for (const auto& c : cases) {
         dir.Write("s.ini", c.file);

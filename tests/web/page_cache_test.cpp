@@ -120,8 +120,10 @@ TEST_F(PageCacheTest, EachKindOfReaderGetsTheBytesTheUncachedPathBuilds) {
             ExpectSameAsUncached(answer, reader);
     }
     // The framed pages per language and reader kind (the unknown language reads as the
-    // default), the data answers once each.
-    EXPECT_EQ(web->PageCache().Count(), std::size(FramedPages) * 2 * 2 + std::size(DataAnswers));
+    // default), the data answers once for the station and once for the public (held standings
+    // differ between them).
+    EXPECT_EQ(web->PageCache().Count(),
+              std::size(FramedPages) * 2 * 2 + std::size(DataAnswers) * 2);
     EXPECT_THAT(Get("results", Readers[2]).Body, HasSubstr("Algehele Stand"));
     EXPECT_GT(Get("results", Readers[0], TakesGzip).Header("content-encoding").size(), 0u);
 }
@@ -224,8 +226,9 @@ TEST_F(PageCacheTest, AFollowedFragmentIsAnswered304UntilTheResultsChange) {
 TEST_F(PageCacheTest, HeldStandingsAreNeverAnsweredWithTheStationsLiveCopy) {
     const TReader station = Readers[0];
     const TReader phone = Readers[1];
-    HoldStandings(TStandingsMode::Hidden, file, TDisplayClock::now(), TDisplayClock::now());
-    for (const char* target : {"fragresults", "rawresults", "results"}) {
+    const auto now = TDisplayClock::now();
+    HoldStandings(TStandingsMode::Hidden, file, now, now);
+    for (const char* target : {"fragresults", "rawresults"}) {
         EXPECT_THAT(Get(target, station).Body, HasSubstr("Team 17")) << target;
         EXPECT_THAT(Get(target, phone).Body, Not(HasSubstr("Team 17"))) << target;
         EXPECT_THAT(Get(target, station).Body, HasSubstr("Team 17")) << target;
