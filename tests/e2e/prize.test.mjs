@@ -50,8 +50,11 @@ async function holdFromStation(page, kind) {
   await Promise.all([page.waitForNavigation(), page.click('#holdbutton')]);
 }
 
+// The whole table: a phone starts with the compact columns, the weights come with "All columns".
 async function phoneResults(phonePage) {
   await phonePage.goto(phone.url + 'results');
+  const allColumns = phonePage.getByRole('button', { name: 'All columns' }).first();
+  if (await allColumns.count()) await allColumns.click();
   return phonePage.locator('#body').innerText();
 }
 
