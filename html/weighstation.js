@@ -304,9 +304,12 @@ function describeWeighIn(row) {
   var header = table && table.rows.length ? table.rows[0].cells : [];
   var parts = [];
   var wanted = ['SEQ', 'TEAM', 'SPECIES', 'FISH', 'WEIGHT', 'WEIGHED'];
+  // The column names, or their readable captions from the default language file.
+  var captions = { SEQ: 'NO.', WEIGHED: 'WEIGHED AT' };
   for (var w = 0; w < wanted.length; w++) {
     for (var i = 0; i < header.length; i++) {
-      if ($(header[i]).text().trim().toUpperCase() === wanted[w] && row.cells[i]) {
+      var name = $(header[i]).text().trim().toUpperCase();
+      if ((name === wanted[w] || name === captions[wanted[w]]) && row.cells[i]) {
         var text = $(row.cells[i]).text().trim();
         parts.push(wanted[w] === 'SEQ' ? '#' + text : wanted[w] === 'FISH' ? text + ' fish' : text);
       }
