@@ -134,7 +134,9 @@ test('the scale screen shows the stored result until the next team is chosen', a
   await screen.goto(station.url + 'showscalepage?kiosk=1');
   await operator.goto(station.url + 'getweighstation');
   await weighIn(operator, { team: 'Reel Deal(33)', species: 'Bass', fish: 3, weight: 4.25 });
-  await screen.waitForFunction(() => document.querySelector('#storedresult'), null, { timeout: updateTimeoutMs });
+  // An earlier test's weigh-in may still be held on the screen: wait for this one.
+  await screen.waitForFunction(() => document.querySelector('#storedresult .storedteam')?.textContent.includes('Reel Deal'),
+    null, { timeout: updateTimeoutMs });
   const stored = async () => screen.evaluate(() => Object.fromEntries(['storedteam', 'storedfish',
     'storedweight', 'storedpoints', 'storedplace'].map((c) => [c, document.querySelector('#storedresult .' + c)?.textContent.trim()])));
   const expected = { storedteam: 'Reel Deal', storedfish: '3', storedweight: '4.25 kg', storedpoints: '7.25',
