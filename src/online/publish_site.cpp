@@ -43,7 +43,7 @@ const TPanel Panels[] = {
     {&TDashboard::DivisionStandings, "Division Standings"},
 };
 
-const char* StyleSheet = "html/weighstation.css";
+constexpr const char* StyleSheet = "html/weighstation.css";
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
