@@ -2,8 +2,8 @@
 #include "competition/comp_files.h"
 #include "competition/comp_info.h"
 #include "online/online_station.h"
-#include "results/standings_hold.h"
 #include "online_fixture.h"
+#include "results/standings_hold.h"
 #include "support/file_utils.h"
 
 #include <zip.h>
