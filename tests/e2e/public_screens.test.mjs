@@ -1,4 +1,4 @@
-// What spectators and venue screens see: a phone reading a report, a kiosk screen, the scale
+// What the public's phones and the venue screens show: a phone reading a report, a kiosk screen, the scale
 // screen keeping a stored result. WS_SCREENSHOTS=docs/screenshots keeps the pictures for the
 // documentation.
 import assert from 'node:assert/strict';
@@ -9,7 +9,7 @@ import { after, before, test } from 'node:test';
 import { createCompetition, screenshot, weighIn } from './forms.mjs';
 import { startBrowser, startStation } from './station.mjs';
 
-const shots = process.env.WS_SCREENSHOTS || mkdtempSync(join(tmpdir(), 'ws-spectator-shots-'));
+const shots = process.env.WS_SCREENSHOTS || mkdtempSync(join(tmpdir(), 'ws-public-screens-shots-'));
 const updateTimeoutMs = 10000;
 
 let station;
@@ -21,7 +21,7 @@ before(async () => {
   browser = await startBrowser();
   operator = await browser.context.newPage();
   await createCompetition(operator, station.url, {
-    name: 'Spectator Cup with a rather long name',
+    name: 'Riverside Cup with a rather long name',
     categories: 'Open\nJunior',
     teams: [{ name: 'Hooked on the Vaal River Bassmasters', tag: '11', category: 'Open' },
       { name: 'Sinkers', tag: '22', category: 'Open' }, { name: 'Reel Deal', tag: '33', category: 'Junior' }],
