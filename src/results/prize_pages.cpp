@@ -4,19 +4,8 @@
 #include "html/html_text.h"
 #include "results/standings_hold.h"
 
-#include <ctime>
-
 namespace ws {
 namespace {
-
-std::string HourMinute(TDisplayClock::time_point at) {
-    std::time_t seconds = TDisplayClock::to_time_t(at);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[8] = {};
-    std::strftime(text, sizeof text, "%H:%M", &local);
-    return text;
-}
 
 // A message for the page, or empty when nothing was posted.
 std::string ApplyPosted(const TPageRequest& request, TDisplayClock::time_point now) {

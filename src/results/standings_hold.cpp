@@ -14,15 +14,6 @@ TSnapshot<TStandingsHold>& HoldValue() {
     return value;
 }
 
-std::string HourMinute(TDisplayClock::time_point at) {
-    std::time_t seconds = TDisplayClock::to_time_t(at);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[8] = {};
-    std::strftime(text, sizeof text, "%H:%M", &local);
-    return text;
-}
-
 std::string MarkOf(TStandingsMode mode, TDisplayClock::time_point since) {
     if (mode == TStandingsMode::Hidden)
         return "<p class=\"standingshold\"><tl>Standings are hidden until the "
@@ -58,6 +49,15 @@ TStandingsHold InEffect(TStandingsMode mode, const std::string& file,
 }
 
 } // namespace
+
+std::string HourMinute(TDisplayClock::time_point at) {
+    std::time_t seconds = TDisplayClock::to_time_t(at);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[8] = {};
+    std::strftime(text, sizeof text, "%H:%M", &local);
+    return text;
+}
 
 std::shared_ptr<const TStandingsHold> StandingsHold() {
     return HoldValue().Get();

@@ -30,6 +30,9 @@ struct TStandingsHold {
     std::string Mark; // HTML, e.g. "Standings frozen at 10:42"
 };
 
+// "hh:mm" in local time, as the hold's marks show it.
+std::string HourMinute(TDisplayClock::time_point at);
+
 std::shared_ptr<const TStandingsHold> StandingsHold();
 // Holds the standings of file from now (at <= now) or from a later time; the snapshot of a
 // freeze is taken when it takes effect. A new hold replaces the one in place.
