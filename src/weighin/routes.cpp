@@ -258,6 +258,8 @@ std::string CatchPhotoAnswer(const TPageRequest& request, TPageResponse& respons
     std::string bytes;
     if (!weighIn.Found || weighIn.Discarded || !ReadFileText(path, bytes)) return "";
     response.ContentType = "image/jpeg";
+    // The bytes as stored: the line-end rewrite of text answers would break the picture.
+    response.ExactBody = true;
     response.Headers.push_back("Cache-Control: no-cache");
     return bytes;
 }

@@ -72,11 +72,7 @@ function loaded(page, selector) {
   }, selector, { timeout: updateTimeoutMs });
 }
 
-// Known failure on this branch: the reloaded weigh station page sends its first team summary at
-// once, which replaces the scale screen's stored weigh-in and its photo before the check sees it.
-test('a rotated catch photo is stored upright, shown on the scale screen and hidden with a discard', {
-  todo: 'the scale screen keeps the stored weigh-in only once the stored-result hold is merged',
-}, async () => {
+test('a rotated catch photo is stored upright, shown on the scale screen and hidden with a discard', async () => {
   const page = await browser.context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
@@ -98,6 +94,11 @@ test('a rotated catch photo is stored upright, shown on the scale screen and hid
   await page.setInputFiles('#catchphoto', photo);
   await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Submit' }).click()]);
   assert.match(await page.locator('#storedbanner').innerText(), /Hooked/);
+  await loaded(page, '#storedbanner img');
+  assert.deepEqual(await page.evaluate(() => {
+    const img = document.querySelector('#storedbanner img');
+    return [img.naturalWidth, img.naturalHeight];
+  }), [20, 40], 'the thumbnail decodes, upright');
 
   // Stored 40 x 20 with orientation 6: upright it is 20 x 40, the red half on top.
   await loaded(scale, '#onthescale img.catchphoto');
