@@ -254,6 +254,16 @@ function viewOf(box) {
     end: page.scrollHeight - window.innerHeight, go: function (y) { window.scrollTo(0, y); } };
 }
 
+// A results table's caption row stays at the top of the screen while its rows page past: the
+// room it takes there once the row is on top.
+function captionAbove(row) {
+  var table = $(row).closest('table.teamresulttable')[0];
+  if (!table || !table.rows.length || table.rows[0] === row || !$(table.rows[0]).children('th').length) {
+    return 0;
+  }
+  return table.rows[0].getBoundingClientRect().height;
+}
+
 // One page on: the first row cut off at the bottom comes to the top; after the last page, the
 // first again.
 function nextKioskPage(box) {
@@ -264,7 +274,7 @@ function nextKioskPage(box) {
   $(box || document.body).find('tr').each(function () {
     var rect = this.getBoundingClientRect();
     if (rect.top > view.top + 1 && rect.bottom > view.bottom + 1) {
-      step = rect.top - view.top;
+      step = rect.top - view.top - (box ? 0 : captionAbove(this));
       return false;
     }
     return true;

@@ -21,6 +21,7 @@ const teams = 200;
 
 let station;
 let browser;
+let captionsSeen = true; // on every page of the results after the first
 
 before(async () => {
   station = await startStation();
@@ -50,9 +51,14 @@ async function kioskScreen(path) {
 function shown(page, selector) {
   return page.evaluate((sel) => {
     const box = sel ? document.querySelector(sel) : null;
-    const top = box ? box.getBoundingClientRect().top : 0;
-    const bottom = box ? top + box.clientHeight : window.innerHeight;
-    const rows = [...(box || document).querySelectorAll('tr')].filter((r) => r.getBoundingClientRect().height > 0);
+    const shownRows = [...(box || document).querySelectorAll('tr')].filter((r) => r.getBoundingClientRect().height > 0);
+    // A results table's caption row stays on top of the page: the rows show below it.
+    const captions = shownRows.filter((r) => r.querySelector('th'));
+    const cell = (r) => r.querySelector('th').getBoundingClientRect(); // the cells stick, not the row
+    const stuck = captions.filter((r) => window.scrollY > 0 && Math.abs(cell(r).top) <= 1);
+    const top = box ? box.getBoundingClientRect().top : Math.max(0, ...stuck.map((r) => cell(r).bottom));
+    const bottom = box ? box.getBoundingClientRect().top + box.clientHeight : window.innerHeight;
+    const rows = box ? shownRows : shownRows.filter((r) => !captions.includes(r));
     const first = rows.findIndex((r) => r.getBoundingClientRect().top >= top - 1);
     const cut = rows.findIndex((r) => r.getBoundingClientRect().bottom > bottom + 1);
     const page = document.scrollingElement;
@@ -62,6 +68,7 @@ function shown(page, selector) {
       at: box ? box.scrollTop : window.scrollY,
       end: box ? box.scrollHeight - box.clientHeight : page.scrollHeight - window.innerHeight,
       boxBottom: box ? box.getBoundingClientRect().bottom : 0,
+      captionOnTop: stuck.length > 0,
     };
   }, selector);
 }
@@ -88,6 +95,7 @@ async function followPages(page, selector, label) {
       return flips + 1;
     }
     assert.ok(now.at > before.at, `${label}: pages on downwards`);
+    if (!selector) captionsSeen = captionsSeen && now.captionOnTop;
     if (now.at < now.end) {
       assert.equal(now.first, before.cut, `${label}: the next page starts with the row cut off`);
       assert.ok(Math.abs(now.firstTop) <= 1, `${label}: a whole row at the top (${now.firstTop} px)`);
@@ -105,6 +113,7 @@ test('a results page longer than a kiosk screen pages through its rows and start
   const page = await kioskScreen('results?kiosk=1');
   assert.ok(await page.locator('table.teamresulttable tr').count() > teams);
   const pages = await followPages(page, null, 'results');
+  assert.ok(captionsSeen, 'the caption row stays on top of every page after the first');
   assert.ok(pages >= 3, `${pages} pages`);
   await page.close();
 });
