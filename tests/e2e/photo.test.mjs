@@ -125,3 +125,29 @@ test('a rotated catch photo is stored upright, shown on the scale screen and hid
   assert.equal((await fetch(station.url + src)).status, 404);
   assert.deepEqual(errors, []);
 });
+
+// Over the weight limit the weigh master confirms on a page of its own; the photo chosen with the
+// catch still arrives with the stored weigh-in.
+test('a photo sent with a weigh-in that needs confirming is stored with it', async () => {
+  const page = await browser.context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(station.url + 'getweighstation');
+  await page.selectOption('#scaleteam', { label: 'Hooked(11)' });
+  await page.selectOption('#scalespecies', { label: 'Bass' });
+  await page.fill('#scalefish', '1');
+  await page.fill('#scaleweight', '40');
+  await page.setInputFiles('#catchphoto', join(work, 'catch.jpg'));
+  await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Submit' }).click()]);
+  assert.match(await page.locator('#confirmweighin').innerText(), /Weight per fish 40/);
+  assert.match(await page.locator('#confirmphoto').innerText(), /photo is stored with the weigh-in/);
+
+  await Promise.all([page.waitForNavigation(), page.locator('#confirmstore').click()]);
+  assert.match(await page.locator('#storedweight').innerText(), /40/);
+  await loaded(page, '#storedbanner img');
+  assert.deepEqual(await page.evaluate(() => {
+    const img = document.querySelector('#storedbanner img');
+    return [img.naturalWidth, img.naturalHeight];
+  }), [20, 40]);
+  assert.deepEqual(errors, []);
+});
