@@ -230,7 +230,9 @@ TEST_F(Backups, FilesThatAreNoBackupAreRefusedWithAClearMessage) {
 
 // The refusal's message is plain text: the member's name shows as text, not as markup.
 TEST_F(Backups, ARefusedBackupNamesItsDatabaseAsTextOnThePage) {
-    TValueOr<std::string> bytes = ZipMembers({{"<img src=x onerror=alert(1)>.FDB", "x"}});
+    std::string database;
+    ASSERT_TRUE(ReadFileText(NewCompetition("Bass Cup"), database));
+    TValueOr<std::string> bytes = ZipMembers({{"<img src=x onerror=alert(1)>.FDB", database}});
     ASSERT_TRUE(bytes);
     dir.Write("tmp/upload.bin", *bytes);
     std::string page = RestoreUploadedBackupPage(StationPaths()->Tmp() + "upload.bin");
