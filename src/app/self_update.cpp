@@ -21,11 +21,11 @@ namespace ws {
 namespace {
 
 TResult Failed(const std::string& step, const std::error_code& error) {
-    return TResult::Failure("Update", step + ": " + error.message());
+    return TResult::Failure(TErrorKind::Update, step + ": " + error.message());
 }
 
 TResult Failed(const std::string& step) {
-    return TResult::Failure("Update", step + ": " + std::strerror(errno));
+    return TResult::Failure(TErrorKind::Update, step + ": " + std::strerror(errno));
 }
 
 void RemoveQuietly(const std::string& path) {
@@ -39,15 +39,15 @@ std::string ReadOwnPath() {
     return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
+TResult WriteAll(int fd, const std::string& bytes) {
     std::size_t written = 0;
     while (written < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) return Failed("copy");
         written += static_cast<std::size_t>(n);
     }
-    return true;
+    return TResult::Success();
 }
 
 // The whole file behind fd, read from its start.
@@ -70,7 +70,7 @@ TResult WriteCheckedCopy(const std::string& programFile, const std::string& inco
                          const TUpdateTrust& trust) {
     std::string bytes;
     if (!ReadFileText(programFile, bytes) || bytes.empty())
-        return TResult::Failure("Update", "the downloaded program is missing or empty");
+        return TResult::Failure(TErrorKind::Update, "the downloaded program is missing or empty");
     RemoveQuietly(incoming);
     int fd = ::open(incoming.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
     if (fd < 0) return Failed("copy");
@@ -97,7 +97,7 @@ TResult ReplaceExecutable(const std::string& programFile, const std::string& exe
                           const TUpdateTrust& trust) {
     std::error_code error;
     if (!fs::is_regular_file(programFile, error))
-        return TResult::Failure("Update", "the downloaded program is missing or empty");
+        return TResult::Failure(TErrorKind::Update, "the downloaded program is missing or empty");
     const std::string incoming = executable + ".new";
     const std::string backup = executable + ".bak";
     if (TResult copied = WriteCheckedCopy(programFile, incoming, trust); !copied) return copied;
@@ -120,7 +120,7 @@ TResult ReplaceExecutable(const std::string& programFile, const std::string& exe
 TResult ReplaceExecutable(const std::string& programFile, const std::string& executable) {
     TUpdateTrust trust;
     if (!ReadFileText(UpdateStatementPath(programFile), trust.Statement))
-        return TResult::Failure("Update", "the update's signed statement is missing");
+        return TResult::Failure(TErrorKind::Update, "the update's signed statement is missing");
     trust.KeyFile = Trim(Settings()->UPDATEKEY);
     trust.OwnVersion = VersionControl();
     return ReplaceExecutable(programFile, executable, trust);

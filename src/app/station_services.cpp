@@ -42,13 +42,6 @@ TStationServices::TStationServices(TStationPaths paths)
     : paths_(std::move(paths)), statePath_(ReopenStatePath(paths_.SettingsFile())),
       wiring_(paths_, [this] { RestartInBackground(); }),
       restarter_([this](std::stop_token stop) { RestartLoop(stop); }) {
-    // After a power cut or an update the competition that was selected comes back.
-    if (CurrentDatabaseFile().empty()) {
-        std::string file = SelectedCompetitionToReopen(statePath_, paths_.Competitions());
-        // One completed while selected is read from its backup again, still final.
-        if (file.empty()) file = CompletedCopyOf(SelectedCompetitionGuid(statePath_));
-        SetCurrentDatabaseFile(file);
-    }
     // Standings frozen or hidden for the prize-giving stay so until it lifts the hold.
     KeepStandingsHoldIn(StandingsHoldPath(paths_.SettingsFile()));
     // A date set by hand earlier today (day 2 of a competition) survives the restart.
@@ -91,7 +84,8 @@ void TStationServices::StopServices() {
 std::vector<std::string> TStationServices::StartLocked() {
     TSettings settings = LoadSettings(paths_.SettingsFile());
     // A generated station identifier is kept from now on.
-    (void)SaveMasterId(paths_.SettingsFile(), settings.MASTERID);
+    if (TResult saved = SaveMasterId(paths_.SettingsFile(), settings.MASTERID); !saved)
+        LogEvent(TEventLevel::Warning, "The station identifier was not kept: " + saved.Message);
     // A station password typed into the file is replaced by its hash at once.
     if (!settings.LANPASSWORD.empty() && !IsPasswordHash(settings.LANPASSWORD)) {
         std::string hash = HashPassword(settings.LANPASSWORD);
@@ -104,7 +98,7 @@ std::vector<std::string> TStationServices::StartLocked() {
     scale_ = StartScaleReader(settings, weightListener_);
     // Before the pages: the station's own online check may ask its own service.
     std::string lanProblem = StartLanService(settings);
-    std::string status = StartWebServer(CurrentDatabaseFile());
+    std::string status = StartWebServer(CompetitionToOpen());
     std::vector<std::string> lines = StatusLines(status);
     if (lan_)
         lines.push_back(VenueNetworkLine(LocalAddresses(), settings.LANPORT));
@@ -128,9 +122,9 @@ std::string TStationServices::StartLanService(const TSettings& settings) {
 
 void TStationServices::StopLocked() {
     wiring_.StopPublisher();
-    SetCurrentDatabaseFile(StopWebServer());
+    const std::string file = StopWebServer();
     lan_.reset();
-    ReleaseCurrentDatabase(CurrentDatabaseFile());
+    ReleaseCurrentDatabase(file);
     scale_.reset();
     TPrintReceipt::WaitUntilIdle(ReceiptDrainTime);
 }
@@ -170,14 +164,20 @@ std::string TStationServices::StartWebServer(const std::string& databaseFile) {
     web_ = std::make_unique<TWebServer>(options);
     TResult started = web_->Start();
     // "Succesfully" (sic): the status line operators and their scripts look for; keep it.
-    return started ? "KFS Webserver Succesfully started!"
-                   : started.ErrorClass + " " + started.Message;
+    return started ? "KFS Webserver Succesfully started!" : started.KindAndMessage();
 }
 
 std::string TStationServices::StopWebServer() {
-    if (!web_) return CurrentDatabaseFile();
     std::string file = CurrentCompetition()->CompFile;
     web_.reset();
+    return file;
+}
+
+std::string TStationServices::CompetitionToOpen() const {
+    std::string file = CurrentCompetition()->CompFile;
+    if (!file.empty()) return file;
+    file = SelectedCompetitionToReopen(statePath_, paths_.Competitions());
+    if (file.empty()) file = CompletedCopyOf(SelectedCompetitionGuid(statePath_));
     return file;
 }
 

@@ -40,8 +40,11 @@ class TStationServices {
 
     // Creates the web application on databaseFile; its status message.
     std::string StartWebServer(const std::string& databaseFile);
-    // The competition file in use, for the next start.
+    // The competition file in use.
     std::string StopWebServer();
+    // The competition the next start opens: the current one, or after a power cut or an update
+    // the one the state file records (one completed while selected: from its backup, final).
+    std::string CompetitionToOpen() const;
 
     // Every new scale reading, on the reader's thread (set before starting).
     void SetWeightListener(std::function<void(const std::string&)> listener);

@@ -93,14 +93,17 @@ TWindowServices WindowServices(TStationServices& services, bool& startAgain,
                              check.Connected ? check.LatestVersion : WindowText(check.Message)};
     };
     w.DownloadLatest = [&closing](std::string& programFile) {
-        if (!SelfUpdateAllowed()) return TResult::Failure("DownloadLatest", PackagedUpdateText);
+        if (!SelfUpdateAllowed())
+            return TResult::Failure(TErrorKind::DownloadLatest, PackagedUpdateText);
         TResult download = DownloadLatest(&closing);
-        if (!download) return TResult::Failure("DownloadLatest", WindowText(download.Message));
+        if (!download)
+            return TResult::Failure(TErrorKind::DownloadLatest, WindowText(download.Message));
         programFile = LatestProgramPath();
         return TResult::Success();
     };
     w.InstallUpdate = [&startAgain](const std::string& programFile) {
-        if (!SelfUpdateAllowed()) return TResult::Failure("InstallUpdate", PackagedUpdateText);
+        if (!SelfUpdateAllowed())
+            return TResult::Failure(TErrorKind::InstallUpdate, PackagedUpdateText);
         TResult replaced = ReplaceExecutable(programFile, OwnExecutablePath());
         if (replaced) startAgain = true;
         return replaced;

@@ -87,9 +87,9 @@ TValueOr<std::map<std::string, std::string>> TournamentArchiveMembers(const std:
                       "C_TOURNAMENT_LINK, C_TEAM_MIN, C_TEAM_MAX, C_RULES, C_ORGANISORS, "
                       "C_CATEGORIES, C_DIVISIONS, C_GRAND_PRIX_RULES FROM COMPETITION") ||
         db.Eof())
-        return TResult::Failure("Archive", db.ErrorMessage().empty()
-                                               ? "The competition has no record"
-                                               : db.ErrorMessage());
+        return TResult::Failure(TErrorKind::Archive, db.ErrorMessage().empty()
+                                                         ? "The competition has no record"
+                                                         : db.ErrorMessage());
     const std::string tourLink = db.IsNull(6) ? "-1" : db.AsString(6);
     const char* const keys[] = {"Name",   "Country",        "Province",
                                 "Venue",  "CompStart",      "CompEnd",
@@ -116,7 +116,7 @@ TValueOr<std::map<std::string, std::string>> TournamentArchiveMembers(const std:
                tourLink, AnglerLine, anglers) ||
         !Lines(db, "SELECT S_NAME, S_POINTS, S_ID FROM SPECIES ORDER BY S_ID", tourLink,
                SpeciesLine, species))
-        return TResult::Failure("Archive", db.ErrorMessage());
+        return TResult::Failure(TErrorKind::Archive, db.ErrorMessage());
     members[prefix + "_teams.txt"] = teams;
     members[prefix + "_anglers.txt"] = anglers;
     members[prefix + "_species.txt"] = species;

@@ -43,20 +43,19 @@ class TUnpacked {
         std::error_code ignored;
         fs::remove_all(directory_, ignored);
     }
-    bool Unpack(const std::string& archive, std::string& error) {
-        if (TResult unpacked = UnpackArchive(archive, directory_); !unpacked) {
-            error = unpacked.Message;
-            return false;
-        }
+    TResult Unpack(const std::string& archive) {
+        if (TResult unpacked = UnpackArchive(archive, directory_); !unpacked) return unpacked;
         prefix_ = ArchivePrefix(archive);
         if (!fs::exists(Member("_tournament.txt"))) FindPrefix();
-        return true;
+        return TResult::Success();
     }
     std::string Member(const std::string& suffix) const { return directory_ + prefix_ + suffix; }
-    bool Read(const std::string& suffix, std::string& text, std::string& error) const {
-        if (ReadFileText(Member(suffix), text)) return true;
-        error = "<tl>The tournament archive has no file</tl> " + EscapeHTML(prefix_ + suffix);
-        return false;
+    TValueOr<std::string> Read(const std::string& suffix) const {
+        std::string text;
+        if (ReadFileText(Member(suffix), text)) return text;
+        return TResult::HtmlFailure(TErrorKind::Archive,
+                                    "<tl>The tournament archive has no file</tl> " +
+                                        EscapeHTML(prefix_ + suffix));
     }
     const std::string& Directory() const { return directory_; }
     bool HoldsDatabase() const {
@@ -115,20 +114,27 @@ struct TTournament {
     }
 };
 
-bool ReadTournament(const TUnpacked& unpacked, TTournament& t, std::string& error) {
-    std::string info;
-    if (!unpacked.Read("_tournament.txt", info, error)) return false;
-    t.Info = KeyValues(info);
+// A line of the archive that cannot be read as what its member holds, after the refusal.
+TResult InvalidLine(const char* refusal, const std::string& line) {
+    return TResult::HtmlFailure(TErrorKind::Archive,
+                                std::string(refusal) + ": " + EscapeHTML(line));
+}
+
+TResult ReadTournament(const TUnpacked& unpacked, TTournament& t) {
+    TValueOr<std::string> info = unpacked.Read("_tournament.txt");
+    if (!info) return info.Failure();
+    t.Info = KeyValues(*info);
     std::pair<const char*, std::string*> texts[] = {{"_rules.txt", &t.Rules},
                                                     {"_organisors.txt", &t.Organisors},
                                                     {"_categories.txt", &t.Categories},
                                                     {"_divisions.txt", &t.Divisions},
                                                     {"_gprules.txt", &t.GPRules}};
     for (auto& [suffix, text] : texts) {
-        if (!unpacked.Read(suffix, *text, error)) return false;
-        *text = Trim(*text);
+        TValueOr<std::string> member = unpacked.Read(suffix);
+        if (!member) return member.Failure();
+        *text = Trim(*member);
     }
-    return true;
+    return TResult::Success();
 }
 
 void ReplaceTermSet(const TUnpacked& unpacked, const TTourRules& rules) {
@@ -186,17 +192,14 @@ std::string CompetitionUpdate(const TTournament& t, const TTourRules& rules, con
     return sql + " WHERE C_COMPGUID = " + SQLQuote(r.CompGUID) + ";";
 }
 
-bool TeamScript(const std::vector<std::string>& lines, const std::string& guid,
-                const TTourRules& rules, std::vector<std::string>& script, std::string& error) {
+TResult TeamScript(const std::vector<std::string>& lines, const std::string& guid,
+                   const TTourRules& rules, std::vector<std::string>& script) {
     std::string ids;
     for (const auto& line : lines) {
         auto f = Fields(line);
         f.resize(7);
-        if (!IsWholeNumber(f[0]) || !IsWholeNumber(f[1]) ||
-            !ParseNumber(f[6].empty() ? "0" : f[6])) {
-            error = "<tl>A team line of the archive is not valid</tl>: " + EscapeHTML(line);
-            return false;
-        }
+        if (!IsWholeNumber(f[0]) || !IsWholeNumber(f[1]) || !ParseNumber(f[6].empty() ? "0" : f[6]))
+            return InvalidLine("<tl>A team line of the archive is not valid</tl>", line);
         std::string id = Trim(f[0]);
         std::string line6 = Trim(f[6]).empty() ? "0" : Trim(f[6]);
         std::string values = SQLQuote(id) + ", " + SQLQuote(guid) + ", " + SQLQuote(Trim(f[1])) +
@@ -219,81 +222,79 @@ bool TeamScript(const std::vector<std::string>& lines, const std::string& guid,
     if (!filter.empty())
         script.push_back("delete FROM TEAM a where upper(a.T_TAG) not like " +
                          SQLQuote(UpperCase(filter) + "%") + ";");
-    return true;
+    return TResult::Success();
 }
 
-bool AnglerScript(const TUnpacked& unpacked, const std::string& guid,
-                  std::vector<std::string>& script, std::string& error) {
+TResult AnglerScript(const TUnpacked& unpacked, const std::string& guid,
+                     std::vector<std::string>& script) {
     script.push_back("delete from Anglers a where  a.A_COMPGUID=" + SQLQuote(guid) + ";");
     std::string text;
-    if (!ReadFileText(unpacked.Member("_anglers.txt"), text)) return true;
+    if (!ReadFileText(unpacked.Member("_anglers.txt"), text)) return TResult::Success();
     text = ReplaceText(ReplaceText(text, "%\r\n", ""), "%\n", "");
     for (const auto& line : NonBlankLines(text)) {
         std::string rest = line;
         std::string member = GetToken(rest, ','), name = GetToken(rest, ',');
         std::string team = GetToken(rest, ','), angler = GetToken(rest, ',');
-        if (!IsWholeNumber(member) || !IsWholeNumber(team) || !IsWholeNumber(angler)) {
-            error = "<tl>An angler line of the archive is not valid</tl>: " + EscapeHTML(line);
-            return false;
-        }
+        if (!IsWholeNumber(member) || !IsWholeNumber(team) || !IsWholeNumber(angler))
+            return InvalidLine("<tl>An angler line of the archive is not valid</tl>", line);
         script.push_back("INSERT INTO ANGLERS (A_COMPGUID, A_TEAM_MEMBER_LINK, A_NAME, "
                          "A_TEAM_LINK, A_ANGLER_LINK,A_INFO) VALUES (" +
                          SQLQuote(guid) + "," + SQLQuote(Trim(member)) + "," + SQLQuote(name) +
                          "," + SQLQuote(Trim(team)) + "," + SQLQuote(Trim(angler)) + "," +
                          SQLQuote(CleanRichText(DecodeAnglerInfo(rest))) + ");");
     }
-    return true;
+    return TResult::Success();
 }
 
-bool SpeciesScript(const std::string& text, const std::string& guid,
-                   std::vector<std::string>& script, std::string& error) {
+TResult SpeciesScript(const std::string& text, const std::string& guid,
+                      std::vector<std::string>& script) {
     for (const auto& line : NonBlankLines(text)) {
         auto f = Fields(line);
         f.resize(3);
-        if (!IsWholeNumber(f[2]) || !ParseNumber(f[1])) {
-            error = "<tl>A species line of the archive is not valid</tl>: " + EscapeHTML(line);
-            return false;
-        }
+        if (!IsWholeNumber(f[2]) || !ParseNumber(f[1]))
+            return InvalidLine("<tl>A species line of the archive is not valid</tl>", line);
         script.push_back("UPDATE OR INSERT INTO SPECIES (S_ID, S_COMPGUID, S_NAME, S_POINTS) "
                          "Values (" +
                          SQLQuote(Trim(f[2])) + "," + SQLQuote(guid) + "," + SQLQuote(f[0]) + "," +
                          SQLQuote(Trim(f[1])) + ");");
     }
-    return true;
+    return TResult::Success();
 }
 
-std::string Apply(const TUnpacked& unpacked, const std::string& file, bool full) {
+// Fills the competition from the archive; the page to show, or the failure.
+TResult Fill(const TUnpacked& unpacked, const std::string& file, bool full) {
     TCompRec r = GetCompInfo(file);
     TDatabaseInfo info = DatabaseInfoFor(file);
     TTournament t;
-    std::string error;
-    if (!ReadTournament(unpacked, t, error)) return error;
+    if (TResult read = ReadTournament(unpacked, t); !read) return read;
     TTourRules rules(t.GPRules);
     ReplaceTermSet(unpacked, rules);
     if (TResult updated = ExecuteSQL(info, CompetitionUpdate(t, rules, r, full)); !updated)
-        return updated.Message;
-    std::string teamsText;
-    if (!unpacked.Read("_teams.txt", teamsText, error)) return error;
-    auto teamLines = NonBlankLines(teamsText);
-    if (teamLines.empty()) return NoTeamsText;
+        return updated;
+    TValueOr<std::string> teamsText = unpacked.Read("_teams.txt");
+    if (!teamsText) return teamsText.Failure();
+    auto teamLines = NonBlankLines(*teamsText);
+    if (teamLines.empty()) return TResult::HtmlFailure(TErrorKind::Archive, NoTeamsText);
     std::vector<std::string> script;
-    if (!TeamScript(teamLines, r.CompGUID, rules, script, error)) return error;
-    if (TResult teams = RunSQLScript(info, script); !teams) return EscapeHTML(teams.Message);
+    if (TResult teams = TeamScript(teamLines, r.CompGUID, rules, script); !teams) return teams;
+    if (TResult teams = RunSQLScript(info, script); !teams) return teams;
     script.clear();
-    if (!AnglerScript(unpacked, r.CompGUID, script, error)) return error;
-    if (TResult anglers = RunSQLScript(info, script); !anglers) return EscapeHTML(anglers.Message);
-    std::string speciesText;
+    if (TResult anglers = AnglerScript(unpacked, r.CompGUID, script); !anglers) return anglers;
+    if (TResult anglers = RunSQLScript(info, script); !anglers) return anglers;
     script.clear();
-    if (!unpacked.Read("_species.txt", speciesText, error) ||
-        !SpeciesScript(speciesText, r.CompGUID, script, error))
-        return error;
+    TValueOr<std::string> speciesText = unpacked.Read("_species.txt");
+    if (!speciesText) return speciesText.Failure();
+    if (TResult species = SpeciesScript(*speciesText, r.CompGUID, script); !species) return species;
     if (!script.empty())
-        if (TResult species = RunSQLScript(info, script); !species)
-            return EscapeHTML(species.Message);
-    if (TResult recalc = RecalcAll(info, rules.expression); !recalc)
-        return EscapeHTML(recalc.Message);
+        if (TResult species = RunSQLScript(info, script); !species) return species;
+    if (TResult recalc = RecalcAll(info, rules.expression); !recalc) return recalc;
     RefreshAfterChange(file);
-    return CompetitionForm(file);
+    return TResult::Success();
+}
+
+std::string Apply(const TUnpacked& unpacked, const std::string& file, bool full) {
+    TResult filled = Fill(unpacked, file, full);
+    return filled ? CompetitionForm(file) : MessageHtml(filled);
 }
 
 } // namespace
@@ -331,8 +332,7 @@ std::string DecodeAnglerInfo(const std::string& text) {
 
 std::string ApplyTournament(const std::string& archive, const std::string& file, bool full) {
     TUnpacked unpacked;
-    std::string error;
-    if (!unpacked.Unpack(archive, error)) return EscapeHTML(error);
+    if (TResult opened = unpacked.Unpack(archive); !opened) return MessageHtml(opened);
     std::string page = Apply(unpacked, file, full);
     return page.empty() ? "Syncing Failed" : page;
 }
@@ -346,18 +346,17 @@ std::string CreateFromArchive(const std::string& archive, std::string& file) {
     // An archive that cannot be read leaves no empty competition behind.
     TUnpacked unpacked;
     TTournament tournament;
-    std::string error;
     file.clear();
-    if (!unpacked.Unpack(archive, error)) return EscapeHTML(error);
+    if (TResult opened = unpacked.Unpack(archive); !opened) return MessageHtml(opened);
     // A competition backup holds a database, not a tournament: it is restored, not imported.
     if (!fs::exists(unpacked.Member("_tournament.txt")) && unpacked.HoldsDatabase())
         return SectionBox("Import a Tournament Archive",
                           "<p id=\"isbackup\"><tl>This file is a backup of a competition, not a "
                           "tournament archive. Restore it on the</tl> <a "
                           "href=\"backups\"><tl>Backups</tl></a> <tl>page.</tl></p>");
-    if (!ReadTournament(unpacked, tournament, error)) return error;
+    if (TResult read = ReadTournament(unpacked, tournament); !read) return MessageHtml(read);
     TValueOr<std::string> created = CreateCompetitionDatabase({}, StationPaths()->Competitions());
-    if (!created) return EscapeHTML(created.Message());
+    if (!created) return MessageHtml(created.Failure());
     file = *created;
     std::string page = Apply(unpacked, file, true);
     return page.empty() ? "Syncing Failed" : page;

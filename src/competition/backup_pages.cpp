@@ -124,9 +124,9 @@ std::string Restore(const std::string& zip, const std::string& name, bool pendin
     const bool wasCurrent =
         CurrentCompetition()->CompFile == StationPaths()->Competitions() + BareStem(zip) + ".FDB";
     TValueOr<std::string> restored = RestoreBackup(zip, overwrite);
-    if (!restored && restored.Failure().ErrorClass == "Newer")
+    if (!restored && restored.Failure().Kind == TErrorKind::BackupNewer)
         return BackupsPage(AskToOverwrite(zip, name, pending));
-    if (!restored) return BackupsPage(Notice(EscapeHTML(restored.Message())));
+    if (!restored) return BackupsPage(Notice(MessageHtml(restored.Failure())));
     if (wasCurrent) SelectCompetition(*restored);
     std::error_code error;
     if (pending) fs::remove(zip, error);
@@ -144,7 +144,7 @@ std::string BackupsPage(const std::string& notice) {
 
 std::string BackUpNowPage(const std::string& file) {
     TValueOr<std::string> zip = BackUpCompetition(file);
-    if (!zip) return BackupsPage(Notice(EscapeHTML(zip.Message())));
+    if (!zip) return BackupsPage(Notice(MessageHtml(zip.Failure())));
     const std::string name = fs::path(*zip).filename().string();
     std::vector<std::string> copies = CopyToDrives(*zip, MountedRemovableDrives());
     std::string drives;
@@ -176,7 +176,7 @@ std::string OpenBackupPage(const std::string& name) {
     std::string zip = ZipNamed(name, StationPaths()->Backup());
     if (zip.empty()) return BackupsPage(Notice("<tl>There is no such backup.</tl>"));
     if (TResult opened = OpenCompletedCompetition(zip); !opened)
-        return BackupsPage(Notice(EscapeHTML(opened.Message)));
+        return BackupsPage(Notice(MessageHtml(opened)));
     return SectionBox("Completed competition",
                       "<p id=\"openedfinal\">" +
                           EscapeHTML(CurrentCompetition()->CompInfo.CompName) +

@@ -139,19 +139,18 @@ std::optional<TBackupInfo> ReadUncached(const std::string& zipFile) {
 }
 
 // Moves every unpacked member into directory, replacing files of the same name.
-bool MoveMembersInto(const std::string& from, const std::string& directory) {
+TResult MoveMembersInto(const std::string& from, const std::string& directory) {
     std::error_code error;
     fs::create_directories(directory, error);
     std::vector<fs::path> members;
     for (fs::directory_iterator it(from, error), end; !error && it != end; it.increment(error))
         members.push_back(it->path());
-    if (error) return false;
+    if (error) return TResult::Failure(TErrorKind::File, "Cannot read " + from);
     for (const auto& member : members) {
-        std::string moved;
         fs::remove(directory + member.filename().string(), error);
-        if (!MoveFileInto(member.string(), directory, moved)) return false;
+        if (auto moved = MoveFileInto(member.string(), directory); !moved) return moved.Failure();
     }
-    return true;
+    return TResult::Success();
 }
 
 // The backup's photos in place of the competition's; a backup without photos leaves none.
@@ -161,12 +160,13 @@ TResult RestorePhotos(const std::string& zipFile, const std::string& target) {
                          competition_limits::MaxRestoredPhotoBytes};
     if (TResult unpacked = UnpackArchive(zipFile, photos.Directory(), CatchPhotoMember, limits);
         !unpacked)
-        return TResult::Failure("Backup", "The photos were not restored: " + unpacked.Message);
+        return TResult::Failure(TErrorKind::Backup,
+                                "The photos were not restored: " + unpacked.Message);
     std::error_code error;
     fs::remove_all(CatchPhotoDirectory(target), error);
     if (fs::is_empty(photos.Directory(), error)) return TResult::Success();
     if (!MoveMembersInto(photos.Directory(), CatchPhotoDirectory(target)))
-        return TResult::Failure("Backup", "The photos were not restored");
+        return TResult::Failure(TErrorKind::Backup, "The photos were not restored");
     return TResult::Success();
 }
 
@@ -235,12 +235,13 @@ TValueOr<std::string> BackUpCompetition(const std::string& file) {
     std::string copy = scratch.Directory() + fs::path(file).filename().string();
     std::error_code error;
     fs::copy_file(file, copy, error);
-    if (error) return TResult::Failure("Backup", "Cannot copy " + file);
+    if (error) return TResult::Failure(TErrorKind::Backup, "Cannot copy " + file);
     SetFileTime(copy, FileTime(file));
     // The engine writes each change through to the file; a copy that does not open as a
     // competition was taken in the middle of one and is not kept.
     if (!ReadCompInfo(copy))
-        return TResult::Failure("Backup", "The copy does not open; try again in a moment");
+        return TResult::Failure(TErrorKind::Backup,
+                                "The copy does not open; try again in a moment");
     std::vector<std::string> members{copy};
     std::string audit = AuditFileOf(file);
     if (fs::is_regular_file(audit, error)) {
@@ -253,21 +254,23 @@ TValueOr<std::string> BackUpCompetition(const std::string& file) {
     const std::string zip = backup + guid + ".zip";
     const std::string fresh = zip + ".new";
     if (!ZipFiles(members, fresh) || !AddCatchPhotos(fresh, file))
-        return TResult::Failure("Backup", "Cannot write " + fresh);
+        return TResult::Failure(TErrorKind::Backup, "Cannot write " + fresh);
     fs::rename(fresh, zip, error);
     if (error) {
         fs::remove(fresh, error);
-        return TResult::Failure("Backup", "Cannot write " + zip);
+        return TResult::Failure(TErrorKind::Backup, "Cannot write " + zip);
     }
     return zip;
 }
 
-bool AddCatchPhotos(const std::string& zipFile, const std::string& compFile) {
+TResult AddCatchPhotos(const std::string& zipFile, const std::string& compFile) {
+    const TResult failed =
+        TResult::Failure(TErrorKind::Backup, "Cannot add the photos to " + zipFile);
     std::vector<std::string> photos = CatchPhotoFiles(compFile);
-    if (photos.empty()) return true;
+    if (photos.empty()) return TResult::Success();
     int code = 0;
     zip_t* archive = zip_open(zipFile.c_str(), 0, &code);
-    if (!archive) return false;
+    if (!archive) return failed;
     for (const auto& photo : photos) {
         zip_source_t* source = zip_source_file(archive, photo.c_str(), 0, -1);
         std::string name = PhotoFolder + fs::path(photo).filename().string();
@@ -276,14 +279,14 @@ bool AddCatchPhotos(const std::string& zipFile, const std::string& compFile) {
         if (index < 0) {
             if (source) zip_source_free(source);
             zip_discard(archive);
-            return false;
+            return failed;
         }
         // JPEG does not shrink further.
         zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
     }
-    if (zip_close(archive) == 0) return true;
+    if (zip_close(archive) == 0) return TResult::Success();
     zip_discard(archive);
-    return false;
+    return failed;
 }
 
 std::vector<std::string> RemovableDrives(const std::string& mountsTable) {
@@ -323,36 +326,37 @@ std::vector<std::string> CopyToDrives(const std::string& zipFile,
 TValueOr<std::string> RestoreBackup(const std::string& zipFile, bool overwriteNewer) {
     std::optional<TZipDatabase> database = DatabaseMember(zipFile);
     if (!database)
-        return TResult::Failure("Backup",
+        return TResult::Failure(TErrorKind::Backup,
                                 "This file is not a backup of a competition (a zip holding "
                                 "one competition database)");
     std::string guid = fs::path(database->Member).stem().string();
     if (!PlainGuid(guid))
-        return TResult::Failure("Backup", "The backup's database has a name the station "
-                                          "does not use: " +
-                                              database->Member);
+        return TResult::Failure(TErrorKind::Backup, "The backup's database has a name the station "
+                                                    "does not use: " +
+                                                        database->Member);
     const std::string target = StationPaths()->Competitions() + guid + ".FDB";
     std::error_code error;
     if (fs::exists(target, error) && !overwriteNewer &&
         FileTime(target) > database->SavedAt + ZipTimeSlack)
-        return TResult::Failure("Newer", "The station's copy of this competition was saved "
-                                         "after this backup");
+        return TResult::Failure(TErrorKind::BackupNewer,
+                                "The station's copy of this competition was saved "
+                                "after this backup");
     TScratch scratch("restore");
     if (TResult unpacked = UnpackArchive(zipFile, scratch.Directory(), NotAPhoto); !unpacked)
-        return TResult::Failure("Backup", unpacked.Message);
+        return TResult::Failure(TErrorKind::Backup, unpacked.Message);
     if (!ReadCompInfo(scratch.Directory() + database->Member))
-        return TResult::Failure("Backup", "The backup's database does not open");
+        return TResult::Failure(TErrorKind::Backup, "The backup's database does not open");
     // Keep only the database and its audit trail, under the names the station uses.
     TScratch keep("restorekeep");
     std::string audit = AuditFileOf(scratch.Directory() + database->Member);
     fs::rename(scratch.Directory() + database->Member, keep.Directory() + guid + ".FDB", error);
-    if (error) return TResult::Failure("Backup", "Cannot unpack the backup");
+    if (error) return TResult::Failure(TErrorKind::Backup, "Cannot unpack the backup");
     if (fs::is_regular_file(audit, error))
         fs::rename(audit, AuditFileOf(keep.Directory() + guid + ".FDB"), error);
     SetFileTime(keep.Directory() + guid + ".FDB", database->SavedAt);
     ReleaseCurrentDatabase(target);
     if (!MoveMembersInto(keep.Directory(), StationPaths()->Competitions()))
-        return TResult::Failure("Backup", "Cannot put the competition back");
+        return TResult::Failure(TErrorKind::Backup, "Cannot put the competition back");
     if (TResult photos = RestorePhotos(zipFile, target); !photos) return photos;
     return target;
 }
@@ -368,14 +372,15 @@ bool IsFinalCopy(const std::string& file) {
 
 TValueOr<std::string> UnpackFinalCopy(const std::string& zipFile) {
     std::optional<TZipDatabase> database = DatabaseMember(zipFile);
-    if (!database) return TResult::Failure("Backup", "This is not a backup of a competition");
+    if (!database)
+        return TResult::Failure(TErrorKind::Backup, "This is not a backup of a competition");
     TScratch scratch("finalcopy");
     if (TResult unpacked = UnpackArchive(zipFile, scratch.Directory(), NotAPhoto); !unpacked)
-        return TResult::Failure("Backup", unpacked.Message);
+        return TResult::Failure(TErrorKind::Backup, unpacked.Message);
     const std::string copy = FinalCopyDirectory() + database->Member;
     ReleaseCurrentDatabase(copy);
     if (!MoveMembersInto(scratch.Directory(), FinalCopyDirectory()))
-        return TResult::Failure("Backup", "Cannot unpack the backup");
+        return TResult::Failure(TErrorKind::Backup, "Cannot unpack the backup");
     return copy;
 }
 

@@ -34,8 +34,8 @@ std::string BackupZipOf(const std::string& guid);
 // GUID.zip, replacing an older backup of it; the zip's path.
 TValueOr<std::string> BackUpCompetition(const std::string& file);
 
-// Adds the competition's catch photos to a zip as "photos/<name>"; true when there are none.
-bool AddCatchPhotos(const std::string& zipFile, const std::string& compFile);
+// Adds the competition's catch photos to a zip as "photos/<name>"; a success when there are none.
+TResult AddCatchPhotos(const std::string& zipFile, const std::string& compFile);
 
 // Mount points of removable drives in a mounts table (the /proc/mounts format): those under
 // /media/ and /run/media/, with the table's escapes ("\040" for a space) decoded.

@@ -30,20 +30,23 @@ std::string GuidOf(const TCompRec& record, const std::string& file) {
 
 // Moves the database into the backup directory and zips it there as GUID + ".zip", with the
 // competition's audit trail when it has one (the trail then leaves the competitions directory).
-bool ArchiveIntoBackup(const std::string& file, const std::string& guid) {
+TResult ArchiveIntoBackup(const std::string& file, const std::string& guid) {
     ReleaseCurrentDatabase(file);
     std::string audit = AuditFileOf(file);
     std::error_code error;
     bool withAudit = fs::is_regular_file(audit, error);
-    std::string moved;
     const std::string backup = StationPaths()->Backup();
-    if (!MoveFileInto(file, backup, moved)) return false;
-    std::vector<std::string> members{moved};
+    TValueOr<std::string> moved = MoveFileInto(file, backup);
+    if (!moved) return moved.Failure();
+    std::vector<std::string> members{*moved};
     if (withAudit) members.push_back(audit);
-    if (!ZipFiles(members, backup + guid + ".zip") || !AddCatchPhotos(backup + guid + ".zip", file))
-        return false;
+    const std::string zip = backup + guid + ".zip";
+    if (TResult zipped = ZipFiles(members, zip); !zipped) return zipped;
+    if (TResult photos = AddCatchPhotos(zip, file); !photos) return photos;
     if (withAudit) fs::remove(audit, error);
-    return fs::remove(moved, error);
+    if (!fs::remove(*moved, error))
+        return TResult::Failure(TErrorKind::File, "Cannot remove " + *moved);
+    return TResult::Success();
 }
 
 void NoteSelection(const std::string& file) {
@@ -81,10 +84,10 @@ std::string ResultsDocument(const std::string& action, const TCompRec& r) {
     return doc + "<!--END-->" + crlf;
 }
 
-bool WriteResultsDocument(const std::string& file, const std::string& action,
-                          const TCompRec& record) {
+TResult WriteResultsDocument(const std::string& file, const std::string& action,
+                             const TCompRec& record) {
     std::string html = WithExtension(file, ".html");
-    if (FileIsLocked(html)) return false;
+    if (FileIsLocked(html)) return TResult::Failure(TErrorKind::File, html + " is in use");
     return WriteFileText(html, ResultsDocument(action, record));
 }
 
@@ -93,27 +96,31 @@ std::mutex& ResultsArchiveLock() {
     return lock;
 }
 
-bool QueueCompetitionAction(const std::string& file, const std::string& action,
-                            const TCompRec& record) {
-    if (!WriteResultsDocument(file, action, record)) return false;
+TResult QueueCompetitionAction(const std::string& file, const std::string& action,
+                               const TCompRec& record) {
+    if (TResult written = WriteResultsDocument(file, action, record); !written) return written;
     std::string html = WithExtension(file, ".html");
-    if (!ZipFiles(std::vector<std::string>{html}, WithExtension(file, ".upl"))) return false;
+    if (TResult zipped = ZipFiles(std::vector<std::string>{html}, WithExtension(file, ".upl"));
+        !zipped)
+        return zipped;
     std::error_code error;
     fs::remove(html, error);
-    return true;
+    return TResult::Success();
 }
 
-bool DeleteCompetition(const std::string& file) {
+TResult DeleteCompetition(const std::string& file) {
     std::lock_guard archive(ResultsArchiveLock());
     TCompRec record = GetCompInfo(file);
-    if (!QueueCompetitionAction(file, "DELETE", record))
-        LogEvent(TEventLevel::Warning, "DeleteCompetition: cannot queue DELETE for " + file);
-    if (!ArchiveIntoBackup(file, GuidOf(record, file))) return false;
+    if (TResult queued = QueueCompetitionAction(file, "DELETE", record); !queued)
+        LogEvent(TEventLevel::Warning,
+                 "DeleteCompetition: cannot queue DELETE for " + file + ": " + queued.Message);
+    if (TResult archived = ArchiveIntoBackup(file, GuidOf(record, file)); !archived)
+        return archived;
     // The backup holds the photos now; a completed competition keeps them for its final screens.
     std::error_code error;
     fs::remove_all(CatchPhotoDirectory(file), error);
     ClearCurrentIf(file);
-    return true;
+    return TResult::Success();
 }
 
 std::string FinaliseCompetition(const std::string& file, const std::string& session) {
@@ -149,7 +156,6 @@ TResult OpenCompletedCompetition(const std::string& zipFile) {
     if (!copy) return copy.Failure();
     CheckDatabaseVersion(*copy);
     PublishCurrentCompetition(TCurrentCompetition{*copy, GetCompInfo(*copy)});
-    SetCurrentDatabaseFile(*copy);
     NoteSelection(*copy); // its GUID: a restart opens it from the backup again
     RefreshAfterChange(*copy);
     ReloadSharedTranslators();
@@ -159,13 +165,11 @@ TResult OpenCompletedCompetition(const std::string& zipFile) {
 void SelectCompetition(const std::string& file) {
     if (file.empty()) {
         PublishCurrentCompetition(TCurrentCompetition{"", CompDefaults()});
-        SetCurrentDatabaseFile("");
         NoteSelection("");
         return;
     }
     CheckDatabaseVersion(file);
     PublishCurrentCompetition(TCurrentCompetition{file, GetCompInfo(file)});
-    SetCurrentDatabaseFile(file);
     NoteSelection(file);
     RefreshAfterChange(file);
     ReloadSharedTranslators();

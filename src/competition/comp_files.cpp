@@ -47,20 +47,19 @@ std::string BareName(std::string name) {
     return name;
 }
 
-bool WriteMember(zip_t* archive, zip_int64_t index, const fs::path& target, std::size_t& total,
-                 std::size_t maxTotal, std::string& error) {
+TResult ArchiveFailure(std::string text) {
+    return TResult::Failure(TErrorKind::Archive, std::move(text));
+}
+
+TResult WriteMember(zip_t* archive, zip_int64_t index, const fs::path& target, std::size_t& total,
+                    std::size_t maxTotal) {
     zip_stat_t stat;
-    if (zip_stat_index(archive, index, 0, &stat) != 0) return false;
+    if (zip_stat_index(archive, index, 0, &stat) != 0) return ArchiveFailure(zip_strerror(archive));
     total += static_cast<std::size_t>(stat.size);
-    if (total > maxTotal) {
-        error = "The archive unpacks to more than the station accepts";
-        return false;
-    }
+    if (total > maxTotal)
+        return ArchiveFailure("The archive unpacks to more than the station accepts");
     zip_file_t* member = zip_fopen_index(archive, index, 0);
-    if (!member) {
-        error = zip_strerror(archive);
-        return false;
-    }
+    if (!member) return ArchiveFailure(zip_strerror(archive));
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     char buffer[8192];
     zip_int64_t read = 0;
@@ -71,11 +70,9 @@ bool WriteMember(zip_t* archive, zip_int64_t index, const fs::path& target, std:
         out.write(buffer, read);
     }
     zip_fclose(member);
-    if (read < 0 || written > stat.size || !out) {
-        error = "Cannot unpack " + target.filename().string();
-        return false;
-    }
-    return true;
+    if (read < 0 || written > stat.size || !out)
+        return ArchiveFailure("Cannot unpack " + target.filename().string());
+    return TResult::Success();
 }
 
 } // namespace
@@ -114,7 +111,7 @@ std::string BareStem(const std::string& file) {
     return fs::path(file).stem().string();
 }
 
-bool ZipFiles(const std::string& fileList, const std::string& zipName) {
+TResult ZipFiles(const std::string& fileList, const std::string& zipName) {
     std::vector<std::string> files;
     std::istringstream lines(fileList);
     for (std::string line; std::getline(lines, line);) {
@@ -124,10 +121,10 @@ bool ZipFiles(const std::string& fileList, const std::string& zipName) {
     return ZipFiles(files, zipName);
 }
 
-bool ZipFiles(const std::vector<std::string>& files, const std::string& zipName) {
+TResult ZipFiles(const std::vector<std::string>& files, const std::string& zipName) {
     int code = 0;
     zip_t* archive = zip_open(zipName.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!archive) return false;
+    if (!archive) return ArchiveFailure("Cannot create " + zipName);
     for (const auto& file : files) {
         zip_source_t* source = zip_source_file(archive, file.c_str(), 0, -1);
         if (!source ||
@@ -136,18 +133,19 @@ bool ZipFiles(const std::vector<std::string>& files, const std::string& zipName)
             zip_discard(archive);
             std::error_code ignored;
             fs::remove(zipName, ignored);
-            return false;
+            return ArchiveFailure("Cannot add " + file + " to " + zipName);
         }
     }
     if (zip_close(archive) != 0) {
         zip_discard(archive);
-        return false;
+        return ArchiveFailure("Cannot write " + zipName);
     }
-    return true;
+    return TResult::Success();
 }
 
-bool ZipMembers(const std::map<std::string, std::string>& members, std::string& bytes) {
-    bytes.clear();
+TValueOr<std::string> ZipMembers(const std::map<std::string, std::string>& members) {
+    const TResult failed = ArchiveFailure("The archive cannot be made");
+    std::string bytes;
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -155,7 +153,7 @@ bool ZipMembers(const std::map<std::string, std::string>& members, std::string& 
     zip_error_fini(&error);
     if (!archive) {
         if (buffer) zip_source_free(buffer);
-        return false;
+        return failed;
     }
     // The buffer outlives the archive: it holds the written bytes.
     zip_source_keep(buffer);
@@ -171,7 +169,7 @@ bool ZipMembers(const std::map<std::string, std::string>& members, std::string& 
     if (!ok || zip_close(archive) != 0) {
         zip_discard(archive);
         zip_source_free(buffer);
-        return false;
+        return failed;
     }
     if (zip_source_open(buffer) == 0) {
         char chunk[8192];
@@ -182,7 +180,8 @@ bool ZipMembers(const std::map<std::string, std::string>& members, std::string& 
         ok = false;
     }
     zip_source_free(buffer);
-    return ok;
+    if (!ok) return failed;
+    return bytes;
 }
 
 TResult UnpackArchive(const std::string& zipName, const std::string& directory) {
@@ -200,9 +199,8 @@ TResult UnpackArchive(const std::string& zipName, const std::string& directory,
         std::string error =
             "Cannot open the archive: " + std::string(zip_error_strerror(&zipError));
         zip_error_fini(&zipError);
-        return TResult::Failure("Archive", error);
+        return ArchiveFailure(error);
     }
-    std::string error;
     std::error_code fsError;
     fs::create_directories(directory, fsError);
     zip_int64_t count = zip_get_num_entries(archive, 0);
@@ -211,18 +209,19 @@ TResult UnpackArchive(const std::string& zipName, const std::string& directory,
         const char* raw = zip_get_name(archive, i, 0);
         if (raw && wanted(raw)) members.push_back(i);
     }
-    bool ok = members.size() <= limits.MaxMembers;
-    if (!ok) error = "The archive holds too many files";
+    TResult written = members.size() <= limits.MaxMembers
+                          ? TResult::Success()
+                          : ArchiveFailure("The archive holds too many files");
     std::size_t total = 0;
-    for (std::size_t m = 0; ok && m < members.size(); ++m) {
+    for (std::size_t m = 0; written && m < members.size(); ++m) {
         const char* raw = zip_get_name(archive, members[m], 0);
         std::string name = raw ? BareName(raw) : "";
         if (name.empty() || name == "." || name == "..") continue;
-        ok = WriteMember(archive, members[m], fs::path(directory) / name, total, limits.MaxBytes,
-                         error);
+        written =
+            WriteMember(archive, members[m], fs::path(directory) / name, total, limits.MaxBytes);
     }
     zip_discard(archive);
-    return ok ? TResult::Success() : TResult::Failure("Archive", error);
+    return written;
 }
 
 bool UploadedFileOf(const std::string& rawUpload, const std::string& postedPath,
@@ -237,7 +236,7 @@ bool UploadedFileOf(const std::string& rawUpload, const std::string& postedPath,
     return true;
 }
 
-bool MoveFileInto(const std::string& file, const std::string& directory, std::string& moved) {
+TValueOr<std::string> MoveFileInto(const std::string& file, const std::string& directory) {
     std::error_code error;
     fs::create_directories(directory, error);
     fs::path target = fs::path(directory) / fs::path(file).filename();
@@ -245,12 +244,12 @@ bool MoveFileInto(const std::string& file, const std::string& directory, std::st
     if (error) {
         error.clear();
         fs::copy_file(file, target, fs::copy_options::overwrite_existing, error);
-        if (error) return false;
-        fs::remove(file, error);
-        if (error) return false;
+        if (!error) fs::remove(file, error);
+        if (error)
+            return TResult::Failure(TErrorKind::File, "Cannot move " + file + " into " + directory +
+                                                          ": " + error.message());
     }
-    moved = target.string();
-    return true;
+    return target.string();
 }
 
 } // namespace ws

@@ -29,14 +29,14 @@ std::string WithExtension(const std::string& file, const std::string& extension)
 std::string BareStem(const std::string& file);
 
 // A zip archive holding each listed file (one path per line) under its bare file name.
-bool ZipFiles(const std::string& fileList, const std::string& zipName);
-bool ZipFiles(const std::vector<std::string>& files, const std::string& zipName);
-// A zip archive in memory holding each member (name -> bytes).
-bool ZipMembers(const std::map<std::string, std::string>& members, std::string& bytes);
+TResult ZipFiles(const std::string& fileList, const std::string& zipName);
+TResult ZipFiles(const std::vector<std::string>& files, const std::string& zipName);
+// The bytes of a zip archive holding each member (name -> bytes).
+TValueOr<std::string> ZipMembers(const std::map<std::string, std::string>& members);
 
 // Unpacks every member under its bare name into directory (created when missing); members
 // whose bare name is empty, "." or ".." are skipped. Refuses archives with too many members or
-// too many bytes unpacked. The failure's message is plain text.
+// too many bytes unpacked.
 TResult UnpackArchive(const std::string& zipName, const std::string& directory);
 // As above, only the members wanted (asked with their full name in the archive), and within the
 // limits given; members not wanted neither count nor are unpacked.
@@ -54,7 +54,7 @@ TResult UnpackArchive(const std::string& zipName, const std::string& directory,
 bool UploadedFileOf(const std::string& rawUpload, const std::string& postedPath, std::string& path);
 
 // Moves a file into directory under the same name (renames, or copies and removes across
-// file systems). The new path comes back in moved.
-bool MoveFileInto(const std::string& file, const std::string& directory, std::string& moved);
+// file systems); the new path.
+TValueOr<std::string> MoveFileInto(const std::string& file, const std::string& directory);
 
 } // namespace ws

@@ -104,7 +104,7 @@ bool ReadTeamsAndSpecies(TfbConnection& db, TCompRec& r) {
 namespace {
 
 TResult DatabaseFailure(const TfbConnection& db) {
-    return TResult::Failure(db.ErrorClass(), db.ErrorClass() + " " + db.ErrorMessage());
+    return TResult::Failure(db.ErrorKind(), db.LastError().KindAndMessage());
 }
 
 // Fills record from the file; what could not be read keeps its default.

@@ -273,7 +273,8 @@ TResult UpdateCompetition(const std::string& file, const TPageRequest& form) {
                                   "compannouncements", "comsponsors",  "compcomments"};
     // Another GUID would add a second competition row to the file.
     if (form.Posted("compguid") != GetCompInfo(file).CompGUID)
-        return TResult::Failure("Form", "<tl>The form does not belong to this competition</tl>");
+        return TResult::HtmlFailure(TErrorKind::Form,
+                                    "<tl>The form does not belong to this competition</tl>");
     std::vector<std::string> script{
         "Update or INSERT INTO COMPETITION (C_COMPGUID, C_DATE, C_STARTTIME, C_ENDTIME, "
         "C_PROVINCE, C_VENUE, C_ANNOUNCEMENTS, C_SPONSORS,C_COMMENTS) VALUES ("};
@@ -292,16 +293,15 @@ TResult UpdateCompetition(const std::string& file, const TPageRequest& form) {
             ", C_ORGANISORS = " + SQLQuote(CleanRichText(form.Posted("comporganisors"))) +
             " WHERE C_COMPGUID = " + guid + ";");
     TDatabaseInfo info = DatabaseInfoFor(file);
-    // The script's message is plain text, the statement's already HTML.
     if (TResult stored = RunSQLScript(info, script); !stored)
-        return TResult::Failure("Database", EscapeHTML(stored.Message));
+        return TResult::Failure(TErrorKind::Database, stored.Message);
     if (TResult stored = ExecuteSQL(info, "UPDATE WEIGHIN SET W_COMPGUID = " + guid +
                                               "  WHERE W_COMPGUID = " + guid + ";");
         !stored)
-        return TResult::Failure("Database", stored.Message);
+        return stored.As(TErrorKind::Database);
     TResult points = ComputeTourPointsLocked(info, GetCompInfo(file).GPRules);
-    if (!points && points.ErrorClass != "TResultsLock")
-        return TResult::Failure(points.ErrorClass, points.ErrorClass + " " + points.Message);
+    if (!points && points.Kind != TErrorKind::ResultsBusy)
+        return TResult::Failure(points.Kind, points.KindAndMessage());
     RefreshAfterChange(file);
     return TResult::Success();
 }

@@ -12,7 +12,7 @@ namespace ws {
 // session: the online service's session id, empty when not logged in.
 std::string CompetitionListPage(const std::string& session);
 std::string CompetitionForm(const std::string& file, const std::string& session = {});
-// Saves the posted form of file, or the script's error text (HTML for the page).
+// Saves the posted form of file, or the script's error.
 TResult UpdateCompetition(const std::string& file, const TPageRequest& form);
 std::string CompetitionInfoPage();
 std::string FinaliseConfirmPage(const std::string& file);

@@ -219,9 +219,7 @@ TResult ImportTeams(const std::string& file, const std::vector<TCsvTeam>& teams)
             if (!InsertTeam(db, r.CompGUID, team)) return false;
         return true;
     });
-    if (!result)
-        return TResult::Failure(result.ErrorClass,
-                                EscapeHTML(result.ErrorClass + " " + result.Message));
+    if (!result) return TResult::HtmlFailure(result.Kind, EscapeHTML(result.KindAndMessage()));
     RefreshAfterChange(file);
     return TResult::Success();
 }

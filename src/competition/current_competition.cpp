@@ -35,6 +35,7 @@ void HoldCurrentFile(const std::string& file) {
         Holder().Release();
         return;
     }
+    // Only spares later opens the attach: a file that does not open fails there, with its reason.
     if (Holder().HeldFile() != file) (void)Holder().Hold(file);
 }
 

@@ -1,6 +1,7 @@
 #include "competition/info_texts.h"
 
 #include "competition/help_texts.h"
+#include "support/event_log.h"
 #include "support/file_utils.h"
 #include "support/station_paths.h"
 #include "support/text_utils.h"
@@ -171,7 +172,8 @@ std::string HelpText(const std::string& topic, bool mayCreate) {
     if (!hasFile && mayCreate) {
         std::error_code error;
         std::filesystem::create_directories(StationPaths()->Help(), error);
-        WriteFileText(file, std::string(NoHelpLine) + "\r\n");
+        if (TResult written = WriteFileText(file, std::string(NoHelpLine) + "\r\n"); !written)
+            LogEvent(TEventLevel::Warning, "Help: " + written.Message);
     }
     return NoHelpLine;
 }

@@ -16,6 +16,7 @@
 #include "scoring/recalc.h"
 #include "scoring/tour_points.h"
 #include "scoring/tour_rules.h"
+#include "support/event_log.h"
 #include "support/number_text.h"
 #include "support/program_state.h"
 #include "support/settings.h"
@@ -220,13 +221,13 @@ std::string CompetitionUpdate(const TPageRequest& f, const std::string& guid,
            SQLQuote(guid) + ";";
 }
 
-// A posted value the form refuses; the text is HTML for the page.
+// A posted value the form refuses.
 TResult FormError(std::string html) {
-    return TResult::Failure("Form", std::move(html));
+    return TResult::HtmlFailure(TErrorKind::Form, std::move(html));
 }
 
 TResult DatabaseError(std::string html) {
-    return TResult::Failure("Database", std::move(html));
+    return TResult::HtmlFailure(TErrorKind::Database, std::move(html));
 }
 
 TResult ValidTeamMax(const TPageRequest& f) {
@@ -307,7 +308,7 @@ TValueOr<std::string> RulesTextFromForm(const TPageRequest& f) {
     TValueOr<std::string> preview =
         FormulaPreview(expression.empty() ? std::string(DefaultFormula) : expression, f, false);
     if (!preview)
-        return FormError("<tl>The formula is not valid</tl>: " + EscapeHTML(preview.Message()));
+        return FormError("<tl>The formula is not valid</tl>: " + MessageHtml(preview.Failure()));
     rules += "expression=" + expression + "\r\n";
     return rules;
 }
@@ -317,13 +318,13 @@ TValueOr<std::string> CreateCompetitionFromForm(const TPageRequest& form) {
     TValueOr<std::string> rules = RulesTextFromForm(form);
     if (!rules) return rules.Failure();
     TValueOr<std::string> file = CreateCompetitionDatabase({}, StationPaths()->Competitions());
-    if (!file) return DatabaseError(EscapeHTML(file.Message()));
+    if (!file) return DatabaseError(MessageHtml(file.Failure()));
     std::string guid = std::filesystem::path(*file).stem().string();
     TResult updated = ExecuteSQL(DatabaseInfoFor(*file), CompetitionUpdate(form, guid, *rules));
     if (updated) return file;
     std::error_code ignored;
     std::filesystem::remove(*file, ignored);
-    return DatabaseError(updated.Message);
+    return DatabaseError(MessageHtml(updated));
 }
 
 std::string RulesEditPage(const std::string& file) {
@@ -351,11 +352,13 @@ TResult UpdateRules(const std::string& file, const TPageRequest& form) {
     if (TResult updated = ExecuteSQL(info, "UPDATE COMPETITION SET " + RulesColumns(form, *rules) +
                                                " WHERE C_COMPGUID = " + SQLQuote(r.CompGUID) + ";");
         !updated)
-        return DatabaseError(updated.Message);
+        return DatabaseError(MessageHtml(updated));
     // Stored points follow the new formula and constants.
     if (TResult recalc = RecalcAll(info, TTourRules(*rules).expression); !recalc)
-        return DatabaseError(EscapeHTML(recalc.Message));
-    (void)ComputeTourPointsLocked(info, *rules);
+        return DatabaseError(MessageHtml(recalc));
+    // Busy results skip the tour points; the next refresh computes them.
+    if (TResult points = ComputeTourPointsLocked(info, *rules); !points)
+        LogEvent(TEventLevel::Warning, "Tour points: " + points.KindAndMessage());
     RefreshAfterChange(file);
     return TResult::Success();
 }
@@ -431,7 +434,7 @@ TResult UpdateSpecies(const std::string& file, const std::vector<TSpeciesRow>& r
         }
         return true;
     });
-    if (!result) return DatabaseError(EscapeHTML(result.ErrorClass + " " + result.Message));
+    if (!result) return DatabaseError(EscapeHTML(result.KindAndMessage()));
     RefreshAfterChange(file);
     return TResult::Success();
 }

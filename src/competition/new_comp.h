@@ -10,8 +10,7 @@
 namespace ws {
 
 std::string NewCompetitionForm();
-// Creates the file from the posted form: its path. Nothing is left behind on failure. The
-// failure messages of these pages are HTML for the page.
+// Creates the file from the posted form: its path. Nothing is left behind on failure.
 TValueOr<std::string> CreateCompetitionFromForm(const TPageRequest& form);
 // The rules text (key=value lines) of the posted scoring fields, or the first bad value.
 TValueOr<std::string> RulesTextFromForm(const TPageRequest& form);

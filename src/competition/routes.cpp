@@ -85,7 +85,7 @@ std::string UpdateCompetitionPage(const TPageRequest& request, const std::string
     TAuditScope audit(file, request.RemoteIP, TAuditScopeKind::Competition);
     TResult saved = UpdateCompetition(file, request);
     audit.Record();
-    if (!saved) return saved.Message;
+    if (!saved) return MessageHtml(saved);
     return ShownAs(CompetitionForm(file, request.SessionId), "changecomp", file);
 }
 
@@ -94,7 +94,7 @@ std::string UpdateTeamsPage(const TPageRequest& request, const std::string& file
     TAuditScope audit(file, request.RemoteIP, TAuditScopeKind::Teams);
     TResult saved = UpdateTeams(file, request.Posted("guid"), PostedTeamRows(request.PostFields));
     audit.Record();
-    if (!saved) return SectionBox("Error", saved.Message + " in updating teams");
+    if (!saved) return SectionBox("Error", MessageHtml(saved) + " in updating teams");
     return ShownAs(SectionBox("Teams", TeamEditPage(file)), "compteams", file);
 }
 
@@ -106,7 +106,7 @@ std::string TeamsPage(const TPageRequest& request) {
 
 std::string CreatePage(const TPageRequest& request) {
     TValueOr<std::string> file = CreateCompetitionFromForm(request);
-    if (!file) return SectionBox("Error", file.Message()) + NewCompetitionForm();
+    if (!file) return SectionBox("Error", MessageHtml(file.Failure())) + NewCompetitionForm();
     return ShownAs(SpeciesEditPage(*file), "compspecies", *file);
 }
 
@@ -114,7 +114,7 @@ std::string UpdateRulesPage(const TPageRequest& request, const std::string& file
     TAuditScope audit(file, request.RemoteIP, TAuditScopeKind::Competition);
     TResult saved = UpdateRules(file, request);
     audit.Record();
-    if (!saved) return SectionBox("Error", saved.Message) + RulesEditPage(file);
+    if (!saved) return SectionBox("Error", MessageHtml(saved)) + RulesEditPage(file);
     return ShownAs(CompetitionForm(file, request.SessionId), "changecomp", file);
 }
 
@@ -122,7 +122,7 @@ std::string UpdateSpeciesPage(const TPageRequest& request, const std::string& fi
     TAuditScope audit(file, request.RemoteIP, TAuditScopeKind::Competition);
     TResult saved = UpdateSpecies(file, PostedSpeciesRows(request.PostFields));
     audit.Record();
-    if (!saved) return SectionBox("Error", saved.Message) + SpeciesEditPage(file);
+    if (!saved) return SectionBox("Error", MessageHtml(saved)) + SpeciesEditPage(file);
     return ShownAs(SpeciesEditPage(file), "compspecies", file);
 }
 

@@ -12,6 +12,7 @@
 #include "html/html_text.h"
 #include "html/layout_pieces.h"
 #include "html/update_table.h"
+#include "support/event_log.h"
 #include "support/station_paths.h"
 #include "support/text_utils.h"
 
@@ -155,7 +156,7 @@ std::string TeamUpsert(const TTeamRow& row, const std::string& id, const std::st
 }
 
 std::string RowError(const TResult& result, const std::string& what) {
-    return "<b>Error Class</b> = " + EscapeHTML(result.ErrorClass) +
+    return "<b>Error Class</b> = " + EscapeHTML(result.KindName()) +
            "<br><b>Message</b> = " + EscapeHTML(result.Message) + "<br>" + EscapeHTML(what);
 }
 
@@ -164,8 +165,8 @@ TResult SaveRow(const std::string& file, const std::string& guid, const TCompRec
     const bool local = IsLocalCompetition(r.TourLink);
     const bool isNew = Trim(row.Id) == "-1";
     if (!isNew && (!IsWholeNumber(row.Id) || !IsWholeNumber(row.TeamLink)))
-        return TResult::Failure("Form", "<b>Error</b> = the team id is not a number: " +
-                                            EscapeHTML(row.Id));
+        return TResult::HtmlFailure(
+            TErrorKind::Form, "<b>Error</b> = the team id is not a number: " + EscapeHTML(row.Id));
     std::string name = NameWithoutAnglers(row.Name, local || SingleAngler(r));
     if (isNew && name.empty()) return TResult::Success(); // an added row left empty
     TResult result = RunInTransactionWithRetry(DatabaseInfoFor(file), [&](TfbConnection& db) {
@@ -179,7 +180,7 @@ TResult SaveRow(const std::string& file, const std::string& guid, const TCompRec
         return !local || ReplaceAnglers(db, guid, link, row.Anglers);
     });
     if (result) return result;
-    return TResult::Failure(result.ErrorClass, RowError(result, "team " + name));
+    return TResult::HtmlFailure(result.Kind, RowError(result, "team " + name));
 }
 
 } // namespace
@@ -293,9 +294,12 @@ void DeleteTeam(const std::string& teamId, const std::string& file) {
         return;
     // Anglers of a team made here go with it.
     if (IsLocalCompetition(GetCompInfo(file).TourLink))
-        (void)ExecuteSQL(DatabaseInfoFor(file),
-                         "DELETE FROM ANGLERS a WHERE NOT EXISTS(SELECT NULL FROM TEAM t WHERE "
-                         "t.T_TOUR_TEAM_LINK = a.A_TEAM_LINK);");
+        if (TResult removed = ExecuteSQL(DatabaseInfoFor(file),
+                                         "DELETE FROM ANGLERS a WHERE NOT EXISTS(SELECT NULL FROM "
+                                         "TEAM t WHERE t.T_TOUR_TEAM_LINK = a.A_TEAM_LINK);");
+            !removed)
+            LogEvent(TEventLevel::Warning,
+                     "Anglers of a deleted team stay: " + removed.KindAndMessage());
     RefreshAfterChange(file);
 }
 

@@ -19,8 +19,7 @@ struct TTeamRow {
 };
 // The rows of a posted edit page, grouped by the column numbers of the input names.
 std::vector<TTeamRow> PostedTeamRows(const std::vector<std::string>& postFields);
-// Saves the rows; stops at the first failing row (earlier rows stay saved). The message of a
-// failure is HTML for the page.
+// Saves the rows; stops at the first failing row (earlier rows stay saved).
 TResult UpdateTeams(const std::string& file, const std::string& guid,
                     const std::vector<TTeamRow>& rows);
 // Deletes the team unless it has weigh-ins; a non-numeric id deletes nothing.

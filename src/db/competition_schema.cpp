@@ -3,6 +3,7 @@
 #include "db/fb_connection.h"
 #include "db/sql_operations.h"
 #include "db/weighin_row.h"
+#include "support/event_log.h"
 #include "support/file_utils.h"
 #include "support/random_hex.h"
 #include "support/station_paths.h"
@@ -95,12 +96,20 @@ void CheckDatabaseVersion(const std::string& fileName) {
     // A weigh-in column added since the file was made: the file gets it with its default.
     for (auto& line : MissingWeighInColumnLines(stored.WeighInColumns))
         script.push_back(std::move(line));
-    if (!script.empty()) (void)RunSQLScript(info, script);
+    // A file that cannot be upgraded still opens; the pages that need the new parts fail alone.
+    if (!script.empty())
+        if (TResult upgraded = RunSQLScript(info, script); !upgraded)
+            LogEvent(TEventLevel::Warning,
+                     "Upgrade of " + info.DatabaseName + ": " + upgraded.KindAndMessage());
     for (const TSpeedIndex& index : SpeedIndexes)
         if (std::find(stored.Indexes.begin(), stored.Indexes.end(), index.Name) ==
             stored.Indexes.end())
-            (void)ExecuteSQL(info,
-                             std::string("CREATE INDEX ") + index.Name + " ON " + index.Columns);
+            if (TResult made = ExecuteSQL(info, std::string("CREATE INDEX ") + index.Name + " ON " +
+                                                    index.Columns);
+                !made)
+                LogEvent(TEventLevel::Warning, "Index " + std::string(index.Name) + " of " +
+                                                   info.DatabaseName + ": " +
+                                                   made.KindAndMessage());
 }
 
 TResult CreateSchema(const TDatabaseInfo& database, const std::string& competitionGuid) {

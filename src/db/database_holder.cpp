@@ -53,7 +53,7 @@ TResult TDatabaseHolder::Hold(const std::string& fileName) {
         return TResult::Success();
     } catch (...) {
         auto error = fb::ErrorFromCurrentException();
-        return TResult::Failure(error.ErrorClass, error.Message);
+        return TResult::Failure(error.Kind, error.Message);
     }
 }
 

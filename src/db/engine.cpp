@@ -19,8 +19,8 @@ void SetLockDirectory(const std::string& requested) {
     std::error_code error;
     std::filesystem::create_directories(directory, error);
     if (!std::filesystem::is_directory(directory)) {
-        startResult =
-            TResult::Failure("InitDatabaseEngine", "Cannot create the lock directory " + directory);
+        startResult = TResult::Failure(TErrorKind::EngineStart,
+                                       "Cannot create the lock directory " + directory);
         return;
     }
     // The engine's lock files hold no secrets, but other users have no business in them.

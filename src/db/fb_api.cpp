@@ -45,6 +45,7 @@ void InsertLogin(IXpbBuilder* dpb, ThrowStatusWrapper& status, const TDatabaseIn
 } // namespace
 
 IMaster* Master() {
+    // A failed start is kept and reported by every connect and create.
     (void)InitDatabaseEngine();
     static IMaster* master = fb_get_master_interface();
     return master;
@@ -61,7 +62,7 @@ IProvider* Provider() {
 
 TEngineError ErrorFrom(const FbException& error) {
     TEngineError result;
-    result.ErrorClass = EngineErrorClass;
+    result.Kind = TErrorKind::DatabaseEngine;
     std::string text(db_limits::ErrorTextSize, '\0');
     unsigned length =
         Util()->formatStatus(text.data(), static_cast<unsigned>(text.size()), error.getStatus());
@@ -79,9 +80,9 @@ TEngineError ErrorFromCurrentException() {
     } catch (const FbException& error) {
         return ErrorFrom(error);
     } catch (const std::exception& error) {
-        return {"std::exception", error.what(), 0, false};
+        return {TErrorKind::Unexpected, error.what(), 0, false};
     } catch (...) {
-        return {"unknown", "unknown failure", 0, false};
+        return {TErrorKind::Unknown, "unknown failure", 0, false};
     }
 }
 

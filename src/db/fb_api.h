@@ -1,6 +1,7 @@
 #pragma once
 // Private to the database layer: access to the engine's interfaces and its errors.
 #include "db/database_info.h"
+#include "support/error_kind.h"
 
 #include <firebird/Interface.h>
 
@@ -23,11 +24,8 @@ struct TStatus {
     TStatus& operator=(const TStatus&) = delete;
 };
 
-// The class name reported for errors raised by the engine.
-inline constexpr const char* EngineErrorClass = "FbException";
-
 struct TEngineError {
-    std::string ErrorClass;
+    TErrorKind Kind = TErrorKind::None;
     std::string Message;
     long Code = 0; // the first engine error code, 0 when the failure did not come from it
     bool Conflict = false;

@@ -13,7 +13,6 @@ using namespace Firebird;
 
 namespace {
 
-constexpr const char* QueryOpenClass = "TfbConnection";
 constexpr const char* QueryOpenMessage =
     "Query already open. Call CloseQuery first before trying another query";
 
@@ -65,8 +64,9 @@ void TfbConnection::TImpl::Log(TSqlEvent kind, const std::string& text) {
 }
 
 void TfbConnection::TImpl::Fail(const fb::TEngineError& error) {
-    if (!error.ErrorClass.empty() && error.ErrorClass != QueryOpenClass) Failed = true;
-    ErrorClass = error.ErrorClass;
+    // A query left open is the caller's slip, not the attachment's.
+    if (error.Kind != TErrorKind::None && error.Kind != TErrorKind::Connection) Failed = true;
+    Kind = error.Kind;
     ErrorMessage = error.Message;
     ErrorCode = error.Code;
     Conflict = error.Conflict;
@@ -168,7 +168,7 @@ bool TfbConnection::Connect() {
     try {
         TResult started = InitDatabaseEngine();
         if (!started) {
-            impl_->Fail({started.ErrorClass, started.Message, 0, false});
+            impl_->Fail({started.Kind, started.Message, 0, false});
             return false;
         }
         std::string path = fb::ConnectionString(impl_->Info);
@@ -202,7 +202,7 @@ void TfbConnection::Disconnect() {
 
 bool TfbConnection::OpenQuery(const std::string& statement) {
     if (impl_->QueryOpen) {
-        impl_->Fail({QueryOpenClass, QueryOpenMessage, 0, false});
+        impl_->Fail({TErrorKind::Connection, QueryOpenMessage, 0, false});
         return false;
     }
     return RunStatement(statement, true);
@@ -360,8 +360,8 @@ bool TfbConnection::QueryOpen() const {
 const TDatabaseInfo& TfbConnection::Info() const {
     return impl_->Info;
 }
-const std::string& TfbConnection::ErrorClass() const {
-    return impl_->ErrorClass;
+TErrorKind TfbConnection::ErrorKind() const {
+    return impl_->Kind;
 }
 const std::string& TfbConnection::ErrorMessage() const {
     return impl_->ErrorMessage;
@@ -374,8 +374,8 @@ bool TfbConnection::LastErrorIsConflict() const {
 }
 
 TResult TfbConnection::LastError() const {
-    if (impl_->ErrorClass.empty() && impl_->ErrorMessage.empty()) return TResult::Success();
-    return TResult::Failure(impl_->ErrorClass, impl_->ErrorMessage);
+    if (impl_->Kind == TErrorKind::None && impl_->ErrorMessage.empty()) return TResult::Success();
+    return TResult::Failure(impl_->Kind, impl_->ErrorMessage);
 }
 
 } // namespace ws

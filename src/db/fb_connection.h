@@ -89,8 +89,8 @@ class TfbConnection {
     bool QueryOpen() const;
     const TDatabaseInfo& Info() const;
 
-    // The last failure: class, message and the engine's error code (0 when not from it).
-    const std::string& ErrorClass() const;
+    // The last failure: kind, message and the engine's error code (0 when not from it).
+    TErrorKind ErrorKind() const;
     const std::string& ErrorMessage() const;
     long ErrorCode() const;
     // True when the last failure was a clash with another transaction; a retry can succeed.

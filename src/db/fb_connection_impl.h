@@ -27,7 +27,7 @@ struct TfbConnection::TImpl {
     // An attachment that saw an engine failure is not handed on to the next connection.
     bool Failed = false;
     bool QueryOpen = false;
-    std::string ErrorClass;
+    TErrorKind Kind = TErrorKind::None;
     std::string ErrorMessage;
     long ErrorCode = 0;
     bool Conflict = false;

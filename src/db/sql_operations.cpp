@@ -49,7 +49,7 @@ void PauseBeforeRetry(int attempt) {
 TResult FailureOf(const TfbConnection& db) {
     TResult error = db.LastError();
     if (!error) return error;
-    return TResult::Failure("TfbConnection", "The transaction was not completed");
+    return TResult::Failure(TErrorKind::Connection, "The transaction was not completed");
 }
 
 } // namespace
@@ -76,7 +76,7 @@ TResult RunInTransactionWithRetry(const TDatabaseInfo& info,
             auto thrown = fb::ErrorFromCurrentException();
             db.CloseQuery();
             db.Rollback();
-            return TResult::Failure(thrown.ErrorClass, thrown.Message);
+            return TResult::Failure(thrown.Kind, thrown.Message);
         }
         if (done) {
             db.CloseQuery();
@@ -98,10 +98,10 @@ TResult ExecuteSQL(const TDatabaseInfo& info, const std::string& statement) {
     TResult result =
         RunInTransactionWithRetry(info, [&](TfbConnection& db) { return db.ExecSQL(statement); });
     if (result) return result;
-    return TResult::Failure(result.ErrorClass,
-                            "<b>Error Class</b> = " + HtmlEscape(result.ErrorClass) +
-                                "<br><b>Message</b> = " + HtmlEscape(result.Message) +
-                                "<br><b>SQL</b> = " + HtmlEscape(statement));
+    return TResult::HtmlFailure(result.Kind,
+                                "<b>Error Class</b> = " + HtmlEscape(result.KindName()) +
+                                    "<br><b>Message</b> = " + HtmlEscape(result.Message) +
+                                    "<br><b>SQL</b> = " + HtmlEscape(statement));
 }
 
 TResult RunSQLScript(const TDatabaseInfo& info, const std::vector<std::string>& script) {
@@ -115,14 +115,15 @@ TResult RunSQLScript(const TDatabaseInfo& info, const std::vector<std::string>& 
         return runner->Execute();
     });
     if (result) return result;
-    return TResult::Failure(result.ErrorClass, "ERROR With SQL Error is:" + result.Message +
-                                                   " class:" + result.ErrorClass);
+    return TResult::Failure(result.Kind, "ERROR With SQL Error is:" + result.Message +
+                                             " class:" + std::string(result.KindName()));
 }
 
 TResult CreateDatabase(const TDatabaseInfo& info) {
     TResult started = InitDatabaseEngine();
     if (!started)
-        return TResult::Failure(started.ErrorClass, started.ErrorClass + "/" + started.Message);
+        return TResult::Failure(started.Kind,
+                                std::string(started.KindName()) + "/" + started.Message);
     try {
         fb::TStatus status;
         std::string path = fb::ConnectionString(info);
@@ -138,7 +139,8 @@ TResult CreateDatabase(const TDatabaseInfo& info) {
         return TResult::Success();
     } catch (...) {
         auto failure = fb::ErrorFromCurrentException();
-        return TResult::Failure(failure.ErrorClass, failure.ErrorClass + "/" + failure.Message);
+        return TResult::Failure(failure.Kind,
+                                std::string(ErrorKindName(failure.Kind)) + "/" + failure.Message);
     }
 }
 

@@ -15,8 +15,8 @@ namespace ws {
 std::string SQLQuote(std::string_view value);
 
 // Runs one statement and commits it; on failure rolls back. A clash with a concurrent writer is
-// retried as a whole. The failure keeps the database's error class; its message is HTML for a
-// page: error class, message and statement, each escaped.
+// retried as a whole. The failure keeps the database's error kind; its message is HTML: error
+// class, message and statement, each escaped.
 TResult ExecuteSQL(const TDatabaseInfo& info, const std::string& statement);
 
 // Runs a script (terminators, SET TERM, comments) in one transaction: all or nothing.
@@ -24,7 +24,7 @@ TResult ExecuteSQL(const TDatabaseInfo& info, const std::string& statement);
 TResult RunSQLScript(const TDatabaseInfo& info, const std::vector<std::string>& script);
 
 // Creates an empty database file: page size 16384, character set NONE, dialect 3. The failure's
-// message is plain text, "class/message".
+// message is "class/message".
 TResult CreateDatabase(const TDatabaseInfo& info);
 
 // Runs work in one transaction on a fresh connection and commits it when work returns true.

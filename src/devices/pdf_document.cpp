@@ -128,8 +128,9 @@ TValueOr<std::string> TPdfDocument::Finish() {
     cairo_surface_finish(cairo_->Surface);
     if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(cairo_->Surface);
     if (status != CAIRO_STATUS_SUCCESS)
-        return TResult::Failure("PDF", std::string("The PDF document could not be written: ") +
-                                           cairo_status_to_string(status));
+        return TResult::Failure(TErrorKind::Pdf,
+                                std::string("The PDF document could not be written: ") +
+                                    cairo_status_to_string(status));
     return std::move(bytes_);
 }
 

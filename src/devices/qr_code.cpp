@@ -10,11 +10,11 @@ namespace ws {
 
 TValueOr<TQrMatrix> EncodeQr(std::string_view text) {
     if (text.empty() || text.size() > devices_limits::QrTextMaxBytes)
-        return TResult::Failure("QR", "The text of a QR code is empty or too long.");
+        return TResult::Failure(TErrorKind::QrCode, "The text of a QR code is empty or too long.");
     const std::string copy(text); // the encoder needs a terminated string
     std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
         QRcode_encodeString8bit(copy.c_str(), 0, QR_ECLEVEL_M), &QRcode_free);
-    if (!code) return TResult::Failure("QR", "The QR code could not be made.");
+    if (!code) return TResult::Failure(TErrorKind::QrCode, "The QR code could not be made.");
     TQrMatrix matrix;
     matrix.Size = code->width;
     const std::size_t count = static_cast<std::size_t>(code->width) * code->width;

@@ -13,8 +13,8 @@ namespace ws {
 namespace {
 
 TResult PrintFailure(const std::string& printerName, const std::string& step) {
-    return TResult::Failure("PrintRaw", "Printer " + printerName + ": " + step +
-                                            " failed: " + cupsLastErrorString());
+    return TResult::Failure(TErrorKind::Printer, "Printer " + printerName + ": " + step +
+                                                     " failed: " + cupsLastErrorString());
 }
 
 // Text lines as a list: CR LF, LF or CR end a line; a final line end adds no empty line.

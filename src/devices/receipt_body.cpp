@@ -92,7 +92,7 @@ std::string ReceiptBody(const std::string& weighInId, const std::string& databas
     AddWeighInLines(db, quotedId, layout, lines);
     AddTotalsLines(db, quotedId, lines);
     if (!db.ErrorMessage().empty())
-        LogEvent(TEventLevel::Error, "Receipt: " + db.ErrorClass() + " " + db.ErrorMessage());
+        LogEvent(TEventLevel::Error, "Receipt: " + db.LastError().KindAndMessage());
     return JoinReceiptLines(lines);
 }
 

@@ -29,7 +29,8 @@ TResult HoldScaleWeight() {
     std::lock_guard lock(shared.Mutex);
     if (!shared.HeldWeight.empty()) return TResult::Success();
     if (!shared.Reading.Stable)
-        return TResult::Failure("Scale", "The scale is moving: wait for a stable reading");
+        return TResult::Failure(TErrorKind::Scale,
+                                "The scale is moving: wait for a stable reading");
     shared.HeldWeight = shared.Reading.Weight;
     return TResult::Success();
 }

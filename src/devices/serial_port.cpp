@@ -18,7 +18,8 @@ namespace ws {
 namespace {
 
 TResult SystemFailure(const std::string& what, const std::string& path) {
-    return TResult::Failure("TSerialPort", what + " " + path + ": " + std::strerror(errno));
+    return TResult::Failure(TErrorKind::SerialPort,
+                            what + " " + path + ": " + std::strerror(errno));
 }
 
 bool ConfigureScaleLine(int fd) {

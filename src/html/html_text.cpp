@@ -72,6 +72,14 @@ std::string EscapeHTML(std::string_view text) {
     return html;
 }
 
+std::string MessageHtml(const TResult& result) {
+    return result.MessageIsHtml ? result.Message : EscapeHTML(result.Message);
+}
+
+std::string KindAndMessageHtml(const TResult& result) {
+    return EscapeHTML(result.KindName()) + " " + MessageHtml(result);
+}
+
 std::string UnescapeHTML(std::string_view text) {
     static constexpr std::pair<std::string_view, char> entities[] = {
         {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}};

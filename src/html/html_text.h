@@ -1,5 +1,7 @@
 #pragma once
 // Small text-to-HTML writers.
+#include "support/result.h"
+
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,10 @@ std::string NameValueTable(std::string_view text);
 std::string EscapeHTML(std::string_view text);
 // The same appended to out, for writers of large tables.
 void AppendEscapedHTML(std::string& out, std::string_view text);
+// A failure's message for a page: as it is when the result says it is HTML, escaped otherwise.
+std::string MessageHtml(const TResult& result);
+// The same after the kind's name and a blank, as the status line shows it.
+std::string KindAndMessageHtml(const TResult& result);
 // Undoes EscapeHTML (and the numeric form of the quote); other entities stay as written.
 std::string UnescapeHTML(std::string_view text);
 // A cell value from outside: escaped, except that the system's flag markup wrapped around the

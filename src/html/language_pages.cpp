@@ -217,8 +217,8 @@ TResult EditLanguagePage(const TLanguagePageRequest& request, std::string& page)
     if (params.Language) {
         auto index = ParseInteger(*params.Language);
         if (!index || *index < 0 || *index >= static_cast<long long>(names.size()))
-            return TResult::Failure("EditLanguage",
-                                    "No language number " + EscapeHTML(*params.Language));
+            return TResult::HtmlFailure(TErrorKind::EditLanguage,
+                                        "No language number " + EscapeHTML(*params.Language));
         params.LanguageIndex = static_cast<int>(*index);
     }
     page = notice + ChooserForm(names, params) + NewLanguageForm();
@@ -240,7 +240,8 @@ TResult TUpdateLanguagePost::Apply(const std::string& langDirectory) {
         }
     }
     if (!language) return TResult::Success();
-    if (!IsPlainName(*language)) return TResult::Failure("UpdateLanguage", "Not a language name");
+    if (!IsPlainName(*language))
+        return TResult::Failure(TErrorKind::UpdateLanguage, "Not a language name");
     TcvxTranslate translator(langDirectory);
     translator.LanguageIndex(*language);
     for (const auto& field : fields_) {
@@ -254,7 +255,8 @@ TResult TUpdateLanguagePost::Apply(const std::string& langDirectory) {
         if (!value.empty()) translator.SetTranslation(*language, phrase, value);
     }
     if (!translator.SaveLanguage(*language))
-        return TResult::Failure("UpdateLanguage", "The language file could not be written");
+        return TResult::Failure(TErrorKind::UpdateLanguage,
+                                "The language file could not be written");
     return TResult::Success();
 }
 

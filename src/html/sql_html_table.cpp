@@ -48,7 +48,7 @@ void TSQLHTMLTable::AddErrorRows(const TfbConnection& query, const std::string& 
         AddColumn();
     // The statement and the engine's message may quote values from the request.
     SetCell(0, 0, "<b>Error Class</b>");
-    SetCell(1, 0, EscapeHTML(query.ErrorClass()));
+    SetCell(1, 0, EscapeHTML(ErrorKindName(query.ErrorKind())));
     SetCell(0, 1, "<b>Error Message</b>");
     SetCell(1, 1, EscapeHTML(query.ErrorMessage()));
     SetCell(0, 2, "<b>SQL</b>");

@@ -104,7 +104,7 @@ std::string SubjectAltNames(const std::vector<std::string>& names) {
 }
 
 TResult CertificateFailure(std::string message) {
-    return TResult::Failure("Certificate", std::move(message));
+    return TResult::Failure(TErrorKind::Certificate, std::move(message));
 }
 
 TValueOr<TPemPair> Finished(X509* cert, EVP_PKEY* key) {

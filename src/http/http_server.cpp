@@ -353,7 +353,7 @@ TResult THTTPServer::DoStart() {
         listenSocket_ = -1;
         // "THTTPSserver" (sic): the station's log and status line show this text, and operators'
         // log watchers match it; keep it.
-        return TResult::Failure("THTTPServer",
+        return TResult::Failure(TErrorKind::HttpServer,
                                 std::string("Error in function DoStart in THTTPSserver: ") + step +
                                     ": sock.LastError = " + std::to_string(error) +
                                     " on port:" + std::to_string(Port));

@@ -13,6 +13,7 @@
 #include "http/tls.h"
 #include "support/event_log.h"
 #include "support/result.h"
+#include "support/station_defaults.h"
 
 #include <atomic>
 #include <chrono>
@@ -93,7 +94,7 @@ class THTTPServer {
     THTTPServer& operator=(const THTTPServer&) = delete;
 
     // Settings; change them only while the server is stopped.
-    int Port = 1080; // 0 picks a free port: see BoundPort
+    int Port = DefaultWebPort; // 0 picks a free port: see BoundPort
     std::string BindIP = "0.0.0.0";
     std::string RootDir;   // default: the executable's directory
     std::string UploadDir; // default: the executable's directory + "tmp/"

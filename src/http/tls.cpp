@@ -30,7 +30,7 @@ TValueOr<std::shared_ptr<const TTlsServerContext>>
 TTlsServerContext::Create(const TPemPair& server) {
     ERR_clear_error();
     SSL_CTX* context = SSL_CTX_new(TLS_server_method());
-    if (!context) return TResult::Failure("TLS", "no TLS context");
+    if (!context) return TResult::Failure(TErrorKind::Tls, "no TLS context");
     std::shared_ptr<const TTlsServerContext> result(new TTlsServerContext(context));
     SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
     SSL_CTX_set_mode(context, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
@@ -47,7 +47,9 @@ TTlsServerContext::Create(const TPemPair& server) {
               SSL_CTX_check_private_key(context) == 1;
     X509_free(cert);
     EVP_PKEY_free(privateKey);
-    if (!ok) return TResult::Failure("TLS", "the server certificate or its key cannot be used");
+    if (!ok)
+        return TResult::Failure(TErrorKind::Tls,
+                                "the server certificate or its key cannot be used");
     return result;
 }
 

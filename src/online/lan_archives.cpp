@@ -65,8 +65,9 @@ bool ReadArchiveHeader(const std::string& archive, TArchiveHeader& header) {
 
 bool KeepUploadedArchive(const std::string& uploaded, const std::string& directory) {
     std::lock_guard guard(keeping);
-    std::string kept;
-    if (!MoveFileInto(uploaded, directory, kept)) return false;
+    TValueOr<std::string> moved = MoveFileInto(uploaded, directory);
+    if (!moved) return false;
+    const std::string& kept = *moved;
     TArchiveHeader header;
     // An archive this station did not write as results is kept as it came.
     if (!ReadArchiveHeader(kept, header) || header.Action != "UPDATE") return true;

@@ -23,11 +23,13 @@ const char* const KeyName = "station-ca.key";
 
 // Written under a new name and moved into place; the key is never readable by others, not even
 // for a moment.
-bool WritePrivateFile(const std::string& path, const std::string& text, mode_t mode) {
+TResult WritePrivateFile(const std::string& path, const std::string& text, mode_t mode) {
+    const TResult failed =
+        TResult::Failure(TErrorKind::LanAuthority, "Cannot write the service certificate " + path);
     std::string partial = path + ".part";
     ::unlink(partial.c_str());
     int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) return false;
+    if (fd < 0) return failed;
     std::size_t written = 0;
     while (written < text.size()) {
         ssize_t n = ::write(fd, text.data() + written, text.size() - written);
@@ -37,8 +39,9 @@ bool WritePrivateFile(const std::string& path, const std::string& text, mode_t m
     bool ok = written == text.size() && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok) ok = ::rename(partial.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(partial.c_str());
-    return ok;
+    if (ok) return TResult::Success();
+    ::unlink(partial.c_str());
+    return failed;
 }
 
 http::TCertificateTimes Times(std::chrono::hours validity) {
@@ -65,7 +68,7 @@ TValueOr<http::TPemPair> LoadOrMakeLanAuthority(const std::string& dir,
         http::TPemPair authority;
         if (!ReadFileText(certificateFile, authority.Certificate) ||
             !ReadFileText(keyFile, authority.Key))
-            return TResult::Failure("LanAuthority",
+            return TResult::Failure(TErrorKind::LanAuthority,
                                     "Cannot read the service certificate in " + dir);
         return authority;
     }
@@ -75,7 +78,8 @@ TValueOr<http::TPemPair> LoadOrMakeLanAuthority(const std::string& dir,
     // The key first: a certificate without its key is never left behind as the one to trust.
     if (!WritePrivateFile(keyFile, made->Key, 0600) ||
         !WritePrivateFile(certificateFile, made->Certificate, 0644))
-        return TResult::Failure("LanAuthority", "Cannot write the service certificate in " + dir);
+        return TResult::Failure(TErrorKind::LanAuthority,
+                                "Cannot write the service certificate in " + dir);
     return made;
 }
 

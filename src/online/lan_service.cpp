@@ -122,13 +122,13 @@ void Status(http::TResponseInfo& response, int status, const std::string& text) 
 }
 
 void Zip(http::TResponseInfo& response, const std::map<std::string, std::string>& members) {
-    std::string bytes;
-    if (!ZipMembers(members, bytes)) {
+    TValueOr<std::string> bytes = ZipMembers(members);
+    if (!bytes) {
         Status(response, 500, "The archive cannot be made");
         return;
     }
     response.ContentType = "application/zip";
-    response.Stream = std::move(bytes);
+    response.Stream = std::move(*bytes);
     response.StatusCode = 200;
     response.RawBody = true;
 }
@@ -221,9 +221,9 @@ std::string TLanService::KeptUploadsDirectory() const {
 
 TResult TLanService::Start() {
     auto authority = LoadOrMakeLanAuthority(options_.Directory, options_.StationId);
-    if (!authority) return TResult::Failure("TLanService", authority.Message());
+    if (!authority) return TResult::Failure(TErrorKind::LanService, authority.Message());
     auto tls = LanTlsContext(*authority, options_.Names);
-    if (!tls) return TResult::Failure("TLanService", tls.Message());
+    if (!tls) return TResult::Failure(TErrorKind::LanService, tls.Message());
     if (TResult opened = store_.Open(); !opened) return opened;
     server_.Port = options_.Port;
     server_.BindIP = options_.BindIP;

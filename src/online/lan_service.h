@@ -21,7 +21,7 @@
 namespace ws {
 
 struct TLanServiceOptions {
-    int Port = 1443; // 0 picks a free port
+    int Port = DefaultLanPort; // 0 picks a free port
     std::string BindIP = "0.0.0.0";
     // The station's identifier: a slave weigh-in must name it as its master.
     std::string StationId;

@@ -70,7 +70,7 @@ TResult TLanStore::Open() {
         if (made) made = RunSQLScript(info, Schema());
         if (!made) {
             fs::remove(file_, ignored);
-            return TResult::Failure("TLanStore", made.Message);
+            return TResult::Failure(TErrorKind::LanStore, made.Message);
         }
     }
     if (TResult held = holder_.Hold(file_); !held) return held;
@@ -85,14 +85,15 @@ TResult TLanStore::Store(const TSlaveWeighIn& weighIn, const std::string& master
                          std::string& serviceId) {
     serviceId.clear();
     if (lastId_ >= online_limits::MaxLanStoredWeighIns)
-        return TResult::Failure("TLanStore", "The store of slave weigh-ins is full");
+        return TResult::Failure(TErrorKind::LanStore, "The store of slave weigh-ins is full");
     std::lock_guard guard(storeLock_);
     const TSlaveKey key{weighIn.Slave, masterCompGuid};
     long long rows = 0;
     if (TResult counted = CountRows(key, rows); !counted) return counted;
     if (rows >= maxPerSlave_ && !RowExists(weighIn))
-        return TResult::Failure("TLanStore", "The slave " + weighIn.Slave +
-                                                 " has sent as many weigh-ins as one slave may");
+        return TResult::Failure(TErrorKind::LanStore,
+                                "The slave " + weighIn.Slave +
+                                    " has sent as many weigh-ins as one slave may");
     const std::string statement = StoreStatement(weighIn, masterCompGuid);
     TResult stored = RunInTransactionWithRetry(DatabaseInfoFor(file_), [&](TfbConnection& db) {
         if (!db.OpenQuery(statement) || db.Eof()) return false;

@@ -6,6 +6,7 @@
 #include "db/weighin_row.h"
 #include "html/html_text.h"
 #include "online/online_service.h"
+#include "support/event_log.h"
 #include "support/file_utils.h"
 #include "support/program_state.h"
 #include "support/settings.h"
@@ -22,7 +23,7 @@ namespace ws {
 namespace {
 
 TResult MergeFailure(std::string message) {
-    return TResult::Failure("MasterResults", std::move(message));
+    return TResult::HtmlFailure(TErrorKind::MasterResults, std::move(message));
 }
 
 std::string Named(const std::string& line, const std::string& name) {
@@ -103,7 +104,9 @@ TResult ImportMasterResults(const std::string& file, const std::string& archive,
         return MergeFailure(failure);
     std::vector<std::string> script = MergeScript(text);
     // Kept for inspection.
-    (void)WriteFileText(StationPaths()->Tmp() + "addweight.sql", JoinCrLf(script));
+    if (TResult kept = WriteFileText(StationPaths()->Tmp() + "addweight.sql", JoinCrLf(script));
+        !kept)
+        LogEvent(TEventLevel::Warning, "Master results: " + kept.Message);
     if (!script.empty())
         if (TResult merged = RunSQLScript(DatabaseInfoFor(file), script); !merged)
             return MergeFailure(failure + " " + EscapeHTML(merged.Message));

@@ -15,12 +15,10 @@ bool IsStationId(const std::string& id);
 bool IsTourLink(const std::string& link);
 
 // Downloads the master results archive of the station for the competition's tournament into a
-// folder of its own below the temporary directory; the value is the archive's path. The
-// failure's message is HTML for a page.
+// folder of its own below the temporary directory; the value is the archive's path.
 TValueOr<std::string> GetMasterResults(const std::string& session, const TCompRec& record);
 // Merges the weigh-ins of the archive's member stationId + ".txt" into file; the script is kept
-// as "addweight.sql" in the temporary directory. The archive goes once merged. The failure's
-// message is HTML for a page.
+// as "addweight.sql" in the temporary directory. The archive goes once merged.
 TResult ImportMasterResults(const std::string& file, const std::string& archive,
                             const std::string& stationId);
 

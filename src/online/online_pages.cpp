@@ -58,7 +58,7 @@ std::string ShownAsEditPage(const std::string& page, const std::string& file) {
 std::string LoginPage(const TPageRequest& request, TPageResponse& response) {
     if (!request.SessionId.empty()) return CompetitionListPage(request.SessionId);
     auto login = RemoteLogin(request.Posted("email"), request.Posted("password"));
-    if (!login) return login.Message() + LoginBox();
+    if (!login) return MessageHtml(login.Failure()) + LoginBox();
     response.Headers.push_back("Set-Cookie: SESSIONID=" + login->SessionId);
     response.Headers.push_back("Set-Cookie: USERNAME=" + login->UserName);
     return CompetitionListPage(login->SessionId);
@@ -78,9 +78,10 @@ std::string FetchCompPage(const TPageRequest& request, TPageResponse& response) 
     // Only the service's own answer tells that the session ended; a request that failed (no
     // network, a time-out) keeps the official logged in.
     if (!answer)
-        return SectionBox("My Tournaments",
-                          "<p><tl>The list could not be fetched</tl>: " + answer.Message() +
-                              "</p><p><a href=\"fetchcomp\"><tl>Try again</tl></a></p>");
+        return SectionBox(
+            "My Tournaments",
+            "<p><tl>The list could not be fetched</tl>: " + MessageHtml(answer.Failure()) +
+                "</p><p><a href=\"fetchcomp\"><tl>Try again</tl></a></p>");
     if (answer->find("error") != std::string::npos) {
         ClearSessionCookies(response);
         return LoginBox();
@@ -138,7 +139,7 @@ std::string FetchTournamentPage(const std::string& session, const std::string& n
                                 std::string& file) {
     file.clear();
     auto archive = DownloadArchive(session, VersionControl(), name);
-    if (!archive) return " Failed to create competition :" + archive.Message();
+    if (!archive) return " Failed to create competition :" + MessageHtml(archive.Failure());
     std::string page = CreateFromArchive(*archive, file);
     DiscardDownload(*archive);
     return page;
@@ -155,7 +156,7 @@ std::string SyncFromArchive(const std::string& session, const std::string& file)
     if (!whole)
         return "Failed to Syncgronise :<tl>The competition's tournament link is not valid</tl>";
     auto archive = DownloadArchive(session, VersionControl(), "gettournament_" + link + ".zip");
-    if (!archive) return "Failed to Syncgronise :" + archive.Message();
+    if (!archive) return "Failed to Syncgronise :" + MessageHtml(archive.Failure());
     std::string page = ApplyTournament(*archive, file, false);
     DiscardDownload(*archive);
     return page;

@@ -40,7 +40,7 @@ bool IsHttps(const std::string& base) {
 }
 
 TResult ServiceFailure(std::string message) {
-    return TResult::Failure("OnlineService", std::move(message));
+    return TResult::HtmlFailure(TErrorKind::OnlineService, std::move(message));
 }
 
 // Requests that carry a password or a session need an encrypted address.
@@ -123,6 +123,7 @@ TValueOr<TLogin> RemoteLogin(const std::string& email, const std::string& passwo
 
 void RemoteLogout(const std::string& session) {
     if (!SecretsAllowed()) return;
+    // A failed request is logged where it fails; the session ends here either way.
     (void)FetchText(OnlineBase() + "remotelogout?" + ServiceParams({session}));
 }
 
@@ -180,7 +181,7 @@ TValueOr<std::string> GetLatestVersion(const std::atomic<bool>* cancel) {
     auto answer =
         FetchText(OnlineBase() + "getkfsversion?",
                   {online_limits::TextRequestTimeout, online_limits::MaxTextAnswerBytes, cancel});
-    if (answer && !IsWhole(*answer)) return ServiceFailure(*answer);
+    if (answer && !IsWhole(*answer)) return TResult::Failure(TErrorKind::OnlineService, *answer);
     return answer;
 }
 

@@ -26,28 +26,27 @@ struct TLogin {
     std::string UserName;
 };
 
-// The failure's message is HTML for a page.
 TValueOr<TLogin> RemoteLogin(const std::string& email, const std::string& password);
 void RemoteLogout(const std::string& session);
 // The service's HTML list of the user's tournaments, cleaned like every rich text from outside
 // (scripts, forms and event attributes go; the links to "fetch" stay). An answer holding
 // "error" means that the session is no longer valid. The failure is the request's own (no
-// answer, a time-out): it says nothing about the session. Its message is HTML for a page.
+// answer, a time-out): it says nothing about the session.
 TValueOr<std::string> FetchMyTournaments(const std::string& session, const std::string& version);
 // The same as one text: a failed request answers with "error: " and its reason.
 std::string ListMyTournaments(const std::string& session, const std::string& version);
 // Downloads "tmp/" + name under the same name into a folder of its own below the temporary
 // directory (two downloads never meet); the value is the local file, to be let go with
 // DiscardDownload. Names other than a bare archive name (letters, digits, "-", "_", ".",
-// ending ".zip") are refused. The failure's message is HTML for a page.
+// ending ".zip") are refused.
 TValueOr<std::string> DownloadArchive(const std::string& session, const std::string& versionNumber,
                                       const std::string& name);
 bool IsArchiveName(const std::string& name);
 // Removes a downloaded archive with its folder.
 void DiscardDownload(const std::string& path);
 
-// The newest program version number, when the answer is a whole number. The failure's message
-// is HTML for a page, except an answer that is not a number, which is given as it came.
+// The newest program version number, when the answer is a whole number; an answer that is not
+// a number is the failure's message, as it came.
 TValueOr<std::string> GetLatestVersion(const std::atomic<bool>* cancel = nullptr);
 
 // The state of the last online check, for the window and the pages.

@@ -53,8 +53,9 @@ TResult CheckScheme(const std::string& url, const std::string& what) {
     if (StartsWith(url, "http://") &&
         (StartsWith(host, "127.") || host == "localhost" || host == "[::1]"))
         return TResult::Success();
-    return TResult::Failure("Publish", what + " must be an https:// address (plain http:// only "
-                                              "for a server on this computer)");
+    return TResult::Failure(TErrorKind::Publish,
+                            what + " must be an https:// address (plain http:// only "
+                                   "for a server on this computer)");
 }
 
 bool ValidBucket(const std::string& bucket) {
@@ -77,14 +78,16 @@ TValueOr<TPublishTarget> ResolveS3(const TPublishSettings& settings) {
     std::string bucket = rest.substr(0, slash);
     std::string prefix = slash == std::string::npos ? "" : rest.substr(slash + 1);
     if (!ValidBucket(bucket))
-        return TResult::Failure("Publish", "The bucket name \"" + bucket +
-                                               "\" is not valid (3 to 63 lower-case letters, "
-                                               "digits, dots and hyphens)");
+        return TResult::Failure(TErrorKind::Publish,
+                                "The bucket name \"" + bucket +
+                                    "\" is not valid (3 to 63 lower-case letters, "
+                                    "digits, dots and hyphens)");
     std::string endpoint = Trim(settings.Endpoint);
     while (!endpoint.empty() && endpoint.back() == '/')
         endpoint.pop_back();
     if (endpoint.empty())
-        return TResult::Failure("Publish", "A bucket needs the address of its service (endpoint)");
+        return TResult::Failure(TErrorKind::Publish,
+                                "A bucket needs the address of its service (endpoint)");
     if (TResult scheme = CheckScheme(endpoint, "The endpoint"); !scheme) return scheme;
     TValueOr<std::string> credentials = ReadOwnerOnlyFile(settings.CredentialsFile);
     if (!credentials) return credentials.Failure();
@@ -95,9 +98,10 @@ TValueOr<TPublishTarget> ResolveS3(const TPublishSettings& settings) {
     keyId = Trim(keyId);
     secret = Trim(secret);
     if (keyId.empty() || secret.empty())
-        return TResult::Failure("Publish", "The credentials file " + settings.CredentialsFile +
-                                               " must hold the access key id on its first line "
-                                               "and the secret key on its second");
+        return TResult::Failure(TErrorKind::Publish,
+                                "The credentials file " + settings.CredentialsFile +
+                                    " must hold the access key id on its first line "
+                                    "and the secret key on its second");
     TPublishTarget target;
     target.Kind = TPublishKind::S3;
     target.ObjectBase = endpoint + "/" + bucket + "/" + EncodeObjectKey(WithSlash(prefix));
@@ -111,12 +115,12 @@ TValueOr<TPublishTarget> ResolveWebDav(const TPublishSettings& settings) {
     std::string folder = WithSlash(settings.Target);
     if (TResult scheme = CheckScheme(folder, "The folder"); !scheme) return scheme;
     if (Trim(settings.User).empty())
-        return TResult::Failure("Publish", "A web folder needs a user name");
+        return TResult::Failure(TErrorKind::Publish, "A web folder needs a user name");
     TValueOr<std::string> password = ReadOwnerOnlyFile(settings.CredentialsFile);
     if (!password) return password.Failure();
     std::string secret = Trim(password->substr(0, password->find('\n')));
     if (secret.empty())
-        return TResult::Failure("Publish",
+        return TResult::Failure(TErrorKind::Publish,
                                 "The password file " + settings.CredentialsFile + " is empty");
     TPublishTarget target;
     target.Kind = TPublishKind::WebDav;
@@ -171,20 +175,25 @@ std::string TPublishTarget::Identity() const {
 }
 
 TValueOr<std::string> ReadOwnerOnlyFile(const std::string& path) {
-    if (path.empty()) return TResult::Failure("Publish", "No credentials file is named");
+    if (path.empty()) return TResult::Failure(TErrorKind::Publish, "No credentials file is named");
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return TResult::Failure("Publish", "The credentials file " + path + " cannot be found");
+        return TResult::Failure(TErrorKind::Publish,
+                                "The credentials file " + path + " cannot be found");
     if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-        return TResult::Failure("Publish", "The credentials file " + path +
-                                               " may be read by other users: make it readable "
-                                               "by its owner only (chmod 600)");
+        return TResult::Failure(TErrorKind::Publish,
+                                "The credentials file " + path +
+                                    " may be read by other users: make it readable "
+                                    "by its owner only (chmod 600)");
     if (static_cast<std::size_t>(info.st_size) > MaxCredentialsFileBytes)
-        return TResult::Failure("Publish", "The credentials file " + path + " is too long");
+        return TResult::Failure(TErrorKind::Publish,
+                                "The credentials file " + path + " is too long");
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    if (!in) return TResult::Failure("Publish", "The credentials file " + path + " cannot be read");
+    if (!in)
+        return TResult::Failure(TErrorKind::Publish,
+                                "The credentials file " + path + " cannot be read");
     return text.str();
 }
 
@@ -194,15 +203,16 @@ TValueOr<TPublishTarget> ResolvePublishTarget(const TPublishSettings& settings) 
     trimmed.Target = target;
     if (!StartsWith(target, "s3://") && !StartsWith(target, "https://") &&
         !StartsWith(target, "http://"))
-        return TResult::Failure("Publish", "The publish target must be s3://bucket/prefix or an "
-                                           "https:// folder address");
+        return TResult::Failure(TErrorKind::Publish,
+                                "The publish target must be s3://bucket/prefix or an "
+                                "https:// folder address");
     TValueOr<TPublishTarget> resolved =
         StartsWith(target, "s3://") ? ResolveS3(trimmed) : ResolveWebDav(trimmed);
     if (!resolved) return resolved;
     std::string caFile = Trim(settings.CaFile);
     std::error_code error;
     if (!caFile.empty() && !std::filesystem::is_regular_file(caFile, error))
-        return TResult::Failure("Publish", "The CA file " + caFile + " cannot be found");
+        return TResult::Failure(TErrorKind::Publish, "The CA file " + caFile + " cannot be found");
     resolved->CaFile = caFile;
     return resolved;
 }
@@ -254,7 +264,7 @@ int CancelProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 TResult Exchange(CURL* curl, const TPublishTarget& target, const std::string& method,
                  const std::string& url, const std::string* body, THeaderList& headers,
                  bool existingIsFine, const std::atomic<bool>* cancel) {
-    if (!curl) return TResult::Failure("Publish", "Cannot start a request");
+    if (!curl) return TResult::Failure(TErrorKind::Publish, "Cannot start a request");
     curl_easy_reset(curl);
     std::string answer;
     char error[CURL_ERROR_SIZE] = {};
@@ -296,13 +306,13 @@ TResult Exchange(CURL* curl, const TPublishTarget& target, const std::string& me
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     if (code != CURLE_OK) {
         std::string reason = error[0] ? error : curl_easy_strerror(code);
-        return TResult::Failure("Publish", "Cannot reach " + HostOf(url) + ": " + reason);
+        return TResult::Failure(TErrorKind::Publish, "Cannot reach " + HostOf(url) + ": " + reason);
     }
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if ((status >= 200 && status < 300) || (existingIsFine && status == 405))
         return TResult::Success();
-    return TResult::Failure("Publish", RefusalText(status, answer));
+    return TResult::Failure(TErrorKind::Publish, RefusalText(status, answer));
 }
 
 } // namespace

@@ -172,7 +172,7 @@ std::string LoggedAddress(const std::string& url) {
 }
 
 TResult RequestFailure(std::string text) {
-    return TResult::Failure("OnlineRequest", std::move(text));
+    return TResult::HtmlFailure(TErrorKind::OnlineRequest, std::move(text));
 }
 
 TResult Failed(const std::string& url, std::string text) {

@@ -27,9 +27,8 @@ struct TRequestLimits {
 inline constexpr const char* UpgradeText =
     "<tl>You need to upgrade your Weigh Station Software</tl>";
 
-// GET; the trimmed body on status 200. Otherwise the failure's message, HTML for a page, is the
-// status code, a blank and the reason, or the connection's error description; the failure is
-// logged.
+// GET; the trimmed body on status 200. Otherwise the failure's message is the status code, a
+// blank and the reason, or the connection's error description; the failure is logged.
 TValueOr<std::string> FetchText(const std::string& url);
 TValueOr<std::string> FetchText(const std::string& url, const TRequestLimits& limits);
 // Requests made one after another on one handle, as a send makes them: the connection stays
@@ -48,15 +47,12 @@ class TServiceConnection {
     std::unique_ptr<THandle> handle_;
 };
 
-// GET into localFile (replaced only on status 200), over HTTPS only. The failure's message is
-// HTML for a page.
+// GET into localFile (replaced only on status 200), over HTTPS only.
 TResult FetchFile(const std::string& url, const std::string& localFile);
 TResult FetchFile(const std::string& url, const std::string& localFile,
                   const TRequestLimits& limits);
 // POST of the file as the form field "uploadfile" to url + "?md5=", over HTTPS only; a success
-// only when the
-// service answered with a 2xx status. Abandoned when *cancel turns true. The failure's message
-// is HTML for a page.
+// only when the service answered with a 2xx status. Abandoned when *cancel turns true.
 TResult UploadArchive(const std::string& localFile, const std::string& url,
                       const std::atomic<bool>* cancel = nullptr);
 

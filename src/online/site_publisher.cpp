@@ -122,7 +122,7 @@ void TSitePublisher::Run() {
         try {
             done = PublishOnce(objects, bytes);
         } catch (const std::exception& e) {
-            done = TResult::Failure("Publish", e.what());
+            done = TResult::Failure(TErrorKind::Publish, e.what());
         }
         if (done) {
             std::string when = FormatLocalTime("%Y-%m-%d %H:%M:%S");

@@ -96,7 +96,7 @@ TValueOr<std::vector<std::string>>
 WeighInLines(const std::string& file, const std::string& masterId, const std::string& slaveId) {
     TfbConnection db(DatabaseInfoFor(file));
     if (!db.OpenQuery("SELECT * FROM WEIGHIN a"))
-        return TResult::Failure(db.ErrorClass(), db.ErrorClass() + " " + db.ErrorMessage());
+        return TResult::Failure(db.ErrorKind(), db.LastError().KindAndMessage());
     std::vector<std::string> lines;
     auto names = db.FieldNames();
     for (; !db.Eof(); db.Next()) {
@@ -191,7 +191,7 @@ std::string SendToMaster(const std::string& file, const std::string& session) {
         return "<tl>A send to the master is still running</tl> (" + std::to_string(SendProgress()) +
                "%). <tl>Please wait for it to finish.</tl>" + ProgressPage();
     auto lines = WeighInLines(file, masterId, slaveId);
-    if (!lines) return page + "<br>" + EscapeHTML(lines.Message());
+    if (!lines) return page + "<br>" + MessageHtml(lines.Failure());
     if (!TSendSlaveData::Start(file, OnlineBase() + "updatefromslave?", *std::move(lines), session))
         return "<tl>A send to the master is still running</tl>" + ProgressPage();
     return ProgressPage();
@@ -207,7 +207,7 @@ std::string SendFinalToMaster(const std::string& file, const std::string& sessio
                "</p>";
     if (!OnlineServiceSetUp()) return "<p>" + std::string(OfflineText) + "</p>";
     auto lines = WeighInLines(file, masterId, slaveId);
-    if (!lines) return nothing + EscapeHTML(lines.Message()) + "</p>";
+    if (!lines) return nothing + MessageHtml(lines.Failure()) + "</p>";
     const std::string address = OnlineBase() + "updatefromslave?";
     const bool waited = SendRunning() && TSendSlaveData::WaitUntilDone(wait);
     // The running send may end between the tries: one of them takes the lines.

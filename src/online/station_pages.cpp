@@ -4,6 +4,7 @@
 #include "competition/comp_rec.h"
 #include "competition/current_competition.h"
 #include "competition/refresh_after_change.h"
+#include "html/html_text.h"
 #include "html/layout_pieces.h"
 #include "online/lan_certificate.h"
 #include "online/master_results.h"
@@ -65,9 +66,9 @@ std::string CertificateAnswer(const TPageRequest&, TPageResponse& response) {
 
 std::string FetchResultsPage(const std::string& session, const std::string& file) {
     auto archive = GetMasterResults(session, GetCompInfo(file));
-    if (!archive) return archive.Message();
+    if (!archive) return MessageHtml(archive.Failure());
     TResult merged = ImportMasterResults(file, *archive, Trim(Settings()->MASTERID));
-    if (!merged) return merged.Message;
+    if (!merged) return MessageHtml(merged);
     RefreshAfterChange(file);
     auto current = CurrentCompetition();
     const TCompRec& record = current->CompFile == file ? current->CompInfo : GetCompInfo(file);

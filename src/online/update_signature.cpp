@@ -21,7 +21,7 @@ const std::string PemBegin = "-----BEGIN PUBLIC KEY-----";
 const std::string PemEnd = "-----END PUBLIC KEY-----";
 
 TResult Refused(std::string reason) {
-    return TResult::Failure("UpdateSignature", std::move(reason));
+    return TResult::Failure(TErrorKind::UpdateSignature, std::move(reason));
 }
 
 bool IsLowerHex(std::string_view text, std::size_t length) {

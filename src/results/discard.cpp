@@ -12,14 +12,14 @@ TResult ToggleDiscard(const std::string& file, const std::vector<std::string>& p
     if (params.empty() || (params.size() == 1 && params[0].empty())) return TResult::Success();
     std::string id = Trim(params[0]);
     auto number = ParseInteger(id);
-    if (!number) return TResult::Failure("Form", "<tl>Not a weigh-in number</tl>");
+    if (!number) return TResult::HtmlFailure(TErrorKind::Form, "<tl>Not a weigh-in number</tl>");
     std::string current = params.size() > 1 ? Trim(params[1]) : "";
     std::string next = current == "0" ? "1" : "0";
     if (TResult updated =
             ExecuteSQL(DatabaseInfoFor(file), "UPDATE WEIGHIN SET W_DISCARD = " + next +
                                                   " WHERE W_ID = " + std::to_string(*number) + ";");
         !updated)
-        return TResult::Failure("Database", updated.Message);
+        return updated.As(TErrorKind::Database);
     return TResult::Success();
 }
 

@@ -10,7 +10,7 @@ namespace ws {
 // Parameters by position: the weigh-in id and its current discard state; the new state is
 // "1" when the current one is "0", else "0". The id must be a whole number, anything else is
 // refused without touching the database. Without parameters nothing changes and the result is
-// success. The message of a failure is HTML for the page.
+// success.
 TResult ToggleDiscard(const std::string& file, const std::vector<std::string>& params);
 
 // As ToggleDiscard, and a weigh-in whose state changed is written to the competition's audit

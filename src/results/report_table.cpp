@@ -137,9 +137,9 @@ template <class TRows> class TReportWriter {
     std::string FetchFailed(const TResult& error) const {
         LogEvent(TEventLevel::Error, "Results table (kind " +
                                          std::to_string(static_cast<int>(kind_)) +
-                                         ") cut short: " + error.ErrorClass + " " + error.Message);
+                                         ") cut short: " + error.KindAndMessage());
         return "<p class=\"reporterror\"><tl>This table could not be read:</tl> " +
-               EscapeHTML(error.ErrorClass + " " + error.Message) + "</p>\r\n";
+               KindAndMessageHtml(error) + "</p>\r\n";
     }
 
     void WriteHeader() {

@@ -161,7 +161,7 @@ TResult AddStoredWeighIns(TfbConnection& connection, TResultsModel& model) {
     for (const TModelWeighIn& w : model.WeighIns)
         held += w.Discard;
     if (count != static_cast<long long>(model.WeighIns.size()) || discards != held)
-        return TResult::Failure("TResultsModel", "the weigh-ins changed otherwise");
+        return TResult::Failure(TErrorKind::ResultsModel, "the weigh-ins changed otherwise");
     // The teams are read again whole: their totals and tour points move with every weigh-in,
     // and a change made without announcing it shows at once.
     std::vector<TModelTeam> fresh;
@@ -170,10 +170,10 @@ TResult AddStoredWeighIns(TfbConnection& connection, TResultsModel& model) {
                     [&fresh](const TfbConnection& db) { fresh.push_back(ReadTeam(db)); });
     if (!read) return read;
     if (fresh.size() != model.Teams.size())
-        return TResult::Failure("TResultsModel", "the teams changed otherwise");
+        return TResult::Failure(TErrorKind::ResultsModel, "the teams changed otherwise");
     for (std::size_t i = 0; i < fresh.size(); ++i)
         if (fresh[i].Id != model.Teams[i].Id)
-            return TResult::Failure("TResultsModel", "the teams changed otherwise");
+            return TResult::Failure(TErrorKind::ResultsModel, "the teams changed otherwise");
     model.Teams = std::move(fresh);
     return TResult::Success();
 }

@@ -91,7 +91,7 @@ std::string DiscardPage(const TPageRequest& request, TPageResponse&) {
         ReleaseStoredResult(); // the result shown may be the one taken back
         RefreshAfterChange(file);
     }
-    return toggled.Message + DiscardListBody(file, CurrentCompetition()->CompInfo);
+    return MessageHtml(toggled) + DiscardListBody(file, CurrentCompetition()->CompInfo);
 }
 
 std::string CurrentTimeAnswer(const TPageRequest& request, TPageResponse&) {
@@ -123,7 +123,7 @@ TRoute PdfRoute(std::string name, int lastPlace, TPrizePdf make) {
                         PrizeStandings(current->CompFile, current->CompInfo, lastPlace);
                     TValueOr<std::string> pdf =
                         standings ? make(*current, *standings) : standings.Failure();
-                    if (!pdf) return EscapeHTML(pdf.Message());
+                    if (!pdf) return MessageHtml(pdf.Failure());
                     response.ContentType = "application/pdf";
                     response.ExactBody = true;
                     response.Headers.push_back("Content-Disposition: inline; filename=\"" + name +
@@ -139,7 +139,7 @@ std::string PresentationAnswer(const TPageRequest&, TPageResponse&) {
     if (current->CompFile.empty()) return "No competition is selected.";
     auto standings =
         PrizeStandings(current->CompFile, current->CompInfo, results_limits::PrizePlaces);
-    if (!standings) return EscapeHTML(standings.Message());
+    if (!standings) return MessageHtml(standings.Failure());
     const std::string& sponsors = current->CompInfo.Sponsors;
     return PresentationPage(current->CompInfo, *standings,
                             sponsors.empty() ? PhotoBanner() : sponsors);

@@ -51,7 +51,7 @@ TValueOr<std::string> Evaluate(std::string_view formula, const std::vector<std::
 }
 
 std::string FormulaErrorText(const TResult& failure) {
-    return "ERROR With Expression:" + failure.Message + " class:" + failure.ErrorClass;
+    return "ERROR With Expression:" + failure.Message + " class:" + std::string(failure.KindName());
 }
 
 TValueOr<std::string> CalcPoints(std::string_view formula, const TWeighInValues& values) {
@@ -67,7 +67,7 @@ TValueOr<std::string> TPointsFormula::CalcPoints(const TWeighInValues& values) {
         evaluator_.SetValue(i, bound[i]);
     double value = 0;
     TResult result = evaluator_.Evaluate(value);
-    if (!result) return TResult::Failure(result.ErrorClass, FormulaErrorText(result));
+    if (!result) return TResult::Failure(result.Kind, FormulaErrorText(result));
     return FormatPoints(value);
 }
 

@@ -48,7 +48,7 @@ TResult CheckCharacters(std::string_view formula) {
     return TResult::Success();
 }
 
-const char* KindOf(const mu::ParserError& error) {
+TErrorKind KindOf(const mu::ParserError& error) {
     switch (error.GetCode()) {
     case mu::ecUNASSIGNABLE_TOKEN:
         return UnknownNameKind;

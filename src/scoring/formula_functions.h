@@ -1,21 +1,23 @@
 #pragma once
 // The functions a scoring formula may call. Faults are thrown as TFormulaFault and turned into
 // a result by the evaluator.
+#include "support/error_kind.h"
+
 #include <string>
 
 namespace ws::formula {
 
 struct TFormulaFault {
-    std::string Kind;
+    TErrorKind Kind;
     std::string Message;
 };
 
-inline constexpr const char* SyntaxErrorKind = "SyntaxError";
-inline constexpr const char* UnknownNameKind = "UnknownNameError";
-inline constexpr const char* ArgumentCountKind = "ArgumentCountError";
-inline constexpr const char* DivisionByZeroKind = "DivisionByZeroError";
-inline constexpr const char* DomainErrorKind = "DomainError";
-inline constexpr const char* NonFiniteKind = "NonFiniteResultError";
+inline constexpr TErrorKind SyntaxErrorKind = TErrorKind::FormulaSyntax;
+inline constexpr TErrorKind UnknownNameKind = TErrorKind::FormulaUnknownName;
+inline constexpr TErrorKind ArgumentCountKind = TErrorKind::FormulaArgumentCount;
+inline constexpr TErrorKind DivisionByZeroKind = TErrorKind::FormulaDivisionByZero;
+inline constexpr TErrorKind DomainErrorKind = TErrorKind::FormulaDomain;
+inline constexpr TErrorKind NonFiniteKind = TErrorKind::FormulaNonFinite;
 
 double Add(double a, double b);
 double Subtract(double a, double b);

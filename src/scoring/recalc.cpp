@@ -39,13 +39,13 @@ TWeighInValues ReadWeighInValues(const TfbConnection& row) {
     return v;
 }
 
-TResult SqlFailure(const std::string& errorClass, const std::string& message) {
-    return TResult::Failure("Recalc",
-                            "ERROR With SQL Error is:" + message + " class:" + errorClass);
+TResult SqlFailure(const TResult& failure) {
+    return TResult::Failure(TErrorKind::Recalc, "ERROR With SQL Error is:" + failure.Message +
+                                                    " class:" + std::string(failure.KindName()));
 }
 
 TResult SqlFailure(const TfbConnection& connection) {
-    return SqlFailure(connection.ErrorClass(), connection.ErrorMessage());
+    return SqlFailure(connection.LastError());
 }
 
 // Reads the weigh-in, computes its points and writes them, without committing.
@@ -54,7 +54,7 @@ TValueOr<TStoredPoints> StoreWeighInPoints(long long weighInId, TPointsFormula& 
     if (!connection.OpenQuery(WeighInQuery(weighInId))) return SqlFailure(connection);
     if (connection.Eof()) {
         connection.CloseQuery();
-        return TResult::Failure("Recalc",
+        return TResult::Failure(TErrorKind::Recalc,
                                 "Weigh-in " + std::to_string(weighInId) + " was not found");
     }
     TWeighInValues values = ReadWeighInValues(connection);
@@ -109,14 +109,14 @@ TValueOr<TStoredPoints> RecalcOne(const TDatabaseInfo& database, long long weigh
                                   std::string_view formula) {
     TPointsFormula parsed(formula);
     // An empty message until the work has run: a throw before it leaves the commit's error.
-    TValueOr<TStoredPoints> stored = TResult::Failure("Recalc", "");
+    TValueOr<TStoredPoints> stored = TResult::Failure(TErrorKind::Recalc, "");
     TResult result = RunInTransactionWithRetry(database, [&](TfbConnection& connection) {
         stored = StoreWeighInPoints(weighInId, parsed, connection);
         return static_cast<bool>(stored);
     });
     if (result) return stored;
     // Stored but not committed: the commit's error replaces any formula error.
-    if (stored || stored.Message().empty()) return SqlFailure(result.ErrorClass, result.Message);
+    if (stored || stored.Message().empty()) return SqlFailure(result);
     return stored.Failure();
 }
 

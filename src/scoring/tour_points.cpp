@@ -113,8 +113,8 @@ TResult StorePoints(const TDatabaseInfo& database, const std::vector<std::string
         return true;
     });
     if (stored) return stored;
-    return TResult::Failure("TfbConnection", "ERROR With SQL Error is:" + stored.Message +
-                                                 " class:" + stored.ErrorClass);
+    return TResult::Failure(TErrorKind::Connection, "ERROR With SQL Error is:" + stored.Message +
+                                                        " class:" + std::string(stored.KindName()));
 }
 
 } // namespace
@@ -249,7 +249,7 @@ TResult ComputeTourPoints(const TDatabaseInfo& database, std::string_view rulesT
 TResult ComputeTourPointsLocked(const TDatabaseInfo& database, std::string_view rulesText) {
     TResultsLockGuard guard = TryLockResults();
     if (!guard.owns_lock())
-        return TResult::Failure("TResultsLock",
+        return TResult::Failure(TErrorKind::ResultsBusy,
                                 "The results are being refreshed; tour points were skipped");
     return ComputeTourPoints(database, rulesText);
 }

@@ -53,10 +53,11 @@ bool ReadFileText(const std::string& path, std::string& content) {
     return true;
 }
 
-bool WriteFileText(const std::string& path, const std::string& content) {
+TResult WriteFileText(const std::string& path, const std::string& content) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;
-    return static_cast<bool>(out.flush());
+    if (out.flush()) return TResult::Success();
+    return TResult::Failure(TErrorKind::File, "Cannot write " + path);
 }
 
 std::string TodayStamp() {

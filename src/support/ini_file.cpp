@@ -128,7 +128,7 @@ void TIniFile::WriteBool(const std::string& section, const std::string& key, boo
     WriteString(section, key, value ? "1" : "0");
 }
 
-bool TIniFile::Save() const {
+TResult TIniFile::Save() const {
     std::string text;
     for (const auto& line : lines_)
         text += line + lineEnd_;

@@ -2,6 +2,8 @@
 // A plain ini file: sections of key=value lines, keys and sections matched without regard to
 // case, values trimmed on reading. Writing a key changes its own line only: comments (";" or
 // "#"), blank lines and the other sections and keys stay as they were.
+#include "support/result.h"
+
 #include <string>
 #include <vector>
 
@@ -25,7 +27,7 @@ class TIniFile {
     void WriteInteger(const std::string& section, const std::string& key, long long value);
     void WriteBool(const std::string& section, const std::string& key, bool value);
     // Writes the file; false when it cannot be written.
-    [[nodiscard]] bool Save() const;
+    TResult Save() const;
 
     const std::string& Path() const { return path_; }
 

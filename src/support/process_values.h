@@ -19,8 +19,6 @@
 //                                                      station (team profile times), the timer
 //   ScaleWeightText()       support/program_state.h   the scale reader thread (devices)
 //   LocalAddresses()        support/program_state.h   the web application when it starts
-//   CurrentDatabaseFile()   support/program_state.h   app/station_services.cpp (reopen, stop) and
-//                                                      selecting a competition
 //   LastOnlineCheck()       online/online_service.h   the online check (its monitor thread)
 //   DatabaseLogin()         db/database_info.h        empty for the embedded engine
 //   the pictures list       competition/info_pages.cpp  the pictures page

@@ -19,7 +19,6 @@ namespace {
 
 TSnapshot<std::string> scaleWeight{"0.000"};
 TSnapshot<std::string> localAddresses;
-TSnapshot<std::string> currentDatabase;
 std::atomic<bool> onlineConnected{false};
 // Days since the epoch of the date set by hand; FollowsCalendar while none is.
 constexpr long FollowsCalendar = std::numeric_limits<long>::min();
@@ -106,12 +105,6 @@ std::string LocalAddresses() {
 }
 void SetLocalAddresses(std::string addresses) {
     localAddresses.Publish(std::move(addresses));
-}
-std::string CurrentDatabaseFile() {
-    return *currentDatabase.Get();
-}
-void SetCurrentDatabaseFile(std::string path) {
-    currentDatabase.Publish(std::move(path));
 }
 bool OnlineConnected() {
     return onlineConnected;

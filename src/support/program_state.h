@@ -37,9 +37,6 @@ void SetScaleWeightText(std::string text);
 std::string LocalAddresses();
 void SetLocalAddresses(std::string addresses);
 
-std::string CurrentDatabaseFile();
-void SetCurrentDatabaseFile(std::string path);
-
 bool OnlineConnected();
 void SetOnlineConnected(bool connected);
 

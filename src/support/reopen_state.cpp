@@ -52,16 +52,16 @@ TStateLines ReadState(const std::string& statePath) {
     return lines;
 }
 
-bool WriteState(const std::string& statePath, const TStateLines& lines) {
+TResult WriteState(const std::string& statePath, const TStateLines& lines) {
     std::string text = lines.Guid + "\n";
     if (!lines.DateLine.empty()) text += lines.DateLine + "\n";
     std::string temporary = statePath + ".new";
-    if (!WriteFileText(temporary, text)) return false;
+    if (TResult written = WriteFileText(temporary, text); !written) return written;
     if (std::rename(temporary.c_str(), statePath.c_str()) != 0) {
         std::remove(temporary.c_str());
-        return false;
+        return TResult::Failure(TErrorKind::File, "Cannot write " + statePath);
     }
-    return true;
+    return TResult::Success();
 }
 
 std::optional<TDate> ParseDateText(const std::string& text) {
@@ -84,16 +84,18 @@ std::string ReopenStatePath(const std::string& settingsPath) {
     return path.string();
 }
 
-bool SaveSelectedCompetition(const std::string& statePath, const std::string& competitionFile) {
+TResult SaveSelectedCompetition(const std::string& statePath, const std::string& competitionFile) {
     std::string guid = competitionFile.empty() ? "" : GuidOfFile(competitionFile);
-    if (!guid.empty() && !PlainGuid(guid)) return false;
+    if (!guid.empty() && !PlainGuid(guid))
+        return TResult::Failure(TErrorKind::File, "Not a competition file: " + competitionFile);
     std::lock_guard guard(StateMutex());
     TStateLines lines = ReadState(statePath);
     lines.Guid = guid;
     return WriteState(statePath, lines);
 }
 
-bool SaveHandSetWeighInDate(const std::string& statePath, std::optional<TDate> date, TDate setOn) {
+TResult SaveHandSetWeighInDate(const std::string& statePath, std::optional<TDate> date,
+                               TDate setOn) {
     std::lock_guard guard(StateMutex());
     TStateLines lines = ReadState(statePath);
     if (!PlainGuid(lines.Guid)) lines.Guid.clear();

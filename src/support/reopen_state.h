@@ -4,6 +4,7 @@
 // GUID; a second line keeps a weigh-in date set by hand with the day it was set on. The settings
 // file stays free of both.
 #include "support/program_state.h"
+#include "support/result.h"
 
 #include <optional>
 #include <string>
@@ -16,8 +17,7 @@ std::string ReopenStatePath(const std::string& settingsPath);
 // Records the selected competition file by its GUID (its bare name); an empty file records
 // that none is selected. Written to a temporary name and renamed, so a power cut leaves the
 // old or the new content.
-[[nodiscard]] bool SaveSelectedCompetition(const std::string& statePath,
-                                           const std::string& competitionFile);
+TResult SaveSelectedCompetition(const std::string& statePath, const std::string& competitionFile);
 
 // The competition file to reopen: competitionsDir + GUID + ".FDB" when the state file names a
 // GUID whose file exists there; empty when the file is missing, broken or names no file.
@@ -29,8 +29,8 @@ std::string SelectedCompetitionGuid(const std::string& statePath);
 
 // Records a weigh-in date set by hand on the calendar day setOn; no date records that the date
 // follows the calendar. The selected competition's line stays as it was.
-[[nodiscard]] bool SaveHandSetWeighInDate(const std::string& statePath, std::optional<TDate> date,
-                                          TDate setOn);
+TResult SaveHandSetWeighInDate(const std::string& statePath, std::optional<TDate> date,
+                               TDate setOn);
 
 // The hand-set weigh-in date to keep at start-up: only one set on the calendar day today, so a
 // restart during the day keeps day 2 while a new day starts with today.

@@ -1,9 +1,12 @@
 #pragma once
-// The outcome of an operation that can fail: an ok flag plus, on failure, an error class and
-// a readable message. Crosses layer boundaries instead of exceptions. A function that can fail
-// returns a TResult, or a TValueOr<T> when it gives a value on success; a function's comment
-// says when its message is HTML for a page (fixed markup, variable parts escaped once). A value
-// that may simply be absent (a lookup, a number that is not one) stays a std::optional.
+// The outcome of an operation that can fail: an ok flag plus, on failure, an error kind and a
+// readable message. Crosses layer boundaries instead of exceptions. A function that can fail
+// returns a TResult, or a TValueOr<T> when it gives a value on success. A message is plain text
+// unless the result says it is HTML for a page (fixed markup, variable parts escaped once); a
+// page escapes a plain one where it shows it. A value that may simply be absent (a lookup, a
+// number that is not one) stays a std::optional.
+#include "support/error_kind.h"
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,13 +15,22 @@ namespace ws {
 
 struct [[nodiscard]] TResult {
     bool Ok = true;
-    std::string ErrorClass;
+    TErrorKind Kind = TErrorKind::None;
     std::string Message;
+    bool MessageIsHtml = false;
 
     static TResult Success() { return {}; }
-    static TResult Failure(std::string errorClass, std::string message) {
-        return {false, std::move(errorClass), std::move(message)};
+    static TResult Failure(TErrorKind kind, std::string text) {
+        return {false, kind, std::move(text), false};
     }
+    static TResult HtmlFailure(TErrorKind kind, std::string html) {
+        return {false, kind, std::move(html), true};
+    }
+    // The same failure under another kind, its message as it was.
+    TResult As(TErrorKind kind) const& { return {Ok, kind, Message, MessageIsHtml}; }
+    std::string_view KindName() const { return ErrorKindName(Kind); }
+    // "kind message", as the status line shows a failure.
+    std::string KindAndMessage() const { return std::string(KindName()) + " " + Message; }
     explicit operator bool() const { return Ok; }
 };
 
@@ -28,7 +40,7 @@ template <class T> class [[nodiscard]] TValueOr {
     TValueOr(T value) : value_(std::move(value)) {}
     // failure must not be ok: a value-less success has nothing to give.
     TValueOr(TResult failure) : failure_(std::move(failure)) {
-        if (failure_.Ok) failure_ = TResult::Failure("TValueOr", "no value");
+        if (failure_.Ok) failure_ = TResult::Failure(TErrorKind::NoValue, "no value");
     }
 
     explicit operator bool() const { return value_.has_value(); }

@@ -11,8 +11,6 @@
 namespace ws {
 namespace {
 
-constexpr int DefaultPort = 1080;
-
 std::mt19937& StationIdRandom() {
     static std::mt19937 generator(std::random_device{}());
     return generator;
@@ -30,7 +28,7 @@ int TSettings::PortNumber() const {
     auto [end, error] = std::from_chars(PORT.data(), PORT.data() + PORT.size(), port);
     if (PORT.empty() || error != std::errc() || end != PORT.data() + PORT.size() || port < 0 ||
         port > 65535)
-        return DefaultPort;
+        return DefaultWebPort;
     return port;
 }
 
@@ -47,13 +45,13 @@ TSettings LoadSettings(const std::string& iniPath) {
     return s;
 }
 
-bool SaveMasterId(const std::string& iniPath, const std::string& masterId) {
+TResult SaveMasterId(const std::string& iniPath, const std::string& masterId) {
     TIniFile ini(iniPath);
     ini.WriteString(SettingsSection, "MASTERID", masterId);
     return ini.Save();
 }
 
-bool SaveLanPassword(const std::string& iniPath, const std::string& hash) {
+TResult SaveLanPassword(const std::string& iniPath, const std::string& hash) {
     TIniFile ini(iniPath);
     ini.WriteString(SettingsSection, "LANPASSWORD", hash);
     return ini.Save();

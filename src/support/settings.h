@@ -2,6 +2,9 @@
 // The station's settings (section "SETTINGS" of the ini file beside the executable) and the
 // process-wide program state. Both are published as immutable snapshots: readers take a copy
 // of the pointer and use it for a whole request; writers publish a new value.
+#include "support/result.h"
+#include "support/station_defaults.h"
+
 #include <memory>
 #include <string>
 
@@ -13,7 +16,7 @@ inline constexpr const char* NoPrinter = "DO NOT PRINT";
 enum class TStationMode { Standalone = 0, Test = 1, Master = 2, Slave = 3 };
 
 struct TSettings {
-    std::string PORT = "1080";
+    std::string PORT = std::to_string(DefaultWebPort);
     bool AUTOSCROLL = false;
     int SCROLLDELAY = 200;
     std::string PRINTER = NoPrinter;
@@ -41,7 +44,7 @@ struct TSettings {
     // The master's own service for slaves on the venue network.
     bool LANSERVICE = false;
     std::string LANPASSWORD;
-    int LANPORT = 1443;
+    int LANPORT = DefaultLanPort;
     // The public results site published to a bucket ("s3://bucket/prefix", with its endpoint
     // and region) or a web folder ("https://host/path/", with its user); the key or password
     // file is readable by its owner only. The CA file, when named, holds the certificate
@@ -54,7 +57,7 @@ struct TSettings {
     std::string PUBLISHUSER;
     std::string PUBLISHCAFILE;
 
-    // The port as a number; 1080 when the text is not one.
+    // The port as a number; DefaultWebPort when the text is not one.
     int PortNumber() const;
     TStationMode Mode() const;
     bool PrintingOn() const { return !PRINTER.empty() && PRINTER != NoPrinter; }
@@ -65,9 +68,9 @@ struct TSettings {
 // setup saves them (support/setup_values.h).
 TSettings LoadSettings(const std::string& iniPath);
 // Writes only MASTERID back, so a generated identifier persists.
-[[nodiscard]] bool SaveMasterId(const std::string& iniPath, const std::string& masterId);
+TResult SaveMasterId(const std::string& iniPath, const std::string& masterId);
 // Writes only LANPASSWORD back: the hash that replaces a password typed into the file.
-[[nodiscard]] bool SaveLanPassword(const std::string& iniPath, const std::string& hash);
+TResult SaveLanPassword(const std::string& iniPath, const std::string& hash);
 
 // Three numbers from 100 to 998 joined by "-".
 std::string NewStationId();

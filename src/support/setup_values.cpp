@@ -50,9 +50,9 @@ bool MasterIdMissing(const std::string& slaveId) {
 TResult CheckSetup(const TSetupValues& values) {
     if (values.Number("MODE") == static_cast<int>(TStationMode::Slave) &&
         MasterIdMissing(values.Text("SLAVEID")))
-        return TResult::Failure("SlaveWithoutMaster",
-                                "<tl>A slave station needs the ID of its master weigh "
-                                "station. Nothing was saved.</tl>");
+        return TResult::HtmlFailure(TErrorKind::SlaveWithoutMaster,
+                                    "<tl>A slave station needs the ID of its master weigh "
+                                    "station. Nothing was saved.</tl>");
     return TResult::Success();
 }
 
@@ -101,9 +101,9 @@ std::optional<std::string> CleanedText(const TSettingField& field, const TSetupV
 }
 
 // Writes every key values holds unless unchanged says the file's own text stays.
-bool WriteSetup(const std::string& iniPath, const TSetupValues& values,
-                const std::function<bool(const char* key)>& unchanged) {
-    if (!CheckSetup(values)) return false;
+TResult WriteSetup(const std::string& iniPath, const TSetupValues& values,
+                   const std::function<bool(const char* key)>& unchanged) {
+    if (TResult checked = CheckSetup(values); !checked) return checked;
     TIniFile ini(iniPath);
     for (const TSettingField& field : SettingFields()) {
         if (!values.Holds(field.Key)) continue;
@@ -111,7 +111,8 @@ bool WriteSetup(const std::string& iniPath, const TSetupValues& values,
             continue;
         std::optional<std::string> text = CleanedText(field, values);
         if (!text) continue;
-        if (field.Kind == TSettingKind::Password && text->empty()) return false; // no hash
+        if (field.Kind == TSettingKind::Password && text->empty())
+            return TResult::Failure(TErrorKind::File, "The password could not be hashed");
         ini.WriteString(SettingsSection, field.Key, *text);
     }
     return ini.Save();
@@ -119,11 +120,12 @@ bool WriteSetup(const std::string& iniPath, const TSetupValues& values,
 
 } // namespace
 
-bool SaveSetup(const std::string& iniPath, const TSetupValues& values) {
+TResult SaveSetup(const std::string& iniPath, const TSetupValues& values) {
     return WriteSetup(iniPath, values, {});
 }
 
-bool SaveSetup(const std::string& iniPath, const TSetupValues& values, const TSetupValues& shown) {
+TResult SaveSetup(const std::string& iniPath, const TSetupValues& values,
+                  const TSetupValues& shown) {
     return WriteSetup(iniPath, values, [&](const char* key) {
         return shown.Holds(key) && shown.Text(key) == values.Text(key);
     });

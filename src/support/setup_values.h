@@ -41,8 +41,7 @@ bool EditorShows(TSetupEditor editor, const TSettingField& field);
 // The values an editor starts from. A password is never shown back: it is held empty.
 TSetupValues SetupValuesFrom(const TSettings& settings, TSetupEditor editor = TSetupEditor::Page);
 
-// The one rule that stops a save: a slave must name its master. The failure's message is HTML
-// for a page (fixed text with translation markers).
+// The one rule that stops a save: a slave must name its master.
 TResult CheckSetup(const TSetupValues& values);
 // Whether the master id box shows red: its trimmed text is empty.
 bool MasterIdMissing(const std::string& slaveId);
@@ -57,12 +56,12 @@ std::string SettingsLineText(const std::string& text);
 
 // Writes the keys values holds into section "SETTINGS", in the order of SettingFields(), each
 // cleaned by its kind; a new password as its salted hash, a blank one not at all.
-// Refuses (false, nothing written) what CheckSetup refuses.
-[[nodiscard]] bool SaveSetup(const std::string& iniPath, const TSetupValues& values);
+// Refuses (nothing written) what CheckSetup refuses, with its failure.
+TResult SaveSetup(const std::string& iniPath, const TSetupValues& values);
 // As above, for an editor that showed the values shown: a key whose value the official left as
 // shown keeps the text the file holds (a hand-edited "PORT=abc", a MODE out of range), so only
 // what was changed is rewritten. A key missing from the file is written.
-[[nodiscard]] bool SaveSetup(const std::string& iniPath, const TSetupValues& values,
-                             const TSetupValues& shown);
+TResult SaveSetup(const std::string& iniPath, const TSetupValues& values,
+                  const TSetupValues& shown);
 
 } // namespace ws

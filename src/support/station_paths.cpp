@@ -49,7 +49,7 @@ TResult CreateStationDirectories(const TStationPaths& paths) {
         std::error_code error;
         std::filesystem::create_directories(path, error);
         if (error || !std::filesystem::is_directory(path))
-            return TResult::Failure("CreateStationDirectories",
+            return TResult::Failure(TErrorKind::StationDirectories,
                                     "Cannot create the directory " + path);
     }
     return TResult::Success();

@@ -1,5 +1,6 @@
 #include "support/translate.h"
 
+#include "support/event_log.h"
 #include "support/file_utils.h"
 #include "support/snapshot.h"
 #include "support/text_utils.h"
@@ -64,18 +65,23 @@ std::optional<fs::file_time_type> ModificationTime(const std::string& path) {
 }
 
 // Written beside the target and renamed over it, so a failed write never leaves half a file.
-bool ReplaceFile(const std::string& path, const std::string& content) {
+TResult ReplaceFile(const std::string& path, const std::string& content) {
     std::string temporary = path + ".tmp";
-    if (!WriteFileText(temporary, content)) {
+    if (TResult written = WriteFileText(temporary, content); !written) {
         std::error_code ignored;
         fs::remove(temporary, ignored);
-        return false;
+        return written;
     }
     std::error_code error;
     fs::rename(temporary, path, error);
-    if (!error) return true;
+    if (!error) return TResult::Success();
     fs::remove(temporary, error);
-    return false;
+    return TResult::Failure(TErrorKind::File, "Cannot write " + path);
+}
+
+// A learned phrase stays marked changed and is written again at the next save.
+void WriteLater(const TResult& written) {
+    if (!written) LogEvent(TEventLevel::Warning, "Translation: " + written.Message);
 }
 
 } // namespace
@@ -250,7 +256,7 @@ bool TcvxTranslate::AddLanguage(std::string_view language, std::string_view seed
             lines.push_back(std::string(PhraseOf(line)) + "=");
     TLanguage* created = LanguageLocked(language);
     created->ReplaceLines(lines);
-    return WriteLanguage(*created);
+    return static_cast<bool>(WriteLanguage(*created));
 }
 
 std::optional<std::string> TcvxTranslate::LookUp(std::string_view phrase,
@@ -368,23 +374,23 @@ void TcvxTranslate::Refresh() {
     for (auto& language : languages_)
         RefreshLanguage(*language);
     for (auto& language : languages_)
-        if (language->Changed) WriteLanguage(*language);
+        if (language->Changed) WriteLater(WriteLanguage(*language));
 }
 
 void TcvxTranslate::SaveChanged() {
     std::unique_lock guard(lock_);
     for (auto& language : languages_)
-        if (language->Changed) WriteLanguage(*language);
+        if (language->Changed) WriteLater(WriteLanguage(*language));
 }
 
-bool TcvxTranslate::WriteLanguage(TLanguage& language) {
+TResult TcvxTranslate::WriteLanguage(TLanguage& language) {
     std::string content;
     for (const auto& line : language.Lines) {
         content += line;
         content += "\r\n";
     }
     std::string path = directory_ + language.Name + std::string(LanguageExtension);
-    if (!ReplaceFile(path, content)) return false;
+    if (TResult replaced = ReplaceFile(path, content); !replaced) return replaced;
     language.FileTime = ModificationTime(path);
     language.Changed = false;
     language.FilePath = path;
@@ -394,7 +400,7 @@ bool TcvxTranslate::WriteLanguage(TLanguage& language) {
     for (const auto& stray : language.StrayFiles)
         fs::remove(stray, ignored);
     language.StrayFiles.clear();
-    return true;
+    return TResult::Success();
 }
 
 std::vector<std::string> TcvxTranslate::Lines(std::string_view language) {
@@ -426,10 +432,11 @@ bool TcvxTranslate::SetTranslation(std::string_view language, std::string_view p
     return true;
 }
 
-bool TcvxTranslate::SaveLanguage(std::string_view language) {
+TResult TcvxTranslate::SaveLanguage(std::string_view language) {
     std::unique_lock guard(lock_);
     TLanguage* found = LanguageLocked(language);
-    return found && WriteLanguage(*found);
+    if (!found) return TResult::Failure(TErrorKind::File, "Not a language name");
+    return WriteLanguage(*found);
 }
 
 namespace {

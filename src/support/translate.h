@@ -3,6 +3,7 @@
 // the reader's language. One translator serves one directory of "<LANGUAGE>.lang" files holding
 // "phrase=translation" lines. Unknown phrases are learned with an empty translation, so the files
 // collect every phrase the station shows.
+#include "support/result.h"
 #include "support/snapshot.h"
 
 #include <atomic>
@@ -70,7 +71,7 @@ class TcvxTranslate {
     bool SetTranslation(std::string_view language, std::string_view phrase,
                         std::string_view translation);
     // Writes one language now, whether changed or not.
-    bool SaveLanguage(std::string_view language);
+    TResult SaveLanguage(std::string_view language);
 
     const std::string& Directory() const { return directory_; }
 
@@ -87,7 +88,7 @@ class TcvxTranslate {
     void FillFromShipped(const std::string& shippedDirectory);
     void PublishNames();
     void RefreshLanguage(TLanguage& language);
-    bool WriteLanguage(TLanguage& language);
+    TResult WriteLanguage(TLanguage& language);
 
     std::string directory_;
     // Lookups share the lock and only try it; writers hold it exclusively.

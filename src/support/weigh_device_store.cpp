@@ -1,5 +1,6 @@
 #include "support/weigh_device_store.h"
 
+#include "support/event_log.h"
 #include "support/file_utils.h"
 #include "support/limits.h"
 #include "support/program_state.h"
@@ -80,13 +81,14 @@ void TWeighDeviceStore::Load() {
     }
 }
 
-bool TWeighDeviceStore::SaveLocked() const {
-    if (file_.empty()) return true;
+void TWeighDeviceStore::SaveLocked() const {
+    if (file_.empty()) return;
     std::string text;
     for (const auto& d : devices_)
         text += FieldText(d.Name) + "\t" + d.TokenHash + "\t" + FieldText(d.Address) + "\t" +
                 FieldText(d.Browser) + "\t" + d.PairedAt + "\t" + d.LastUse + "\n";
-    return WriteFileText(file_, text);
+    if (TResult written = WriteFileText(file_, text); !written)
+        LogEvent(TEventLevel::Warning, "Paired devices: " + written.Message);
 }
 
 void TWeighDeviceStore::ExpireLocked(TClock::time_point now) {

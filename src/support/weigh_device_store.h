@@ -68,7 +68,8 @@ class TWeighDeviceStore {
 
   private:
     void Load();
-    bool SaveLocked() const;
+    // A failed write is logged; the devices held in memory stay paired until the next save.
+    void SaveLocked() const;
     void ExpireLocked(std::chrono::steady_clock::time_point now);
 
     struct TWrongPasswords {

@@ -323,7 +323,7 @@ std::string SaveSettingsPage(const TPageRequest& request) {
     TFormState posted = PostedState(request);
     if (TResult checked = CheckSetup(posted.Values); !checked) {
         posted.SlaveRefused = true;
-        return SetupBody(posted, checked.Message);
+        return SetupBody(posted, MessageHtml(checked));
     }
     const std::string& password = posted.Values.Text("LANPASSWORD");
     if (!password.empty() && !IsLongEnoughStationPassword(password))

@@ -1,5 +1,6 @@
 #include "web/system_pages.h"
 
+#include "html/html_text.h"
 #include "html/language_pages.h"
 #include "support/program_state.h"
 #include "support/station_paths.h"
@@ -84,7 +85,7 @@ std::string EditLanguage(const TPageRequest& request, TPageResponse&) {
     TResult result = EditLanguagePage(LanguageRequest(request), page);
     // ...and is known to the readers' translator at once.
     if (adding) translator->Refresh();
-    return result ? page : "<h3>" + result.Message + "</h3>" + page;
+    return result ? page : "<h3>" + MessageHtml(result) + "</h3>" + page;
 }
 
 std::string UpdateLanguage(const TPageRequest& request, TPageResponse&) {

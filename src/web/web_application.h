@@ -4,6 +4,7 @@
 #include "http/web_server.h"
 #include "support/page_request.h"
 #include "support/result.h"
+#include "support/station_defaults.h"
 #include "support/station_paths.h"
 #include "web/limits.h"
 #include "web/page_cache.h"
@@ -17,10 +18,8 @@
 
 namespace ws {
 
-inline constexpr const char* StationTitle = "Tallyfin - Weigh Station Software";
-
 struct TWebServerOptions {
-    int Port = 1080; // 0 picks a free port (tests)
+    int Port = DefaultWebPort; // 0 picks a free port (tests)
     TStationPaths Paths = *StationPaths();
     std::string CompFile; // the competition that was current before a restart
     std::string BindIP = "0.0.0.0";

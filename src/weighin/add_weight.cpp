@@ -48,15 +48,19 @@ constexpr TValueField ValueFields[] = {
      weighin_limits::MaxTournamentAmount, [](TWeighInRow& r, double v) { r.Other = v; }},
 };
 
+// A posted value the form refuses, named in the page's words.
+TResult Refused(std::string html) {
+    return TResult::HtmlFailure(TErrorKind::Form, std::move(html));
+}
+
 // Refuses a value outside the field's range, naming the field and the range.
-bool InRange(const TValueField& field, double value, std::string& error) {
-    if (value >= field.Min && value <= field.Max) return true;
+TResult InRange(const TValueField& field, double value) {
+    if (value >= field.Min && value <= field.Max) return TResult::Success();
     const char* what = value < 0 && field.Min == 0 ? "<tl>Must not be negative</tl>"
                        : value < field.Min         ? "<tl>Value too small</tl>"
                                                    : "<tl>Value too large</tl>";
-    error = std::string(what) + ": <tl>" + field.Label + "</tl> (" + ShortestNumber(value) + "; " +
-            ShortestNumber(field.Min) + " - " + ShortestNumber(field.Max) + ")";
-    return false;
+    return Refused(std::string(what) + ": <tl>" + field.Label + "</tl> (" + ShortestNumber(value) +
+                   "; " + ShortestNumber(field.Min) + " - " + ShortestNumber(field.Max) + ")");
 }
 
 std::optional<std::string> Posted(const std::vector<std::string>& posted, const char* name) {
@@ -76,84 +80,78 @@ void SetPosted(std::vector<std::string>& posted, const std::string& name,
 }
 
 // An empty imperial part counts as 0, as on a form left blank.
-bool ImperialPart(const std::vector<std::string>& posted, const char* name, TKind kind,
-                  double& value, std::string& error) {
+TValueOr<double> ImperialPart(const std::vector<std::string>& posted, const char* name,
+                              TKind kind) {
     std::string text = Posted(posted, name).value_or("");
-    value = 0;
-    if (text.empty()) return true;
+    if (text.empty()) return 0.0;
     std::optional<double> number;
     if (kind == TKind::Real)
         number = ParseEnteredNumber(text);
     else if (auto whole = ParseInteger(text))
         number = static_cast<double>(*whole);
-    if (!number) {
-        error = std::string("<tl>Not a number</tl>: ") + name + " (" + EscapeHTML(text) +
-                "). <tl>" + EnteredNumberRule + "</tl>";
-        return false;
-    }
-    value = *number;
-    return true;
+    if (!number)
+        return Refused(std::string("<tl>Not a number</tl>: ") + name + " (" + EscapeHTML(text) +
+                       "). <tl>" + EnteredNumberRule + "</tl>");
+    return *number;
 }
 
-bool ConvertPair(std::vector<std::string>& posted, const char* whole, const char* part,
-                 double perWhole, const char* target, std::string& error) {
-    if (!Posted(posted, whole) && !Posted(posted, part)) return true;
-    double wholeValue = 0, partValue = 0;
-    if (!ImperialPart(posted, whole, TKind::Whole, wholeValue, error) ||
-        !ImperialPart(posted, part, TKind::Real, partValue, error))
-        return false;
-    double value = wholeValue + (partValue > 0 ? partValue / perWhole : 0);
+TResult ConvertPair(std::vector<std::string>& posted, const char* whole, const char* part,
+                    double perWhole, const char* target) {
+    if (!Posted(posted, whole) && !Posted(posted, part)) return TResult::Success();
+    TValueOr<double> wholeValue = ImperialPart(posted, whole, TKind::Whole);
+    if (!wholeValue) return wholeValue.Failure();
+    TValueOr<double> partValue = ImperialPart(posted, part, TKind::Real);
+    if (!partValue) return partValue.Failure();
+    double value = *wholeValue + (*partValue > 0 ? *partValue / perWhole : 0);
     SetPosted(posted, target, ShortestNumber(value));
-    return true;
+    return TResult::Success();
 }
 
-// The posted text, or a message naming the missing field.
-std::optional<std::string> PostedText(const std::vector<std::string>& posted, const char* name,
-                                      const char* label, std::string& error) {
+// The posted text, or a failure naming the missing field.
+TValueOr<std::string> PostedText(const std::vector<std::string>& posted, const char* name,
+                                 const char* label) {
     auto text = Posted(posted, name);
-    if (text && !text->empty()) return text;
-    error = std::string("<tl>Missing value</tl>: <tl>") + label + "</tl>";
-    return std::nullopt;
+    if (text && !text->empty()) return *text;
+    return Refused(std::string("<tl>Missing value</tl>: <tl>") + label + "</tl>");
 }
 
-std::string NotANumber(const char* label, const std::string& text, TKind kind) {
+TResult NotANumber(const char* label, const std::string& text, TKind kind) {
     std::string rule =
         kind == TKind::Real ? std::string(". <tl>") + EnteredNumberRule + "</tl>" : "";
-    return std::string("<tl>Not a number</tl>: <tl>") + label + "</tl> (" + EscapeHTML(text) + ")" +
-           rule;
+    return Refused(std::string("<tl>Not a number</tl>: <tl>") + label + "</tl> (" +
+                   EscapeHTML(text) + ")" + rule);
 }
 
-// The posted number, or a message naming the field.
-std::optional<double> PostedNumber(const std::vector<std::string>& posted, const char* name,
-                                   const char* label, TKind kind, std::string& error) {
-    auto text = PostedText(posted, name, label, error);
-    if (!text) return std::nullopt;
+// The posted number, or a failure naming the field.
+TValueOr<double> PostedNumber(const std::vector<std::string>& posted, const char* name,
+                              const char* label, TKind kind) {
+    auto text = PostedText(posted, name, label);
+    if (!text) return text.Failure();
     if (kind == TKind::Whole) {
         if (auto whole = ParseInteger(*text)) return static_cast<double>(*whole);
     } else if (auto real = ParseEnteredNumber(*text)) {
         return *real;
     }
-    error = NotANumber(label, *text, kind);
-    return std::nullopt;
+    return NotANumber(label, *text, kind);
 }
 
 // A checked id.
-std::optional<long long> CheckedId(const std::vector<std::string>& posted, const char* name,
-                                   const char* label, std::string& error) {
-    auto text = PostedText(posted, name, label, error);
-    if (!text) return std::nullopt;
+TValueOr<long long> CheckedId(const std::vector<std::string>& posted, const char* name,
+                              const char* label) {
+    auto text = PostedText(posted, name, label);
+    if (!text) return text.Failure();
     if (auto id = ParseInteger(*text)) return *id;
-    error = NotANumber(label, *text, TKind::Whole);
-    return std::nullopt;
+    return NotANumber(label, *text, TKind::Whole);
 }
 
 // A value field checked for its range, stored into the row.
-bool CheckedValue(const std::vector<std::string>& posted, const TValueField& field,
-                  TWeighInRow& row, std::string& error) {
-    auto number = PostedNumber(posted, field.Name, field.Label, field.Kind, error);
-    if (!number || !InRange(field, *number, error)) return false;
+TResult CheckedValue(const std::vector<std::string>& posted, const TValueField& field,
+                     TWeighInRow& row) {
+    auto number = PostedNumber(posted, field.Name, field.Label, field.Kind);
+    if (!number) return number.Failure();
+    if (TResult inRange = InRange(field, *number); !inRange) return inRange;
     field.Store(row, *number);
-    return true;
+    return TResult::Success();
 }
 
 long long TourLinkValue(const std::string& tourLink) {
@@ -169,13 +167,11 @@ std::string KnownStatement(const TWeighInRow& row) {
 } // namespace
 
 TResult ConvertImperial(std::vector<std::string>& posted) {
-    std::string error;
-    if (ConvertPair(posted, "scalepounds", "scaleounces", weighin_limits::OuncesPerPound,
-                    "scaleweight", error) &&
-        ConvertPair(posted, "scalefeet", "scaleinches", weighin_limits::InchesPerFoot,
-                    "scalelength", error))
-        return TResult::Success();
-    return TResult::Failure("Form", error);
+    TResult weight = ConvertPair(posted, "scalepounds", "scaleounces",
+                                 weighin_limits::OuncesPerPound, "scaleweight");
+    if (!weight) return weight;
+    return ConvertPair(posted, "scalefeet", "scaleinches", weighin_limits::InchesPerFoot,
+                       "scalelength");
 }
 
 namespace {
@@ -199,14 +195,13 @@ TValueOr<TWeighInRow> CheckedRow(const TAddWeightInput& input) {
     if (input.Units == 1)
         if (TResult converted = ConvertImperial(posted); !converted) return converted;
 
-    std::string error;
-    auto team = CheckedId(posted, "scaleteam", "Team", error);
-    if (!team) return TResult::Failure("Form", error);
-    auto species = CheckedId(posted, "scalespecies", "Species", error);
-    if (!species) return TResult::Failure("Form", error);
+    auto team = CheckedId(posted, "scaleteam", "Team");
+    if (!team) return team.Failure();
+    auto species = CheckedId(posted, "scalespecies", "Species");
+    if (!species) return species.Failure();
     TWeighInRow row{.Team = *team, .Species = *species, .When = input.When};
     for (const auto& field : ValueFields)
-        if (!CheckedValue(posted, field, row, error)) return TResult::Failure("Form", error);
+        if (TResult checked = CheckedValue(posted, field, row); !checked) return checked;
     row.TourLink = TourLinkValue(input.TourLink);
     row.Unit = input.Units;
     return row;
@@ -238,7 +233,7 @@ TValueOr<TStoredWeighIn> AddWeight(const TAddWeightInput& input) {
         std::string reasons;
         for (const auto& c : left)
             reasons += (reasons.empty() ? "" : "; ") + c.Text;
-        return TResult::Failure(ConfirmClass, reasons);
+        return TResult::Failure(TErrorKind::Confirm, reasons);
     }
 
     bool unknownTeam = false, unknownSpecies = false;
@@ -256,13 +251,14 @@ TValueOr<TStoredWeighIn> AddWeight(const TAddWeightInput& input) {
         return true;
     });
     if (unknownTeam || unknownSpecies)
-        return TResult::Failure(
-            "Form", unknownTeam ? "<tl>No such team</tl>: " + std::to_string(row.Team)
-                                : "<tl>No such species</tl>: " + std::to_string(row.Species));
+        return TResult::HtmlFailure(
+            TErrorKind::Form, unknownTeam
+                                  ? "<tl>No such team</tl>: " + std::to_string(row.Team)
+                                  : "<tl>No such species</tl>: " + std::to_string(row.Species));
     if (!stored)
-        return TResult::Failure(stored.ErrorClass,
-                                "ERROR With SQL Error is:" + EscapeHTML(stored.Message) +
-                                    " class:" + EscapeHTML(stored.ErrorClass));
+        return TResult::HtmlFailure(stored.Kind,
+                                    "ERROR With SQL Error is:" + EscapeHTML(stored.Message) +
+                                        " class:" + EscapeHTML(stored.KindName()));
     // A formula error stores 0 points and is reported; a failed write leaves the default 0.
     TValueOr<TStoredPoints> points = RecalcOne(DatabaseInfoFor(input.File), id, input.Formula);
     return TStoredWeighIn{id, points ? points->FormulaError : points.Message(), confirmations};

@@ -29,10 +29,9 @@ struct TStoredWeighIn {
 
 // Checks the fields (numbers, a known team and species), converts imperial inputs, inserts the
 // row and commits it, then computes and stores its points in a transaction of its own. A failure
-// stores nothing; its message is HTML for a page. Over a limit or the bag that the posted
-// "confirmed" field does not name, the failure's class is ConfirmClass.
+// stores nothing. Over a limit or the bag that the posted "confirmed" field does not name, the
+// failure's kind is Confirm.
 TValueOr<TStoredWeighIn> AddWeight(const TAddWeightInput& input);
-inline constexpr const char* ConfirmClass = "Confirm";
 // What the weigh-in would need confirmed (none when its fields are not valid).
 std::vector<TConfirmation> WeighInConfirmations(const TAddWeightInput& input);
 

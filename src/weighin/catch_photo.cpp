@@ -56,7 +56,7 @@ std::string LibraryError() {
 }
 
 TResult Refused(const std::string& message) {
-    return TResult::Failure("Photo", message);
+    return TResult::Failure(TErrorKind::Photo, message);
 }
 
 bool PhotoLoader(const std::string& bytes) {

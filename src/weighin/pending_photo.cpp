@@ -48,7 +48,7 @@ std::vector<TSlot> Slots(const fs::path& directory) {
 }
 
 TResult NotKept(const std::string& why) {
-    return TResult::Failure("Photo", why);
+    return TResult::Failure(TErrorKind::Photo, why);
 }
 
 } // namespace

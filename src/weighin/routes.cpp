@@ -118,7 +118,7 @@ std::string KeepPhotoOf(const std::string& photoFile, const std::string& file, l
     if (kept) return "";
     LogEvent(TEventLevel::Warning, "Photo of weigh-in " + std::to_string(id) + ": " + kept.Message);
     return Notice("Photo",
-                  "<tl>The weigh-in is stored without its photo</tl>: " + EscapeHTML(kept.Message));
+                  "<tl>The weigh-in is stored without its photo</tl>: " + MessageHtml(kept));
 }
 
 std::string PostedPhotoToken(const TPageRequest& request) {
@@ -169,13 +169,13 @@ std::string AddWeightPage(const TPageRequest& request, TPageResponse&) {
     input.Limits = ReadEntryLimits(current->CompFile, input.Units);
     input.BagSize = BagSizeOfRules(current->CompInfo.GPRules);
     TValueOr<TStoredWeighIn> result = AddWeight(input);
-    if (!result && result.Failure().ErrorClass == ConfirmClass)
+    if (!result && result.Failure().Kind == TErrorKind::Confirm)
         return ConfirmationPage(request.PostFields, WeighInConfirmations(input),
                                 PendingPhotoPart(request));
     std::optional<TTakenPhoto> waited;
     std::string photoFile = PhotoOfPost(request, waited);
     if (!result)
-        return Notice("Error", result.Message()) +
+        return Notice("Error", MessageHtml(result.Failure())) +
                "<a href=\"getweighstation\"><tl>Back to the weigh station</tl></a>";
 
     std::string id = std::to_string(result->WeighInId);
@@ -211,7 +211,7 @@ std::string ScaleDiscardPage(const TPageRequest& request, TPageResponse&) {
         ReleaseStoredResult(); // the result shown may be the one taken back
         RefreshAfterChange(file);
     }
-    std::string notice = toggled.Message.empty() ? "" : Notice("Error", toggled.Message);
+    std::string notice = toggled.Message.empty() ? "" : Notice("Error", MessageHtml(toggled));
     return AsStationAddress(notice + CurrentWeighStationPage());
 }
 

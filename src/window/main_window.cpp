@@ -106,7 +106,7 @@ TForm1::TForm1(TWindowServices services, TSetupDialog* setup, QWidget* parent)
       services_(std::move(services)), setup_(setup),
       mailbox_(std::make_shared<TMainThreadMailbox>(this)) {
     setObjectName("TForm1");
-    setWindowTitle(MainWindowCaption);
+    setWindowTitle(StationTitle);
     QFont bold = font();
     bold.setBold(true);
     bold.setPixelSize(16);
@@ -406,8 +406,8 @@ void TForm1::Panel2Click() {
     if (downloadWorker_.joinable()) downloadWorker_.join();
     downloadWorker_ = std::jthread([download = services_.DownloadLatest, mailbox = mailbox_, this] {
         std::string programFile;
-        TResult result =
-            download ? download(programFile) : TResult::Failure("Update", "no online client");
+        TResult result = download ? download(programFile)
+                                  : TResult::Failure(TErrorKind::Update, "no online client");
         mailbox->Post([this, result, programFile] {
             downloadBusy_ = false;
             ShowDownloadResult(result, programFile);

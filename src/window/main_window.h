@@ -27,7 +27,6 @@ class TPanel;
 class THoverLabel;
 class TSetupDialog;
 
-inline constexpr const char* MainWindowCaption = "Tallyfin - Weigh Station Software";
 inline constexpr const char* OnlineSiteUrl = "https://www.tallyfin.net";
 
 // What one version query of the online service answered: the latest version, or the failure.

@@ -1,6 +1,7 @@
 #include "app/station_services.h"
 #include "competition/backups.h"
 #include "competition/comp_files.h"
+#include "competition/current_competition.h"
 #include "competition/station_hooks.h"
 #include "support/program_state.h"
 #include "support/reopen_state.h"
@@ -24,7 +25,7 @@ constexpr const char* Guid = "0123456789abcdef0123456789abcdef";
 class StationServicesTest : public ::testing::Test {
   protected:
     void TearDown() override {
-        SetCurrentDatabaseFile("");
+        PublishCurrentCompetition(TCurrentCompetition{});
         FollowCalendarForWeighInDate();
         PublishSettings(TSettings{});
     }
@@ -66,20 +67,29 @@ TEST_F(StationServicesTest, TheSelectedCompetitionIsRecordedAndReopenedAfterARes
     const std::string file = dir.File(std::string("competitions/") + Guid + ".FDB");
     {
         TStationServices services(TStationPaths::At(dir.Path().string()));
-        EXPECT_EQ(CurrentDatabaseFile(), "") << "nothing was selected before";
+        EXPECT_EQ(services.CompetitionToOpen(), "") << "nothing was selected before";
         StationHooks()->SelectionChanged(file);
     }
     EXPECT_EQ(dir.Read("weighstation.state"), std::string(Guid) + "\n");
 
-    SetCurrentDatabaseFile(""); // as in a new process
+    // A new process: no competition is current yet.
     {
         TStationServices services(TStationPaths::At(dir.Path().string()));
-        EXPECT_EQ(CurrentDatabaseFile(), file);
+        EXPECT_EQ(services.CompetitionToOpen(), file);
         StationHooks()->SelectionChanged("");
     }
-    SetCurrentDatabaseFile("");
     TStationServices services(TStationPaths::At(dir.Path().string()));
-    EXPECT_EQ(CurrentDatabaseFile(), "");
+    EXPECT_EQ(services.CompetitionToOpen(), "");
+}
+
+// A restart of the services keeps the competition in use, whatever the state file recorded.
+TEST_F(StationServicesTest, ARestartOpensTheCurrentCompetition) {
+    dir.Write(std::string("competitions/") + Guid + ".FDB", "database");
+    dir.Write("weighstation.state", std::string(Guid) + "\n");
+    TStationServices services(TStationPaths::At(dir.Path().string()));
+    const std::string current = dir.File("competitions/other.FDB");
+    PublishCurrentCompetition(TCurrentCompetition{.CompFile = current});
+    EXPECT_EQ(services.CompetitionToOpen(), current);
 }
 
 TEST_F(StationServicesTest, AHandSetWeighInDateSurvivesARestartOnTheSameDay) {
@@ -114,8 +124,9 @@ TEST_F(StationServicesTest, ACompetitionCompletedWhileSelectedComesBackReadOnlyA
     ASSERT_TRUE(SaveSelectedCompetition(ReopenStatePath(paths.SettingsFile()), file));
 
     TStationServices services(paths);
-    EXPECT_TRUE(IsFinalCopy(CurrentDatabaseFile())) << CurrentDatabaseFile();
-    EXPECT_EQ(std::filesystem::path(CurrentDatabaseFile()).stem().string(), guid);
+    const std::string reopened = services.CompetitionToOpen();
+    EXPECT_TRUE(IsFinalCopy(reopened)) << reopened;
+    EXPECT_EQ(std::filesystem::path(reopened).stem().string(), guid);
     EXPECT_FALSE(std::filesystem::exists(file)) << "never back among the competitions";
 }
 

@@ -8,6 +8,7 @@
 namespace ws {
 namespace {
 
+using ::testing::Not;
 using testkit::StationTest;
 
 class ArchiveImport : public StationTest {
@@ -128,6 +129,17 @@ TEST_F(ArchiveImport, AnArchiveWithoutTeamsOrWithBadLinesSaysSo) {
     members["_teams.txt"] = "x1,4711,Bad,Open,ZA,1,0\n";
     page = ApplyTournament(Archive("gettournament_1.zip", members), OnlyCompetition(), false);
     EXPECT_THAT(page, HasSubstr("team line of the archive is not valid")) << page;
+}
+
+// The refusal is HTML: its translation markers stay markup, the archive's line shows as text.
+TEST_F(ArchiveImport, ABadLineIsShownAsTextInsideTheTranslatedRefusal) {
+    auto members = Tournament();
+    members["_species.txt"] = "<b>Bass</b>,x,9\n";
+    std::string page = CreateFromArchive(Archive("gettournament_4711.zip", members));
+    EXPECT_THAT(page, HasSubstr("<tl>A species line of the archive is not valid</tl>: "
+                                "&lt;b&gt;Bass&lt;/b&gt;,x,9"))
+        << page;
+    EXPECT_THAT(page, Not(HasSubstr("<b>Bass"))) << page;
 }
 
 TEST_F(ArchiveImport, AnArchiveThatIsNotOneLeavesNoCompetition) {

@@ -136,7 +136,7 @@ TEST_F(Backups, RestoringAsksBeforeReplacingANewerCopy) {
 
     TValueOr<std::string> refused = RestoreBackup(*zip, false);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.Failure().ErrorClass, "Newer");
+    EXPECT_EQ(refused.Failure().Kind, TErrorKind::BackupNewer);
     EXPECT_EQ(GetCompInfo(file).CompName, "Bass Cup Renamed");
     WrittenLater(file); // reading it counts as a write to the engine
     std::string page = Call("restorebackup", Query({Guid(file) + ".zip", ""}));
@@ -221,11 +221,23 @@ TEST_F(Backups, FilesThatAreNoBackupAreRefusedWithAClearMessage) {
     std::string notZip = StationPaths()->Tmp() + "upload.bin";
     dir.Write("tmp/upload.bin", "not a zip");
     EXPECT_THAT(RestoreUploadedBackupPage(notZip), HasSubstr("not a backup of a competition"));
-    std::string bytes;
-    ASSERT_TRUE(ZipMembers({{"notes.txt", "x"}}, bytes));
-    dir.Write("tmp/upload.bin", bytes);
+    TValueOr<std::string> bytes = ZipMembers({{"notes.txt", "x"}});
+    ASSERT_TRUE(bytes);
+    dir.Write("tmp/upload.bin", *bytes);
     EXPECT_THAT(RestoreUploadedBackupPage(notZip), HasSubstr("not a backup of a competition"));
     EXPECT_TRUE(ListBackups().empty());
+}
+
+// The refusal's message is plain text: the member's name shows as text, not as markup.
+TEST_F(Backups, ARefusedBackupNamesItsDatabaseAsTextOnThePage) {
+    std::string database;
+    ASSERT_TRUE(ReadFileText(NewCompetition("Bass Cup"), database));
+    TValueOr<std::string> bytes = ZipMembers({{"<img src=x onerror=alert(1)>.FDB", database}});
+    ASSERT_TRUE(bytes);
+    dir.Write("tmp/upload.bin", *bytes);
+    std::string page = RestoreUploadedBackupPage(StationPaths()->Tmp() + "upload.bin");
+    EXPECT_THAT(page, HasSubstr("does not use: &lt;img src=x onerror=alert(1)&gt;.FDB")) << page;
+    EXPECT_THAT(page, Not(HasSubstr("<img src=x"))) << page;
 }
 
 TEST_F(Backups, ABackupZipGivenToTheArchiveImportPointsToTheRestore) {

@@ -2,6 +2,7 @@
 #include "competition/comp_files.h"
 #include "competition/comp_info.h"
 #include "competition/comp_pages.h"
+#include "html/html_text.h"
 #include "station_fixture.h"
 #include "support/settings.h"
 
@@ -104,8 +105,9 @@ TEST_F(CompetitionEditing, ADatabaseMessageIsShownAsText) {
     TResult saved = UpdateCompetition(
         file, Posted({"compguid=" + guid, "compdate=2026-04-02", "compvenue=Elsewhere"}));
     EXPECT_FALSE(saved);
-    EXPECT_THAT(saved.Message, HasSubstr("&lt;b&gt;refused&lt;/b&gt;"));
-    EXPECT_THAT(saved.Message, Not(HasSubstr("<b>")));
+    const std::string shown = MessageHtml(saved); // as the page puts it
+    EXPECT_THAT(shown, HasSubstr("&lt;b&gt;refused&lt;/b&gt;"));
+    EXPECT_THAT(shown, Not(HasSubstr("<b>")));
 }
 
 using CompetitionFile = StationTest;

@@ -104,7 +104,7 @@ TEST_F(HolderTest, FileThatCannotBeOpenedIsNotHeld) {
     ASSERT_TRUE(holder.Hold(File()));
     TResult result = holder.Hold(Dir().File("missing.FDB"));
     EXPECT_FALSE(result);
-    EXPECT_EQ(result.ErrorClass, "FbException");
+    EXPECT_EQ(result.Kind, TErrorKind::DatabaseEngine);
     EXPECT_NE(result.Message.find("missing.FDB"), std::string::npos) << result.Message;
     EXPECT_EQ(holder.HeldFile(), "");
     EXPECT_TRUE(testkit::OtherProcessCanOpen(File())) << "the previous file was let go";

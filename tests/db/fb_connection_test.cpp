@@ -23,7 +23,7 @@ TEST_F(ConnectionTest, SecondOpenQueryIsRefusedAndTheFirstResultStaysReadable) {
     TfbConnection db(Info());
     ASSERT_TRUE(db.OpenQuery("SELECT T_NAME FROM TEAM ORDER BY T_ID"));
     EXPECT_FALSE(db.OpenQuery("SELECT T_ID FROM TEAM"));
-    EXPECT_EQ(db.ErrorClass(), "TfbConnection");
+    EXPECT_EQ(db.ErrorKind(), TErrorKind::Connection);
     EXPECT_EQ(db.ErrorMessage(),
               "Query already open. Call CloseQuery first before trying another query");
     EXPECT_EQ(db.AsString(0), "Pike");
@@ -40,7 +40,7 @@ TEST_F(ConnectionTest, ExecSQLLeavesTheQueryOpenUntilCloseQuery) {
     ASSERT_TRUE(db.ExecSQL("INSERT INTO SPECIES (S_ID) VALUES (7)"));
     EXPECT_EQ(db.RowsAffected(), 1);
     EXPECT_FALSE(db.OpenQuery("SELECT S_ID FROM SPECIES"));
-    EXPECT_EQ(db.ErrorClass(), "TfbConnection");
+    EXPECT_EQ(db.ErrorKind(), TErrorKind::Connection);
     db.CloseQuery();
     ASSERT_TRUE(db.OpenQuery("SELECT S_ID FROM SPECIES"));
     EXPECT_EQ(db.AsInteger(0), 7) << "a transaction sees its own uncommitted rows";
@@ -163,7 +163,7 @@ TEST(ConnectionFailureTest, UnusableFilesFailWithTheEngineErrorAndStayAsTheyWere
         TfbConnection db(DatabaseInfoFor(c.File));
         EXPECT_FALSE(db.OpenQuery("SELECT 1 FROM RDB$DATABASE")) << c.Name;
         EXPECT_FALSE(db.Connected()) << c.Name;
-        EXPECT_EQ(db.ErrorClass(), "FbException") << c.Name;
+        EXPECT_EQ(db.ErrorKind(), TErrorKind::DatabaseEngine) << c.Name;
         EXPECT_NE(db.ErrorMessage().find(c.MessagePart), std::string::npos)
             << c.Name << ": " << db.ErrorMessage();
         TResult done = ExecuteSQL(DatabaseInfoFor(c.File), "DELETE FROM TEAM");
@@ -205,7 +205,7 @@ TEST_F(ConnectionTest, FileHeldByAnotherProcessFailsReadablyAndWorksOnceReleased
     ASSERT_TRUE(other.Open(File())) << other.Output();
     TfbConnection db(Info());
     EXPECT_FALSE(db.OpenQuery("SELECT 1 FROM RDB$DATABASE"));
-    EXPECT_EQ(db.ErrorClass(), "FbException");
+    EXPECT_EQ(db.ErrorKind(), TErrorKind::DatabaseEngine);
     EXPECT_NE(db.ErrorMessage().find("already opened"), std::string::npos) << db.ErrorMessage();
     EXPECT_FALSE(ExecuteSQL(Info(), "INSERT INTO SPECIES (S_ID) VALUES (1)"));
     other.Close();

@@ -76,7 +76,7 @@ TEST(Formula, ResultsTable) {
         bool expectsError = expected.find('.') == std::string::npos;
         if (expectsError) {
             EXPECT_FALSE(points) << c.name;
-            EXPECT_EQ(points.Failure().ErrorClass, expected) << c.name;
+            EXPECT_EQ(points.Failure().KindName(), expected) << c.name;
             EXPECT_EQ(error.rfind("ERROR With Expression:", 0), 0u) << c.name << ": " << error;
             EXPECT_TRUE(error.ends_with(" class:" + expected)) << c.name << ": " << error;
         } else {

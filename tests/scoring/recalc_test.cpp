@@ -106,7 +106,7 @@ TEST_F(Recalc, WaitsOutAConcurrentWriterOfTheSameTeam) {
     // The trigger of this update holds team 7's row until the blocker commits.
     ASSERT_TRUE(blocker.ExecSQL("UPDATE WEIGHIN SET W_POINTS = 3 WHERE W_ID = 2"));
     blocker.CloseQuery();
-    TValueOr<TStoredPoints> recalculated = TResult::Failure("Test", "not run");
+    TValueOr<TStoredPoints> recalculated = TResult::Failure(TErrorKind::Recalc, "not run");
     std::thread writer([&] { recalculated = RecalcOne(file.Info(), 1, "numfish * 10"); });
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // let the writer reach the row
     ASSERT_TRUE(blocker.Commit());

@@ -46,7 +46,7 @@ TEST(ResultsLock, TourPointsAreSkippedWhileAnotherRefreshHoldsTheLock) {
         EXPECT_FALSE(TryLockResults().owns_lock());
         TResult skipped = ComputeTourPointsLocked(file.Info(), rules);
         EXPECT_FALSE(skipped);
-        EXPECT_EQ(skipped.ErrorClass, "TResultsLock");
+        EXPECT_EQ(skipped.Kind, TErrorKind::ResultsBusy);
         EXPECT_DOUBLE_EQ(file.TourPoints(1), 0);
     }
     TResult computed = ComputeTourPointsLocked(file.Info(), rules);

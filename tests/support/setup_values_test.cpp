@@ -37,7 +37,7 @@ TEST(SetupValues, OnlyASlaveNeedsAMasterId) {
         v.Set("SLAVEID", id);
         TResult checked = CheckSetup(v);
         EXPECT_FALSE(checked) << "[" << id << "]";
-        EXPECT_EQ(checked.ErrorClass, "SlaveWithoutMaster");
+        EXPECT_EQ(checked.Kind, TErrorKind::SlaveWithoutMaster);
     }
     v.Set("SLAVEID", "555-666-777");
     EXPECT_TRUE(CheckSetup(v));

@@ -27,7 +27,7 @@ class TBatch {
     explicit TBatch(const TResultsCompetition& comp) : db_(comp.Info()) {}
     void Exec(const std::string& statement) {
         if (!db_.ExecSQL(statement))
-            ADD_FAILURE() << statement << ": " << db_.ErrorClass() << " " << db_.ErrorMessage();
+            ADD_FAILURE() << statement << ": " << db_.LastError().KindAndMessage();
         db_.CloseQuery();
     }
     ~TBatch() {

@@ -422,9 +422,9 @@ std::string StandinService::Answer(const StandinRequest& request, int& status) {
 }
 
 std::string ZipBytes(const std::map<std::string, std::string>& members) {
-    std::string bytes;
-    if (!ZipMembers(members, bytes)) throw std::runtime_error("cannot zip the members");
-    return bytes;
+    TValueOr<std::string> zipped = ZipMembers(members);
+    if (!zipped) throw std::runtime_error("cannot zip the members");
+    return std::move(*zipped);
 }
 
 UpdateSigner::UpdateSigner() : key_(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519")) {}

@@ -256,7 +256,9 @@ TEST(UpdatePanel, ShowsWhenTheLatestVersionComparesGreaterAsText) {
 
 TEST_F(MainWindowTest, AFailedDownloadRestartsTheServices) {
     station.Online = [] { return TOnlineAnswer{true, "99999"}; };
-    station.Download = [](std::string&) { return TResult::Failure("Update", "bad signature"); };
+    station.Download = [](std::string&) {
+        return TResult::Failure(TErrorKind::Update, "bad signature");
+    };
     TForm1 form(station.Services(), nullptr);
     ASSERT_TRUE(WaitFor([&] { return Child(form, "Panel2")->isVisibleTo(&form); }));
     form.Panel2Click();
