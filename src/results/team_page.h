@@ -1,6 +1,7 @@
 #pragma once
 // The page of one team, opened from a team's name in any report: its anglers, category and
-// division, its places, its day totals and every weigh-in (discarded ones marked).
+// division, its places, its day totals and every weigh-in (discarded ones marked) with the
+// thumbnail of its catch photo (none for a discarded one).
 #include "competition/comp_rec.h"
 
 #include <optional>
@@ -14,8 +15,16 @@ namespace ws {
 std::optional<long long> TeamOfRequest(const std::string& file,
                                        const std::vector<std::string>& params);
 
-// The page's sections in order; a section added later (e.g. the team's catch photos) goes in
-// TeamPageBody's list.
+// Each team with its name as the reports show it: alone, and with its anglers in brackets when
+// it has any ("Red Reel (Ann,Bob)"). In the teams' record order.
+struct TTeamReportName {
+    long long Id = 0;
+    std::string Name;
+    std::string WithAnglers; // empty when the team has no anglers
+};
+std::vector<TTeamReportName> TeamReportNames(const std::string& file);
+
+// The page's sections in order; a section added later goes in TeamPageBody's list.
 std::string TeamPageBody(const std::string& file, const TCompRec& record, long long teamId);
 
 } // namespace ws
