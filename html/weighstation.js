@@ -288,14 +288,16 @@ function fitKioskPanels() {
     var box = this;
     var top = box.getBoundingClientRect().top - box.scrollTop;
     var room = window.innerHeight - (top + window.scrollY) - 8;
+    // Up to the foot of the screen while every row fits (more may come with the next event).
     var fits = room;
+    var whole = 0;
     $(box).find('tr').each(function () {
       var bottom = this.getBoundingClientRect().bottom - top;
-      if (bottom > room) { return false; }
-      fits = bottom;
+      if (bottom > room) { fits = whole || room; return false; }
+      whole = bottom;
       return true;
     });
-    $(box).addClass('kioskpaged').css('max-height', Math.max(100, Math.floor(fits)) + 'px');
+    $(box).addClass('kioskpaged').css('max-height', Math.max(100, Math.ceil(fits)) + 'px');
   });
 }
 
@@ -304,6 +306,12 @@ function pageKioskScreen() {
   $('html').addClass('kioskpaging');
   fitKioskPanels();
   $(window).on('resize', fitKioskPanels);
+  // The panels' streams replace their rows: a list may grow past the screen later.
+  if (window.MutationObserver) {
+    $(kioskPagedPanels).each(function () {
+      new MutationObserver(fitKioskPanels).observe(this, { childList: true });
+    });
+  }
   setInterval(function () {
     $(kioskPagedPanels).each(function () { nextKioskPage(this); });
     nextKioskPage(null);

@@ -56,6 +56,7 @@ TStationServices::TStationServices(TStationPaths paths)
 
 TStationServices::~TStationServices() {
     SetWeighInDateListener({});
+    KeepStandingsHoldIn(""); // the file belongs to these services' settings
     restarter_.request_stop();
     restarter_ = {};
     StopServices();

@@ -16,7 +16,6 @@ const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const buildDir = process.env.WS_BUILD_DIR || join(root, 'build');
 const fixture = process.env.WS_RESULTS_FIXTURE || join(buildDir, 'results_e2e_competition');
 const shots = process.env.WS_SCREENSHOTS || mkdtempSync(join(tmpdir(), 'ws-kiosk-paging-shots-'));
-const pageMs = 1500; // the screens' paging interval, shortened for the test
 const teams = 200;
 
 let station;
@@ -38,10 +37,12 @@ after(async () => {
   await station?.stop();
 });
 
-async function kioskScreen(path) {
+// A kiosk screen paging on every ms; by default never, so that the test turns the pages with the
+// screen's own step and looks at each (a loaded machine may be slower than any interval).
+async function kioskScreen(path, ms = 1e9) {
   const page = await browser.context.newPage();
   await page.setViewportSize({ width: 1920, height: 1080 });
-  await page.addInitScript((ms) => { window.wsKioskPageMilliseconds = ms; }, pageMs);
+  await page.addInitScript((every) => { window.wsKioskPageMilliseconds = every; }, ms);
   await page.goto(station.url + path);
   return page;
 }
@@ -76,19 +77,12 @@ function shown(page, selector) {
 // Follows the pages until the list is back at its top: each page starts with the row the one
 // before cut off, and some page reaches the end.
 async function followPages(page, selector, label) {
-  // The screen may have paged on while the test looked at it: from its next return to the top.
-  await page.waitForFunction((sel) => {
-    const box = sel ? document.querySelector(sel) : null;
-    return (box ? box.scrollTop : window.scrollY) === 0;
-  }, selector, { timeout: 100 * pageMs, polling: 20 });
   let before = await shown(page, selector);
+  assert.equal(before.at, 0, `${label}: starts at the top`);
   assert.ok(before.end > 0 && before.cut > 0, `${label}: the list is longer than the screen`);
   let reachedEnd = false;
   for (let flips = 0; flips < 100; flips++) {
-    await page.waitForFunction(([sel, at]) => {
-      const box = sel ? document.querySelector(sel) : null;
-      return (box ? box.scrollTop : window.scrollY) !== at;
-    }, [selector, before.at], { timeout: 10 * pageMs, polling: 50 });
+    await page.evaluate((sel) => nextKioskPage(sel ? document.querySelector(sel) : null), selector);
     const now = await shown(page, selector);
     if (now.at === 0) {
       assert.ok(reachedEnd, `${label}: back at the top only after the last page`);
@@ -126,4 +120,15 @@ test('the dashboard\'s long panels end at the bottom of a kiosk screen and page 
   assert.ok(panel.cutShows <= 1, `no half row at the panel's foot (${panel.cutShows} px of one)`);
   await followPages(page, '#everybody', 'dashboard');
   await page.close();
+});
+
+test('kiosk screens turn their pages by themselves', async () => {
+  for (const [path, selector] of [['results?kiosk=1', null], ['dashboard?kiosk=1', '#everybody']]) {
+    const page = await kioskScreen(path, 300);
+    await page.waitForFunction((sel) => {
+      const box = sel ? document.querySelector(sel) : null;
+      return (box ? box.scrollTop : window.scrollY) > 0;
+    }, selector, { timeout: 20000 });
+    await page.close();
+  }
 });
