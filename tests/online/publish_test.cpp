@@ -155,6 +155,23 @@ TEST_F(WebDavPublish, AWrongPasswordIsShownWithoutItAndRetriedUntilItIsMended) {
     EXPECT_EQ(Published("index.html"), site[0].Body);
 }
 
+// The team pages are slow to build: the results part is on the target before they are built.
+TEST_F(WebDavPublish, APartIsSentBeforeTheNextIsBuilt) {
+    std::vector<TSiteObject> site = FixtureSite();
+    const std::vector<TSiteObject> later{{"team-1.html", "text/html; charset=utf-8", "<p>1</p>"}};
+    std::atomic<bool> firstWasThere = false;
+    TSitePublisher::TBuildSite teams = [&]() -> TValueOr<std::optional<std::vector<TSiteObject>>> {
+        firstWasThere = std::filesystem::exists(server.FileOf("results.json"));
+        return std::optional<std::vector<TSiteObject>>(later);
+    };
+    TSitePublisher publisher(Settings(), hashFile, {Serve(&site), teams}, FastTiming);
+    publisher.Notify();
+    ASSERT_TRUE(publisher.WaitUntilPublished(PublishWait)) << PublishStatus()->LastError;
+    EXPECT_TRUE(firstWasThere);
+    EXPECT_EQ(Published("team-1.html"), later[0].Body);
+    EXPECT_EQ(PublishStatus()->ObjectsSent, 5);
+}
+
 TEST_F(WebDavPublish, ABurstOfRefreshesIsPublishedOncePerInterval) {
     std::vector<TSiteObject> site = FixtureSite();
     std::atomic<int> builds = 0;
@@ -368,6 +385,20 @@ std::vector<int> TablePositions(const std::string& html) {
     return positions;
 }
 
+// Every object of the station's site, all parts together.
+std::map<std::string, std::string> SiteObjects() {
+    std::map<std::string, std::string> objects;
+    for (const auto& build : StationSiteParts()) {
+        auto site = build();
+        EXPECT_TRUE(site) << site.Message();
+        if (!site || !*site) continue;
+        for (const TSiteObject& object : **site) {
+            EXPECT_TRUE(objects.emplace(object.Key, object.Body).second) << object.Key;
+        }
+    }
+    return objects;
+}
+
 TEST(PublishedSite, HoldsThePublicResultsOfTheCurrentCompetitionAndNoAnglerTexts) {
     testkit::TResultsCompetition comp;
     comp.SetRules("max=0\nmin=0\n");
@@ -385,12 +416,7 @@ TEST(PublishedSite, HoldsThePublicResultsOfTheCurrentCompetitionAndNoAnglerTexts
     PublishCurrentCompetition({comp.File(), comp.Record()});
     ASSERT_TRUE(RefreshResultsAndDashboard(comp.File()));
 
-    auto site = CurrentResultsSite();
-    ASSERT_TRUE(site) << site.Message();
-    ASSERT_TRUE(*site);
-    std::map<std::string, std::string> objects;
-    for (const TSiteObject& object : **site)
-        objects[object.Key] = object.Body;
+    auto objects = SiteObjects();
     PublishCurrentCompetition({});
 
     for (const char* key : {"index.html", "results.html", "dashboard.html", "results.json",
@@ -437,16 +463,6 @@ TEST(PublishedSite, HoldsThePublicResultsOfTheCurrentCompetitionAndNoAnglerTexts
 
 namespace ws {
 namespace {
-
-std::map<std::string, std::string> SiteObjects() {
-    std::map<std::string, std::string> objects;
-    auto site = CurrentResultsSite();
-    EXPECT_TRUE(site) << site.Message();
-    if (site && *site)
-        for (const TSiteObject& object : **site)
-            objects[object.Key] = object.Body;
-    return objects;
-}
 
 TEST(PublishedSite, StandingsHeldBackForThePrizeGivingStayHeldBack) {
     testkit::TResultsCompetition comp;
