@@ -47,9 +47,16 @@ try {
     if (r.teams.length !== seen) console.log(`results.json: ${(seen = r.teams.length)} teams`);
     return r.teams.length === teams;
   }, firstTimeoutMs);
+  const jsonSeconds = (Date.now() - first) / 1000;
   const page = await browser.context.newPage();
-  const whole = await publishStatus(page, station.url);
-  console.log(`first publish of ${teams} teams: ${((Date.now() - first) / 1000).toFixed(1)} s, ` +
+  // The team pages follow results.json: the status changes when the whole site is sent.
+  let whole = await publishStatus(page, station.url);
+  while (!(whole.objects > 0) && Date.now() - first < firstTimeoutMs) {
+    await sleep(100);
+    whole = await publishStatus(page, station.url);
+  }
+  console.log(`first publish of ${teams} teams: results.json after ${jsonSeconds.toFixed(1)} s, ` +
+    `the whole site after ${((Date.now() - first) / 1000).toFixed(1)} s: ` +
     `${whole.objects} objects, ${whole.bytes} bytes gzip`);
 
   const times = [];
