@@ -1,5 +1,6 @@
 #include "results/team_page.h"
 
+#include "competition/catch_photos.h"
 #include "db/fb_connection.h"
 #include "db/sql_operations.h"
 #include "html/html_text.h"
@@ -108,7 +109,7 @@ std::string PlacesSection(TfbConnection& db, const TCompRec& record, long long t
 }
 
 // Each row of statement as table cells, numbers as the reports write them; mark(db), when
-// given, names a class for the row and adds a last cell saying why.
+// given, names a class for the row and gives the cells that end it.
 using TRowMark = std::function<std::pair<std::string, std::string>(TfbConnection&)>;
 std::string RowsOf(TfbConnection& db, const std::string& statement, int shownColumns,
                    const TRowMark& mark) {
@@ -124,7 +125,7 @@ std::string RowsOf(TfbConnection& db, const std::string& statement, int shownCol
             bool number = IsNumericField(db.Fields()[c].DataType);
             html += Cell(EscapeHTML(ReportCellText(db, c)), number ? "tdright" : "tdleft");
         }
-        if (mark) html += Cell(note, "rowmark");
+        html += note;
         html += "</tr>";
     }
     db.CloseQuery();
@@ -142,20 +143,27 @@ std::string DaysSection(TfbConnection& db, long long teamId) {
            "</table>";
 }
 
-std::string WeighInsSection(TfbConnection& db, long long teamId) {
-    // A discarded weigh-in counts nowhere; it stays listed, marked, so nothing seems lost.
-    auto discarded = [](TfbConnection& row) {
-        if (row.AsInteger(5) == 0) return std::pair<std::string, std::string>();
-        return std::pair<std::string, std::string>("discarded", "<tl>Discarded</tl>");
+// A discarded weigh-in counts nowhere; it stays listed, marked, so nothing seems lost, and its
+// photo is hidden with it. The photo column is there only when the competition keeps photos.
+std::string WeighInsSection(TfbConnection& db, const std::string& file, long long teamId) {
+    const bool photos = CountCatchPhotos(file) > 0;
+    auto mark = [&file, photos](TfbConnection& row) {
+        const bool discarded = row.AsInteger(5) != 0;
+        std::string cells = Cell(discarded ? "<tl>Discarded</tl>" : "", "rowmark");
+        if (photos)
+            cells += Cell(discarded ? "" : CatchPhotoHtml(file, row.AsString(6), TPhotoSize::Thumb),
+                          "teamphoto");
+        return std::pair<std::string, std::string>(discarded ? "discarded" : "", cells);
     };
-    return Heading("Weigh-ins") + "<table class=\"prettytable teamweighins\">" +
-           HeaderRow({"Time", "Species", "Fish", "Weight", "Points", ""}) +
+    std::vector<const char*> header{"Time", "Species", "Fish", "Weight", "Points", ""};
+    if (photos) header.push_back("Photo");
+    return Heading("Weigh-ins") + "<table class=\"prettytable teamweighins\">" + HeaderRow(header) +
            RowsOf(db,
-                  "SELECT a.W_WHEN, c.S_NAME, a.W_FISH, a.W_WEIGHT, a.W_POINTS, a.W_DISCARD FROM "
-                  "WEIGHIN a LEFT JOIN SPECIES c ON c.S_ID = a.W_SPECIES_LINK WHERE "
+                  "SELECT a.W_WHEN, c.S_NAME, a.W_FISH, a.W_WEIGHT, a.W_POINTS, a.W_DISCARD, "
+                  "a.W_ID FROM WEIGHIN a LEFT JOIN SPECIES c ON c.S_ID = a.W_SPECIES_LINK WHERE "
                   "a.W_TEAM_LINK = " +
                       std::to_string(teamId) + " ORDER BY a.W_WHEN, a.W_ID",
-                  5, discarded) +
+                  5, mark) +
            "</table>";
 }
 
@@ -202,7 +210,7 @@ std::string TeamPageBody(const std::string& file, const TCompRec& record, long l
     std::string facts = FactsSection(db, teamId);
     if (facts.empty()) return "<h3><tl>No such team</tl></h3>";
     std::vector<std::string> sections{facts, PlacesSection(db, record, teamId),
-                                      DaysSection(db, teamId), WeighInsSection(db, teamId)};
+                                      DaysSection(db, teamId), WeighInsSection(db, file, teamId)};
     std::string html = "<div class=\"teampage\" id=\"teampage\">";
     for (const auto& section : sections)
         html += section;

@@ -1,6 +1,7 @@
 #pragma once
 // The page of one team, opened from a team's name in any report: its anglers, category and
-// division, its places, its day totals and every weigh-in (discarded ones marked).
+// division, its places, its day totals and every weigh-in (discarded ones marked) with the
+// thumbnail of its catch photo (none for a discarded one).
 #include "competition/comp_rec.h"
 
 #include <optional>
@@ -23,8 +24,7 @@ struct TTeamReportName {
 };
 std::vector<TTeamReportName> TeamReportNames(const std::string& file);
 
-// The page's sections in order; a section added later (e.g. the team's catch photos) goes in
-// TeamPageBody's list.
+// The page's sections in order; a section added later goes in TeamPageBody's list.
 std::string TeamPageBody(const std::string& file, const TCompRec& record, long long teamId);
 
 } // namespace ws

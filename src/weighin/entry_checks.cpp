@@ -95,7 +95,8 @@ std::vector<TConfirmation> Unconfirmed(const std::vector<TConfirmation>& needed,
 }
 
 std::string ConfirmationPage(const std::vector<std::string>& posted,
-                             const std::vector<TConfirmation>& needed) {
+                             const std::vector<TConfirmation>& needed,
+                             const std::string& photoPart) {
     std::string reasons, keys;
     for (const auto& c : needed) {
         reasons += "<li>" + c.Text + "</li>";
@@ -105,7 +106,9 @@ std::string ConfirmationPage(const std::vector<std::string>& posted,
     for (const auto& entry : posted) {
         auto equals = entry.find('=');
         std::string name = entry.substr(0, equals);
-        if (SameText(name, "confirmed")) continue;
+        if (SameText(name, "confirmed") || SameText(name, CatchPhotoField) ||
+            SameText(name, PhotoTokenField))
+            continue;
         fields += Hidden(name, equals == std::string::npos ? "" : entry.substr(equals + 1));
     }
     return "<fieldset id=\"confirmweighin\"><legend><red><b><tl>Please confirm this "
@@ -113,7 +116,7 @@ std::string ConfirmationPage(const std::vector<std::string>& posted,
            reasons +
            "</ul><p><tl>Nothing is stored yet. Check the catch, then store it or go back.</tl></p>"
            "<form action=\"addweight\" method=\"post\">" +
-           fields + Hidden("confirmed", keys) +
+           fields + Hidden("confirmed", keys) + photoPart +
            "<input type=\"submit\" id=\"confirmstore\" value=\"<tl>Store anyway</tl>\"> "
            "<a href=\"getweighstation\" id=\"confirmback\"><tl>Back to the weigh station</tl>"
            "</a></form></fieldset>";

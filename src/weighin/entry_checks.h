@@ -44,8 +44,13 @@ std::vector<TConfirmation> Unconfirmed(const std::vector<TConfirmation>& needed,
                                        const std::vector<std::string>& confirmed);
 
 // The page asking to confirm: the reasons, the posted form again in hidden fields with the
-// reasons' keys as "confirmed", a button to store anyway and a way back.
+// reasons' keys as "confirmed", a button to store anyway and a way back. The photo's fields are
+// not re-posted (a file cannot be): photoPart, the form's part that carries the photo, is put in
+// their place.
+inline constexpr const char* CatchPhotoField = "catchphoto";
+inline constexpr const char* PhotoTokenField = "phototoken";
 std::string ConfirmationPage(const std::vector<std::string>& posted,
-                             const std::vector<TConfirmation>& needed);
+                             const std::vector<TConfirmation>& needed,
+                             const std::string& photoPart = {});
 
 } // namespace ws

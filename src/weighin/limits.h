@@ -44,5 +44,11 @@ inline constexpr long long PhotoMaxPixels = 64LL * 1000 * 1000;
 inline constexpr int PhotoDisplayEdge = 1280;
 inline constexpr int PhotoThumbEdge = 240;
 inline constexpr int PhotoJpegQuality = 82;
+// A photo sent with a weigh-in that must be confirmed waits this long for the confirmation, in
+// one of this many slots at most (the oldest gives way), named by a token of this many random
+// bytes.
+inline constexpr std::chrono::minutes PendingPhotoLifetime{30};
+inline constexpr std::size_t PendingPhotoSlots = 16;
+inline constexpr std::size_t PendingPhotoTokenBytes = 16;
 
 } // namespace ws::weighin_limits

@@ -22,6 +22,7 @@
 #include "weighin/add_weight.h"
 #include "weighin/catch_photo.h"
 #include "weighin/limits.h"
+#include "weighin/pending_photo.h"
 #include "weighin/reprint_rate.h"
 #include "weighin/stored_banner.h"
 #include "weighin/team_summary.h"
@@ -111,13 +112,46 @@ std::string ConfirmedText(const std::vector<TConfirmation>& confirmed) {
 
 // The photo sent with a stored weigh-in; a photo that cannot be kept is named on the page, the
 // weigh-in stays stored.
-std::string KeepPhotoOf(const TPageRequest& request, const std::string& file, long long id) {
-    if (request.SavedFiles.empty()) return "";
-    TResult kept = StoreCatchPhoto(file, id, request.SavedFiles.front());
+std::string KeepPhotoOf(const std::string& photoFile, const std::string& file, long long id) {
+    if (photoFile.empty()) return "";
+    TResult kept = StoreCatchPhoto(file, id, photoFile);
     if (kept) return "";
     LogEvent(TEventLevel::Warning, "Photo of weigh-in " + std::to_string(id) + ": " + kept.Message);
     return Notice("Photo",
                   "<tl>The weigh-in is stored without its photo</tl>: " + EscapeHTML(kept.Message));
+}
+
+std::string PostedPhotoToken(const TPageRequest& request) {
+    std::string token;
+    FindNamedValue(request.PostFields, PhotoTokenField, token);
+    return token;
+}
+
+// The confirmation form's part that carries the photo: the token of the slot it waits in (a
+// fresh one for a photo just sent), and a line that says whether it comes along.
+std::string PendingPhotoPart(const TPageRequest& request) {
+    TPendingPhotos photos = StationPendingPhotos();
+    std::string token = PostedPhotoToken(request);
+    if (!request.SavedFiles.empty()) {
+        TValueOr<std::string> kept = photos.Keep(request.SavedFiles.front());
+        if (!kept)
+            return "<p id=\"confirmphoto\"><red><tl>The photo is not kept</tl>: " +
+                   EscapeHTML(kept.Message()) + "</red></p>";
+        token = *kept;
+    } else if (!photos.Holds(token)) {
+        return "";
+    }
+    return std::string("<input type=\"hidden\" name=\"") + PhotoTokenField + "\" value=\"" +
+           EscapeHTML(token) + "\">" +
+           "<p id=\"confirmphoto\"><tl>The photo is stored with the weigh-in.</tl></p>";
+}
+
+// The photo of a post that is not sent back for confirmation: one just sent, or one that waited
+// for the confirmation (taken out of its slot now, whatever the outcome, and held in waited).
+std::string PhotoOfPost(const TPageRequest& request, std::optional<TTakenPhoto>& waited) {
+    if (!request.SavedFiles.empty()) return request.SavedFiles.front();
+    waited = StationPendingPhotos().Take(PostedPhotoToken(request));
+    return waited ? waited->File() : "";
 }
 
 std::string AddWeightPage(const TPageRequest& request, TPageResponse&) {
@@ -136,13 +170,16 @@ std::string AddWeightPage(const TPageRequest& request, TPageResponse&) {
     input.BagSize = BagSizeOfRules(current->CompInfo.GPRules);
     TValueOr<TStoredWeighIn> result = AddWeight(input);
     if (!result && result.Failure().ErrorClass == ConfirmClass)
-        return ConfirmationPage(request.PostFields, WeighInConfirmations(input));
+        return ConfirmationPage(request.PostFields, WeighInConfirmations(input),
+                                PendingPhotoPart(request));
+    std::optional<TTakenPhoto> waited;
+    std::string photoFile = PhotoOfPost(request, waited);
     if (!result)
         return Notice("Error", result.Message()) +
                "<a href=\"getweighstation\"><tl>Back to the weigh station</tl></a>";
 
     std::string id = std::to_string(result->WeighInId);
-    std::string photoNotice = KeepPhotoOf(request, current->CompFile, result->WeighInId);
+    std::string photoNotice = KeepPhotoOf(photoFile, current->CompFile, result->WeighInId);
     AppendAudit(current->CompFile, AuditSender(request), TAuditKind::WeighIn,
                 "weigh-in " + id + ": " + ReadWeighIn(current->CompFile, id).Text() +
                     ConfirmedText(result->Confirmed) +
@@ -258,6 +295,8 @@ std::string CatchPhotoAnswer(const TPageRequest& request, TPageResponse& respons
     std::string bytes;
     if (!weighIn.Found || weighIn.Discarded || !ReadFileText(path, bytes)) return "";
     response.ContentType = "image/jpeg";
+    // The bytes as stored: the line-end rewrite of text answers would break the picture.
+    response.ExactBody = true;
     response.Headers.push_back("Cache-Control: no-cache");
     return bytes;
 }

@@ -72,11 +72,7 @@ function loaded(page, selector) {
   }, selector, { timeout: updateTimeoutMs });
 }
 
-// Known failure on this branch: the reloaded weigh station page sends its first team summary at
-// once, which replaces the scale screen's stored weigh-in and its photo before the check sees it.
-test('a rotated catch photo is stored upright, shown on the scale screen and hidden with a discard', {
-  todo: 'the scale screen keeps the stored weigh-in only once the stored-result hold is merged',
-}, async () => {
+test('a rotated catch photo is stored upright, shown on the scale screen and hidden with a discard', async () => {
   const page = await browser.context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
@@ -98,6 +94,11 @@ test('a rotated catch photo is stored upright, shown on the scale screen and hid
   await page.setInputFiles('#catchphoto', photo);
   await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Submit' }).click()]);
   assert.match(await page.locator('#storedbanner').innerText(), /Hooked/);
+  await loaded(page, '#storedbanner img');
+  assert.deepEqual(await page.evaluate(() => {
+    const img = document.querySelector('#storedbanner img');
+    return [img.naturalWidth, img.naturalHeight];
+  }), [20, 40], 'the thumbnail decodes, upright');
 
   // Stored 40 x 20 with orientation 6: upright it is 20 x 40, the red half on top.
   await loaded(scale, '#onthescale img.catchphoto');
@@ -122,5 +123,31 @@ test('a rotated catch photo is stored upright, shown on the scale screen and hid
   page.once('dialog', (dialog) => dialog.accept());
   await Promise.all([page.waitForNavigation(), page.locator('#scalediscard').click()]);
   assert.equal((await fetch(station.url + src)).status, 404);
+  assert.deepEqual(errors, []);
+});
+
+// Over the weight limit the weigh master confirms on a page of its own; the photo chosen with the
+// catch still arrives with the stored weigh-in.
+test('a photo sent with a weigh-in that needs confirming is stored with it', async () => {
+  const page = await browser.context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(station.url + 'getweighstation');
+  await page.selectOption('#scaleteam', { label: 'Hooked(11)' });
+  await page.selectOption('#scalespecies', { label: 'Bass' });
+  await page.fill('#scalefish', '1');
+  await page.fill('#scaleweight', '40');
+  await page.setInputFiles('#catchphoto', join(work, 'catch.jpg'));
+  await Promise.all([page.waitForNavigation(), page.getByRole('button', { name: 'Submit' }).click()]);
+  assert.match(await page.locator('#confirmweighin').innerText(), /Weight per fish 40/);
+  assert.match(await page.locator('#confirmphoto').innerText(), /photo is stored with the weigh-in/);
+
+  await Promise.all([page.waitForNavigation(), page.locator('#confirmstore').click()]);
+  assert.match(await page.locator('#storedweight').innerText(), /40/);
+  await loaded(page, '#storedbanner img');
+  assert.deepEqual(await page.evaluate(() => {
+    const img = document.querySelector('#storedbanner img');
+    return [img.naturalWidth, img.naturalHeight];
+  }), [20, 40]);
   assert.deepEqual(errors, []);
 });

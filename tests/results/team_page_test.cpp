@@ -2,6 +2,9 @@
 
 #include "results/results_report.h"
 
+#include "competition/catch_photos.h"
+#include "support/file_utils.h"
+
 #include "report_html.h"
 #include "support/url_coding.h"
 #include "testkit/results_competition.h"
@@ -9,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 namespace ws {
@@ -116,6 +120,32 @@ TEST(TeamPage, ListsItsWeighInsWithDiscardsMarkedAndItsDayTotals) {
     EXPECT_THAT(page, HasSubstr("<td class=\"rowmark\"><tl>Discarded</tl></td>"));
     EXPECT_THAT(page, Not(HasSubstr("12.000"))) << "another team's weigh-in";
     EXPECT_THAT(TeamPageBody(comp.File(), comp.Record(), 7), HasSubstr("No such team"));
+}
+
+// Each counted weigh-in with a photo shows its thumbnail through the page that checks the
+// weigh-in; a discarded one's photo is hidden with it; without photos there is no column.
+TEST(TeamPage, ShowsTheThumbnailOfEachCountedWeighInsPhoto) {
+    TResultsCompetition comp;
+    comp.AddTeam({1, "Alpha"});
+    comp.AddTeam({2, "Bravo"});
+    comp.AddWeighIn({.Team = 1, .Weight = 2, .When = "2026-06-01 09:00:00", .Id = 11});
+    comp.AddWeighIn(
+        {.Team = 1, .Weight = 3, .When = "2026-06-01 10:00:00", .Discard = 1, .Id = 12});
+    comp.AddWeighIn({.Team = 1, .Weight = 4, .When = "2026-06-01 11:00:00", .Id = 13});
+    comp.AddWeighIn({.Team = 2, .Weight = 5, .When = "2026-06-01 12:00:00", .Id = 14});
+    EXPECT_THAT(TeamPageBody(comp.File(), comp.Record(), 1), Not(HasSubstr("<tl>Photo</tl>")));
+
+    std::filesystem::create_directories(CatchPhotoDirectory(comp.File()));
+    for (const char* id : {"11", "12", "14"})
+        for (TPhotoSize size : {TPhotoSize::Display, TPhotoSize::Thumb})
+            ASSERT_TRUE(WriteFileText(CatchPhotoFile(comp.File(), id, size), "jpeg"));
+    std::string page = TeamPageBody(comp.File(), comp.Record(), 1);
+    EXPECT_THAT(page, HasSubstr("<th><tl>Photo</tl></th>"));
+    auto thumbs = testkit::AllMatches(page, "<td class=\"teamphoto\">(?:<a[^>]*><img src=\""
+                                            "catchphoto\\?wid=([0-9]+)&amp;size=thumb\")?");
+    EXPECT_EQ(thumbs, (std::vector<std::string>{"11", "", ""}))
+        << "in time order: 11 shown, 12 discarded, 13 without a photo; 14 is Bravo's\n"
+        << page;
 }
 
 TEST(TeamPage, FindsTheTeamByIdOrByTheNameAReportShows) {

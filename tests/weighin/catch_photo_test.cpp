@@ -1,5 +1,6 @@
 #include "weighin/catch_photo.h"
 #include "weighin/limits.h"
+#include "weighin/pending_photo.h"
 #include "weighin/routes.h"
 #include "weighin_fixture.h"
 
@@ -276,6 +277,53 @@ TEST_F(CatchPhotoRoutesTest, APhotoThatCannotBeKeptLeavesTheWeighInStored) {
     EXPECT_EQ(Count("W_WEIGHT = 3"), "1");
     EXPECT_FALSE(HasCatchPhoto(comp.File(), LastId()));
     EXPECT_THAT(ReadAudit(comp.File()).back().What, Not(HasSubstr("photo")));
+}
+
+// The confirmation form cannot post the file again: the photo waits under a token the form
+// carries, and comes along however many times the weigh master is asked.
+TEST_F(CatchPhotoRoutesTest, APhotoWaitsForTheConfirmationAndIsStoredWithTheWeighIn) {
+    const std::string uploaded = Upload(HalvesJpeg(40, 20, 6));
+    auto post = [&](std::vector<std::string> fields, std::vector<std::string> files) {
+        TPageRequest request;
+        request.Method = "POST";
+        request.IsLocal = true;
+        request.PostFields = std::move(fields);
+        request.SavedFiles = std::move(files);
+        TPageResponse response;
+        return Call(WeighInPageRoutes(), "addweight", request, response);
+    };
+    // 40 kg in 2 fish is over the 15 kg a fish; the page posts the upload's saved path too.
+    std::vector<std::string> form = Form("1", "40");
+    form.push_back("catchphoto=" + uploaded);
+    std::string asked = post(form, {uploaded});
+    ASSERT_THAT(asked, HasSubstr("id=\"confirmweighin\""));
+    EXPECT_EQ(Count(), "0");
+    EXPECT_THAT(asked, HasSubstr("<tl>The photo is stored with the weigh-in.</tl>"));
+    EXPECT_THAT(asked, Not(HasSubstr(uploaded))) << "no path of the station goes to the page";
+    const std::string marker = "name=\"phototoken\" value=\"";
+    auto at = asked.find(marker);
+    ASSERT_NE(at, std::string::npos) << asked;
+    std::string token = asked.substr(at + marker.size(), 32);
+
+    // The confirmation re-posts the fields with the token, no file; asking again keeps it.
+    form.back() = "phototoken=" + token;
+    form.push_back("confirmed=other");
+    std::string again = post(form, {});
+    EXPECT_THAT(again, HasSubstr(marker + token + "\"")) << again;
+    form.back() = "confirmed=weight";
+    std::string stored = post(form, {});
+    EXPECT_THAT(stored, HasSubstr("id=\"storedbanner\"")) << stored;
+    std::string id = LastId();
+    EXPECT_THAT(stored, HasSubstr("<img src=\"catchphoto?wid=" + id + "&amp;size=thumb\""));
+    TShown shown = Read(DisplayFile(std::stoll(id)));
+    EXPECT_EQ(shown.Height, 40) << "stored upright like a photo sent at once";
+    EXPECT_GT(shown.BottomBlue, 200);
+    EXPECT_FALSE(StationPendingPhotos().Holds(token)) << "the slot is used up";
+
+    // A replayed confirmation stores its weigh-in, without a photo it no longer has.
+    post(form, {});
+    EXPECT_FALSE(HasCatchPhoto(comp.File(), LastId()));
+    EXPECT_NE(LastId(), id);
 }
 
 TEST(CatchPhotoNames, OnlyPlainWeighInIdsNameAPhoto) {
