@@ -34,7 +34,7 @@ std::vector<TSiteTeam> SiteTeams(const std::string& file, const TCompRec& record
     for (TTeamReportName& named : TeamReportNames(file)) {
         TSiteTeam team{.Id = named.Id, .Name = named.Name, .ReportNames = {named.Name}};
         if (!named.WithAnglers.empty()) team.ReportNames.push_back(named.WithAnglers);
-        if (!namesOnly) team.Body = TeamPageBody(file, record, named.Id);
+        if (!namesOnly) team.Body = TeamPageBody(file, record, named.Id, false);
         teams.push_back(std::move(team));
     }
     return teams;

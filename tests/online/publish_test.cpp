@@ -1,3 +1,4 @@
+#include "competition/catch_photos.h"
 #include "competition/current_competition.h"
 #include "online/site_publisher.h"
 #include "publish_servers.h"
@@ -412,7 +413,12 @@ TEST(PublishedSite, HoldsThePublicResultsOfTheCurrentCompetitionAndNoAnglerTexts
     comp.AddScoringTeam({.Id = 2, .Name = "Blue Bait", .Category = "OPEN", .Tag = "8"}, 13, 2);
     comp.AddScoringTeam({.Id = 3, .Name = "Grey Gaff", .Category = "OPEN", .Tag = "9"}, 20, 1);
     comp.AddAngler(1, "Ann", "PRIVATE-ANGLER-NOTE");
-    comp.AddWeighIn({.Team = 1, .Weight = 0.5, .Points = 1, .When = "2026-06-01 11:30:00"});
+    comp.AddWeighIn(
+        {.Team = 1, .Weight = 0.5, .Points = 1, .When = "2026-06-01 11:30:00", .Id = 31});
+    // A catch photo, as the station's own team page shows it.
+    std::filesystem::create_directories(CatchPhotoDirectory(comp.File()));
+    for (TPhotoSize size : {TPhotoSize::Display, TPhotoSize::Thumb})
+        ASSERT_TRUE(WriteFileText(CatchPhotoFile(comp.File(), "31", size), "jpeg"));
     PublishCurrentCompetition({comp.File(), comp.Record()});
     ASSERT_TRUE(RefreshResultsAndDashboard(comp.File()));
 
@@ -426,10 +432,11 @@ TEST(PublishedSite, HoldsThePublicResultsOfTheCurrentCompetitionAndNoAnglerTexts
         EXPECT_EQ(body.find("PRIVATE-ANGLER-NOTE"), std::string::npos) << key;
         EXPECT_EQ(body.find(comp.File()), std::string::npos) << key;
         EXPECT_EQ(body.find("<tl>"), std::string::npos) << key;
+        EXPECT_EQ(body.find("catchphoto"), std::string::npos) << key;
     }
     EXPECT_NE(objects["results.html"].find("Red Reel"), std::string::npos);
     EXPECT_NE(objects["index.html"].find("2026-06-01 11:30:00"), std::string::npos);
-    // Nothing but the site's own pictures: no picture or file of the station elsewhere.
+    // Nothing but the site's own pictures: no photo or other file of the station.
     for (const auto& [key, body] : objects)
         for (auto at = body.find("src=\""); at != std::string::npos;
              at = body.find("src=\"", at + 1))
