@@ -1,6 +1,7 @@
-// Building the published results site of the bench competition (every report, the dashboard,
-// a page per team, results.json) at 50 and 500 teams: the work each publish does before it
-// sends the objects whose bytes changed. Counters: the site's objects and their gzip bytes.
+// Building the published results site of the bench competition at 50 and 500 teams, part by
+// part as each publish builds it (every report, the dashboard and results.json; then a page
+// per team): the work before the objects whose bytes changed are sent. Counters: the part's
+// objects and their gzip bytes.
 #include "bench/results/bench_competition.h"
 #include "competition/comp_info.h"
 #include "competition/current_competition.h"
@@ -14,7 +15,10 @@
 namespace ws {
 namespace {
 
-void BM_BuildResultsSite(benchmark::State& state) {
+using TBuild = TValueOr<std::optional<std::vector<TSiteObject>>> (*)();
+
+// One part of the site as each publish builds it.
+void BuildPart(benchmark::State& state, TBuild buildPart) {
     testkit::TempDir dir;
     std::string error;
     std::string file = bench::MakeBenchCompetition(dir.Path().string() + "/",
@@ -27,7 +31,7 @@ void BM_BuildResultsSite(benchmark::State& state) {
     if (!RefreshResultsAndDashboard(file)) state.SkipWithError("the refresh failed");
     std::vector<TSiteObject> built;
     for (auto _ : state) {
-        auto site = CurrentResultsSite();
+        auto site = buildPart();
         if (!site || !*site) {
             state.SkipWithError("no site was built");
             break;
@@ -41,7 +45,17 @@ void BM_BuildResultsSite(benchmark::State& state) {
     state.counters["gzip_bytes"] = static_cast<double>(bytes);
     PublishCurrentCompetition({});
 }
-BENCHMARK(BM_BuildResultsSite)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The index, reports, dashboard and results.json; then the page per team.
+BENCHMARK_CAPTURE(BuildPart, ResultsSite, CurrentResultsSite)
+    ->Arg(50)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BuildPart, TeamPages, CurrentTeamPages)
+    ->Arg(50)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 } // namespace ws
