@@ -17,6 +17,8 @@ const rounds = Number(process.env.ROUNDS || 5);
 const buildDir = process.env.WS_BUILD_DIR || join(import.meta.dirname, '..', '..', 'build');
 const intervalMs = 10000;
 const timeoutMs = 60000;
+// The first publish sends the whole site: every report, the dashboard and a page per team.
+const firstTimeoutMs = 300000;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -40,10 +42,21 @@ try {
     { headers: { Referer: station.url + 'selectcomp' } });
   if (selected.status !== 200) throw new Error(`selecting the competition: ${selected.status}`);
   const first = Date.now();
-  await publishedResults(dav.siteUrl, (r) => r.teams.length === teams, timeoutMs);
+  let seen = 0;
+  await publishedResults(dav.siteUrl, (r) => {
+    if (r.teams.length !== seen) console.log(`results.json: ${(seen = r.teams.length)} teams`);
+    return r.teams.length === teams;
+  }, firstTimeoutMs);
+  const jsonSeconds = (Date.now() - first) / 1000;
   const page = await browser.context.newPage();
-  const whole = await publishStatus(page, station.url);
-  console.log(`first publish of ${teams} teams: ${((Date.now() - first) / 1000).toFixed(1)} s, ` +
+  // The team pages follow results.json: the status changes when the whole site is sent.
+  let whole = await publishStatus(page, station.url);
+  while (!(whole.objects > 0) && Date.now() - first < firstTimeoutMs) {
+    await sleep(100);
+    whole = await publishStatus(page, station.url);
+  }
+  console.log(`first publish of ${teams} teams: results.json after ${jsonSeconds.toFixed(1)} s, ` +
+    `the whole site after ${((Date.now() - first) / 1000).toFixed(1)} s: ` +
     `${whole.objects} objects, ${whole.bytes} bytes gzip`);
 
   const times = [];

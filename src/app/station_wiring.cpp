@@ -121,7 +121,7 @@ void TStationWiring::StartPublisher(const TSettings& settings) {
     TPublishSettings publish = PublishSettingsFrom(settings);
     if (!publish.On) return;
     auto publisher = std::make_shared<TSitePublisher>(publish, paths_.Base + PublishedHashesFile,
-                                                      CurrentResultsSite);
+                                                      StationSiteParts());
     // What changed while the station was stopped goes out at once.
     publisher->Notify();
     (void)publisher_->Replace(std::move(publisher));

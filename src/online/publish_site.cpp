@@ -293,12 +293,6 @@ std::vector<TSiteObject> BuildResultsSite(const TSiteSource& source) {
     for (const TSiteTeam& team : source.Teams)
         for (const std::string& name : team.ReportNames)
             teamPages.emplace(name, TeamPageKey(team.Id));
-    // Held back: every team's page shows the hold's note, and not even the name of a team
-    // added since.
-    bool held = !source.HoldMark.empty();
-    for (const TSiteTeam& team : source.Teams)
-        add(TeamPageKey(team.Id),
-            held ? Page(source, "Team", source.HoldMark) : Page(source, team.Name, team.Body));
     for (const TResultsPageRow* page : SitePages())
         add(PageKey(*page), Page(source, page->MenuLabel,
                                  LinkTeamNames(source.Record.Fragment(page->Page), teamPages)));
@@ -310,6 +304,19 @@ std::vector<TSiteObject> BuildResultsSite(const TSiteSource& source) {
     AddPictures(source.AssetRoot, site);
     (void)AddAsset(source.AssetRoot, StyleSheet, site);
     return site;
+}
+
+std::vector<TSiteObject> BuildTeamPages(const TSiteSource& source) {
+    std::vector<TSiteObject> pages;
+    // Held back: every team's page shows the hold's note, and not even the name of a team
+    // added since.
+    bool held = !source.HoldMark.empty();
+    for (const TSiteTeam& team : source.Teams)
+        pages.push_back(
+            {TeamPageKey(team.Id), ContentTypeOf(".html"),
+             held ? Page(source, "Team", source.HoldMark) : Page(source, team.Name, team.Body)});
+    AddPictures(source.AssetRoot, pages);
+    return pages;
 }
 
 std::vector<std::string> SiteFolders(const std::vector<TSiteObject>& objects) {

@@ -41,9 +41,12 @@ struct TSiteSource {
     std::vector<TSiteTeam> Teams;
 };
 
-// Only the index and results.json carry the last weigh-in time (the other pages read it from
-// results.json in the browser), so a page's bytes change only when its own content does.
+// The site without the team pages; the reports' team names link to them. Only the index and
+// results.json carry the last weigh-in time (the other pages read it from results.json in the
+// browser), so a page's bytes change only when its own content does.
 std::vector<TSiteObject> BuildResultsSite(const TSiteSource& source);
+// A page per team of source.Teams, with the pictures they name.
+std::vector<TSiteObject> BuildTeamPages(const TSiteSource& source);
 
 // The machine-readable results: competition, last weigh-in time, and every team of the
 // overall table with its place, points and figures.

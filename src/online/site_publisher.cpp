@@ -26,14 +26,15 @@ TSnapshot<TPublishStatus>& StatusValue() {
 
 constexpr std::size_t HashLength = 64;
 
-// Every team's page; while the standings are held back none is read (the file's weigh-ins go
-// past the hold): the site shows the hold's note instead, as the station's team page does.
-std::vector<TSiteTeam> SiteTeams(const std::string& file, const TCompRec& record, bool held) {
+// Every team with its names and, unless namesOnly, its page's sections. While the standings
+// are held back none is read (the file's weigh-ins go past the hold): the site shows the
+// hold's note instead, as the station's team page does.
+std::vector<TSiteTeam> SiteTeams(const std::string& file, const TCompRec& record, bool namesOnly) {
     std::vector<TSiteTeam> teams;
     for (TTeamReportName& named : TeamReportNames(file)) {
         TSiteTeam team{.Id = named.Id, .Name = named.Name, .ReportNames = {named.Name}};
         if (!named.WithAnglers.empty()) team.ReportNames.push_back(named.WithAnglers);
-        if (!held) team.Body = TeamPageBody(file, record, named.Id);
+        if (!namesOnly) team.Body = TeamPageBody(file, record, named.Id, false);
         teams.push_back(std::move(team));
     }
     return teams;
@@ -52,7 +53,12 @@ TPublisherTiming DefaultPublisherTiming() {
 
 TSitePublisher::TSitePublisher(TPublishSettings settings, std::string hashFile, TBuildSite build,
                                TPublisherTiming timing)
-    : settings_(std::move(settings)), hashFile_(std::move(hashFile)), build_(std::move(build)),
+    : TSitePublisher(std::move(settings), std::move(hashFile),
+                     std::vector<TBuildSite>{std::move(build)}, timing) {}
+
+TSitePublisher::TSitePublisher(TPublishSettings settings, std::string hashFile,
+                               std::vector<TBuildSite> parts, TPublisherTiming timing)
+    : settings_(std::move(settings)), hashFile_(std::move(hashFile)), parts_(std::move(parts)),
       timing_(timing) {
     TPublishStatus status;
     status.On = true;
@@ -161,16 +167,24 @@ TResult TSitePublisher::PublishOnce(int& objects, long long& bytes) {
     TValueOr<TPublishTarget> target = ResolvePublishTarget(settings_);
     if (!target) return target.Failure();
     if (hashIdentity_ != target->Identity()) LoadHashes(target->Identity());
-    auto site = build_();
-    if (!site) return site.Failure();
-    if (!*site) return TResult::Success();
     TPublishClient client(*target, &cancel_);
-    for (const std::string& folder : SiteFolders(**site)) {
+    for (const TBuildSite& build : parts_) {
+        auto site = build();
+        if (!site) return site.Failure();
+        if (!*site) return TResult::Success();
+        if (TResult sent = SendChanged(client, **site, objects, bytes); !sent) return sent;
+    }
+    return TResult::Success();
+}
+
+TResult TSitePublisher::SendChanged(TPublishClient& client, const std::vector<TSiteObject>& site,
+                                    int& objects, long long& bytes) {
+    for (const std::string& folder : SiteFolders(site)) {
         if (folders_.contains(folder)) continue;
         if (TResult made = client.MakeFolder(folder); !made) return made;
         folders_.insert(folder);
     }
-    for (const TSiteObject& object : **site) {
+    for (const TSiteObject& object : site) {
         std::string hash = Sha256Hex(object.ContentType + "\n" + object.Body);
         auto kept = hashes_.find(object.Key);
         if (kept != hashes_.end() && kept->second == hash) continue;
@@ -228,14 +242,19 @@ TPublishSettings PublishSettingsFrom(const TSettings& settings) {
             .CaFile = settings.PUBLISHCAFILE};
 }
 
-TValueOr<std::optional<std::vector<TSiteObject>>> CurrentResultsSite() {
+namespace {
+
+using TBuildFrom = std::vector<TSiteObject> (*)(const TSiteSource&);
+
+// The public's view of the current competition, built by build: standings held back for the
+// prize-giving stay held back here too. Team pages are read from the file only when wanted.
+TValueOr<std::optional<std::vector<TSiteObject>>> CurrentSite(TBuildFrom build, bool teamPages) {
     auto current = CurrentCompetition();
     if (current->CompFile.empty()) return std::optional<std::vector<TSiteObject>>{};
     TfbConnection connection(DatabaseInfoFor(current->CompFile));
     TValueOr<TResultsModel> model = LoadResultsModel(connection);
     (void)connection.Commit();
     if (!model) return model.Failure();
-    // The public's view: standings held back for the prize-giving stay held back here too.
     auto hold = StandingsHold();
     bool held = StandingsHeldBack(*hold, current->CompFile);
     auto record = PublicCompRecord();
@@ -245,8 +264,22 @@ TValueOr<std::optional<std::vector<TSiteObject>>> CurrentResultsSite() {
         source.HoldMark = hold->Mark;
         source.Hidden = hold->Mode == TStandingsMode::Hidden;
     }
-    source.Teams = SiteTeams(current->CompFile, current->CompInfo, held);
-    return std::optional<std::vector<TSiteObject>>(BuildResultsSite(source));
+    source.Teams = SiteTeams(current->CompFile, current->CompInfo, held || !teamPages);
+    return std::optional<std::vector<TSiteObject>>(build(source));
+}
+
+} // namespace
+
+TValueOr<std::optional<std::vector<TSiteObject>>> CurrentResultsSite() {
+    return CurrentSite(BuildResultsSite, false);
+}
+
+TValueOr<std::optional<std::vector<TSiteObject>>> CurrentTeamPages() {
+    return CurrentSite(BuildTeamPages, true);
+}
+
+std::vector<TSitePublisher::TBuildSite> StationSiteParts() {
+    return {CurrentResultsSite, CurrentTeamPages};
 }
 
 } // namespace ws

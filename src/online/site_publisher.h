@@ -58,6 +58,10 @@ class TSitePublisher {
     // hashFile keeps the hashes of what the target holds.
     TSitePublisher(TPublishSettings settings, std::string hashFile, TBuildSite build,
                    TPublisherTiming timing = DefaultPublisherTiming());
+    // A site in parts: each part is built and its changed objects sent before the next is
+    // built, so the first part (results.json) does not wait for slow later ones (team pages).
+    TSitePublisher(TPublishSettings settings, std::string hashFile, std::vector<TBuildSite> parts,
+                   TPublisherTiming timing = DefaultPublisherTiming());
     // Abandons a request in progress and stops.
     ~TSitePublisher();
     TSitePublisher(const TSitePublisher&) = delete;
@@ -75,13 +79,15 @@ class TSitePublisher {
     void Run();
     // One publish of the site as it is now; the objects sent and their bytes.
     TResult PublishOnce(int& objects, long long& bytes);
+    TResult SendChanged(TPublishClient& client, const std::vector<TSiteObject>& site, int& objects,
+                        long long& bytes);
     void LoadHashes(const std::string& identity);
     void SaveHashes() const;
     void SetStatus(const std::function<void(TPublishStatus&)>& change);
 
     TPublishSettings settings_;
     std::string hashFile_;
-    TBuildSite build_;
+    std::vector<TBuildSite> parts_;
     TPublisherTiming timing_;
     std::string hashIdentity_;
     std::map<std::string, std::string> hashes_; // key -> hash of the type and bytes sent
@@ -106,5 +112,9 @@ TPublishSettings PublishSettingsFrom(const TSettings& settings);
 // The station's site: the current competition's public results, its dashboard and the pictures
 // below the base directory. Nothing when no competition is selected.
 TValueOr<std::optional<std::vector<TSiteObject>>> CurrentResultsSite();
+// The current competition's team pages. Nothing when no competition is selected.
+TValueOr<std::optional<std::vector<TSiteObject>>> CurrentTeamPages();
+// The parts the station publishes: the results site, then the team pages.
+std::vector<TSitePublisher::TBuildSite> StationSiteParts();
 
 } // namespace ws

@@ -32,17 +32,19 @@ struct TCell {
     std::size_t End = 0;     // of "</td>" or "</th>"
 };
 
-// The cells of the row between from and to, in order.
+// The cells of the row between from and to, in order. Searches stay inside the row: a
+// results table has thousands of rows.
 std::vector<TCell> CellsOf(const std::string& html, std::size_t from, std::size_t to) {
     std::vector<TCell> cells;
-    for (std::size_t at = from; at < to;) {
-        std::size_t td = html.find("<td", at), th = html.find("<th", at);
-        std::size_t open = std::min(td, th);
-        if (open >= to) break;
-        std::size_t content = html.find('>', open);
-        std::size_t end = html.find(open == td ? "</td>" : "</th>", content);
-        if (content == std::string::npos || end == std::string::npos || end > to) break;
-        cells.push_back({open, content + 1, end});
+    const std::string_view row(html.data() + from, to - from);
+    for (std::size_t at = 0; at < row.size();) {
+        std::size_t open = std::min(row.find("<td", at), row.find("<th", at));
+        if (open == std::string_view::npos) break;
+        std::size_t content = row.find('>', open);
+        if (content == std::string_view::npos) break;
+        std::size_t end = row.find(row.compare(open, 3, "<td") == 0 ? "</td>" : "</th>", content);
+        if (end == std::string_view::npos) break;
+        cells.push_back({from + open, from + content + 1, from + end});
         at = end;
     }
     return cells;
@@ -56,9 +58,15 @@ int TeamColumn(const std::string& html, const std::vector<TCell>& header) {
     return -1;
 }
 
-// Links the team cells of one table's rows; the table lies between from and to.
-void LinkTable(std::string& html, std::size_t from, std::size_t& to,
-               const std::map<std::string, std::string>& pages) {
+// The team cells of one table's rows, between from and to: each with the page it links to.
+// The page is copied once, not shifted at every link: a table has thousands of rows.
+struct TLink {
+    std::size_t Content = 0, End = 0;
+    const std::string* Page = nullptr;
+};
+
+void FindLinks(const std::string& html, std::size_t from, std::size_t to,
+               const std::map<std::string, std::string>& pages, std::vector<TLink>& links) {
     std::size_t row = html.find("<tr", from);
     if (row >= to) return;
     std::size_t rowEnd = html.find("</tr>", row);
@@ -78,13 +86,7 @@ void LinkTable(std::string& html, std::size_t from, std::size_t& to,
             content.find("<a") != std::string_view::npos)
             continue;
         auto page = pages.find(CellText(content));
-        if (page == pages.end()) continue;
-        std::string link = "<a class=\"teamlink\" href=\"" + EscapeHTML(page->second) + "\">";
-        html.insert(cell.End, "</a>");
-        html.insert(cell.Content, link);
-        std::size_t added = link.size() + 4;
-        rowEnd += added;
-        to += added;
+        if (page != pages.end()) links.push_back({cell.Content, cell.End, &page->second});
     }
 }
 
@@ -96,14 +98,25 @@ std::string TeamPageKey(long long teamId) {
 
 std::string LinkTeamNames(const std::string& html,
                           const std::map<std::string, std::string>& pages) {
-    std::string linked = html;
-    for (std::size_t at = linked.find(TableStart); at != std::string::npos;
-         at = linked.find(TableStart, at + 1)) {
-        std::size_t end = linked.find(TableEnd, at);
+    std::vector<TLink> links;
+    for (std::size_t at = html.find(TableStart); at != std::string::npos;
+         at = html.find(TableStart, at + 1)) {
+        std::size_t end = html.find(TableEnd, at);
         if (end == std::string::npos) break;
-        LinkTable(linked, at, end, pages);
+        FindLinks(html, at, end, pages, links);
         at = end;
     }
+    std::string linked;
+    linked.reserve(html.size() + links.size() * 48);
+    std::size_t copied = 0;
+    for (const TLink& link : links) {
+        linked.append(html, copied, link.Content - copied);
+        linked += "<a class=\"teamlink\" href=\"" + EscapeHTML(*link.Page) + "\">";
+        linked.append(html, link.Content, link.End - link.Content);
+        linked += "</a>";
+        copied = link.End;
+    }
+    linked.append(html, copied);
     return linked;
 }
 

@@ -145,8 +145,9 @@ std::string DaysSection(TfbConnection& db, long long teamId) {
 
 // A discarded weigh-in counts nowhere; it stays listed, marked, so nothing seems lost, and its
 // photo is hidden with it. The photo column is there only when the competition keeps photos.
-std::string WeighInsSection(TfbConnection& db, const std::string& file, long long teamId) {
-    const bool photos = CountCatchPhotos(file) > 0;
+std::string WeighInsSection(TfbConnection& db, const std::string& file, long long teamId,
+                            bool withPhotos) {
+    const bool photos = withPhotos && CountCatchPhotos(file) > 0;
     auto mark = [&file, photos](TfbConnection& row) {
         const bool discarded = row.AsInteger(5) != 0;
         std::string cells = Cell(discarded ? "<tl>Discarded</tl>" : "", "rowmark");
@@ -205,12 +206,14 @@ std::vector<TTeamReportName> TeamReportNames(const std::string& file) {
     return teams;
 }
 
-std::string TeamPageBody(const std::string& file, const TCompRec& record, long long teamId) {
+std::string TeamPageBody(const std::string& file, const TCompRec& record, long long teamId,
+                         bool photos) {
     TfbConnection db(DatabaseInfoFor(file));
     std::string facts = FactsSection(db, teamId);
     if (facts.empty()) return "<h3><tl>No such team</tl></h3>";
     std::vector<std::string> sections{facts, PlacesSection(db, record, teamId),
-                                      DaysSection(db, teamId), WeighInsSection(db, file, teamId)};
+                                      DaysSection(db, teamId),
+                                      WeighInsSection(db, file, teamId, photos)};
     std::string html = "<div class=\"teampage\" id=\"teampage\">";
     for (const auto& section : sections)
         html += section;

@@ -24,7 +24,9 @@ struct TTeamReportName {
 };
 std::vector<TTeamReportName> TeamReportNames(const std::string& file);
 
-// The page's sections in order; a section added later goes in TeamPageBody's list.
-std::string TeamPageBody(const std::string& file, const TCompRec& record, long long teamId);
+// The page's sections in order; a section added later goes in TeamPageBody's list. Without
+// photos (the published site, which holds no files of the station) no photo column is shown.
+std::string TeamPageBody(const std::string& file, const TCompRec& record, long long teamId,
+                         bool photos = true);
 
 } // namespace ws

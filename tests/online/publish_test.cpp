@@ -1,3 +1,4 @@
+#include "competition/catch_photos.h"
 #include "competition/current_competition.h"
 #include "online/site_publisher.h"
 #include "publish_servers.h"
@@ -153,6 +154,23 @@ TEST_F(WebDavPublish, AWrongPasswordIsShownWithoutItAndRetriedUntilItIsMended) {
     ASSERT_TRUE(publisher.WaitUntilPublished(PublishWait)) << PublishStatus()->LastError;
     EXPECT_TRUE(PublishStatus()->LastError.empty());
     EXPECT_EQ(Published("index.html"), site[0].Body);
+}
+
+// The team pages are slow to build: the results part is on the target before they are built.
+TEST_F(WebDavPublish, APartIsSentBeforeTheNextIsBuilt) {
+    std::vector<TSiteObject> site = FixtureSite();
+    const std::vector<TSiteObject> later{{"team-1.html", "text/html; charset=utf-8", "<p>1</p>"}};
+    std::atomic<bool> firstWasThere = false;
+    TSitePublisher::TBuildSite teams = [&]() -> TValueOr<std::optional<std::vector<TSiteObject>>> {
+        firstWasThere = std::filesystem::exists(server.FileOf("results.json"));
+        return std::optional<std::vector<TSiteObject>>(later);
+    };
+    TSitePublisher publisher(Settings(), hashFile, {Serve(&site), teams}, FastTiming);
+    publisher.Notify();
+    ASSERT_TRUE(publisher.WaitUntilPublished(PublishWait)) << PublishStatus()->LastError;
+    EXPECT_TRUE(firstWasThere);
+    EXPECT_EQ(Published("team-1.html"), later[0].Body);
+    EXPECT_EQ(PublishStatus()->ObjectsSent, 5);
 }
 
 TEST_F(WebDavPublish, ABurstOfRefreshesIsPublishedOncePerInterval) {
@@ -368,6 +386,20 @@ std::vector<int> TablePositions(const std::string& html) {
     return positions;
 }
 
+// Every object of the station's site, all parts together.
+std::map<std::string, std::string> SiteObjects() {
+    std::map<std::string, std::string> objects;
+    for (const auto& build : StationSiteParts()) {
+        auto site = build();
+        EXPECT_TRUE(site) << site.Message();
+        if (!site || !*site) continue;
+        for (const TSiteObject& object : **site) {
+            EXPECT_TRUE(objects.emplace(object.Key, object.Body).second) << object.Key;
+        }
+    }
+    return objects;
+}
+
 TEST(PublishedSite, HoldsThePublicResultsOfTheCurrentCompetitionAndNoAnglerTexts) {
     testkit::TResultsCompetition comp;
     comp.SetRules("max=0\nmin=0\n");
@@ -381,16 +413,16 @@ TEST(PublishedSite, HoldsThePublicResultsOfTheCurrentCompetitionAndNoAnglerTexts
     comp.AddScoringTeam({.Id = 2, .Name = "Blue Bait", .Category = "OPEN", .Tag = "8"}, 13, 2);
     comp.AddScoringTeam({.Id = 3, .Name = "Grey Gaff", .Category = "OPEN", .Tag = "9"}, 20, 1);
     comp.AddAngler(1, "Ann", "PRIVATE-ANGLER-NOTE");
-    comp.AddWeighIn({.Team = 1, .Weight = 0.5, .Points = 1, .When = "2026-06-01 11:30:00"});
+    comp.AddWeighIn(
+        {.Team = 1, .Weight = 0.5, .Points = 1, .When = "2026-06-01 11:30:00", .Id = 31});
+    // A catch photo, as the station's own team page shows it.
+    std::filesystem::create_directories(CatchPhotoDirectory(comp.File()));
+    for (TPhotoSize size : {TPhotoSize::Display, TPhotoSize::Thumb})
+        ASSERT_TRUE(WriteFileText(CatchPhotoFile(comp.File(), "31", size), "jpeg"));
     PublishCurrentCompetition({comp.File(), comp.Record()});
     ASSERT_TRUE(RefreshResultsAndDashboard(comp.File()));
 
-    auto site = CurrentResultsSite();
-    ASSERT_TRUE(site) << site.Message();
-    ASSERT_TRUE(*site);
-    std::map<std::string, std::string> objects;
-    for (const TSiteObject& object : **site)
-        objects[object.Key] = object.Body;
+    auto objects = SiteObjects();
     PublishCurrentCompetition({});
 
     for (const char* key : {"index.html", "results.html", "dashboard.html", "results.json",
@@ -400,10 +432,11 @@ TEST(PublishedSite, HoldsThePublicResultsOfTheCurrentCompetitionAndNoAnglerTexts
         EXPECT_EQ(body.find("PRIVATE-ANGLER-NOTE"), std::string::npos) << key;
         EXPECT_EQ(body.find(comp.File()), std::string::npos) << key;
         EXPECT_EQ(body.find("<tl>"), std::string::npos) << key;
+        EXPECT_EQ(body.find("catchphoto"), std::string::npos) << key;
     }
     EXPECT_NE(objects["results.html"].find("Red Reel"), std::string::npos);
     EXPECT_NE(objects["index.html"].find("2026-06-01 11:30:00"), std::string::npos);
-    // Nothing but the site's own pictures: no picture or file of the station elsewhere.
+    // Nothing but the site's own pictures: no photo or other file of the station.
     for (const auto& [key, body] : objects)
         for (auto at = body.find("src=\""); at != std::string::npos;
              at = body.find("src=\"", at + 1))
@@ -437,16 +470,6 @@ TEST(PublishedSite, HoldsThePublicResultsOfTheCurrentCompetitionAndNoAnglerTexts
 
 namespace ws {
 namespace {
-
-std::map<std::string, std::string> SiteObjects() {
-    std::map<std::string, std::string> objects;
-    auto site = CurrentResultsSite();
-    EXPECT_TRUE(site) << site.Message();
-    if (site && *site)
-        for (const TSiteObject& object : **site)
-            objects[object.Key] = object.Body;
-    return objects;
-}
 
 TEST(PublishedSite, StandingsHeldBackForThePrizeGivingStayHeldBack) {
     testkit::TResultsCompetition comp;
