@@ -6,6 +6,7 @@
 #include "db/competition_schema.h"
 #include "db/sql_operations.h"
 #include "support/station_paths.h"
+#include "testkit/competition_file.h"
 #include "testkit/temp_dir.h"
 
 #include <benchmark/benchmark.h>
@@ -15,6 +16,11 @@
 #include <filesystem>
 
 namespace {
+
+std::string BenchTeam(int id, int tag) {
+    return ws::testkit::InsertTeam(
+        {.Id = id, .Name = "Team " + std::to_string(id), .Tag = std::to_string(tag)});
+}
 
 struct TBenchStation {
     ws::testkit::TempDir Directory;
@@ -32,10 +38,7 @@ struct TBenchStation {
             std::vector<std::string> script{"UPDATE COMPETITION SET C_NAME = 'Bench', C_DATE = "
                                             "'2026-01-01';"};
             for (int t = 1; t <= teams; ++t)
-                script.push_back(
-                    "INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME, T_TAG) VALUES (" +
-                    std::to_string(t) + ", " + std::to_string(t) + ", 'Team " + std::to_string(t) +
-                    "', '" + std::to_string(t) + "');");
+                script.push_back(BenchTeam(t, t) + ";");
             if (!ws::RunSQLScript(ws::DatabaseInfoFor(file), script)) std::abort();
             Files.push_back(file);
         }
@@ -63,9 +66,7 @@ void TeamEditPage(benchmark::State& state) {
         file = Station().Files.front();
         std::vector<std::string> script;
         for (int t = 1000; t < 1000 + 200; ++t)
-            script.push_back("INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME, T_TAG) VALUES (" +
-                             std::to_string(t) + ", " + std::to_string(t) + ", 'Team " +
-                             std::to_string(t) + "', '" + std::to_string(t % 1000) + "');");
+            script.push_back(BenchTeam(t, t % 1000) + ";");
         if (!ws::RunSQLScript(ws::DatabaseInfoFor(file), script)) std::abort();
     }
     for (auto _ : state)

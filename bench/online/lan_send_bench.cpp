@@ -18,6 +18,7 @@
 #include "support/password_hash.h"
 #include "support/settings.h"
 #include "support/station_paths.h"
+#include "testkit/competition_file.h"
 #include "testkit/temp_dir.h"
 
 #include <benchmark/benchmark.h>
@@ -46,21 +47,20 @@ std::string Competition(const std::string& dir) {
     if (!file) return "";
     std::vector<std::string> script;
     for (int t = 1; t <= Teams; ++t)
-        script.push_back("INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_NAME) VALUES (" +
-                         std::to_string(t) + ", " + std::to_string(t) + ", 'Team " +
-                         std::to_string(t) + "');");
+        script.push_back(testkit::InsertTeam({.Id = t, .Name = "Team " + std::to_string(t)}) + ";");
     for (int s = 1; s <= Species; ++s)
-        script.push_back("INSERT INTO SPECIES (S_ID, S_NAME) VALUES (" + std::to_string(s) +
-                         ", 'Species " + std::to_string(s) + "');");
+        script.push_back(testkit::InsertSpecies(s, 1, "Species " + std::to_string(s)) + ";");
     script.push_back("UPDATE COMPETITION SET C_TOURNAMENT_LINK = -1;");
     return RunSQLScript(DatabaseInfoFor(*file), script) ? *file : "";
 }
 
 std::string InsertWeighIn(int i) {
-    return "INSERT INTO WEIGHIN (W_TOUR_LINK, W_TEAM_LINK, W_SPECIES_LINK, W_FISH, W_WEIGHT, "
-           "W_POINTS) VALUES (-1, " +
-           std::to_string(i % Teams + 1) + ", " + std::to_string(i % Species + 1) + ", 1, " +
-           std::to_string(1 + i % 7) + ".25, 2)";
+    return testkit::InsertWeighIn({.Team = i % Teams + 1,
+                                   .Species = i % Species + 1,
+                                   .Weight = 1.25 + i % 7,
+                                   .Points = 2,
+                                   .When = "NOW",
+                                   .TourLink = -1});
 }
 
 long long Count(const std::string& file, const std::string& sql) {

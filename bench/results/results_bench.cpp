@@ -17,6 +17,7 @@
 #include "results/results_fragments.h"
 #include "results/results_report.h"
 #include "scoring/tour_points.h"
+#include "testkit/competition_file.h"
 #include "testkit/temp_dir.h"
 
 #include <benchmark/benchmark.h>
@@ -175,19 +176,19 @@ void BM_TourPointsAfterALeap(benchmark::State& state) {
     (void)holder.Hold(file);
     const TDatabaseInfo info = DatabaseInfoFor(file);
     std::string error;
-    std::string last;
+    long long last = 0;
     {
         TfbConnection db(info);
         if (db.OpenQuery("SELECT FIRST 1 T_ID FROM TEAM ORDER BY T_TOTALPOINTS, T_ID"))
-            last = db.AsString(0);
+            last = db.AsInteger(0);
     }
     (void)ComputeTourPoints(info, record.GPRules);
     for (auto _ : state) {
         state.PauseTiming();
-        if (TResult added =
-                ExecuteSQL(info, "INSERT INTO WEIGHIN (W_TEAM_LINK, W_SPECIES_LINK, "
-                                 "W_FISH, W_WEIGHT, W_POINTS, W_WHEN) VALUES (" +
-                                     last + ", 1, 1, 1, 100000, '2026-06-01 09:00:00')");
+        if (TResult added = ExecuteSQL(
+                info,
+                testkit::InsertWeighIn(
+                    {.Team = last, .Weight = 1, .Points = 100000, .When = "2026-06-01 09:00:00"}));
             !added)
             state.SkipWithError(added.Message.c_str());
         state.ResumeTiming();

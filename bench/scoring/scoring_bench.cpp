@@ -8,6 +8,7 @@
 #include "scoring/recalc.h"
 #include "scoring/tour_points.h"
 #include "scoring/tour_rules.h"
+#include "testkit/competition_file.h"
 #include "testkit/temp_dir.h"
 
 #include <benchmark/benchmark.h>
@@ -69,27 +70,26 @@ class TPreparedFile {
                                  "C_LATE_POINTS = -2");
             db.CloseQuery();
             for (int s = 1; ok && s <= 5; ++s) {
-                ok = db.ExecSQL("INSERT INTO SPECIES (S_ID, S_POINTS) VALUES (" +
-                                std::to_string(s) + ", " + std::to_string(s) + ")");
+                ok = db.ExecSQL(testkit::InsertSpecies(s, s, "S" + std::to_string(s)));
                 db.CloseQuery();
             }
             for (int t = 1; ok && t <= TeamCount; ++t) {
-                ok = db.ExecSQL("INSERT INTO TEAM (T_ID, T_TOUR_TEAM_LINK, T_TAG, T_CATEGORY) "
-                                "VALUES (" +
-                                std::to_string(t) + ", " + std::to_string(t) + ", 'T" +
-                                std::to_string(t) + "', 'C" + std::to_string(t % 4) + "')");
+                ok = db.ExecSQL(testkit::InsertTeam({.Id = t,
+                                                     .Category = "C" + std::to_string(t % 4),
+                                                     .Tag = "T" + std::to_string(t)}));
                 db.CloseQuery();
             }
             for (int w = 0; ok && w < WeighInCount; ++w) {
                 // Every tenth team weighs nothing; weights repeat so that totals tie.
                 int team = 1 + (w * 7) % TeamCount;
                 if (team % 10 == 0) team = team - 1;
-                ok = db.ExecSQL("INSERT INTO WEIGHIN (W_TEAM_LINK, W_SPECIES_LINK, W_FISH, "
-                                "W_WEIGHT, W_DEAD, W_WHEN) VALUES (" +
-                                std::to_string(team) + ", " + std::to_string(1 + w % 5) + ", " +
-                                std::to_string(1 + w % 3) + ", " + std::to_string(w % 40 * 0.25) +
-                                ", " + std::to_string(w % 7 == 0) + ", '2026-06-0" +
-                                std::to_string(1 + w % 3) + " 10:00')");
+                ok = db.ExecSQL(testkit::InsertWeighIn(
+                    {.Team = team,
+                     .Species = 1 + w % 5,
+                     .Fish = 1 + w % 3,
+                     .Weight = w % 40 * 0.25,
+                     .When = "2026-06-0" + std::to_string(1 + w % 3) + " 10:00",
+                     .Dead = w % 7 == 0}));
                 db.CloseQuery();
             }
             return ok;

@@ -57,11 +57,7 @@ TStoredVersion ReadStoredVersion(const TDatabaseInfo& info) {
         for (; !db.Eof(); db.Next())
             stored.Indexes.push_back(db.AsString(0));
     db.CloseQuery();
-    if (db.OpenQuery("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE "
-                     "RDB$RELATION_NAME = 'WEIGHIN'"))
-        for (; !db.Eof(); db.Next())
-            stored.WeighInColumns.push_back(db.AsString(0));
-    db.CloseQuery();
+    stored.WeighInColumns = TableColumnNames(db, "WEIGHIN");
     return stored;
 }
 

@@ -1,5 +1,6 @@
 #include "db/weighin_row.h"
 
+#include "db/fb_connection.h"
 #include "db/sql_operations.h"
 #include "support/number_text.h"
 
@@ -106,17 +107,33 @@ std::vector<std::string> WeighInTableLines(const std::string& competitionGuid) {
     return lines;
 }
 
-std::vector<std::string> MissingWeighInColumnLines(const std::vector<std::string>& present) {
+std::vector<std::string> TableColumnNames(TfbConnection& db, std::string_view table) {
+    std::vector<std::string> names;
+    if (db.OpenQuery("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE "
+                     "RDB$RELATION_NAME = " +
+                     SQLQuote(table)))
+        for (; !db.Eof(); db.Next())
+            names.push_back(db.AsString(0));
+    db.CloseQuery();
+    return names;
+}
+
+std::vector<std::string> MissingWeighInColumnLines(const std::vector<std::string>& present,
+                                                   const TWeighInTable& table) {
     std::vector<std::string> added, filled;
     if (present.empty()) return added; // no table read: nothing to add to
+    const std::string tableName(table.Name);
     for (const auto& column : WeighInColumns()) {
-        if (std::find(present.begin(), present.end(), column.Name) != present.end()) continue;
-        std::string name(column.Name);
-        added.push_back("ALTER TABLE WEIGHIN ADD " + name + " " + Definition(column, "") + ";");
+        if (table.CopiedOnly && !column.Copied) continue;
+        std::string name = std::string(table.ColumnPrefix) + std::string(column.Name);
+        if (std::find(present.begin(), present.end(), name) != present.end()) continue;
+        // Never NOT NULL here: the rows already stored have no value for it.
+        added.push_back("ALTER TABLE " + tableName + " ADD " + name + " " + Definition(column, "") +
+                        ";");
         // A new column's default reaches only rows inserted later.
         if (!column.Default.empty())
-            filled.push_back("UPDATE WEIGHIN SET " + name + " = " + std::string(column.Default) +
-                             " WHERE " + name + " IS NULL;");
+            filled.push_back("UPDATE " + tableName + " SET " + name + " = " +
+                             std::string(column.Default) + " WHERE " + name + " IS NULL;");
     }
     if (filled.empty()) return added;
     added.push_back("COMMIT;");
@@ -128,6 +145,45 @@ std::optional<std::string> WeighInValueText(const TWeighInRow& row, std::string_
     for (const auto& entry : Entries())
         if (entry.Column.Name == column) return ValueText(row, entry);
     return std::nullopt;
+}
+
+std::string WeighInColumnList() {
+    std::string list;
+    for (const auto& entry : Entries())
+        list += (list.empty() ? "" : ", ") + std::string(entry.Column.Name);
+    return list;
+}
+
+int WeighInColumnIndex(std::string_view name) {
+    const auto& entries = Entries();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].Column.Name == name) return static_cast<int>(i);
+    return -1;
+}
+
+TWeighInRow ReadWeighInRow(const TfbConnection& db) {
+    TWeighInRow row;
+    const auto& entries = Entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const int index = static_cast<int>(i);
+        std::visit(
+            [&](auto member) {
+                auto& value = row.*member;
+                using TValue = std::decay_t<decltype(value)>;
+                if constexpr (std::is_same_v<TValue, std::string>)
+                    value = db.AsString(index);
+                else if constexpr (std::is_same_v<TValue, double>)
+                    value = db.AsFloat(index);
+                else if constexpr (std::is_same_v<TValue, long long>)
+                    value = db.AsInteger(index);
+                else if (db.IsNull(index))
+                    value.reset();
+                else
+                    value = db.AsInteger(index);
+            },
+            entries[i].Member);
+    }
+    return row;
 }
 
 std::string InsertWeighInStatement(const TWeighInRow& row) {

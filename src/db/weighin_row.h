@@ -9,6 +9,8 @@
 
 namespace ws {
 
+class TfbConnection;
+
 // Unset members (Id 0, an empty When or CompGuid, no TourLink) leave the table's default.
 struct TWeighInRow {
     long long Team = 0;
@@ -28,6 +30,7 @@ struct TWeighInRow {
     long long PostedLink = -1; // the master's row this one was copied from
     long long Unit = 0;        // 0 metric, 1 imperial
     std::string CompGuid;
+    bool operator==(const TWeighInRow&) const = default;
 };
 
 // What a column's value is, for checking a value that arrives from elsewhere.
@@ -51,9 +54,29 @@ std::vector<std::string_view> CopiedWeighInColumns();
 
 // "CREATE TABLE WEIGHIN (...)" for a file of the competition.
 std::vector<std::string> WeighInTableLines(const std::string& competitionGuid);
-// For each column the file's table lacks (names in upper case): "ALTER TABLE WEIGHIN ADD ...",
-// then after a commit the column's default into the rows the file already has.
-std::vector<std::string> MissingWeighInColumnLines(const std::vector<std::string>& present);
+// A table holding weigh-in columns: WEIGHIN itself, or a copy of the copied columns under a
+// prefix (the LAN store's SLAVEWEIGHIN: "SW_FISH").
+struct TWeighInTable {
+    std::string_view Name;
+    std::string_view ColumnPrefix;
+    bool CopiedOnly;
+};
+inline constexpr TWeighInTable WeighInTable{"WEIGHIN", "", false};
+
+// The column names of a table of the file, in upper case; none when it cannot be read.
+std::vector<std::string> TableColumnNames(TfbConnection& db, std::string_view table);
+// For each column the table lacks (present: its names in upper case): "ALTER TABLE ... ADD",
+// then after a commit the column's default into the rows the table already has.
+std::vector<std::string> MissingWeighInColumnLines(const std::vector<std::string>& present,
+                                                   const TWeighInTable& table = WeighInTable);
+
+// Every listed column, comma-separated in the list's order: what a SELECT names for
+// ReadWeighInRow to read its rows.
+std::string WeighInColumnList();
+// A column's place in the list (and so in such a SELECT); -1 when it is not listed.
+int WeighInColumnIndex(std::string_view name);
+// The current row of a SELECT of WeighInColumnList(); an SQL null reads as 0 or empty.
+TWeighInRow ReadWeighInRow(const TfbConnection& db);
 
 // The row's value of a column as SQL text (quoted where needed); none when it is unset.
 std::optional<std::string> WeighInValueText(const TWeighInRow& row, std::string_view column);

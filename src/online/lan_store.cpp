@@ -15,9 +15,11 @@ namespace ws {
 
 namespace {
 
-// "W_TOUR_LINK" -> "SW_TOUR_LINK"
+// The store's copy of the copied weigh-in columns: "W_TOUR_LINK" -> "SW_TOUR_LINK".
+constexpr TWeighInTable StoreTable{"SLAVEWEIGHIN", "S", true};
+
 std::string StoreColumn(std::string_view column) {
-    return "S" + std::string(column);
+    return std::string(StoreTable.ColumnPrefix) + std::string(column);
 }
 
 // The slave's weigh-in columns as the weigh-in table has them, required ones not null.
@@ -57,6 +59,17 @@ std::string StoreStatement(const TSlaveWeighIn& w, const std::string& masterComp
            ") MATCHING (SW_SLAVE, SW_COMPGUID, SW_SLAVE_WID) RETURNING SW_ID";
 }
 
+// A file made before a copied column was listed gets it, rows already stored its default.
+TResult AddMissingColumns(const TDatabaseInfo& info) {
+    std::vector<std::string> present;
+    {
+        TfbConnection db(info);
+        present = TableColumnNames(db, StoreTable.Name);
+    }
+    auto script = MissingWeighInColumnLines(present, StoreTable);
+    return script.empty() ? TResult::Success() : RunSQLScript(info, script);
+}
+
 } // namespace
 
 TLanStore::TLanStore(std::string file, long long maxPerSlave)
@@ -72,6 +85,8 @@ TResult TLanStore::Open() {
             fs::remove(file_, ignored);
             return TResult::Failure(TErrorKind::LanStore, made.Message);
         }
+    } else if (TResult upgraded = AddMissingColumns(info); !upgraded) {
+        return upgraded;
     }
     if (TResult held = holder_.Hold(file_); !held) return held;
     TfbConnection db(info);

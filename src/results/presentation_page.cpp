@@ -64,25 +64,12 @@ const char* const PresentationScript = R"(<script>
 })();
 </script>)";
 
-std::string Ordinal(int place) {
-    int tens = place % 100;
-    const char* suffix = "th";
-    if (tens < 11 || tens > 13) {
-        if (place % 10 == 1) suffix = "st";
-        if (place % 10 == 2) suffix = "nd";
-        if (place % 10 == 3) suffix = "rd";
-    }
-    return std::to_string(place) + suffix;
-}
-
 std::string PlaceItem(const TPrizePlace& place) {
-    std::string anglers;
-    for (const auto& name : place.Anglers)
-        anglers += (anglers.empty() ? "" : ", ") + name;
+    const std::string anglers = AnglerNames(place);
     std::string figure = place.Points + " points";
     if (!place.Result.empty()) figure += " · " + place.Result;
     return "<li class=\"place\" data-place=\"" + std::to_string(place.Place) +
-           "\"><span class=\"pos\">" + Ordinal(place.Place) + "</span><span class=\"team\">" +
+           "\"><span class=\"pos\">" + OrdinalPlace(place.Place) + "</span><span class=\"team\">" +
            EscapeHTML(place.Team) +
            (anglers.empty() ? "" : "<span class=\"anglers\">" + EscapeHTML(anglers) + "</span>") +
            "</span><span class=\"figure\">" + EscapeHTML(figure) + "</span></li>";

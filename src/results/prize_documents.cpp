@@ -11,24 +11,6 @@ namespace {
 
 using devices_limits::PdfMargin;
 
-std::string PlaceName(int place) {
-    int tens = place % 100;
-    const char* suffix = "th";
-    if (tens < 11 || tens > 13) {
-        if (place % 10 == 1) suffix = "st";
-        if (place % 10 == 2) suffix = "nd";
-        if (place % 10 == 3) suffix = "rd";
-    }
-    return std::to_string(place) + suffix + " place";
-}
-
-std::string JoinNames(const std::vector<std::string>& names) {
-    std::string text;
-    for (const auto& name : names)
-        text += (text.empty() ? "" : ", ") + name;
-    return text;
-}
-
 std::string DateLine(const TCompRec& record) {
     std::string line = record.CompDate;
     if (!record.Venue.empty()) line += (line.empty() ? "" : "  ·  ") + record.Venue;
@@ -48,12 +30,12 @@ void Certificate(TPdfDocument& pdf, const TCompRec& record, const std::string& c
     double y = PdfMargin * 1.5;
     y += pdf.Text(PdfMargin, y, width, record.CompName, {30, true}, TPdfAlign::Center) + 12;
     y += pdf.Text(PdfMargin, y, width, "Certificate", {22, false, true}, TPdfAlign::Center) + 30;
-    y += pdf.Text(PdfMargin, y, width, PlaceName(place.Place) + "  ·  " + category, {26, true},
-                  TPdfAlign::Center) +
+    y += pdf.Text(PdfMargin, y, width, OrdinalPlace(place.Place) + " place  ·  " + category,
+                  {26, true}, TPdfAlign::Center) +
          24;
     y += pdf.Text(PdfMargin, y, width, place.Team, {36, true}, TPdfAlign::Center) + 10;
     if (!place.Anglers.empty())
-        y += pdf.Text(PdfMargin, y, width, JoinNames(place.Anglers), {18}, TPdfAlign::Center) + 10;
+        y += pdf.Text(PdfMargin, y, width, AnglerNames(place), {18}, TPdfAlign::Center) + 10;
     y += pdf.Text(PdfMargin, y, width, FigureLine(place), {16}, TPdfAlign::Center);
     pdf.Text(PdfMargin, pdf.Height() - PdfMargin * 2, width, DateLine(record), {14},
              TPdfAlign::Center);

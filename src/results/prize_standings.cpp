@@ -49,6 +49,24 @@ TPrizeCategory Ranked(std::string name, std::vector<const TModelTeam*> teams,
 
 } // namespace
 
+std::string OrdinalPlace(int place) {
+    int tens = place % 100;
+    const char* suffix = "th";
+    if (tens < 11 || tens > 13) {
+        if (place % 10 == 1) suffix = "st";
+        if (place % 10 == 2) suffix = "nd";
+        if (place % 10 == 3) suffix = "rd";
+    }
+    return std::to_string(place) + suffix;
+}
+
+std::string AnglerNames(const TPrizePlace& place) {
+    std::string text;
+    for (const auto& name : place.Anglers)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
 std::vector<TPrizeCategory> PrizeStandingsOf(const TResultsModel& model, const TTourRules& rules,
                                              int lastPlace) {
     std::vector<const TModelTeam*> scored;

@@ -25,6 +25,11 @@ struct TPrizePlace {
     std::string Result;
 };
 
+// The place as spoken: "1st", "2nd", "3rd", "4th", "11th", "21st".
+std::string OrdinalPlace(int place);
+// The place's anglers on one line: "Ann Angler, Ben Bait".
+std::string AnglerNames(const TPrizePlace& place);
+
 struct TPrizeCategory {
     std::string Name; // "Overall", or a category of the teams
     std::vector<TPrizePlace> Places;

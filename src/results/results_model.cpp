@@ -9,8 +9,12 @@
 namespace ws {
 namespace {
 
+TThousandths Thousandths(double value) {
+    return std::llround(value * 1000);
+}
+
 TThousandths Thousandths(const TfbConnection& db, int column) {
-    return std::llround(db.AsFloat(column) * 1000);
+    return Thousandths(db.AsFloat(column));
 }
 
 std::optional<std::string> OptionalText(const TfbConnection& db, int column) {
@@ -39,9 +43,11 @@ const char* const TeamsStatement =
     "T_SHORT, T_LATE, T_LENGTH, T_WEIGHT, T_OTHER, T_TOTALPOINTS, T_GPPOINTS FROM TEAM";
 const char* const AnglersStatement = "SELECT A_TEAM_LINK, A_NAME FROM ANGLERS";
 const char* const SpeciesStatement = "SELECT S_ID, S_NAME, S_POINTS FROM SPECIES";
-const char* const WeighInsStatement =
-    "SELECT W_ID, W_TEAM_LINK, W_SPECIES_LINK, W_WHEN, W_FISH, W_DEAD, W_SHORT, W_LATE, "
-    "W_LENGTH, W_WEIGHT, W_OTHER, W_POINTS, W_DISCARD FROM WEIGHIN";
+// Every column of the weigh-in row type.
+const std::string& WeighInsStatement() {
+    static const std::string statement = "SELECT " + WeighInColumnList() + " FROM WEIGHIN";
+    return statement;
+}
 
 TModelTeam ReadTeam(const TfbConnection& db) {
     TModelTeam team;
@@ -64,21 +70,26 @@ TModelTeam ReadTeam(const TfbConnection& db) {
 }
 
 TModelWeighIn ReadWeighIn(const TfbConnection& db) {
+    static const int team = WeighInColumnIndex("W_TEAM_LINK");
+    static const int species = WeighInColumnIndex("W_SPECIES_LINK");
+    static const int when = WeighInColumnIndex("W_WHEN");
     TModelWeighIn weighIn;
-    weighIn.Id = db.AsInteger(0);
-    weighIn.Team = db.IsNull(1) ? -1 : db.AsInteger(1);
-    weighIn.Species = db.IsNull(2) ? -1 : db.AsInteger(2);
-    weighIn.When = db.AsString(3);
-    weighIn.Millisecond = db.AsDateTime(3).Millisecond;
-    weighIn.Fish = db.AsInteger(4);
-    weighIn.Dead = db.AsInteger(5);
-    weighIn.Short = db.AsInteger(6);
-    weighIn.Late = db.AsInteger(7);
-    weighIn.Length = Thousandths(db, 8);
-    weighIn.Weight = Thousandths(db, 9);
-    weighIn.Other = Thousandths(db, 10);
-    weighIn.Points = Thousandths(db, 11);
-    weighIn.Discard = static_cast<int>(db.AsInteger(12));
+    weighIn.Stored = ReadWeighInRow(db);
+    const TWeighInRow& row = weighIn.Stored;
+    weighIn.Id = row.Id;
+    weighIn.Team = db.IsNull(team) ? -1 : row.Team;
+    weighIn.Species = db.IsNull(species) ? -1 : row.Species;
+    weighIn.When = row.When;
+    weighIn.Millisecond = db.AsDateTime(when).Millisecond;
+    weighIn.Fish = row.Fish;
+    weighIn.Dead = row.Dead;
+    weighIn.Short = row.Short;
+    weighIn.Late = row.Late;
+    weighIn.Length = Thousandths(row.Length);
+    weighIn.Weight = Thousandths(row.Weight);
+    weighIn.Other = Thousandths(row.Other);
+    weighIn.Points = Thousandths(row.Points);
+    weighIn.Discard = static_cast<int>(row.Discard);
     return weighIn;
 }
 
@@ -128,7 +139,7 @@ TValueOr<TResultsModel> LoadResultsModel(TfbConnection& connection) {
             model.Species.push_back({db.AsInteger(0), db.AsString(1), Thousandths(db, 2)});
         });
     if (read)
-        read = ReadRows(connection, WeighInsStatement, [&model](const TfbConnection& db) {
+        read = ReadRows(connection, WeighInsStatement().c_str(), [&model](const TfbConnection& db) {
             model.WeighIns.push_back(ReadWeighIn(db));
         });
     if (!read) return read;
@@ -140,14 +151,13 @@ TResult AddStoredWeighIns(TfbConnection& connection, TResultsModel& model) {
     // Ids come from a generator before the rows commit, so a weigh-in stored at the same time
     // may commit after one with a higher id: the last ids are looked at again.
     const long long from = model.LastWeighInId() - results_limits::ModelIdsLookedAtAgain;
-    TResult read =
-        ReadRows(connection,
-                 (std::string(WeighInsStatement) + " WHERE W_ID > " + std::to_string(from)).c_str(),
-                 [&](const TfbConnection& db) {
-                     TModelWeighIn weighIn = ReadWeighIn(db);
-                     if (model.HasWeighIn(weighIn.Id)) return;
-                     model.WeighIns.push_back(std::move(weighIn));
-                 });
+    TResult read = ReadRows(connection,
+                            (WeighInsStatement() + " WHERE W_ID > " + std::to_string(from)).c_str(),
+                            [&](const TfbConnection& db) {
+                                TModelWeighIn weighIn = ReadWeighIn(db);
+                                if (model.HasWeighIn(weighIn.Id)) return;
+                                model.WeighIns.push_back(std::move(weighIn));
+                            });
     if (!read) return read;
     model.Index();
     long long count = -1, discards = -1;

@@ -3,6 +3,7 @@
 // one competition, read in one pass. Exact numbers are kept as thousandths (the columns'
 // scale), so sums and comparisons are exact as in the database.
 #include "db/fb_connection.h"
+#include "db/weighin_row.h"
 #include "support/result.h"
 
 #include <optional>
@@ -47,6 +48,9 @@ struct TModelWeighIn {
     long long Fish = 0, Dead = 0, Short = 0, Late = 0;
     TThousandths Length = 0, Weight = 0, Other = 0, Points = 0;
     int Discard = 0;
+    // Every column as stored, the figures above included: a report reaches a column they
+    // leave out here.
+    TWeighInRow Stored;
     std::string Day() const { return When.substr(0, 10); }
     bool Counted() const { return Discard == 0; }
     bool operator==(const TModelWeighIn&) const = default;

@@ -33,27 +33,29 @@ TEST_F(WeighInRowTest, TheTableHasExactlyTheListedColumnsInOrder) {
     EXPECT_EQ(TableColumns(), ListedColumns());
 }
 
+// Every member set, none to its default.
+const TWeighInRow FullRow{.Team = 7,
+                          .Species = 3,
+                          .Fish = 4,
+                          .Weight = 12.345,
+                          .Points = 99.5,
+                          .When = "2026-06-02 08:30:15",
+                          .Dead = 1,
+                          .Short = 2,
+                          .Length = 45.5,
+                          .Late = 3,
+                          .Other = -1.25,
+                          .Discard = 1,
+                          .Id = 40,
+                          .TourLink = 4711,
+                          .PostedLink = 12,
+                          .Unit = 1,
+                          .CompGuid = "fedcba9876543210fedcba9876543210"};
+
 TEST_F(WeighInRowTest, EverySetMemberIsStoredInItsColumnAndUnsetOnesKeepTheDefaults) {
     AddSpecies(3);
     AddTeam({.Id = 7, .Name = "Hooked"});
-    TWeighInRow full{.Team = 7,
-                     .Species = 3,
-                     .Fish = 4,
-                     .Weight = 12.345,
-                     .Points = 99.5,
-                     .When = "2026-06-02 08:30:15",
-                     .Dead = 1,
-                     .Short = 2,
-                     .Length = 45.5,
-                     .Late = 3,
-                     .Other = -1.25,
-                     .Discard = 1,
-                     .Id = 40,
-                     .TourLink = 4711,
-                     .PostedLink = 12,
-                     .Unit = 1,
-                     .CompGuid = "fedcba9876543210fedcba9876543210"};
-    Exec(InsertWeighInStatement(full));
+    Exec(InsertWeighInStatement(FullRow));
     EXPECT_EQ(Value("SELECT W_TEAM_LINK || '/' || W_SPECIES_LINK || '/' || W_FISH || '/' || "
                     "W_WEIGHT || '/' || W_POINTS || '/' || W_WHEN || '/' || W_DEAD || '/' || "
                     "W_SHORT || '/' || W_LENGTH || '/' || W_LATE || '/' || W_OTHER || '/' || "
@@ -82,6 +84,25 @@ TEST_F(WeighInRowTest, OpeningAFileAddsAListedColumnItsTableLacks) {
     EXPECT_EQ(TableColumns().back(), "W_UNIT");
     EXPECT_EQ(Value("SELECT COALESCE(W_UNIT, -1) FROM WEIGHIN"), "0") << "rows get the default";
     EXPECT_EQ(MissingWeighInColumnLines(TableColumns()), std::vector<std::string>{});
+}
+
+TEST_F(WeighInRowTest, EveryColumnReadsBackIntoItsMember) {
+    AddSpecies(3);
+    AddTeam({.Id = 7, .Name = "Hooked"});
+    Exec(InsertWeighInStatement(FullRow));
+    Exec(InsertWeighInStatement({.Team = 7, .Species = 3, .When = FullRow.When, .Id = 41}));
+    TfbConnection db(Info());
+    ASSERT_TRUE(db.OpenQuery("SELECT " + WeighInColumnList() + " FROM WEIGHIN ORDER BY W_ID"));
+    EXPECT_EQ(ReadWeighInRow(db), FullRow);
+    db.Next();
+    TWeighInRow defaults = ReadWeighInRow(db);
+    EXPECT_EQ(defaults.TourLink, std::nullopt) << "a null link stays unset";
+    EXPECT_EQ(defaults.CompGuid, testkit::TestGuid);
+    defaults.CompGuid.clear();
+    EXPECT_EQ(defaults, (TWeighInRow{.Team = 7, .Species = 3, .When = FullRow.When, .Id = 41}))
+        << "the rest as inserted";
+    EXPECT_EQ(WeighInColumnIndex("W_WHEN"), 5);
+    EXPECT_EQ(WeighInColumnIndex("W_NONE"), -1);
 }
 
 } // namespace

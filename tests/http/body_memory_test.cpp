@@ -12,9 +12,6 @@ namespace ws::http {
 namespace {
 
 using namespace std::chrono_literals;
-using testkit::HttpServerTest;
-using testkit::TRawClient;
-using testkit::TRawResponse;
 
 // How much the peak memory of the process may grow while 40 devices each post a form of the
 // largest size on kept-alive connections and keep them open.

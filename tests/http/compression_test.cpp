@@ -9,10 +9,6 @@
 namespace ws::http {
 namespace {
 
-using testkit::HttpServerTest;
-using testkit::TRawClient;
-using testkit::TRawResponse;
-
 using testkit::Gunzip;
 
 // A results table as the pages carry them: long and repetitive, with LF line ends.

@@ -13,9 +13,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using testkit::Exchange;
-using testkit::HttpServerTest;
-using testkit::TRawClient;
-using testkit::TRawResponse;
 
 TEST_F(HttpServerTest, KeepAliveServesSeveralRequestsOnOneConnection) {
     Start();

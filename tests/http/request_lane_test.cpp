@@ -17,9 +17,6 @@ namespace ws::http {
 namespace {
 
 using namespace std::chrono_literals;
-using testkit::HttpServerTest;
-using testkit::TRawClient;
-using testkit::TRawResponse;
 
 constexpr const char* Station = "127.0.0.1";
 constexpr const char* Phone = "127.0.0.2";

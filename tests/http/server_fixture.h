@@ -48,3 +48,12 @@ class HttpServerTest : public ::testing::Test {
 };
 
 } // namespace ws::testkit
+
+namespace ws::http {
+
+// The fixture and the client every socket test of the listener speaks with.
+using testkit::HttpServerTest;
+using testkit::TRawClient;
+using testkit::TRawResponse;
+
+} // namespace ws::http

@@ -5,10 +5,6 @@
 namespace ws::http {
 namespace {
 
-using testkit::HttpServerTest;
-using testkit::TRawClient;
-using testkit::TRawResponse;
-
 constexpr const char* Secret = "STATION DATA";
 
 class StaticAccessTest : public HttpServerTest {

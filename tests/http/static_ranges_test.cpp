@@ -7,10 +7,6 @@
 namespace ws::http {
 namespace {
 
-using testkit::HttpServerTest;
-using testkit::TRawClient;
-using testkit::TRawResponse;
-
 // Bytes that differ at every offset, so a wrong range shows.
 std::string Pattern(std::size_t size) {
     std::string bytes(size, '\0');

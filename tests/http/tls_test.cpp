@@ -8,9 +8,7 @@
 namespace ws::http {
 namespace {
 
-using testkit::HttpServerTest;
 using testkit::RunCommand;
-using testkit::TRawClient;
 
 const TCertificateTimes Times{std::chrono::hours(1), std::chrono::hours(24)};
 

@@ -10,9 +10,6 @@ namespace ws::http {
 namespace {
 
 using namespace std::chrono_literals;
-using testkit::HttpServerTest;
-using testkit::TRawClient;
-using testkit::TRawResponse;
 namespace fs = std::filesystem;
 
 const std::string Boundary = "----WebKitFormBoundaryQ7";

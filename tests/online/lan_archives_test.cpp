@@ -1,13 +1,12 @@
 // The venue-network service of a master, in this process over real HTTPS on loopback: the
 // station's own archives are all taken and only the ones a newer one made useless go, and a
 // station password with "%" in it logs in.
+#include "lan_master.h"
 #include "online/lan_archives.h"
 #include "online/lan_certificate.h"
 #include "online/lan_service.h"
 #include "online/online_service.h"
 #include "online_fixture.h"
-#include "station_ids.h"
-#include "support/password_hash.h"
 
 #include <zip.h>
 
@@ -39,16 +38,8 @@ class LanArchives : public OnlineTest {
   protected:
     void SetUp() override {
         OnlineTest::SetUp();
-        TLanServiceOptions options;
-        options.Port = 0;
-        options.BindIP = "127.0.0.1";
-        options.StationId = testkit::MasterId;
-        options.PasswordHash = HashPassword(StationPassword);
-        options.Directory = LanDirectory();
-        options.Names = {"127.0.0.1", "localhost"};
-        lan = std::make_unique<TLanService>(options);
-        TResult started = lan->Start();
-        ASSERT_TRUE(started) << started.Message;
+        lan = testkit::StartMasterService(StationPassword);
+        ASSERT_TRUE(lan);
         UseSettings([&](TSettings& s) {
             s.ONLINEURL = Base();
             s.ONLINECAFILE = LanCertificateFile();
@@ -60,9 +51,7 @@ class LanArchives : public OnlineTest {
         lan.reset();
         OnlineTest::TearDown();
     }
-    std::string Base() const {
-        return "https://127.0.0.1:" + std::to_string(lan->BoundPort()) + "/";
-    }
+    std::string Base() const { return testkit::ServiceBase(*lan); }
     // Uploads an archive of the action and competition as the station's scan does.
     void Upload(const std::string& action, const std::string& guid) {
         std::string upl = dir.File("competitions/" + guid + ".upl");

@@ -3,6 +3,7 @@
 #include "competition/archive_import.h"
 #include "competition/comp_info.h"
 #include "competition/comp_rec.h"
+#include "lan_master.h"
 #include "online/lan_certificate.h"
 #include "online/lan_service.h"
 #include "online/limits.h"
@@ -53,21 +54,10 @@ class LanService : public OnlineTest {
         OnlineTest::TearDown();
     }
     void StartService(long long maxWeighInsPerSlave = online_limits::MaxLanWeighInsPerSlave) {
-        TLanServiceOptions options;
-        options.MaxWeighInsPerSlave = maxWeighInsPerSlave;
-        options.Port = 0;
-        options.BindIP = "127.0.0.1";
-        options.StationId = MasterId;
-        options.PasswordHash = HashPassword(StationPassword);
-        options.Directory = LanDirectory();
-        options.Names = {"127.0.0.1", "localhost"};
-        lan = std::make_unique<TLanService>(options);
-        TResult started = lan->Start();
-        ASSERT_TRUE(started) << started.Message;
+        lan = testkit::StartMasterService(StationPassword, maxWeighInsPerSlave);
+        ASSERT_TRUE(lan);
     }
-    std::string Base() const {
-        return "https://127.0.0.1:" + std::to_string(lan->BoundPort()) + "/";
-    }
+    std::string Base() const { return testkit::ServiceBase(*lan); }
     // The settings of a station working with this service: mode and identifier.
     void As(int mode, const std::string& stationId) {
         UseSettings([&](TSettings& s) {
@@ -139,6 +129,15 @@ class LanService : public OnlineTest {
         DiscardDownload(*archive);
         return file;
     }
+
+    // A weigh-in sent on a session in a slave's name, and whether the master takes it.
+    struct TSendCase {
+        const char* name;
+        std::string session;
+        std::string slave;
+        std::string weighInId;
+        bool taken;
+    };
 
     std::string master;
     std::unique_ptr<TLanService> lan;
@@ -433,13 +432,7 @@ TEST_F(LanService, AnotherDevicesUploadIsRefusedBeforeItsFilePartIsTaken) {
 TEST_F(LanService, ASessionSendsOnlyTheWeighInsOfTheSlaveItFirstNamed) {
     const std::string other = "333-333-333";
     std::string first = Login(), second = Login();
-    struct Case {
-        const char* name;
-        std::string session;
-        std::string slave;
-        std::string weighInId;
-        bool taken;
-    } cases[] = {
+    const TSendCase cases[] = {
         {"a session's first slave", first, SlaveId, "5", true},
         {"the same slave again", first, SlaveId, "6", true},
         {"another slave on the same session", first, other, "5", false},
@@ -465,13 +458,7 @@ TEST_F(LanService, EachSlaveLeavesAtMostItsCapOfWeighInsInACompetition) {
     StartService(3);
     AsSlave();
     std::string session = Login(), otherSession = Login();
-    struct Case {
-        const char* name;
-        std::string session;
-        std::string slave;
-        std::string weighInId;
-        bool taken;
-    } cases[] = {
+    const TSendCase cases[] = {
         {"first", session, SlaveId, "1", true},
         {"second", session, SlaveId, "2", true},
         {"third", session, SlaveId, "3", true},

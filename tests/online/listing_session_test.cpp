@@ -1,29 +1,12 @@
 // The tournament list keeps the official logged in unless the service itself says that the
 // session ended: a failed request (no service listening, a time-out) says nothing about it.
 #include "online_fixture.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "station_process.h"
 
 namespace ws {
 namespace {
 
 using testkit::OnlineTest;
-
-// A loopback port nothing listens on.
-int UnusedPort() {
-    int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(socket);
-    return ntohs(address.sin_port);
-}
 
 class TournamentListing : public OnlineTest {};
 
@@ -44,7 +27,7 @@ TEST_F(TournamentListing, OnlyTheServiceSayingSoEndsTheSession) {
         SCOPED_TRACE(c.name);
         UseSettings([&](TSettings& s) {
             if (!c.serviceReachable)
-                s.ONLINEURL = "https://127.0.0.1:" + std::to_string(UnusedPort()) + "/";
+                s.ONLINEURL = "https://127.0.0.1:" + std::to_string(testkit::FreePort()) + "/";
         });
         TPageRequest request;
         request.SessionId = c.session;

@@ -51,6 +51,17 @@ class PrizeDocuments : public ::testing::Test, protected TResultsCompetition {
     }
 };
 
+TEST(PrizePlaces, AreSpokenWithTheSuffixOfTheirLastDigitButTheTeensTakeTh) {
+    const std::pair<int, const char*> cases[] = {
+        {1, "1st"},   {2, "2nd"},     {3, "3rd"},     {4, "4th"},     {10, "10th"},
+        {11, "11th"}, {12, "12th"},   {13, "13th"},   {21, "21st"},   {22, "22nd"},
+        {23, "23rd"}, {101, "101st"}, {111, "111th"}, {112, "112th"}, {213, "213th"}};
+    for (auto [place, spoken] : cases)
+        EXPECT_EQ(OrdinalPlace(place), spoken) << place;
+    EXPECT_EQ(AnglerNames({.Anglers = {"Ann Angler", "Ben Bait"}}), "Ann Angler, Ben Bait");
+    EXPECT_EQ(AnglerNames({}), "");
+}
+
 TEST_F(PrizeDocuments, StandingsRankOverallAndPerCategoryWithTiesSharingAPlace) {
     auto standings = PrizeStandings(File(), Record(), 3);
     ASSERT_TRUE(standings) << standings.Message();

@@ -66,21 +66,12 @@ void Fill(const TResultsCompetition& comp) {
     comp.Exec("INSERT INTO ANGLERS (A_TEAM_LINK, A_NAME) VALUES (8, NULL)");
 }
 
-std::vector<std::string> DaysOf(const std::string& file) {
-    std::vector<std::string> days;
-    TfbConnection db(DatabaseInfoFor(file));
-    if (db.OpenQuery(FishDaysStatement))
-        for (; !db.Eof(); db.Next())
-            if (!db.IsNull(0)) days.push_back(db.AsString(0));
-    return days;
-}
-
 std::vector<std::string> PlainLines(const std::string& file, const TCompRec& record,
                                     TReportKind kind) {
     TTourRules rules(record.GPRules);
     TReportOptions options;
     options.WithAnglers = record.TeamMax != "1";
-    if (HasDayColumns(kind)) options.Days = DaysOf(file);
+    if (HasDayColumns(kind)) options.Days = testkit::FishDays(file);
     TfbConnection db(DatabaseInfoFor(file));
     if (!db.OpenQuery(testkit::PlainReportStatement(kind, rules, options))) return {};
     return ReportTableLines(db, kind, rules, TableId);
