@@ -235,6 +235,81 @@ function followReport(box) {
   setTimeout(poll, every);
 }
 
+// Kiosk screens nobody scrolls: a list longer than the screen pages through by itself, a
+// screenful of whole rows at a time, and starts again at the top after the last page. A screen
+// whose list crawls (the marquee) is left to it.
+var kioskPageMilliseconds = window.wsKioskPageMilliseconds || 10000;
+
+// The long dashboard panels end at the bottom of the screen and page through inside it.
+var kioskPagedPanels = '#everybody, #categories';
+
+function viewOf(box) {
+  if (box) {
+    var rect = box.getBoundingClientRect();
+    return { top: rect.top, bottom: rect.top + box.clientHeight, at: box.scrollTop,
+      end: box.scrollHeight - box.clientHeight, go: function (y) { box.scrollTop = y; } };
+  }
+  var page = document.scrollingElement || document.documentElement;
+  return { top: 0, bottom: window.innerHeight, at: window.scrollY,
+    end: page.scrollHeight - window.innerHeight, go: function (y) { window.scrollTo(0, y); } };
+}
+
+// A results table's caption row stays at the top of the screen while its rows page past: the
+// room it takes there once the row is on top.
+function captionAbove(row) {
+  var table = $(row).closest('table.teamresulttable')[0];
+  if (!table || !table.rows.length || table.rows[0] === row || !$(table.rows[0]).children('th').length) {
+    return 0;
+  }
+  return table.rows[0].getBoundingClientRect().height;
+}
+
+// One page on: the first row cut off at the bottom comes to the top; after the last page, the
+// first again.
+function nextKioskPage(box) {
+  var view = viewOf(box);
+  if (view.end <= 1) { return; }
+  if (view.at >= view.end - 1) { view.go(0); return; }
+  var step = view.bottom - view.top;
+  $(box || document.body).find('tr').each(function () {
+    var rect = this.getBoundingClientRect();
+    if (rect.top > view.top + 1 && rect.bottom > view.bottom + 1) {
+      step = rect.top - view.top - (box ? 0 : captionAbove(this));
+      return false;
+    }
+    return true;
+  });
+  view.go(Math.min(view.end, view.at + Math.max(1, Math.floor(step))));
+}
+
+// Each long panel ends with the last whole row above the bottom of the screen.
+function fitKioskPanels() {
+  $(kioskPagedPanels).each(function () {
+    var box = this;
+    var top = box.getBoundingClientRect().top - box.scrollTop;
+    var room = window.innerHeight - (top + window.scrollY) - 8;
+    var fits = room;
+    $(box).find('tr').each(function () {
+      var bottom = this.getBoundingClientRect().bottom - top;
+      if (bottom > room) { return false; }
+      fits = bottom;
+      return true;
+    });
+    $(box).addClass('kioskpaged').css('max-height', Math.max(100, Math.floor(fits)) + 'px');
+  });
+}
+
+function pageKioskScreen() {
+  if (!$('#kioskscreen').length || $('marquee.myscroll').length) { return; }
+  $('html').addClass('kioskpaging');
+  fitKioskPanels();
+  $(window).on('resize', fitKioskPanels);
+  setInterval(function () {
+    $(kioskPagedPanels).each(function () { nextKioskPage(this); });
+    nextKioskPage(null);
+  }, kioskPageMilliseconds);
+}
+
 // A team's name in a report opens the team's page; the station finds the team by the name as the
 // report shows it.
 function linkTeamNames(table) {
@@ -456,6 +531,7 @@ $(document).ready(function () {
   prepareTables();
   $(window).on('resize', stickAllTables);
   if (window.fetch) { $('div.followed[data-follow]').each(function () { followReport(this); }); }
+  pageKioskScreen();
 
   var categories = document.getElementById('categories');
   if (categories && window.MutationObserver) {

@@ -22,18 +22,21 @@ start_station
 station_pid=${pids[-1]}
 mkdir -p "$station/competitions"
 file=$("$build/results_e2e_competition" "$station/competitions/" "$((teams - 3))")
-curl -s -o /dev/null "http://127.0.0.1:$ws_port/setasdefault?$(basename "$file")"
+# Selecting changes the station, so it must come from one of the station's own pages.
+curl -s -o /dev/null -H 'Sec-Fetch-Site: same-origin' \
+  "http://127.0.0.1:$ws_port/setasdefault?$(basename "$file")"
 # The first refresh of the selected competition runs after the answer.
 for _ in $(seq 120); do
   grep -q "Team 4" <(curl -s "http://127.0.0.1:$ws_port/$page") && break
   sleep 0.5
 done
+grep -q "Team 4" <(curl -s "http://127.0.0.1:$ws_port/$page") ||
+  { echo "$page lacks the teams: the competition was not selected"; exit 1; }
 size=$(curl -s -o /dev/null -w '%{size_download}' "http://127.0.0.1:$ws_port/$page")
 gzip_size=$(curl -s -H 'Accept-Encoding: gzip' -o /dev/null -w '%{size_download}' \
   "http://127.0.0.1:$ws_port/$page")
 tag=$(curl -s -D - -o /dev/null "http://127.0.0.1:$ws_port/$page" | sed -n 's/^ETag: *//Ip' | tr -d '\r')
 [ -n "$tag" ] || { echo "$page has no entity tag"; exit 1; }
-grep -q "Team 4" <(curl -s "http://127.0.0.1:$ws_port/$page") || { echo "$page lacks the teams"; exit 1; }
 
 hz=$(getconf CLK_TCK)
 ticks() { awk '{ print $14 + $15 }' "/proc/$station_pid/stat"; }
@@ -57,6 +60,7 @@ busy=$(share "$duration")
 wait "$client"
 
 printf '%s: %s bytes plain, %s bytes gzip, %s teams\n' "$page" "$size" "$gzip_size" "$teams"
+printf 'load average at the end: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
 printf 'no phones:                                  %6s%% of one core over %ss\n' "$idle" "$duration"
 printf '%s phones every %ss from %s addresses:    %6s%% of one core over %ss\n' \
   "$phones" "$interval" "$sources" "$busy" "$duration"

@@ -7,6 +7,7 @@
 #include "devices/print_receipt_thread.h"
 #include "devices/scale_thread.h"
 #include "online/lan_service.h"
+#include "results/standings_hold_file.h"
 #include "support/event_log.h"
 #include "support/file_utils.h"
 #include "support/password_hash.h"
@@ -48,6 +49,8 @@ TStationServices::TStationServices(TStationPaths paths)
         if (file.empty()) file = CompletedCopyOf(SelectedCompetitionGuid(statePath_));
         SetCurrentDatabaseFile(file);
     }
+    // Standings frozen or hidden for the prize-giving stay so until it lifts the hold.
+    KeepStandingsHoldIn(StandingsHoldPath(paths_.SettingsFile()));
     // A date set by hand earlier today (day 2 of a competition) survives the restart.
     if (auto kept = HandSetWeighInDateToKeep(statePath_, Today())) SetWeighInDateByHand(*kept);
     SetWeighInDateListener([statePath = statePath_] {

@@ -133,8 +133,16 @@ std::string HelpPageSection(const std::string& language) {
     return SectionBox("Help", HelpPage(language.empty() ? "ENGLISH_ZA" : language));
 }
 
-std::string PicturesPage() {
-    TPictureList list = MediaFiles(StationPaths()->Pictures(), ".png;.gif;.jpg;.bmp");
+std::string PicturesPage(bool local) {
+    const std::string folder = StationPaths()->Pictures();
+    TPictureList list = MediaFiles(folder, ".png;.gif;.jpg;.bmp");
+    const std::string note =
+        local && list.empty()
+            ? "<p class=\"emptynote\" id=\"picturefolder\"><tl>No pictures yet. Put pictures "
+              "(.jpg, .png, .gif or .bmp files, also in folders of their own) into this folder "
+              "of the station, then open this page again:</tl> <code>" +
+                  EscapeHTML(folder) + "</code></p>\r\n"
+            : std::string();
     for (std::size_t i = 0; i + 1 < list.size(); ++i) {
         std::uniform_int_distribution<std::size_t> pick(i, list.size() - 1);
         std::swap(list[i], list[pick(Random())]);
@@ -155,7 +163,7 @@ std::string PicturesPage() {
                          std::to_string(competition_limits::PictureSeconds) +
                          " * 1000); getnextpicture(); });\r\n"
                          "</script>\r\n";
-    return SectionBox("Pictures", script);
+    return SectionBox("Pictures", note + script);
 }
 
 std::string PictureAnswer() {

@@ -13,8 +13,10 @@ std::string SponsorsPage(bool local = false);
 std::string WeatherPage();
 std::string HelpPageSection(const std::string& language);
 
-// Rebuilds and shuffles the picture list, then the slideshow that polls "getapicture".
-std::string PicturesPage();
+// Rebuilds and shuffles the picture list, then the slideshow that polls "getapicture". With no
+// pictures, the station itself (local) is told which folder to put them in; other readers are
+// not shown the station's folders.
+std::string PicturesPage(bool local = false);
 // One picture of the list at random, or "Sorry no pictures loaded".
 std::string PictureAnswer();
 std::string VideoListPage(bool local = false);

@@ -185,7 +185,7 @@ std::vector<TRoute> PageRoutes() {
         page("organisors", A::Any, [](auto& r) { return OrganisersPage(r.IsLocal); }),
         page("announcements", A::Any, [](auto& r) { return AnnouncementsPage(r.IsLocal); }),
         page("weather", A::Any, [](auto&) { return WeatherPage(); }),
-        page("pictures", A::Any, [](auto&) { return PicturesPage(); }),
+        page("pictures", A::Any, [](auto& r) { return PicturesPage(r.IsLocal); }),
         page("listvideos", A::Any, [](auto& r) { return VideoListPage(r.IsLocal); }),
         page("showvideo", A::Any, [](auto& r) { return VideoPage(r.Param("src")); }),
         page("help", A::Any, [](auto& r) { return HelpPageSection(r.Language); }),

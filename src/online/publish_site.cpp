@@ -1,5 +1,7 @@
 #include "online/publish_site.h"
 
+#include "online/site_team_links.h"
+
 #include "competition/results_page_table.h"
 #include "html/flags.h"
 #include "html/html_text.h"
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <set>
 
 namespace ws {
@@ -73,9 +76,26 @@ std::string Navigation() {
                  "href=\"results.json\">results.json</a></nav>";
 }
 
-std::string Page(const TSiteSource& source, const std::string& title, const std::string& body) {
+// Pages other than the index show the last weigh-in time from results.json: the time in their
+// bytes would make every weigh-in send every page again.
+constexpr const char* LastWeighInScript =
+    "<script>fetch('results.json').then(function(r){return r.json();}).then(function(j){"
+    "if(j.lastWeighIn)document.getElementById('lastweighin').textContent=j.lastWeighIn;})"
+    ".catch(function(){});</script>";
+
+std::string Footer(const TSiteSource& source, bool withTime) {
+    if (!source.HoldMark.empty()) return "<p class=\"standingshold\">" + source.HoldMark + "</p>";
+    if (!withTime)
+        return "<p>Last weigh-in: <span id=\"lastweighin\"></span></p>" +
+               std::string(LastWeighInScript);
+    std::string when = LastWeighInTime(source.Model);
+    return "<p>Last weigh-in: <span id=\"lastweighin\">" +
+           EscapeHTML(when.empty() ? "none yet" : when) + "</span></p>";
+}
+
+std::string Page(const TSiteSource& source, const std::string& title, const std::string& body,
+                 bool withTime = false) {
     const TCompRec& r = source.Record;
-    std::string when = source.HoldMark.empty() ? LastWeighInTime(source.Model) : "";
     std::string html =
         "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
         "content=\"width=device-width, initial-scale=1\"><title>" +
@@ -84,10 +104,7 @@ std::string Page(const TSiteSource& source, const std::string& title, const std:
         "\"></head><body><header class=\"siteheader\"><h1>" + EscapeHTML(r.CompName) + "</h1><p>" +
         EscapeHTML(r.CompDate) + " " + EscapeHTML(r.Venue) + "</p>" + Navigation() +
         "</header><main><h2>" + EscapeHTML(title) + "</h2>" + body + "</main><footer>" +
-        (source.HoldMark.empty() ? "<p>Last weigh-in: <span id=\"lastweighin\">" +
-                                       EscapeHTML(when.empty() ? "none yet" : when) + "</span></p>"
-                                 : "<p class=\"standingshold\">" + source.HoldMark + "</p>") +
-        "</footer></body></html>\n";
+        Footer(source, withTime) + "</footer></body></html>\n";
     return WithoutMarkers(ReplaceFlags(html, TFlagLayout::ImageThenName, source.AssetRoot));
 }
 
@@ -271,9 +288,20 @@ std::vector<TSiteObject> BuildResultsSite(const TSiteSource& source) {
         std::string type = ContentTypeOf(key);
         site.push_back({std::move(key), std::move(type), std::move(body)});
     };
-    add("index.html", Page(source, "Results", IndexBody()));
+    add("index.html", Page(source, "Results", IndexBody(), true));
+    std::map<std::string, std::string> teamPages;
+    for (const TSiteTeam& team : source.Teams)
+        for (const std::string& name : team.ReportNames)
+            teamPages.emplace(name, TeamPageKey(team.Id));
+    // Held back: every team's page shows the hold's note, and not even the name of a team
+    // added since.
+    bool held = !source.HoldMark.empty();
+    for (const TSiteTeam& team : source.Teams)
+        add(TeamPageKey(team.Id),
+            held ? Page(source, "Team", source.HoldMark) : Page(source, team.Name, team.Body));
     for (const TResultsPageRow* page : SitePages())
-        add(PageKey(*page), Page(source, page->MenuLabel, source.Record.Fragment(page->Page)));
+        add(PageKey(*page), Page(source, page->MenuLabel,
+                                 LinkTeamNames(source.Record.Fragment(page->Page), teamPages)));
     add("dashboard.html", Page(source, "Dashboard", DashboardBody(source.Dashboard)));
     if (source.Hidden)
         add("results.json", HiddenResultsJson(source.Record));

@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -191,11 +192,19 @@ TValueOr<TPublishTarget> ResolvePublishTarget(const TPublishSettings& settings) 
     std::string target = Trim(settings.Target);
     TPublishSettings trimmed = settings;
     trimmed.Target = target;
-    if (StartsWith(target, "s3://")) return ResolveS3(trimmed);
-    if (StartsWith(target, "https://") || StartsWith(target, "http://"))
-        return ResolveWebDav(trimmed);
-    return TResult::Failure("Publish", "The publish target must be s3://bucket/prefix or an "
-                                       "https:// folder address");
+    if (!StartsWith(target, "s3://") && !StartsWith(target, "https://") &&
+        !StartsWith(target, "http://"))
+        return TResult::Failure("Publish", "The publish target must be s3://bucket/prefix or an "
+                                           "https:// folder address");
+    TValueOr<TPublishTarget> resolved =
+        StartsWith(target, "s3://") ? ResolveS3(trimmed) : ResolveWebDav(trimmed);
+    if (!resolved) return resolved;
+    std::string caFile = Trim(settings.CaFile);
+    std::error_code error;
+    if (!caFile.empty() && !std::filesystem::is_regular_file(caFile, error))
+        return TResult::Failure("Publish", "The CA file " + caFile + " cannot be found");
+    resolved->CaFile = caFile;
+    return resolved;
 }
 
 std::string EncodeObjectKey(const std::string& key) {
@@ -259,6 +268,7 @@ TResult Exchange(CURL* curl, const TPublishTarget& target, const std::string& me
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!target.CaFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, target.CaFile.c_str());
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(ConnectTimeout.count() * 1000));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(PublishRequestTimeout.count() * 1000));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, KeepAnswer);

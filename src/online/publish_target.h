@@ -22,6 +22,9 @@ struct TPublishSettings {
     std::string CredentialsFile;
     // WebDAV only.
     std::string User;
+    // PEM certificates of the authorities trusted for an https target in place of the
+    // system's; empty: the system's.
+    std::string CaFile;
 };
 
 enum class TPublishKind { S3, WebDav };
@@ -33,6 +36,7 @@ struct TPublishTarget {
     std::string Region;
     std::string User; // access key id or user name
     std::string Secret;
+    std::string CaFile; // empty: the system's CA store
     // What the target is, without the secret: the kept content hashes belong to it.
     std::string Identity() const;
 };

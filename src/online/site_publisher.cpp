@@ -7,6 +7,7 @@
 #include "online/limits.h"
 #include "online/update_signature.h"
 #include "results/standings_hold.h"
+#include "results/team_page.h"
 #include "support/event_log.h"
 #include "support/program_state.h"
 #include "support/snapshot.h"
@@ -24,6 +25,19 @@ TSnapshot<TPublishStatus>& StatusValue() {
 }
 
 constexpr std::size_t HashLength = 64;
+
+// Every team's page; while the standings are held back none is read (the file's weigh-ins go
+// past the hold): the site shows the hold's note instead, as the station's team page does.
+std::vector<TSiteTeam> SiteTeams(const std::string& file, const TCompRec& record, bool held) {
+    std::vector<TSiteTeam> teams;
+    for (TTeamReportName& named : TeamReportNames(file)) {
+        TSiteTeam team{.Id = named.Id, .Name = named.Name, .ReportNames = {named.Name}};
+        if (!named.WithAnglers.empty()) team.ReportNames.push_back(named.WithAnglers);
+        if (!held) team.Body = TeamPageBody(file, record, named.Id);
+        teams.push_back(std::move(team));
+    }
+    return teams;
+}
 
 } // namespace
 
@@ -210,7 +224,8 @@ TPublishSettings PublishSettingsFrom(const TSettings& settings) {
             .Endpoint = settings.PUBLISHENDPOINT,
             .Region = settings.PUBLISHREGION,
             .CredentialsFile = settings.PUBLISHKEYFILE,
-            .User = settings.PUBLISHUSER};
+            .User = settings.PUBLISHUSER,
+            .CaFile = settings.PUBLISHCAFILE};
 }
 
 TValueOr<std::optional<std::vector<TSiteObject>>> CurrentResultsSite() {
@@ -230,6 +245,7 @@ TValueOr<std::optional<std::vector<TSiteObject>>> CurrentResultsSite() {
         source.HoldMark = hold->Mark;
         source.Hidden = hold->Mode == TStandingsMode::Hidden;
     }
+    source.Teams = SiteTeams(current->CompFile, current->CompInfo, held);
     return std::optional<std::vector<TSiteObject>>(BuildResultsSite(source));
 }
 

@@ -4,6 +4,7 @@
 #include "db/fb_connection.h"
 #include "html/flags.h"
 #include "html/sql_html_table.h"
+#include "results/dashboard_decimals.h"
 #include "results/limits.h"
 #include "results/model_dashboard.h"
 #include "scoring/tour_rules.h"
@@ -108,7 +109,7 @@ TDashboard ComputeDashboard(TfbConnection& connection, const TCompRec& record) {
     TDashboard dashboard;
     for (const TPanel& panel : Panels(record))
         dashboard.*panel.Field = PanelText(connection, panel);
-    return dashboard;
+    return WithCompetitionDecimals(std::move(dashboard));
 }
 
 TDashboard ComputeDashboardWith(TfbConnection& connection, const TCompRec& record,
@@ -119,7 +120,7 @@ TDashboard ComputeDashboardWith(TfbConnection& connection, const TCompRec& recor
         panels[i].Statement = statements[i];
         dashboard.*panels[i].Field = PanelText(connection, panels[i]);
     }
-    return dashboard;
+    return WithCompetitionDecimals(std::move(dashboard));
 }
 
 std::vector<std::string> DashboardStatements(const TCompRec& record) {

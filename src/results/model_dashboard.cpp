@@ -3,6 +3,7 @@
 #include "html/flags.h"
 #include "html/html_text.h"
 #include "html/sql_html_table.h"
+#include "results/dashboard_decimals.h"
 #include "results/limits.h"
 #include "results/model_report_parts.h"
 #include "scoring/tour_rules.h"
@@ -361,7 +362,7 @@ TDashboard ComputeModelDashboard(const TResultsModel& model, const TCompRec& rec
                                           : TFlagLayout::ImageThenName);
         dashboard.*Plans[panel].Field = std::move(html);
     }
-    return dashboard;
+    return WithCompetitionDecimals(std::move(dashboard));
 }
 
 } // namespace ws

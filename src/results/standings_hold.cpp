@@ -1,9 +1,12 @@
 #include "results/standings_hold.h"
 
+#include "results/standings_hold_file.h"
+#include "support/event_log.h"
 #include "support/snapshot.h"
 
 #include <ctime>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 
 namespace ws {
@@ -12,6 +15,31 @@ namespace {
 TSnapshot<TStandingsHold>& HoldValue() {
     static TSnapshot<TStandingsHold> value;
     return value;
+}
+
+struct THoldFile {
+    std::mutex Mutex;
+    std::string Path; // none until the station names it
+};
+
+THoldFile& HoldFile() {
+    static THoldFile file;
+    return file;
+}
+
+// Writes the hold in place now; a change made meanwhile on another thread writes after it.
+void SaveHold() {
+    THoldFile& file = HoldFile();
+    std::lock_guard guard(file.Mutex);
+    if (file.Path.empty()) return;
+    if (!SaveStandingsHold(file.Path, *HoldValue().Get()))
+        LogEvent(TEventLevel::Warning, "The hold on the standings could not be kept in " +
+                                           file.Path + ": a restart of the station would lift it");
+}
+
+void PublishHold(TStandingsHold hold) {
+    HoldValue().Publish(std::move(hold));
+    SaveHold();
 }
 
 std::string MarkOf(TStandingsMode mode, TDisplayClock::time_point since) {
@@ -66,27 +94,35 @@ std::shared_ptr<const TStandingsHold> StandingsHold() {
 void HoldStandings(TStandingsMode mode, const std::string& file, TDisplayClock::time_point at,
                    TDisplayClock::time_point now) {
     if (mode == TStandingsMode::Live || file.empty()) return LiftStandingsHold();
-    if (at <= now) {
-        HoldValue().Publish(InEffect(mode, file, now));
-        return;
-    }
+    if (at <= now) return PublishHold(InEffect(mode, file, now));
     TStandingsHold scheduled;
     scheduled.Mode = mode;
     scheduled.CompFile = file;
     scheduled.Since = at;
     scheduled.Scheduled = true;
-    HoldValue().Publish(std::move(scheduled));
+    PublishHold(std::move(scheduled));
 }
 
 void LiftStandingsHold() {
-    HoldValue().Publish(TStandingsHold{});
+    PublishHold(TStandingsHold{});
 }
 
 void ApplyScheduledHold(TDisplayClock::time_point now) {
-    HoldValue().Update([&](const TStandingsHold& hold) -> std::optional<TStandingsHold> {
-        if (!hold.Scheduled || now < hold.Since) return std::nullopt;
-        return InEffect(hold.Mode, hold.CompFile, now);
-    });
+    bool took =
+        HoldValue().Update([&](const TStandingsHold& hold) -> std::optional<TStandingsHold> {
+            if (!hold.Scheduled || now < hold.Since) return std::nullopt;
+            return InEffect(hold.Mode, hold.CompFile, now);
+        });
+    if (took) SaveHold();
+}
+
+void KeepStandingsHoldIn(const std::string& path) {
+    std::optional<TStandingsHold> kept = LoadStandingsHold(path);
+    {
+        std::lock_guard guard(HoldFile().Mutex);
+        HoldFile().Path = path;
+    }
+    if (kept) HoldValue().Publish(std::move(*kept));
 }
 
 bool StandingsHeldBack(const TStandingsHold& hold, const std::string& file) {

@@ -41,6 +41,10 @@ void HoldStandings(TStandingsMode mode, const std::string& file, TDisplayClock::
 void LiftStandingsHold();
 // The timer's step: a scheduled hold whose time has come takes effect.
 void ApplyScheduledHold(TDisplayClock::time_point now);
+// From now on every hold is also kept in the file at path (results/standings_hold_file.h), and
+// the hold the file keeps from before a restart takes effect again at once. An empty path keeps
+// the hold in memory only.
+void KeepStandingsHoldIn(const std::string& path);
 
 // Whether the public is shown held standings of file (or another file of the same name: its
 // backup copy, its results archive) right now.

@@ -183,19 +183,26 @@ std::optional<long long> TeamOfRequest(const std::string& file,
         return found ? id : std::nullopt;
     }
     name = Trim(FormDecode(name));
+    for (const TTeamReportName& team : TeamReportNames(file))
+        if (team.Name == name || (!team.WithAnglers.empty() && team.WithAnglers == name))
+            return team.Id;
+    return std::nullopt;
+}
+
+std::vector<TTeamReportName> TeamReportNames(const std::string& file) {
+    std::vector<TTeamReportName> teams;
     TfbConnection db(DatabaseInfoFor(file));
     if (!db.OpenQuery("SELECT t.T_ID, t.T_NAME, " + std::string(AnglersOfTeam) +
                       " FROM TEAM t ORDER BY t.T_ID"))
-        return std::nullopt;
-    std::optional<long long> found;
-    for (; !db.Eof() && !found; db.Next()) {
+        return teams;
+    for (; !db.Eof(); db.Next()) {
         std::string team = Trim(db.AsString(1));
         std::string anglers = db.IsNull(2) ? "" : db.AsString(2);
-        if (team == name || (!anglers.empty() && team + " (" + anglers + ")" == name))
-            found = db.AsInteger(0);
+        teams.push_back(
+            {db.AsInteger(0), team, anglers.empty() ? "" : team + " (" + anglers + ")"});
     }
     db.CloseQuery();
-    return found;
+    return teams;
 }
 
 std::string TeamPageBody(const std::string& file, const TCompRec& record, long long teamId) {

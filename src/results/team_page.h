@@ -15,6 +15,15 @@ namespace ws {
 std::optional<long long> TeamOfRequest(const std::string& file,
                                        const std::vector<std::string>& params);
 
+// Each team with its name as the reports show it: alone, and with its anglers in brackets when
+// it has any ("Red Reel (Ann,Bob)"). In the teams' record order.
+struct TTeamReportName {
+    long long Id = 0;
+    std::string Name;
+    std::string WithAnglers; // empty when the team has no anglers
+};
+std::vector<TTeamReportName> TeamReportNames(const std::string& file);
+
 // The page's sections in order; a section added later goes in TeamPageBody's list.
 std::string TeamPageBody(const std::string& file, const TCompRec& record, long long teamId);
 

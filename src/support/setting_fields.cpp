@@ -54,6 +54,8 @@ const TSettingField Fields[] = {
      "Bucket service address (endpoint)"},
     {"PUBLISHREGION", &S::PUBLISHREGION, Trimmed, Publishing, "Bucket region"},
     {"PUBLISHUSER", &S::PUBLISHUSER, Trimmed, Publishing, "Web folder user"},
+    {"PUBLISHCAFILE", &S::PUBLISHCAFILE, Trimmed, Publishing,
+     "CA certificates of the target (PEM file)", "If blank then the system's CA certificates"},
     {"PUBLISHKEYFILE", &S::PUBLISHKEYFILE, Trimmed, Publishing,
      "Key or password file (readable by its owner only)"},
 };

@@ -44,13 +44,15 @@ struct TSettings {
     int LANPORT = 1443;
     // The public results site published to a bucket ("s3://bucket/prefix", with its endpoint
     // and region) or a web folder ("https://host/path/", with its user); the key or password
-    // file is readable by its owner only.
+    // file is readable by its owner only. The CA file, when named, holds the certificate
+    // authorities trusted for the target instead of the system's (a host with its own CA).
     bool PUBLISH = false;
     std::string PUBLISHTARGET;
     std::string PUBLISHENDPOINT;
     std::string PUBLISHREGION;
     std::string PUBLISHKEYFILE;
     std::string PUBLISHUSER;
+    std::string PUBLISHCAFILE;
 
     // The port as a number; 1080 when the text is not one.
     int PortNumber() const;

@@ -112,6 +112,16 @@ TEST_F(InfoPages, PicturesBelowSubdirectoriesKeepTheirPathAndAnEmptyListSaysSo) 
         EXPECT_EQ(PictureAnswer(), "<img id=\"pictureimage\"  src=\"pictures/day1/boat.jpg\" />");
 }
 
+TEST_F(InfoPages, OnlyTheStationIsToldWhichFolderThePicturesGoInAndOnlyWhileThereAreNone) {
+    const std::string folder = "<code>" + StationPaths()->Pictures() + "</code>";
+    EXPECT_THAT(PicturesPage(true), HasSubstr(folder));
+    EXPECT_THAT(PicturesPage(false), Not(HasSubstr(StationPaths()->Base)));
+    dir.Write("pictures/day1/boat.jpg", "x");
+    std::string page = PicturesPage(true);
+    EXPECT_THAT(page, Not(HasSubstr(folder))) << page;
+    EXPECT_THAT(page, HasSubstr("getapicture?"));
+}
+
 TEST_F(InfoPages, TextPagesShowTheCurrentCompetitionOrAnEmptySection) {
     EXPECT_THAT(SponsorsPage(),
                 HasSubstr("<legend><tl>Sponsors</tl></legend><p class=\"emptynote\"><tl>No "

@@ -57,7 +57,14 @@ test('a weigh-in on the station reaches the published site', async () => {
   await reader.getByRole('link', { name: 'Overall Standings' }).first().click();
   await reader.waitForURL(/results\.html$/);
   assert.match(await reader.locator('main').innerText(), /Hooked/);
-  assert.equal(await reader.locator('#lastweighin').innerText(), results.lastWeighIn);
+  // A report page reads the last weigh-in time from results.json.
+  await reader.waitForFunction((when) => document.getElementById('lastweighin')?.textContent === when,
+    results.lastWeighIn);
+  // The team's name leads to its own published page.
+  await reader.getByRole('link', { name: /^Hooked/ }).first().click();
+  await reader.waitForURL(/team-\d+\.html$/);
+  assert.match(await reader.locator('#teamname').innerText(), /Hooked/);
+  assert.match(await reader.locator('table.teamweighins').innerText(), /3[.,]25/);
 
   const status = await setupPublishText(page);
   assert.match(status, /Last published: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d/);

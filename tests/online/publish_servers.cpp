@@ -24,14 +24,18 @@ void WriteFile(const std::string& path, const std::string& text) {
     out << text;
 }
 
-std::string NginxConfig(const std::string& dir, int port) {
+std::string NginxConfig(const std::string& dir, int port, bool tls) {
     return "daemon off;\nmaster_process off;\npid " + dir + "/nginx.pid;\nerror_log " + dir +
            "/error.log;\nevents { worker_connections 64; }\nhttp {\n  include "
            "/etc/nginx/mime.types;\n  access_log off;\n  client_body_temp_path " +
            dir + "/body;\n  proxy_temp_path " + dir + "/proxy;\n  fastcgi_temp_path " + dir +
            "/fastcgi;\n  uwsgi_temp_path " + dir + "/uwsgi;\n  scgi_temp_path " + dir +
            "/scgi;\n  client_max_body_size 20m;\n  server {\n    listen 127.0.0.1:" +
-           std::to_string(port) + ";\n    root " + dir +
+           std::to_string(port) +
+           (tls ? " ssl;\n    ssl_certificate " + dir + "/server.pem;\n    ssl_certificate_key " +
+                      dir + "/server.key"
+                : std::string()) +
+           ";\n    root " + dir +
            "/www;\n    location /dav/ {\n      dav_methods PUT MKCOL;\n      dav_access "
            "user:rw group:r all:r;\n      auth_basic \"publish\";\n      auth_basic_user_file " +
            dir + "/htpasswd;\n    }\n    location /site/ {\n      alias " + dir +
@@ -73,12 +77,19 @@ TChildProcess::~TChildProcess() {
     }
 }
 
-TDavServer::TDavServer(const std::string& dir, const std::string& user, const std::string& password)
+TDavServer::TDavServer(const std::string& dir, const std::string& user, const std::string& password,
+                       const http::TPemPair* certificate)
     : dir_(dir) {
     fs::create_directories(dir_ + "/www/dav");
     WriteFile(dir_ + "/htpasswd", user + ":{PLAIN}" + password + "\n");
+    if (certificate) {
+        scheme_ = "https";
+        WriteFile(dir_ + "/server.pem", certificate->Certificate);
+        WriteFile(dir_ + "/server.key", certificate->Key);
+        fs::permissions(dir_ + "/server.key", fs::perms::owner_read | fs::perms::owner_write);
+    }
     port_ = FreePort();
-    WriteFile(dir_ + "/nginx.conf", NginxConfig(dir_, port_));
+    WriteFile(dir_ + "/nginx.conf", NginxConfig(dir_, port_, certificate != nullptr));
     process_.push_back(std::make_unique<TChildProcess>(
         std::vector<std::string>{"/usr/sbin/nginx", "-p", dir_, "-e", dir_ + "/error.log", "-c",
                                  dir_ + "/nginx.conf"},
@@ -87,11 +98,11 @@ TDavServer::TDavServer(const std::string& dir, const std::string& user, const st
 }
 
 std::string TDavServer::DavUrl() const {
-    return "http://127.0.0.1:" + std::to_string(port_) + "/dav/";
+    return scheme_ + "://127.0.0.1:" + std::to_string(port_) + "/dav/";
 }
 
 std::string TDavServer::SiteUrl() const {
-    return "http://127.0.0.1:" + std::to_string(port_) + "/site/";
+    return scheme_ + "://127.0.0.1:" + std::to_string(port_) + "/site/";
 }
 
 TS3Server::TS3Server(const std::string& dir, const std::string& bucket, const std::string& region) {

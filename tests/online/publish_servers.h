@@ -2,6 +2,8 @@
 // The servers the results site is published to, started by a test on loopback: Debian's nginx
 // with its WebDAV module (PUT and MKCOL behind basic authentication, and the same folder served
 // read-only as a plain web host) and an S3-compatible server that checks request signatures.
+#include "http/certificates.h"
+
 #include <memory>
 #include <string>
 #include <sys/types.h>
@@ -25,10 +27,12 @@ class TChildProcess {
 class TDavServer {
   public:
     // dir holds the configuration, logs and the served folder; user and password guard it.
-    TDavServer(const std::string& dir, const std::string& user, const std::string& password);
+    // With a certificate (and its key) it answers https only.
+    TDavServer(const std::string& dir, const std::string& user, const std::string& password,
+               const http::TPemPair* certificate = nullptr);
     bool Started() const { return started_; }
     int Port() const { return port_; }
-    // The WebDAV folder ("http://127.0.0.1:port/dav/") and the same files read as a web host
+    // The WebDAV folder ("http[s]://127.0.0.1:port/dav/") and the same files read as a web host
     // serves them, each with "Content-Encoding: gzip" ("http://127.0.0.1:port/site/").
     std::string DavUrl() const;
     std::string SiteUrl() const;
@@ -38,6 +42,7 @@ class TDavServer {
 
   private:
     std::string dir_;
+    std::string scheme_ = "http";
     int port_ = 0;
     bool started_ = false;
     std::vector<std::unique_ptr<TChildProcess>> process_;

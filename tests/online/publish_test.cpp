@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <set>
 #include <thread>
 
 namespace ws {
@@ -168,6 +169,61 @@ TEST_F(WebDavPublish, ABurstOfRefreshesIsPublishedOncePerInterval) {
     EXPECT_EQ(builds.load(), 2);
 }
 
+// An https folder is trusted only through the authorities of the CA file (else the system's),
+// and only for the address it was issued for: nothing is sent to any other.
+TEST(WebDavOverHttps, TheServerIsTrustedOnlyThroughTheNamedAuthorityForItsAddress) {
+    TempDir dir;
+    const http::TCertificateTimes times{std::chrono::hours(1), std::chrono::hours(24)};
+    auto authority = http::NewCertificateAuthority("Publish Test CA", times);
+    auto other = http::NewCertificateAuthority("Other Test CA", times);
+    ASSERT_TRUE(authority && other);
+    dir.Write("ca.pem", authority->Certificate);
+    dir.Write("other.pem", other->Certificate);
+    WriteSecret(dir, "dav.password", DavPassword + "\n");
+    struct TCase {
+        const char* Name;
+        std::string IssuedFor;
+        std::string CaFile;
+        bool Trusted;
+    } const cases[] = {
+        {"own authority", "127.0.0.1", dir.File("ca.pem"), true},
+        {"system store", "127.0.0.1", "", false},
+        {"another authority", "127.0.0.1", dir.File("other.pem"), false},
+        {"issued for another address", "127.0.0.3", dir.File("ca.pem"), false},
+    };
+    std::vector<TSiteObject> site = FixtureSite();
+    int servers = 0;
+    for (const TCase& c : cases) {
+        auto issued = http::IssueServerCertificate(*authority, {c.IssuedFor}, times);
+        ASSERT_TRUE(issued) << c.Name << ": " << issued.Message();
+        std::string serverDir = (dir.Path() / ("nginx" + std::to_string(servers++))).string();
+        testkit::TDavServer server(serverDir, DavUser, DavPassword, &*issued);
+        ASSERT_TRUE(server.Started()) << c.Name << ": " << FileText(server.ErrorLog());
+        ASSERT_EQ(server.DavUrl().rfind("https://127.0.0.1:", 0), 0u) << server.DavUrl();
+        TPublishSettings settings{.On = true,
+                                  .Target = server.DavUrl(),
+                                  .CredentialsFile = dir.File("dav.password"),
+                                  .User = DavUser,
+                                  .CaFile = c.CaFile};
+        TSitePublisher publisher(settings, dir.File(std::string(c.Name) + ".hashes"), Serve(&site),
+                                 FastTiming);
+        publisher.Notify();
+        if (c.Trusted) {
+            ASSERT_TRUE(publisher.WaitUntilPublished(PublishWait))
+                << c.Name << ": " << PublishStatus()->LastError;
+            EXPECT_EQ(testkit::Gunzip(FileText(server.FileOf("index.html"))), site[0].Body);
+            continue;
+        }
+        ASSERT_TRUE(WaitForStatus([](const TPublishStatus& s) { return s.Failures >= 1; }))
+            << c.Name;
+        std::string error = PublishStatus()->LastError;
+        EXPECT_NE(error.find("Cannot reach 127.0.0.1"), std::string::npos)
+            << c.Name << ": " << error;
+        EXPECT_NE(error.find("certificate"), std::string::npos) << c.Name << ": " << error;
+        EXPECT_FALSE(std::filesystem::exists(server.FileOf("index.html"))) << c.Name;
+    }
+}
+
 TEST(PublishTarget, SettingsAreCheckedBeforeAnythingIsSent) {
     TempDir dir;
     WriteSecret(dir, "keys", "AKID\nSECRET\n");
@@ -203,6 +259,9 @@ TEST(PublishTarget, SettingsAreCheckedBeforeAnythingIsSent) {
          {true, "http://host.example/dav/", "", "", dir.File("keys"), "me"},
          "https://"},
         {"other scheme", {true, "ftp://host/", "", "", dir.File("keys"), "me"}, "s3://bucket"},
+        {"missing CA file",
+         {true, "https://host.example/dav/", "", "", dir.File("keys"), "me", dir.File("none.pem")},
+         "CA file"},
     };
     for (const TCase& c : cases) {
         TValueOr<TPublishTarget> target = ResolvePublishTarget(c.Settings);
@@ -344,6 +403,22 @@ TEST(PublishedSite, HoldsThePublicResultsOfTheCurrentCompetitionAndNoAnglerTexts
     }
     EXPECT_NE(objects["results.html"].find("Red Reel"), std::string::npos);
     EXPECT_NE(objects["index.html"].find("2026-06-01 11:30:00"), std::string::npos);
+    // Nothing but the site's own pictures: no picture or file of the station elsewhere.
+    for (const auto& [key, body] : objects)
+        for (auto at = body.find("src=\""); at != std::string::npos;
+             at = body.find("src=\"", at + 1))
+            EXPECT_EQ(body.compare(at + 5, 5, "html/"), 0) << key << ": " << body.substr(at, 80);
+    // A page per team, its name in the reports leading to it.
+    for (const char* key : {"team-1.html", "team-2.html", "team-3.html"})
+        ASSERT_TRUE(objects.contains(key)) << key;
+    EXPECT_NE(objects["team-1.html"].find("id=\"teamname\">Red Reel<"), std::string::npos);
+    EXPECT_NE(objects["team-1.html"].find("Ann"), std::string::npos);
+    EXPECT_NE(objects["team-1.html"].find("2026-06-01 11:30:00"), std::string::npos);
+    EXPECT_NE(objects["team-2.html"].find("Blue Bait"), std::string::npos);
+    EXPECT_EQ(objects["team-2.html"].find("Red Reel"), std::string::npos);
+    for (const char* report : {"results.html", "catresults.html"})
+        for (const char* link : {"href=\"team-1.html\">Red Reel", "href=\"team-3.html\">Grey Gaff"})
+            EXPECT_NE(objects[report].find(link), std::string::npos) << report << " " << link;
     const std::string& json = objects["results.json"];
     EXPECT_NE(json.find("\"lastWeighIn\":\"2026-06-01 11:30:00\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"venue\":\"Lake View\""), std::string::npos) << json;
@@ -408,6 +483,35 @@ TEST(PublishedSite, StandingsHeldBackForThePrizeGivingStayHeldBack) {
     auto objects = SiteObjects();
     EXPECT_NE(objects["results.json"].find("After Hold"), std::string::npos);
     PublishCurrentCompetition({});
+}
+
+// A page's bytes change only with its own content. The report fragments stay those of the
+// refresh before the weigh-in: what changes is the last weigh-in time (index and results.json)
+// and the weighed team's page; every other page must keep its bytes, so it is not sent again.
+TEST(PublishedSite, APageChangesOnlyWithItsOwnContent) {
+    testkit::TResultsCompetition comp;
+    comp.SetRules("max=0\nmin=0\n");
+    comp.AddScoringTeam({.Id = 1, .Name = "Leader", .Tag = "1"}, 9);
+    comp.AddScoringTeam({.Id = 2, .Name = "Second", .Tag = "2"}, 4);
+    comp.AddScoringTeam({.Id = 3, .Name = "Third", .Tag = "3"}, 2);
+    PublishCurrentCompetition({comp.File(), comp.Record()});
+    ASSERT_TRUE(RefreshResultsAndDashboard(comp.File()));
+    auto before = SiteObjects();
+    comp.AddWeighIn({.Team = 1, .Weight = 0.25, .Points = 0, .When = "2026-06-01 15:45:00"});
+    auto after = SiteObjects();
+    PublishCurrentCompetition({});
+
+    const std::set<std::string> changing{"index.html", "results.json", "team-1.html"};
+    ASSERT_EQ(before.size(), after.size());
+    for (const auto& [key, body] : after) {
+        ASSERT_TRUE(before.contains(key)) << key;
+        if (!changing.contains(key)) {
+            EXPECT_EQ(before[key], body) << key;
+        }
+    }
+    for (const std::string& key : changing)
+        EXPECT_NE(before[key], after[key]) << key;
+    EXPECT_NE(after["index.html"].find("2026-06-01 15:45:00"), std::string::npos);
 }
 
 } // namespace

@@ -38,26 +38,36 @@ int main(int argc, char** argv) {
         InsertWeighIn({.Team = 2, .Weight = 2.25, .Points = 20, .When = "NOW", .Id = 2}),
         InsertWeighIn({.Team = 3, .Weight = 1.125, .Points = 10, .When = "NOW", .Id = 3}),
     };
-    const long long more = argc == 3 ? std::atoll(argv[2]) : 0;
-    for (long long i = 0; i < more; ++i) {
-        const long long id = 4 + i;
-        statements.push_back(InsertTeam({.Id = id,
-                                         .Name = "Team " + std::to_string(id),
-                                         .Category = i % 2 ? "ADULT" : "JUNIOR",
-                                         .Division = i % 3 ? "North" : "South",
-                                         .Tag = std::to_string(id)}));
-        statements.push_back(InsertWeighIn({.Team = id,
-                                            .Fish = 1 + static_cast<int>(i % 5),
-                                            .Weight = 0.5 + static_cast<double>(i % 97) / 10,
-                                            .Points = static_cast<double>(i % 89),
-                                            .When = "",
-                                            .Id = id}));
-    }
     for (const std::string& statement : statements)
         if (ws::TResult done = ws::ExecuteSQL(ws::DatabaseInfoFor(file), statement); !done) {
             std::fprintf(stderr, "%s\n", done.Message.c_str());
             return 1;
         }
+    // The added teams go in as one script: a connection per statement takes minutes at 500.
+    std::vector<std::string> added;
+    const long long more = argc == 3 ? std::atoll(argv[2]) : 0;
+    for (long long i = 0; i < more; ++i) {
+        const long long id = 4 + i;
+        added.push_back(InsertTeam({.Id = id,
+                                    .Name = "Team " + std::to_string(id),
+                                    .Category = i % 2 ? "ADULT" : "JUNIOR",
+                                    .Division = i % 3 ? "North" : "South",
+                                    .Tag = std::to_string(id)}));
+        added.push_back(InsertWeighIn({.Team = id,
+                                       .Fish = 1 + static_cast<int>(i % 5),
+                                       .Weight = 0.5 + static_cast<double>(i % 97) / 10,
+                                       .Points = static_cast<double>(i % 89),
+                                       .When = "",
+                                       .Id = id}));
+    }
+    for (std::string& row : added)
+        row += ";";
+    ws::TResult done =
+        added.empty() ? ws::TResult::Success() : ws::RunSQLScript(ws::DatabaseInfoFor(file), added);
+    if (!done) {
+        std::fprintf(stderr, "%s\n", done.Message.c_str());
+        return 1;
+    }
     std::printf("%s\n", file.c_str());
     return 0;
 }

@@ -139,7 +139,7 @@ TEST_F(CurrentCompetitionRefresh, PublishesFragmentsAndReplacesTheWholeDashboard
     EXPECT_EQ(dashboard.TeamProfile, "");
     EXPECT_EQ(dashboard.TeamDailyTotal, "");
     EXPECT_THAT(dashboard.ScaleInfo, HasSubstr("<td>Bravo</td>")) << dashboard.ScaleInfo;
-    EXPECT_THAT(dashboard.OverallPositions, HasSubstr("<td>1</td><td>Alpha</td><td>30.000</td>"))
+    EXPECT_THAT(dashboard.OverallPositions, HasSubstr("<td>1</td><td>Alpha</td><td>30</td>"))
         << dashboard.OverallPositions;
     EXPECT_THAT(dashboard.CategoryWinners, HasSubstr("Alpha"));
     EXPECT_THAT(dashboard.HeaviestFish, HasSubstr("Alpha"));
@@ -167,7 +167,7 @@ TEST_F(CurrentCompetitionRefresh, ADiscardMovesTheStandings) {
     comp.Exec("UPDATE WEIGHIN SET W_DISCARD = 1 WHERE W_TEAM_LINK = 1");
     RefreshResultsAndDashboard(comp.File());
     EXPECT_THAT(DisplayState()->Dashboard.OverallPositions,
-                HasSubstr("<td>1</td><td>Bravo</td><td>10.000</td>"))
+                HasSubstr("<td>1</td><td>Bravo</td><td>10</td>"))
         << DisplayState()->Dashboard.OverallPositions;
     EXPECT_THAT(CurrentCompetition()->CompInfo.Fragment(TResultsPage::HeavyFish),
                 Not(HasSubstr("Alpha")));

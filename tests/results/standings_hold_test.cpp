@@ -3,11 +3,14 @@
 #include "competition/current_competition.h"
 #include "results/prize_pages.h"
 #include "results/routes.h"
+#include "results/standings_hold_file.h"
+#include "testkit/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 
 namespace ws {
 namespace {
@@ -139,6 +142,68 @@ TEST_F(StandingsHoldTest, AHoldFromATimeTakesItsSnapshotWhenThatTimeComes) {
     char hhmm[8];
     std::strftime(hhmm, sizeof hhmm, "%H:%M", &local);
     EXPECT_THAT(shown, HasSubstr(std::string("frozen at</tl> ") + hhmm));
+}
+
+TEST_F(StandingsHoldTest, AFreezeOutlivesARestartOfTheStationUntilItIsLifted) {
+    testkit::TempDir dir;
+    const std::string path = dir.File("weighstation.hold");
+    const TReader& phone = Readers[2];
+    auto shown = [&phone] { return Answer(ResultsDataRoutes(), RequestOf(phone, "rawresults")); };
+    KeepStandingsHoldIn(path);
+    auto now = TDisplayClock::now();
+    HoldStandings(TStandingsMode::Frozen, File, now, now);
+    Publish(File, "<td>Hooked</td><td>Sinkers</td>"); // a weigh-in after the freeze
+    ASSERT_TRUE(std::filesystem::exists(path));
+
+    // The station stops: the hold in memory is gone, its file stays.
+    KeepStandingsHoldIn("");
+    LiftStandingsHold();
+    ASSERT_THAT(shown(), HasSubstr("Sinkers"));
+    // Started again: the public sees the standings of the freeze, not the weigh-in after it.
+    KeepStandingsHoldIn(path);
+    EXPECT_THAT(shown(), HasSubstr("Hooked"));
+    EXPECT_THAT(shown(), HasSubstr("frozen at</tl> " + HourMinute(now)));
+    EXPECT_THAT(shown(), Not(HasSubstr("Sinkers")));
+
+    // Lifted, it stays lifted after the next restart.
+    LiftStandingsHold();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    KeepStandingsHoldIn(path);
+    EXPECT_THAT(shown(), HasSubstr("Sinkers"));
+    KeepStandingsHoldIn("");
+}
+
+TEST(StandingsHoldFile, KeepsEveryTextAndTheTimeOfAHold) {
+    TStandingsHold hold;
+    hold.Mode = TStandingsMode::Hidden;
+    hold.CompFile = File;
+    hold.Since = TDisplayClock::time_point(std::chrono::seconds(1'800'000'000));
+    hold.Scheduled = true;
+    hold.Mark = "<p>hidden</p>";
+    hold.Record.CompName = "Hold Cup";
+    hold.Record.Fragment(TResultsPage::Weighed) = "a 12\nb\r\n 7\n"; // looks like a length line
+    hold.Dashboard.EverybodyDetail = "<td>Hooked</td>";
+    std::optional<TStandingsHold> back = ParseStandingsHold(StandingsHoldText(hold));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(StandingsHoldText(*back), StandingsHoldText(hold));
+    EXPECT_EQ(back->Mode, TStandingsMode::Hidden);
+    EXPECT_TRUE(back->Scheduled);
+    EXPECT_EQ(back->Since, hold.Since);
+    EXPECT_EQ(back->Record.Fragment(TResultsPage::Weighed), "a 12\nb\r\n 7\n");
+
+    const std::string whole = StandingsHoldText(hold);
+    const std::string broken[] = {
+        "",
+        whole.substr(0, whole.size() - 1),
+        "standings hold 2\n" + whole.substr(whole.find('\n') + 1),
+        "standings hold 1\nmode 6\nfrozen\nfile 3\nabc\nsince 2\nxy\n",
+        "standings hold 1\nmode 4\nlive\nfile 3\nabc\nsince 1\n1\n",
+        "standings hold 1\nmode 6\nfrozen\nsince 1\n1\n",
+        "standings hold 1\nmode 6\nfrozen\nfile 3\nabc\nsince 1\n1\nmark 99\nshort\n",
+    };
+    for (const std::string& text : broken)
+        EXPECT_FALSE(ParseStandingsHold(text)) << text;
+    EXPECT_TRUE(ParseStandingsHold("standings hold 1\nmode 6\nfrozen\nfile 3\nabc\nsince 1\n1\n"));
 }
 
 TEST(TimeOfToday, ReadsHoursAndMinutesOfTheSameDay) {
