@@ -6,7 +6,9 @@
 #include "devices/serial_port.h"
 #include "online/online_service.h"
 #include "online/online_station.h"
+#include "online/publish_target.h"
 #include "online/site_publisher.h"
+#include "online/site_team_links.h"
 #include "results/limits.h"
 #include "results/refresh.h"
 #include "results/refresh_worker.h"
@@ -71,6 +73,16 @@ std::function<void(const std::string&)> RecordSelectionIn(const std::string& sta
     };
 }
 
+// Where the published site keeps a team's page: the target's own object address, which is what
+// readers open when the bucket or folder is served as the site. Empty while nothing is
+// published or the target cannot be resolved.
+std::string PublishedTeamPage(long long teamId) {
+    TPublishSettings publish = PublishSettingsFrom(*Settings());
+    if (!publish.On) return "";
+    TValueOr<TPublishTarget> target = ResolvePublishTarget(publish);
+    return target ? target->ObjectBase + EncodeObjectKey(TeamPageKey(teamId)) : "";
+}
+
 } // namespace
 
 TStationWiring::TStationWiring(const TStationPaths& paths, std::function<void()> restartServices)
@@ -102,6 +114,7 @@ TStationWiring::TStationWiring(const TStationPaths& paths, std::function<void()>
     };
     // weigh-in -> online
     hooks.WriteUploadFile = QueueOn(uploadWorker_);
+    hooks.PublishedTeamPage = PublishedTeamPage;
     // web -> start-up code
     hooks.FinishUploadFiles = FinishOn(uploadWorker_);
     // setup page -> start-up code, devices

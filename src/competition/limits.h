@@ -37,5 +37,12 @@ inline constexpr std::size_t AuditTextLength = 2000;
 inline constexpr std::size_t AuditValueLength = 120;
 // Most entries the audit page shows, newest first.
 inline constexpr std::size_t AuditPageEntries = 5000;
+// Team cards on one A4 page: columns and rows; the side of a card's QR code with its quiet zone
+// in points (34 mm, well within a hand scanner's reach), and the quiet zone in modules (what the
+// code's standard asks).
+inline constexpr int TeamCardColumns = 2;
+inline constexpr int TeamCardRows = 4;
+inline constexpr double TeamCardCodeSide = 96;
+inline constexpr int TeamCardQuietModules = 4;
 
 } // namespace ws::competition_limits

@@ -14,6 +14,7 @@
 #include "competition/info_texts.h"
 #include "competition/new_comp.h"
 #include "competition/station_hooks.h"
+#include "competition/team_cards.h"
 #include "competition/teams.h"
 #include "html/guarded_page.h"
 #include "html/html_text.h"
@@ -230,6 +231,20 @@ std::vector<TRoute> PageRoutes() {
     };
 }
 
+// The current competition's team cards as a PDF file.
+std::string TeamCardsAnswer(const TPageRequest&, TPageResponse& response) {
+    auto current = CurrentCompetition();
+    if (current->CompFile.empty()) return "No competition is selected.";
+    TValueOr<std::string> pdf =
+        TeamCardsPdf(current->CompInfo.CompName, ReadTeamCards(current->CompFile));
+    if (!pdf) return EscapeHTML(pdf.Message());
+    response.ContentType = "application/pdf";
+    response.ExactBody = true;
+    response.Headers.push_back("Content-Disposition: inline; filename=\"teamcards.pdf\"");
+    response.Headers.push_back("Cache-Control: no-store");
+    return std::move(*pdf);
+}
+
 std::vector<TRoute> DataRoutes() {
     using A = TAccess;
     auto data = [](const std::string& name, A access, THandler handler) {
@@ -263,6 +278,7 @@ std::vector<TRoute> DataRoutes() {
                            }),
                false},
         data("getapicture", A::Any, [](auto&) { return PictureAnswer(); }),
+        TRoute{"teamcards", A::Local, TeamCardsAnswer},
         data("gethelp", A::Any,
              [](auto& r) {
                  return r.FirstParam().empty()

@@ -43,6 +43,9 @@ struct TStationHooks {
     // (online layer). The station queues it off the answer's path, so a burst of weigh-ins
     // writes it once. Fallback: nothing is written.
     std::function<void(const std::string& file)> WriteUploadFile;
+    // The address of a team's page on the published site (online layer), for the QR code on a
+    // receipt. Fallback, or empty while nothing is published: the station's own team page.
+    std::function<std::string(long long teamId)> PublishedTeamPage;
 
     // Called by the web layer.
 

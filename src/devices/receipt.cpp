@@ -40,6 +40,9 @@ void PrintReceipt(const std::string& competitionName, const std::string& weighIn
     try {
         TReceiptLayout layout = LayoutFor(printer, language, translate);
         std::string body = ReceiptBody(weighInId, databaseFile, layout);
+        if (printer.TeamAddress)
+            if (auto team = ReceiptTeam(weighInId, databaseFile))
+                layout.QrText = printer.TeamAddress(*team);
         StartPrinting(printer, ReceiptText(competitionName, body, ReceiptTimeNow(), layout));
     } catch (const std::exception& error) {
         LogEvent(TEventLevel::Error, std::string("Receipt not printed: ") + error.what());
@@ -48,9 +51,11 @@ void PrintReceipt(const std::string& competitionName, const std::string& weighIn
 
 void PrintReceipt(const std::string& competitionName, const std::string& weighInId,
                   const std::string& databaseFile, const std::string& language,
-                  const TTranslateFn& translate) {
-    PrintReceipt(competitionName, weighInId, databaseFile, language, translate,
-                 ReceiptPrinterFromSettings(*Settings()));
+                  const TTranslateFn& translate, const TTeamAddressFn& teamAddress) {
+    auto settings = Settings();
+    TReceiptPrinter printer = ReceiptPrinterFromSettings(*settings);
+    if (settings->RECEIPTQR) printer.TeamAddress = teamAddress;
+    PrintReceipt(competitionName, weighInId, databaseFile, language, translate, printer);
 }
 
 void TestReceipt(const std::string& competitionName, const std::string& language,

@@ -96,4 +96,17 @@ std::string ReceiptBody(const std::string& weighInId, const std::string& databas
     return JoinReceiptLines(lines);
 }
 
+std::optional<long long> ReceiptTeam(const std::string& weighInId,
+                                     const std::string& databaseFile) {
+    TfbConnection db(DatabaseInfoFor(databaseFile));
+    std::string id = Trim(weighInId);
+    if (id.empty()) id = LastWeighInId(db);
+    if (!IsWeighInId(id)) return std::nullopt;
+    std::optional<long long> team;
+    if (db.OpenQuery("SELECT W_TEAM_LINK FROM WEIGHIN WHERE W_ID = " + SQLQuote(id)) && !db.Eof())
+        team = db.AsInteger(0);
+    db.CloseQuery();
+    return team;
+}
+
 } // namespace ws

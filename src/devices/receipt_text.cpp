@@ -4,6 +4,7 @@
 
 #include "devices/esc_pos.h"
 #include "devices/limits.h"
+#include "devices/qr_code.h"
 #include "support/text_utils.h"
 #include "support/translate.h"
 
@@ -63,11 +64,17 @@ std::string ReceiptText(const std::string& competitionName, const std::string& b
             ReceiptLine(translate("Printed") + ":", printedAt, layout.Width),
         ReceiptDivider(layout.Width),
         Trim(body),
-        ReceiptDivider(layout.Width),
-        std::string(escpos::Centre) + "=== " + ReceiptServiceAddress + " ===",
-        std::string(escpos::Centre) + ReceiptVendorFooter,
-        translate("Check Receipt before leaving"),
     };
+    if (std::string qr = EscPosQrCode(layout.QrText, devices_limits::ReceiptQrModuleDots);
+        !qr.empty())
+        lines.push_back(std::string(escpos::Centre) + qr + std::string(escpos::Left));
+    lines.insert(lines.end(),
+                 {
+                     ReceiptDivider(layout.Width),
+                     std::string(escpos::Centre) + "=== " + ReceiptServiceAddress + " ===",
+                     std::string(escpos::Centre) + ReceiptVendorFooter,
+                     translate("Check Receipt before leaving"),
+                 });
     if (layout.Signature) {
         lines.insert(lines.end(), devices_limits::ReceiptSignatureBlankLines, std::string());
         lines.push_back(ReceiptDivider(layout.Width));

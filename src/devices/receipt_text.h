@@ -29,6 +29,8 @@ std::vector<std::string> TotalsLines(const std::vector<std::string>& values);
 struct TReceiptLayout {
     int Width = 40;
     bool Signature = false;
+    // Printed as a QR code under the body (the printer's own command); none when empty.
+    std::string QrText;
     std::string Language;
     TTranslateFn Translate = UntranslatedPhrase;
 };

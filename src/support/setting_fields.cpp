@@ -28,6 +28,7 @@ const TSettingField Fields[] = {
     {"USECKEDITOR", &S::USECKEDITOR, Flag, Other, "Use a HTML Markup Editor for notes"},
     {"MODE", &S::MODE, Choice, Other, "Mode", "", ModeChoices},
     {"SIGNATURE", &S::SIGNATURE, Flag, Printer, "Leave Space for Angler Signature on Receipt"},
+    {"RECEIPTQR", &S::RECEIPTQR, Flag, Printer, "QR Code of the Team's Page on Receipts"},
     {"SCALEPORT", &S::SCALEPORT, ScalePort, Scale, "Comm Port"},
     {"SCALEACTIVE", &S::SCALEACTIVE, Flag, Scale, "Is there a Scale Connected via a Serial Port"},
     {"ASKFORTAG", &S::ASKFORTAG, Flag, Scale, "Use Tags Numbers to Identify Teams"},

@@ -26,6 +26,9 @@ struct TSettings {
     bool USECKEDITOR = true;
     int MODE = 0;
     bool SIGNATURE = false;
+    // A QR code of the team's page on every receipt: off, as not every receipt printer knows the
+    // command.
+    bool RECEIPTQR = false;
     bool ASKFORTAG = false;
     std::string MASTERID;
     std::string SLAVEID;

@@ -25,6 +25,7 @@
 #include "weighin/pending_photo.h"
 #include "weighin/reprint_rate.h"
 #include "weighin/stored_banner.h"
+#include "weighin/team_address.h"
 #include "weighin/team_summary.h"
 #include "weighin/weigh_station_page.h"
 
@@ -91,7 +92,7 @@ void FollowUpStoredWeighIn(const TCurrentCompetition& current, long long weighIn
             hooks->WriteUploadFile(current.CompFile);
         if (Settings()->PrintingOn())
             PrintReceipt(current.CompInfo.CompName, std::to_string(weighInId), current.CompFile,
-                         language);
+                         language, ReaderLanguageTranslation(), ReceiptTeamAddress);
         ShowLastWeighInOnScale();
     } catch (const std::exception& e) {
         LogEvent(TEventLevel::Error,
@@ -260,7 +261,8 @@ std::string ReprintAnswer(const TPageRequest& request, TPageResponse&) {
     if (current->CompFile.empty()) return "";
     static TReprintRate rate;
     if (!rate.Take(current->CompFile + "|" + id, std::chrono::steady_clock::now())) return "";
-    PrintReceipt(current->CompInfo.CompName, id, current->CompFile, request.Language);
+    PrintReceipt(current->CompInfo.CompName, id, current->CompFile, request.Language,
+                 ReaderLanguageTranslation(), ReceiptTeamAddress);
     return "";
 }
 

@@ -2,6 +2,7 @@
 
 #include "devices/qr_code.h"
 #include "testkit/pdf_text.h"
+#include "testkit/qr_reader.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -68,6 +69,28 @@ TEST(QrCode, SymbolsHaveTheirVersionsSizeAndFinderPatterns) {
     EXPECT_NE(EncodeQr("11")->Dark, EncodeQr("22")->Dark);
     EXPECT_FALSE(EncodeQr(""));
     EXPECT_FALSE(EncodeQr(std::string(513, 'x')));
+}
+
+// The encoder's symbols read back (with the tests' reader of small symbols) as their text; a
+// single wrong module in the data does not.
+TEST(QrCode, SmallSymbolsReadBackAsTheirText) {
+    auto grid = [](const TQrMatrix& m) {
+        std::vector<std::vector<bool>> dark(static_cast<std::size_t>(m.Size));
+        for (int y = 0; y < m.Size; ++y)
+            for (int x = 0; x < m.Size; ++x)
+                dark[static_cast<std::size_t>(y)].push_back(m.At(x, y));
+        return dark;
+    };
+    for (const std::string text :
+         {"7", "11", "T-22", "Hooked 42 <&>", "26 bytes fill version 2-M"}) {
+        auto matrix = EncodeQr(text);
+        ASSERT_TRUE(matrix) << text;
+        auto dark = grid(*matrix);
+        EXPECT_EQ(testkit::ReadQrSymbol(dark), text);
+        // The bottom right module holds the first bit of the segment's mode.
+        dark.back().back() = !dark.back().back();
+        EXPECT_NE(testkit::ReadQrSymbol(dark), text) << text;
+    }
 }
 
 TEST(QrCode, TheReceiptPrintersCommandsStoreAndPrintTheText) {

@@ -171,6 +171,62 @@ TEST_F(WeighInReceiptTest, WithoutSignatureTwoCopiesEndWithTheCheckLineAndMotd) 
     EXPECT_EQ(Cups->Received(), job + job);
 }
 
+// The printer's QR commands for a text, written out from its manual: model 2, module size 6,
+// level M, store (length low byte first, counting "1P0"), print.
+std::string QrCommands(const std::string& text) {
+    const std::size_t length = text.size() + 3;
+    return std::string("\x1d(k\x04\x00"
+                       "1A2\x00",
+                       9) +
+           std::string("\x1d(k\x03\x00"
+                       "1C\x06",
+                       8) +
+           std::string("\x1d(k\x03\x00"
+                       "1E1",
+                       8) +
+           "\x1d(k" + static_cast<char>(length & 0xff) + static_cast<char>(length >> 8) + "1P0" +
+           text +
+           std::string("\x1d(k\x03\x00"
+                       "1Q0",
+                       8);
+}
+
+TEST_F(WeighInReceiptTest, TheTeamsPageAddressFollowsTheBodyAsAQrCode) {
+    Printer.TeamAddress = [](long long team) {
+        return "http://10.0.0.5:1080/teampage?" + std::to_string(team);
+    };
+    PrintReceipt("Bass Classic", "1", Competition.File(), "ENGLISH_ZA", UntranslatedPhrase,
+                 Printer);
+    ASSERT_TRUE(Cups->AwaitReceived(Head("").size() + 19));
+    std::string printedAt = PrintedAt(Cups->Received());
+    std::string expected = Head(printedAt) + FirstWeighInBody() + Centre +
+                           QrCommands("http://10.0.0.5:1080/teampage?1") + Left + "\r\n" +
+                           Footer() + MotdBlock + Cut;
+    ASSERT_TRUE(Cups->AwaitReceived(expected.size()));
+    EXPECT_EQ(Cups->Received(), expected);
+}
+
+// The setting decides: off (the default) prints no code whatever address there is.
+TEST_F(WeighInReceiptTest, OnlyTheSettingPutsTheCodeOnTheReceipt) {
+    auto address = [](long long team) { return "team " + std::to_string(team); };
+    for (bool on : {false, true}) {
+        Cups->ClearReceived();
+        TSettings settings;
+        settings.PRINTER = TestPrinter;
+        settings.RECEIPTQR = on;
+        PublishSettings(settings);
+        PrintReceipt("Bass Classic", "2", Competition.File(), "ENGLISH_ZA", UntranslatedPhrase,
+                     address);
+        ASSERT_TRUE(TPrintReceipt::WaitUntilIdle(30s));
+        ASSERT_TRUE(testkit::WaitFor([&] { return Cups->Received().ends_with(Cut); }));
+        std::string received = Cups->Received();
+        EXPECT_EQ(received.find(QrCommands("team 2")) != std::string::npos, on);
+        EXPECT_EQ(received.find("\x1d(k") != std::string::npos, on) << "no other code";
+        EXPECT_NE(received.find(Row("Team", "Eels")), std::string::npos) << on;
+    }
+    PublishSettings(TSettings{});
+}
+
 TEST_F(WeighInReceiptTest, TestReceiptHasTenSampleLines) {
     TestReceipt("This is a test Competition", "ENGLISH_ZA", UntranslatedPhrase, Printer);
     ASSERT_TRUE(TPrintReceipt::WaitUntilIdle(30s));

@@ -19,7 +19,7 @@ let phoneBrowser;
 let phone;
 
 before(async () => {
-  station = await startStation({ PRINTER: 'e2e-absent-printer' });
+  station = await startStation({ PRINTER: 'e2e-absent-printer', ASKFORTAG: 1 });
   browser = await startBrowser();
   phoneBrowser = await startBrowser();
   phone = await startDeviceRelay(station.port, '127.0.0.2');
@@ -180,5 +180,29 @@ test('the presentation reveals each category from its last prize place up to fir
   assert.deepEqual(await shownPlaces(page), ['Junior', [['1st', 'Reelers']]]);
   await page.keyboard.press('PageUp');
   assert.deepEqual(await shownPlaces(page), ['Junior', []]);
+  await page.close();
+});
+
+test('team cards carry each tag, and a code scanner typing a tag and Enter chooses the team', async () => {
+  const page = await browser.context.newPage();
+  await page.goto(station.url + 'prizegiving');
+  const cards = await page.request.get(station.url + (await page.locator('#teamcardslink').getAttribute('href')));
+  assert.equal(cards.headers()['content-type'], 'application/pdf');
+  const text = pdfText(await cards.body(), 'teamcards.pdf');
+  for (const [team, tag] of [['Hooked', '11'], ['Sinkers', '22'], ['Reelers', '33']]) {
+    assert.match(text, new RegExp(team));
+    assert.match(text, new RegExp(`Tag ${tag}`));
+  }
+
+  await page.goto(station.url + 'getweighstation');
+  // A scanner is a keyboard: one key at a time, then Enter.
+  await page.click('#tagid');
+  await page.keyboard.type('22', { delay: 20 });
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.querySelector('#scaleteam :checked')?.textContent === 'Sinkers(22)',
+    null, { timeout: 20000 });
+  // Enter chose the team and stored nothing: the weigh master goes on with the catch.
+  assert.equal(await page.locator('#storedbanner, #confirmweighin').count(), 0);
+  assert.match(page.url(), /getweighstation$/);
   await page.close();
 });
