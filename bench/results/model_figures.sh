@@ -19,11 +19,15 @@ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWS_BENCH=ON >/de
 cmake --build "$build" -j"$(nproc)" --target results_model_figures results_bench_competition \
   weighstation >/dev/null
 
+# Wall times stretch with whatever else runs on the machine: the load is printed beside them.
+load() { echo "load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores ($1)"; }
+load "start"
 echo "figure                                                         measured       reference (same run)                     target"
 if [ "${FIGURES:-1}" != 0 ]; then
   "$build/results_model_figures" "${RUNS:-15}" 2>"$scratch/figures.txt"
 fi
 
+load "before the station figures"
 start_station
 mkdir -p "$station/competitions"
 file=$("$build/results_bench_competition" "$station/competitions/" 500)
