@@ -19,22 +19,37 @@ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWS_BENCH=ON >/de
 cmake --build "$build" -j"$(nproc)" --target results_model_figures results_bench_competition \
   weighstation >/dev/null
 
+# Wall times stretch with whatever else runs on the machine: the load is printed beside them.
+load() { echo "load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores ($1)"; }
+load "start"
 echo "figure                                                         measured       reference (same run)                     target"
 if [ "${FIGURES:-1}" != 0 ]; then
   "$build/results_model_figures" "${RUNS:-15}" 2>"$scratch/figures.txt"
 fi
 
+load "before the station figures"
 start_station
 mkdir -p "$station/competitions"
 file=$("$build/results_bench_competition" "$station/competitions/" 500)
-curl -s -o /dev/null "http://127.0.0.1:$ws_port/setasdefault?$(basename "$file")"
+# A changing request is taken only from the station's own pages: the Origin says so.
+origin=(-H "Origin: http://127.0.0.1:$ws_port")
+curl -s -o /dev/null "${origin[@]}" "http://127.0.0.1:$ws_port/setasdefault?$(basename "$file")"
+# Every figure below is of this competition's results: without it selected they would be of
+# an empty page and an error answer.
+curl -s -o "$scratch/selected.html" "http://127.0.0.1:$ws_port/results"
+grep -q 'Team 1' "$scratch/selected.html" || {
+  echo "the bench competition is not selected: no station figures"; exit 1; }
 
 # median_post: the median time of $posts weigh-ins through the station, in ms.
 median_post() {
   for i in $(seq "$posts"); do
-    curl -s -o /dev/null -w '%{time_total}\n' \
-      -H "Origin: http://127.0.0.1:$ws_port" --data "scaleteam=$((i % 500 + 1))&scalespecies=1&scalefish=1&scaledead=0&scaleshort=0&scalelength=0&scaleweight=1.5&scalelate=0&scaletourbonus=0" \
+    # Only an answer with the weigh station form again counts as a stored weigh-in.
+    curl -s -o "$scratch/answer.html" -w '%{time_total}\n' \
+      "${origin[@]}" --data "scaleteam=$((i % 500 + 1))&scalespecies=1&scalefish=1&scaledead=0&scaleshort=0&scalelength=0&scaleweight=1.5&scalelate=0&scaletourbonus=0" \
       "http://127.0.0.1:$ws_port/addweight"
+    grep -q 'action="addweight"' "$scratch/answer.html" &&
+      ! grep -q 'Select a competition' "$scratch/answer.html" ||
+      { echo "a weigh-in was not stored" >&2; exit 1; }
   done | sort -n | awk '{ t[NR] = $1 * 1000 } END { print (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
 }
 

@@ -16,8 +16,5 @@ inline constexpr std::chrono::milliseconds DisplayProbeTimeout{10000};
 // archives wait for the next start.
 inline constexpr std::chrono::seconds UploadDrainTime{10};
 inline constexpr std::chrono::seconds UploadCancelTime{5};
-// When the web server stops, how long the upload file of the last weigh-ins may still take to be
-// written.
-inline constexpr std::chrono::seconds UploadFileDrainWait{10};
 
 } // namespace ws::app_limits

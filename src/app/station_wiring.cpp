@@ -1,6 +1,5 @@
 #include "app/station_wiring.h"
 
-#include "app/limits.h"
 #include "competition/station_hooks.h"
 #include "devices/raw_printer.h"
 #include "devices/serial_port.h"
@@ -52,19 +51,6 @@ std::function<void(const std::string&)> RefreshOn(std::shared_ptr<TRefreshWorker
     };
 }
 
-// Written after the refresh, while the operator already has the answer; a burst of weigh-ins
-// writes it once.
-std::function<void(const std::string&)> QueueOn(std::shared_ptr<TRefreshWorker> worker) {
-    return [worker = std::move(worker)](const std::string& file) { (void)worker->Request(file); };
-}
-
-std::function<void()> FinishOn(std::shared_ptr<TRefreshWorker> worker) {
-    return [worker = std::move(worker)] {
-        if (!worker->WaitForAll(app_limits::UploadFileDrainWait))
-            LogEvent(TEventLevel::Warning, "The upload file was still being written at shutdown");
-    };
-}
-
 std::function<void(const std::string&)> RecordSelectionIn(const std::string& statePath) {
     return [statePath](const std::string& file) {
         if (!SaveSelectedCompetition(statePath, file))
@@ -91,10 +77,6 @@ TStationWiring::TStationWiring(const TStationPaths& paths, std::function<void()>
           bool done = RefreshResultsAndDashboard(file);
           if (done) slot->Notify();
           return done;
-      })),
-      uploadWorker_(std::make_shared<TRefreshWorker>([](const std::string& file) {
-          QueueResultsUpdate(file);
-          return true;
       })) {
     TStationHooks hooks;
     // competition -> results, weigh-in, online, start-up code
@@ -113,10 +95,11 @@ TStationWiring::TStationWiring(const TStationPaths& paths, std::function<void()>
         slot->Notify();
     };
     // weigh-in -> online
-    hooks.WriteUploadFile = QueueOn(uploadWorker_);
+    // The archive itself is written by the upload scan, or here when the station stops.
+    hooks.WriteUploadFile = NoteResultsUpdateOwed;
     hooks.PublishedTeamPage = PublishedTeamPage;
     // web -> start-up code
-    hooks.FinishUploadFiles = FinishOn(uploadWorker_);
+    hooks.FinishUploadFiles = [] { WriteOwedResultsUpdates(); };
     // setup page -> start-up code, devices
     hooks.RestartServices = std::move(restartServices);
     hooks.Printers = ListPrinters;

@@ -37,8 +37,6 @@ class TStationWiring {
     // Shared with the installed hook, so a request that took the hooks just before they went
     // away still finds it.
     std::shared_ptr<TRefreshWorker> refreshWorker_;
-    // Writes the online service's upload file after weigh-ins.
-    std::shared_ptr<TRefreshWorker> uploadWorker_;
 };
 
 } // namespace ws

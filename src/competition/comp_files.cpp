@@ -28,19 +28,6 @@ fs::path Canonical(const std::string& directory) {
     return path;
 }
 
-std::vector<std::string> FilesWithExtension(const std::string& directory,
-                                            const std::string& extension) {
-    std::vector<std::string> files;
-    std::error_code error;
-    for (fs::directory_iterator it(directory, error), end; !error && it != end;
-         it.increment(error)) {
-        if (it->is_regular_file(error) && HasExtension(it->path(), extension))
-            files.push_back(directory + it->path().filename().string());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 std::string BareName(std::string name) {
     auto slash = name.find_last_of("/\\");
     if (slash != std::string::npos) name = name.substr(slash + 1);
@@ -88,6 +75,19 @@ bool ResolveCompetitionFile(const std::string& requested, std::string& file) {
         return false;
     file = directory + name;
     return true;
+}
+
+std::vector<std::string> FilesWithExtension(const std::string& directory,
+                                            const std::string& extension) {
+    std::vector<std::string> files;
+    std::error_code error;
+    for (fs::directory_iterator it(directory, error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->is_regular_file(error) && HasExtension(it->path(), extension))
+            files.push_back(directory + it->path().filename().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 bool ExistingCompetitionFile(const std::string& requested, std::string& file) {

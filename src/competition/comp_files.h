@@ -18,6 +18,9 @@ bool ResolveCompetitionFile(const std::string& requested, std::string& file);
 // As ResolveCompetitionFile, and the file exists.
 bool ExistingCompetitionFile(const std::string& requested, std::string& file);
 
+// Every file of directory (ending in a separator) with the extension in any case, sorted.
+std::vector<std::string> FilesWithExtension(const std::string& directory,
+                                            const std::string& extension);
 // Every "*.FDB" file of the competitions directory, sorted by name.
 std::vector<std::string> CompetitionFiles();
 // "*.upl" files waiting in the competitions directory.

@@ -41,6 +41,9 @@ struct TCompRec {
         return Fragments[static_cast<std::size_t>(page)];
     }
     std::string& Fragment(TResultsPage page) { return Fragments[static_cast<std::size_t>(page)]; }
+    void SetFragment(TResultsPage page, std::string text) {
+        Fragments.Set(static_cast<std::size_t>(page), std::move(text));
+    }
 };
 
 // 32 lower-case hexadecimal digits of a new random GUID.

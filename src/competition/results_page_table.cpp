@@ -72,3 +72,27 @@ const TResultsPageRow& ResultsPageRow(TResultsPage page) {
 }
 
 } // namespace ws
+
+namespace ws {
+
+const std::string& TResultsFragments::operator[](std::size_t page) const {
+    static const std::string none;
+    const auto& text = texts_.at(page);
+    return text ? *text : none;
+}
+
+std::string& TResultsFragments::operator[](std::size_t page) {
+    auto& text = texts_.at(page);
+    // Another record may read the shared text at any time: it is never written in place.
+    if (!text)
+        text = std::make_shared<std::string>();
+    else if (text.use_count() > 1)
+        text = std::make_shared<std::string>(*text);
+    return *text;
+}
+
+void TResultsFragments::Set(std::size_t page, std::string text) {
+    texts_.at(page) = std::make_shared<std::string>(std::move(text));
+}
+
+} // namespace ws

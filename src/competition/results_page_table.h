@@ -5,6 +5,7 @@
 #include "competition/report_kinds.h"
 
 #include <array>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -23,8 +24,20 @@ enum class TResultsPage {
 };
 inline constexpr int ResultsPageCount = static_cast<int>(TResultsPage::DivTotal) + 1;
 
-// The cached fragment of each page, indexed by the page.
-using TResultsFragments = std::array<std::string, ResultsPageCount>;
+// The cached fragment of each page, indexed by the page. A fragment is megabytes at a large
+// competition and the current record is copied whenever any field of it changes, so records
+// share their fragments; a fragment is copied only when one is written while shared.
+class TResultsFragments {
+  public:
+    const std::string& operator[](std::size_t page) const;
+    std::string& operator[](std::size_t page);
+    // Replaces a fragment without copying the one it replaces.
+    void Set(std::size_t page, std::string text);
+    static constexpr std::size_t size() { return ResultsPageCount; }
+
+  private:
+    std::array<std::shared_ptr<std::string>, ResultsPageCount> texts_;
+};
 
 // One titled report of a page.
 struct TPageSection {

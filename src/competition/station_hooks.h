@@ -39,9 +39,9 @@ struct TStationHooks {
 
     // Called by the weigh-in layer.
 
-    // After a weigh-in: the competition's results archive for the online service is written
-    // (online layer). The station queues it off the answer's path, so a burst of weigh-ins
-    // writes it once. Fallback: nothing is written.
+    // After a weigh-in: the competition owes its results archive for the online service
+    // (online layer). The station only marks it here; the upload scan writes it, so a burst of
+    // weigh-ins writes it once and the answer waits for none. Fallback: nothing is written.
     std::function<void(const std::string& file)> WriteUploadFile;
     // The address of a team's page on the published site (online layer), for the QR code on a
     // receipt. Fallback, or empty while nothing is published: the station's own team page.
@@ -49,8 +49,8 @@ struct TStationHooks {
 
     // Called by the web layer.
 
-    // When the web server stops, before its last upload scan: waits (boundedly) until the
-    // queued upload files are written. Fallback: nothing is waited for.
+    // When the web server stops, before its last upload scan: every owed upload file is
+    // written. Fallback: nothing is written.
     std::function<void()> FinishUploadFiles;
 
     // Returns at once: the restart runs on another thread, after this request is answered.

@@ -3,6 +3,7 @@
 #include "competition/comp_actions.h"
 #include "competition/comp_files.h"
 #include "online/online_service.h"
+#include "online/online_station.h"
 #include "results/standings_hold.h"
 #include "support/event_log.h"
 #include "support/settings.h"
@@ -115,6 +116,8 @@ void TUpLoadFile::Run(const std::string& archive) {
 void ScanUploads() {
     TStationMode mode = Settings()->Mode();
     bool discard = mode == TStationMode::Test || mode == TStationMode::Slave;
+    // The weigh-ins since the last scan leave as one archive, written only now.
+    WriteOwedResultsUpdates(discard);
     if (!discard && !OnlineServiceSetUp()) return;
     cancelled = false;
     for (const auto& archive : QueuedArchives()) {

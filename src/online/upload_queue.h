@@ -18,7 +18,8 @@ class TUpLoadFile {
     static void Run(const std::string& archive);
 };
 
-// The scan's upload step: in testing and slave mode every queued archive is deleted; in
+// The scan's upload step: the owed results archives are written first (none in testing and
+// slave mode); then in testing and slave mode every queued archive is deleted; in
 // standalone and master mode each one not already being sent gets an upload, except the
 // archive of a competition whose public standings are held back (it waits for the lift). Without an
 // online service nothing happens: the archives stay queued.

@@ -80,12 +80,12 @@ void FillReportFragments(const TReportOf& report, TCompRec& record) {
         for (const TPageSection& section : page.Sections)
             size += reportOf(section.Kind).size() + std::string_view(section.Title).size() +
                     venue.size() + results_limits::SectionFrameBytes;
-        std::string& fragment = record.Fragment(page.Page);
-        fragment.clear();
+        std::string fragment;
         fragment.reserve(size);
         for (const TPageSection& section : page.Sections)
             AppendSection(fragment, section.Title, venue, reportOf(section.Kind),
                           page.Layout == TFragmentLayout::SectionLines);
+        record.SetFragment(page.Page, std::move(fragment));
     }
 }
 
@@ -126,10 +126,11 @@ std::shared_ptr<const TResultsModel> RebuildResultsFragmentsFromModel(TfbConnect
     record.Fragment(TResultsPage::Weighed) +=
         CatchPhotoStrip(connection, connection.Info().DatabaseName);
     if (model) {
-        record.Fragment(TResultsPage::OnScale) = "<div>" + LastWeighedTable(*model) + "</div>";
+        record.SetFragment(TResultsPage::OnScale, "<div>" + LastWeighedTable(*model) + "</div>");
         record.LastWeighInID = LastWeighInIdOf(*model);
     } else {
-        record.Fragment(TResultsPage::OnScale) = "<div>" + LastWeighedTable(connection) + "</div>";
+        record.SetFragment(TResultsPage::OnScale,
+                           "<div>" + LastWeighedTable(connection) + "</div>");
         record.LastWeighInID = ReadLastWeighInID(connection);
     }
     return model;

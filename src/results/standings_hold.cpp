@@ -51,8 +51,8 @@ std::string MarkOf(TStandingsMode mode, TDisplayClock::time_point since) {
 
 // Every text the public could read standings or weigh-ins from.
 template <class TVisit> void ForEachStandingsText(TCompRec& r, TDashboard& d, TVisit visit) {
-    for (std::string& fragment : r.Fragments)
-        visit(fragment);
+    for (std::size_t page = 0; page < r.Fragments.size(); ++page)
+        visit(r.Fragments[page]);
     for (std::string* text :
          {&d.OverallPositions, &d.DailyBags, &d.HeaviestFish, &d.DivisionStandings,
           &d.CategoryWinners, &d.ScaleInfo, &d.Everybody, &d.TeamProfile, &d.TeamDailyTotal,

@@ -13,6 +13,7 @@
 
 #include <regex>
 #include <thread>
+#include <utility>
 
 namespace ws {
 namespace {
@@ -83,6 +84,28 @@ TEST(CompRec, GuidsAndLineBreaks) {
     EXPECT_TRUE(std::regex_match(guid, std::regex("[0-9a-f]{32}"))) << guid;
     EXPECT_NE(guid, NewGUID());
     EXPECT_EQ(WithoutLineBreaks("a\r\nb+c\nd"), "ab+c\nd");
+}
+
+// Records are copied whole whenever a field of the current one changes: the copies share each
+// fragment's text, and a write to one copy never shows in another.
+TEST(CompRec, CopiesShareFragmentsUntilOneIsWritten) {
+    TCompRec first = CompDefaults();
+    first.SetFragment(TResultsPage::Overall, std::string(4096, 'o'));
+    first.Fragment(TResultsPage::Weighed) = "weighed";
+    const TCompRec second = first;
+    TCompRec third = first;
+    EXPECT_EQ(std::as_const(first).Fragment(TResultsPage::Overall).data(),
+              second.Fragment(TResultsPage::Overall).data());
+    EXPECT_EQ(std::as_const(second).Fragment(TResultsPage::Weighed).data(),
+              std::as_const(third).Fragment(TResultsPage::Weighed).data());
+
+    third.Fragment(TResultsPage::Weighed) += " and more";
+    third.SetFragment(TResultsPage::Overall, "replaced");
+    EXPECT_EQ(second.Fragment(TResultsPage::Weighed), "weighed");
+    EXPECT_EQ(std::as_const(first).Fragment(TResultsPage::Overall), std::string(4096, 'o'));
+    EXPECT_EQ(third.Fragment(TResultsPage::Weighed), "weighed and more");
+    EXPECT_EQ(std::as_const(third).Fragment(TResultsPage::Overall), "replaced");
+    EXPECT_EQ(second.Fragment(TResultsPage::DivTotal), "");
 }
 
 TEST(CurrentCompetition, ARefreshForAFileNoLongerSelectedIsDropped) {

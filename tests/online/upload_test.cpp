@@ -8,6 +8,8 @@
 
 #include <zip.h>
 
+#include <fstream>
+
 namespace ws {
 namespace {
 
@@ -189,6 +191,73 @@ TEST_F(Uploads, HeldStandingsKeepTheirResultsQueuedAndTheNewestLeavesAtTheLift) 
     ASSERT_EQ(service.Uploads().size(), 2u);
     EXPECT_EQ(service.Uploads()[1].Bytes, newest);
     EXPECT_FALSE(fs::exists(archive));
+}
+
+// A weigh-in only marks its competition as owing an update; the next scan writes one archive
+// for the whole burst and sends it.
+TEST_F(Uploads, WeighInsOweOneArchiveThatTheNextScanWritesAndSends) {
+    std::string file = NewCompetition();
+    for (int weighIn = 0; weighIn < 3; ++weighIn)
+        NoteResultsUpdateOwed(file);
+    EXPECT_FALSE(fs::exists(WithExtension(file, ".upl")));
+    EXPECT_TRUE(fs::exists(WithExtension(file, ".owed")));
+
+    ScanAndWait();
+    ASSERT_EQ(service.Uploads().size(), 1u);
+    EXPECT_EQ(ZipMembers(service.Uploads()[0].Bytes),
+              std::set<std::string>{BareStem(file) + ".html"});
+    EXPECT_FALSE(fs::exists(WithExtension(file, ".owed")));
+    EXPECT_FALSE(fs::exists(WithExtension(file, ".upl")));
+    ScanAndWait();
+    EXPECT_EQ(service.Uploads().size(), 1u) << "nothing was owed any more";
+}
+
+// What is owed survives a station that stopped without writing it, is never written where the
+// scan would delete it, and never replaces a final archive.
+TEST_F(Uploads, AnOwedArchiveOutlivesTheRunAndIsWrittenOnlyWhereItIsSent) {
+    struct Case {
+        const char* name;
+        int mode;
+        bool online;
+        std::function<void(const std::string& file)> owe;
+        const char* uploaded; // member of the archive sent, or none
+        bool queued;          // an archive still waits after the scan
+    } cases[] = {
+        {"marked by an earlier run", 0, true,
+         [](const std::string& file) { std::ofstream(WithExtension(file, ".owed")); }, ".html",
+         false},
+        {"testing", 1, true, NoteResultsUpdateOwed, nullptr, false},
+        {"slave", 3, true, NoteResultsUpdateOwed, nullptr, false},
+        {"finalised after the weigh-in", 0, true,
+         [](const std::string& file) {
+             NoteResultsUpdateOwed(file);
+             FinaliseCompetition(file, "");
+         },
+         ".FDB", false},
+        // Last: its archive stays queued.
+        {"standalone without a service", 0, false, NoteResultsUpdateOwed, nullptr, true},
+    };
+    for (const auto& c : cases) {
+        std::string file = NewCompetition();
+        service.ClearRecords();
+        UseSettings([&](TSettings& s) {
+            s.MODE = c.mode;
+            if (!c.online) s.ONLINEURL.clear();
+        });
+        c.owe(file);
+        ScanAndWait();
+        auto sent = service.ReceivedAt("/upload");
+        if (c.uploaded) {
+            ASSERT_EQ(sent.size(), 1u) << c.name;
+            EXPECT_EQ(ZipMembers(service.Uploads().back().Bytes).count(BareStem(file) + c.uploaded),
+                      1u)
+                << c.name;
+        } else {
+            EXPECT_TRUE(sent.empty()) << c.name;
+        }
+        EXPECT_EQ(fs::exists(WithExtension(file, ".upl")), c.queued) << c.name;
+        EXPECT_FALSE(fs::exists(WithExtension(file, ".owed"))) << c.name;
+    }
 }
 
 } // namespace
