@@ -61,10 +61,10 @@ TEST(LanStore, AFileMadeBeforeCopiedColumnsGetsThemAndItsRowsTheirDefaults) {
     ASSERT_TRUE(store.MasterResultsText("master", "-1", text));
     auto lines = Lines(text);
     ASSERT_EQ(lines.size(), 3u) << text;
-    EXPECT_THAT(lines[0], HasSubstr("&MS_WEIGHT=0.000&")) << "stored before: the defaults";
+    EXPECT_THAT(lines[0], HasSubstr("&MS_WEIGHT=0&")) << "stored before: the defaults";
     EXPECT_THAT(lines[0], HasSubstr("&MS_UNIT=0&"));
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        EXPECT_THAT(lines[i], HasSubstr("&MS_WEIGHT=2.500&")) << i;
+        EXPECT_THAT(lines[i], HasSubstr("&MS_WEIGHT=2.5&")) << i;
         EXPECT_THAT(lines[i], HasSubstr("&MS_UNIT=1&")) << i;
     }
 }

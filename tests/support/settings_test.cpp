@@ -1,5 +1,6 @@
 #include "support/ini_file.h"
 #include "support/program_state.h"
+#include "support/setting_fields.h"
 #include "support/settings.h"
 #include "support/setup_values.h"
 #include "testkit/temp_dir.h"
@@ -98,6 +99,13 @@ TEST(Settings, ValuesAreTrimmedOnReading) {
 
 TEST(Settings, WritingBackKeepsCommentsBlankLinesAndOtherKeys) {
     TempDir dir;
+    TSettings s;
+    s.PORT = "8080";
+    s.PRINTER = "Receipts";
+    s.MASTERID = "123-456-789";
+    // A key added later is written last, whichever it is.
+    const std::string lastKey = SettingFields().back().Key;
+    const std::string lastLine = lastKey + "=" + SetupValuesFrom(s).Text(lastKey) + "\n";
     struct Case {
         const char* name;
         std::string file;
@@ -116,14 +124,10 @@ TEST(Settings, WritingBackKeepsCommentsBlankLinesAndOtherKeys) {
          {"[settings]\r\n  Port =8080\r\n", "; end\r\n", "PRINTER=Receipts\r\n"}},
         {"new online keys after the section's last key, before its trailing comment",
          "[SETTINGS]\nPORT=1\n; trailing note\n",
-         {"[SETTINGS]\nPORT=8080\n", "LANPORT=1443\n", "PUBLISHKEYFILE=\n; trailing note\n"}},
+         {"[SETTINGS]\nPORT=8080\n", "LANPORT=1443\n", lastLine + "; trailing note\n"}},
     };
     for (const auto& c : cases) {
         dir.Write("s.ini", c.file);
-        TSettings s;
-        s.PORT = "8080";
-        s.PRINTER = "Receipts";
-        s.MASTERID = "123-456-789";
         ASSERT_TRUE(SaveSetup(dir.File("s.ini"), SetupValuesFrom(s))) << c.name;
         std::string saved = dir.Read("s.ini");
         for (const auto& part : c.kept)
