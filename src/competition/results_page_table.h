@@ -33,7 +33,6 @@ class TResultsFragments {
     std::string& operator[](std::size_t page);
     // Replaces a fragment without copying the one it replaces.
     void Set(std::size_t page, std::string text);
-    static constexpr std::size_t size() { return ResultsPageCount; }
 
   private:
     std::array<std::shared_ptr<std::string>, ResultsPageCount> texts_;

@@ -51,7 +51,7 @@ std::string MarkOf(TStandingsMode mode, TDisplayClock::time_point since) {
 
 // Every text the public could read standings or weigh-ins from.
 template <class TVisit> void ForEachStandingsText(TCompRec& r, TDashboard& d, TVisit visit) {
-    for (std::size_t page = 0; page < r.Fragments.size(); ++page)
+    for (std::size_t page = 0; page < std::size_t{ResultsPageCount}; ++page)
         visit(r.Fragments[page]);
     for (std::string* text :
          {&d.OverallPositions, &d.DailyBags, &d.HeaviestFish, &d.DivisionStandings,
