@@ -116,7 +116,7 @@ std::string StandingsHoldText(const TStandingsHold& hold) {
     Put(out, "mark", hold.Mark);
     for (const auto& [name, field] : RecordFields)
         Put(out, std::string("record.") + name, hold.Record.*field);
-    for (std::size_t page = 0; page < hold.Record.Fragments.size(); ++page)
+    for (std::size_t page = 0; page < ResultsPageCount; ++page)
         Put(out, "fragment." + std::to_string(page), hold.Record.Fragments[page]);
     for (const auto& [name, field] : DashboardFields)
         Put(out, std::string("dashboard.") + name, hold.Dashboard.*field);
@@ -146,9 +146,9 @@ std::optional<TStandingsHold> ParseStandingsHold(const std::string& text) {
     for (const auto& [name, field] : RecordFields)
         if (const std::string* kept = value(std::string("record.") + name))
             hold.Record.*field = *kept;
-    for (std::size_t page = 0; page < hold.Record.Fragments.size(); ++page)
+    for (std::size_t page = 0; page < ResultsPageCount; ++page)
         if (const std::string* kept = value("fragment." + std::to_string(page)))
-            hold.Record.Fragments[page] = *kept;
+            hold.Record.Fragments.Set(page, *kept);
     for (const auto& [name, field] : DashboardFields)
         if (const std::string* kept = value(std::string("dashboard.") + name))
             hold.Dashboard.*field = *kept;
