@@ -6,6 +6,7 @@
 #include "html/flags.h"
 #include "html/html_text.h"
 #include "results/model_reports.h"
+#include "results/photo_strip.h"
 #include "scoring/tour_rules.h"
 #include "support/file_utils.h"
 
@@ -294,8 +295,10 @@ std::vector<TSiteObject> BuildResultsSite(const TSiteSource& source) {
         for (const std::string& name : team.ReportNames)
             teamPages.emplace(name, TeamPageKey(team.Id));
     for (const TResultsPageRow* page : SitePages())
-        add(PageKey(*page), Page(source, page->MenuLabel,
-                                 LinkTeamNames(source.Record.Fragment(page->Page), teamPages)));
+        add(PageKey(*page),
+            Page(source, page->MenuLabel,
+                 LinkTeamNames(WithoutCatchPhotoStrip(source.Record.Fragment(page->Page)),
+                               teamPages)));
     add("dashboard.html", Page(source, "Dashboard", DashboardBody(source.Dashboard)));
     if (source.Hidden)
         add("results.json", HiddenResultsJson(source.Record));

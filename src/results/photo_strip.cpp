@@ -4,6 +4,7 @@
 #include "html/html_text.h"
 
 #include <set>
+#include <string_view>
 
 namespace ws {
 namespace {
@@ -12,6 +13,9 @@ constexpr const char* CountedWeighIns =
     "SELECT w.W_ID, t.T_NAME, s.S_NAME, w.W_WHEN FROM WEIGHIN w JOIN TEAM t ON t.T_ID = "
     "w.W_TEAM_LINK JOIN SPECIES s ON s.S_ID = w.W_SPECIES_LINK WHERE w.W_DISCARD = '0' ORDER BY "
     "w.W_WHEN DESC, w.W_ID DESC";
+
+// The strip's first bytes; it is always the last thing of its fragment.
+constexpr std::string_view StripStart = "<div class=\"topheader\"><tl>Catch Photos</tl></div>";
 
 } // namespace
 
@@ -32,9 +36,12 @@ std::string CatchPhotoStrip(TfbConnection& connection, const std::string& compFi
     }
     connection.CloseQuery();
     if (figures.empty()) return "";
-    return "<div class=\"topheader\"><tl>Catch Photos</tl></div><div id=\"catchphotos\" "
-           "class=\"catchphotos\">" +
-           figures + "</div>";
+    return std::string(StripStart) + "<div id=\"catchphotos\" class=\"catchphotos\">" + figures +
+           "</div>";
+}
+
+std::string WithoutCatchPhotoStrip(const std::string& fragment) {
+    return fragment.substr(0, fragment.rfind(StripStart));
 }
 
 } // namespace ws

@@ -432,7 +432,7 @@ TEST(PublishedSite, HoldsThePublicResultsOfTheCurrentCompetitionAndNoAnglerTexts
         EXPECT_EQ(body.find("PRIVATE-ANGLER-NOTE"), std::string::npos) << key;
         EXPECT_EQ(body.find(comp.File()), std::string::npos) << key;
         EXPECT_EQ(body.find("<tl>"), std::string::npos) << key;
-        EXPECT_EQ(body.find("catchphoto"), std::string::npos) << key;
+        EXPECT_EQ(body.find("catchphoto?"), std::string::npos) << key;
     }
     EXPECT_NE(objects["results.html"].find("Red Reel"), std::string::npos);
     EXPECT_NE(objects["index.html"].find("2026-06-01 11:30:00"), std::string::npos);

@@ -169,6 +169,7 @@ TEST_F(SetupDialogTest, CloseSavesEveryKeyInOrderAsTyped) {
                        "USECKEDITOR=0\n"
                        "MODE=3\n"
                        "SIGNATURE=1\n"
+                       "RECEIPTQR=0\n"
                        "SCALEPORT=/dev/ttyACM0\n"
                        "SCALEACTIVE=1\n"
                        "ASKFORTAG=1\n"
