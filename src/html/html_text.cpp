@@ -126,4 +126,18 @@ std::string EscapeCellText(std::string_view text) {
     return html;
 }
 
+std::string WithoutTags(std::string_view html) {
+    std::string text;
+    bool inTag = false;
+    for (char c : html) {
+        if (c == '<')
+            inTag = true;
+        else if (c == '>')
+            inTag = false;
+        else if (!inTag)
+            text += c;
+    }
+    return text;
+}
+
 } // namespace ws

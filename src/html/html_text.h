@@ -21,6 +21,8 @@ std::string MessageHtml(const TResult& result);
 std::string KindAndMessageHtml(const TResult& result);
 // Undoes EscapeHTML (and the numeric form of the quote); other entities stay as written.
 std::string UnescapeHTML(std::string_view text);
+// The text between the tags: every "<...>" dropped, entities left as written.
+std::string WithoutTags(std::string_view html);
 // A cell value from outside: escaped, except that the system's flag markup wrapped around the
 // whole value (the division columns of the statements) stays markup around the escaped name.
 std::string EscapeCellText(std::string_view text);

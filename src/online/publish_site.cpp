@@ -183,21 +183,6 @@ std::string JsonString(const std::string& text) {
     return out + "\"";
 }
 
-// Markup (the division's flag tags) taken out of a cell.
-std::string PlainText(const std::string& cell) {
-    std::string out;
-    bool inTag = false;
-    for (char c : cell) {
-        if (c == '<')
-            inTag = true;
-        else if (c == '>')
-            inTag = false;
-        else if (!inTag)
-            out += c;
-    }
-    return out;
-}
-
 // The model's team of an overall row: the first not taken yet with the row's tag whose name
 // begins the row's team text (the text may add the anglers).
 class TTeamMatcher {
@@ -276,7 +261,7 @@ std::string ResultsJson(const TCompRec& record, const TResultsModel& model) {
         json += std::string(first ? "" : ",") + "{\"place\":" + std::to_string(position) +
                 ",\"team\":" + JsonString(text(team)) + ",\"tag\":" + JsonString(text(tag)) +
                 ",\"category\":" + JsonString(text(category)) +
-                ",\"division\":" + JsonString(PlainText(text(division))) +
+                ",\"division\":" + JsonString(WithoutTags(text(division))) +
                 ",\"fish\":" + std::to_string(fish) + ",\"weight\":" + ThousandthsText(weight) +
                 ",\"points\":" + number(points) + ",\"tourPoints\":" + number(results) + "}";
     }

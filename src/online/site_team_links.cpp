@@ -13,17 +13,7 @@ constexpr std::string_view TableEnd = "</table>";
 
 // The text of a cell's content: tags dropped, entities undone, blanks trimmed.
 std::string CellText(std::string_view content) {
-    std::string text;
-    bool inTag = false;
-    for (char c : content) {
-        if (c == '<')
-            inTag = true;
-        else if (c == '>')
-            inTag = false;
-        else if (!inTag)
-            text += c;
-    }
-    return Trim(UnescapeHTML(text));
+    return Trim(UnescapeHTML(WithoutTags(content)));
 }
 
 struct TCell {
